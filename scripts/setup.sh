@@ -1,0 +1,33 @@
+# Sourced by play.sh and test.sh: installs the Debian packages the build
+# needs (only those missing, so a re-run does nothing) and builds.
+set -euo pipefail
+
+QUARNEL_PACKAGES=(
+  cmake ninja-build g++ pkg-config
+  libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-httpserver-dev qt6-websockets-dev qt6-svg-dev
+  libqt6sql6-sqlite
+  espeak-ng sox fonts-comic-neue fonts-liberation fonts-dejavu-core
+)
+
+quarnel_install_missing() {
+  local missing=()
+  for p in "${QUARNEL_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# quarnel_build DIR [cmake options...]: configure once, then build incrementally.
+quarnel_build() {
+  local dir="$1"; shift
+  if [ ! -f "$dir/build.ninja" ]; then
+    cmake -S . -B "$dir" -G Ninja "$@"
+  fi
+  cmake --build "$dir" -j "$(nproc)"
+}

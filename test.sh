@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Quarnel twice (optimised, and with the
+# address and undefined-behaviour sanitizers) and runs every test in both.
+# Exits non-zero when anything fails.
+set -euo pipefail
+cd "$(dirname "$0")"
+source scripts/setup.sh
+quarnel_install_missing
+
+export QT_QPA_PLATFORM=offscreen
+jobs=$(nproc)
+
+quarnel_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+quarnel_build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DQUARNEL_SANITIZE=ON
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-sanitize --output-on-failure -j "$jobs"

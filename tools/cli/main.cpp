@@ -1,0 +1,42 @@
+// quarnel-cli: the rules, files and engine from a console.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "cli.h"
+
+namespace {
+
+struct Command {
+  const char* name;
+  const char* usage;
+  int (*run)(const quarnel::cli::Args&);
+};
+
+constexpr Command kCommands[] = {
+    {"perft", "perft DEPTH [FILE.orn]   count turn sequences from the start or a saved game", quarnel::cli::RunPerft},
+    {"show", "show FILE.orn            print a saved game as a board with square names", quarnel::cli::RunShow},
+};
+
+void PrintHelp(std::FILE* to) {
+  std::fprintf(to, "Quarnel, English draughts - command-line tool\n\nusage: quarnel-cli COMMAND [ARGS]\n\n");
+  for (const auto& c : kCommands) std::fprintf(to, "  %s\n", c.usage);
+  std::fprintf(to, "  help                     this text\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    PrintHelp(stderr);
+    return quarnel::cli::kExitUsage;
+  }
+  const std::string name = argv[1];
+  if (name == "help" || name == "--help" || name == "-h") {
+    PrintHelp(stdout);
+    return quarnel::cli::kExitOk;
+  }
+  for (const auto& c : kCommands)
+    if (name == c.name) return c.run(quarnel::cli::Args(argv + 2, argv + argc));
+  return quarnel::cli::Fail("unknown command '" + name + "' (try 'quarnel-cli help')");
+}
