@@ -1,0 +1,78 @@
+// The computer's fixed-depth search for side 1: minimax with the cut-off
+// rules, position caches and leg order that make its choice reproducible.
+// Every rule here is deliberate; changing any of them changes the program's
+// play, so the tests compare it with a literal, slow model of the same rules.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "engine/bitboard.h"
+#include "engine/position_cache.h"
+#include "rules/board.h"
+#include "rules/movegen.h"
+
+namespace quarnel::engine {
+
+constexpr double kWindow = 1000.0;     // the root's bound and each node's starting best
+constexpr double kNoLegValue = 100.0;  // a side with no leg at an inner node
+
+// Caches are used only at these depth limits.
+constexpr bool CachesFor(int itMax) { return itMax >= 9 && itMax <= 11; }
+
+// What the game hands to a search: its own copy of everything.
+struct SearchRequest {
+  rules::Board board;
+  rules::Movable movable;  // side 1's map and flag (cut to one piece mid-capture)
+  int itMax = 7;
+  bool cachesOn = false;
+  bool endgameMode = false;
+  std::uint64_t seed = 0;  // chooses among equally good root legs
+};
+
+struct SearchResult {
+  double value = -kNoLegValue;
+  bool hasMove = false;
+  rules::Move move;                  // the chosen leg (first jump of a capture)
+  std::vector<rules::Move> bestLegs; // every root leg with the best value, in the order tried
+  std::uint64_t nodes = 0;           // every SearchMax and SearchMin call
+  bool stopped = false;              // abandoned on request; nothing else is valid
+};
+
+// Root progress in percent, reported once per movable piece.
+using ProgressFn = std::function<void(int percent)>;
+
+// Runs searches; keeps its caches between them so their memory is reused.
+// Not thread-safe: one search at a time per object.
+class Searcher {
+ public:
+  SearchResult Run(const SearchRequest& request, const ProgressFn& progress = {},
+                   const std::atomic<bool>* stop = nullptr);
+
+  const PositionCache& MaxCache() const { return m_maxCache; }
+  const PositionCache& MinCache() const { return m_minCache; }
+
+ private:
+  struct RootLeg {
+    rules::Move move;
+    double value;
+  };
+
+  double SearchMax(const BitPosition& p, Bits movable, bool captureDue, int a, bool isRoot, double bound);
+  double SearchMin(const BitPosition& p, Bits movable, bool captureDue, int a, double bound);
+  bool Stopping() const { return m_stop && m_stop->load(std::memory_order_relaxed); }
+
+  int m_itMax = 7;
+  bool m_caches = false;
+  bool m_endgameMode = false;
+  std::uint64_t m_nodes = 0;
+  const std::atomic<bool>* m_stop = nullptr;
+  const ProgressFn* m_progress = nullptr;
+  std::vector<RootLeg> m_rootLegs;
+  PositionCache m_maxCache;
+  PositionCache m_minCache;
+};
+
+}  // namespace quarnel::engine
