@@ -1,0 +1,60 @@
+// The balloon hint: a frameless window with rounded body and an arrow that
+// points at the spot the hint is about. It replaces the system tool tip for
+// every widget it watches: a widget's toolTip() is shown in the balloon.
+#pragma once
+
+#include <QColor>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include "board_view/color_scheme.h"
+
+namespace quarnel::board_view {
+
+class BalloonHint : public QWidget {
+  Q_OBJECT
+ public:
+  explicit BalloonHint(QWidget* parent = nullptr);
+
+  // The four colours; the border colour is also the text colour unless
+  // setTextColor says otherwise.
+  void setColors(const QColor& arrow, const QColor& arrowBack, const QColor& back, const QColor& border);
+  void setTextColor(const QColor& colour);
+  // Arrow, arrow background, background and border (also the font colour).
+  void applyScheme(const ColorScheme& scheme);
+
+  QColor arrowColor() const { return m_arrow; }
+  QColor arrowBackColor() const { return m_arrowBack; }
+  QColor backColor() const { return m_back; }
+  QColor borderColor() const { return m_border; }
+  QColor textColor() const { return m_text; }
+
+  // Shows `text` with the arrow tip at `globalTip`; hides after `timeoutMs`
+  // (0 = stays until hideHint). An empty text hides the balloon.
+  void showHint(const QPoint& globalTip, const QString& text, int timeoutMs = 5000);
+  void hideHint();
+  QString text() const { return m_textValue; }
+
+  // Takes over tool tips of `root` and every widget inside it.
+  void watch(QWidget* root);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  QColor m_arrow;
+  QColor m_arrowBack;
+  QColor m_back;
+  QColor m_border;
+  QColor m_text;
+  QString m_textValue;
+  bool m_arrowUp = true;  // arrow on the top edge, pointing up
+  int m_arrowX = 0;
+  QTimer m_hideTimer;
+};
+
+}  // namespace quarnel::board_view

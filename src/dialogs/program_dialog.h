@@ -1,0 +1,42 @@
+// The base of the program's modal windows: a fixed client size, a
+// background painted with the dialog gradient of the active colour scheme,
+// centring on the main window, and an optional refusal to close except
+// through the window's own buttons.
+#pragma once
+
+#include <QDialog>
+
+namespace quarnel::dialogs {
+
+class ProgramDialog : public QDialog {
+  Q_OBJECT
+ public:
+  explicit ProgramDialog(QWidget* parent = nullptr);
+
+  // Fixes the client area at w x h.
+  void setClientSize(int w, int h);
+  // Places the window in the middle of `main` (its parent when null):
+  // left = rnd((main width - own width) / 2) + main left, top likewise.
+  void centreOn(QWidget* main = nullptr);
+
+  // While closing is refused, the title bar's close button, Alt+F4 and Esc
+  // leave the window open; only done()/accept() from the window's own code
+  // closes it.
+  void setCloseRefused(bool refused) { m_closeRefused = refused; }
+  bool isCloseRefused() const { return m_closeRefused; }
+
+  // Whether the background is the dialog gradient (default) or left alone.
+  void setGradientBackground(bool on) { m_gradient = on; }
+
+  void reject() override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  bool m_closeRefused = false;
+  bool m_gradient = true;
+};
+
+}  // namespace quarnel::dialogs
