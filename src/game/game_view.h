@@ -1,0 +1,70 @@
+// What the game controller asks of whoever shows the game: drawing, sounds,
+// spoken squares, questions. The main window implements it; tests record the
+// calls. The controller decides what happens and in which order; the view
+// only presents it.
+#pragma once
+
+#include <string>
+
+namespace quarnel::game {
+
+enum class Sound { Step, Jump, Lost, Won, Top10Yes, Top10No, Message };
+
+// Messages of the question dialog by number (the answer is 1 for the first
+// button, 2 for the second).
+namespace msg {
+constexpr int Won = 1, Lost = 2, Top10In = 3, Top10Out = 4;
+constexpr int LeaveGame = 5, LeaveGameNetwork = 6, LeaveGameScoreLost = 7;
+constexpr int LeaveToMenu = 8, LeaveToMenuNetwork = 9, LeaveToMenuScoreLost = 10;
+constexpr int ThreeCourses = 11, Surrender = 12, OfferDraw = 13, AgreeDraw = 14;
+constexpr int OpponentAgreed = 16, OpponentRefused = 17, Drawn = 18, TimeUp = 19, OpponentTimeUp = 20;
+}  // namespace msg
+
+// The commands the window offers, as the controller switches them.
+struct Commands {
+  bool surrender = false;  // MWon, CButton2
+  bool draw = false;       // MNih, CButton3
+  bool save = false;       // MSave, CButton4
+  bool toMenu = false;     // MExitM, CButton6
+  bool load = false;       // MLoad
+  bool score = false;      // MScore, CButton1
+  bool startGames = true;  // the four game-start items of the Game menu
+  friend bool operator==(const Commands&, const Commands&) = default;
+};
+
+class GameView {
+ public:
+  virtual ~GameView() = default;
+
+  // The whole board changed: redraw the 64 cells and show it.
+  virtual void BoardChanged() = 0;
+  // The material strip, names, clocks or move list need redrawing.
+  virtual void MaterialChanged() = 0;
+  virtual void ClocksChanged() = 0;
+  virtual void MoveListChanged() = 0;
+  virtual void NamesChanged() = 0;
+  virtual void CommandsChanged(const Commands& commands) = 0;
+  // 1 or 2: whose turn the indicator shows; 0 hides it.
+  virtual void TurnIndicator(int side) = 0;
+  // The computer starts or stops thinking; percent of the root searched.
+  virtual void ThinkingStarted() = 0;
+  virtual void ThinkingProgress(int percent) = 0;
+  virtual void ThinkingFinished(double thinkingTime) = 0;
+  // A sound, only ever called while sound is on. `wait` asks that what
+  // follows is heard after it (never that the window blocks).
+  virtual void PlaySound(Sound sound, bool wait) = 0;
+  // The square a piece leaves ('1') or lands on ('2'); only called while the
+  // voice is on.
+  virtual void SpeakSquare(char liftOrLand, int row, int col, bool wait) = 0;
+  // The leader figures: -1 lost, 1 won, 0 draw; or the material balance
+  // while the game goes on.
+  virtual void LeaderFigures(int outcome) = 0;
+  // A modal message or question; returns 1 or 2.
+  virtual int Ask(int messageId) = 0;
+  // The game scene goes away and the menu scene comes.
+  virtual void ShowMenu() = 0;
+  // The game scene comes up for a new game.
+  virtual void ShowGame() = 0;
+};
+
+}  // namespace quarnel::game

@@ -1,0 +1,422 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <map>
+
+#include "board_text.h"
+#include "game/game_controller.h"
+
+namespace {
+
+using namespace quarnel;
+using game::GameController;
+using quarnel::testing::BoardFromRows;
+
+// Records what the controller asks of the window; answers questions from a
+// script (1 when the script is empty).
+class RecordingView : public game::GameView {
+ public:
+  std::vector<int> asked;
+  std::deque<int> answers;
+  std::vector<std::string> sounds;
+  game::Commands commands;
+  int indicator = -1, leader = 99, boardChanges = 0, menuShown = 0, progressCalls = 0;
+
+  void BoardChanged() override { ++boardChanges; }
+  void MaterialChanged() override {}
+  void ClocksChanged() override {}
+  void MoveListChanged() override {}
+  void NamesChanged() override {}
+  void CommandsChanged(const game::Commands& c) override { commands = c; }
+  void TurnIndicator(int side) override { indicator = side; }
+  void ThinkingStarted() override {}
+  void ThinkingProgress(int) override { ++progressCalls; }
+  void ThinkingFinished(double) override {}
+  void PlaySound(game::Sound s, bool wait) override {
+    static const char* names[] = {"WHod", "WRub", "WBad", "WWin", "STop10Y", "STop10N", "SMessage"};
+    sounds.push_back(std::string(names[static_cast<int>(s)]) + (wait ? "!" : ""));
+  }
+  void SpeakSquare(char c, int row, int col, bool wait) override {
+    sounds.push_back(std::string("say") + c + std::to_string(row) + std::to_string(col) + (wait ? "!" : ""));
+  }
+  void LeaderFigures(int outcome) override { leader = outcome; }
+  int Ask(int id) override {
+    asked.push_back(id);
+    if (answers.empty()) return 1;
+    const int a = answers.front();
+    answers.pop_front();
+    return a;
+  }
+  void ShowMenu() override { ++menuShown; }
+  void ShowGame() override {}
+};
+
+class FakeTime : public game::TimeSource {
+ public:
+  double now = 0.5;
+  double Now() const override { return now; }
+  void Advance(int seconds) { now += seconds * game::kSecond; }
+};
+
+// Plays the legs it is given, in order, or holds its answer until released.
+class ScriptedComputer : public game::ComputerPlayer {
+ public:
+  std::deque<rules::Move> legs;
+  bool hold = false;
+  DoneFn pending;
+  int cancels = 0;
+  std::vector<engine::SearchRequest> requests;
+
+  void Think(const engine::SearchRequest& request, ProgressFn, DoneFn done) override {
+    requests.push_back(request);
+    engine::SearchResult r;
+    r.hasMove = !legs.empty();
+    if (r.hasMove) {
+      r.move = legs.front();
+      legs.pop_front();
+    }
+    if (hold) pending = [done, r](const engine::SearchResult&) { done(r); };
+    else done(r);
+  }
+  void Cancel() override { ++cancels; }
+  void Release() {
+    auto p = std::move(pending);
+    pending = nullptr;
+    if (p) p({});
+  }
+};
+
+struct Fixture {
+  RecordingView view;
+  ScriptedComputer scripted;
+  game::ImmediateComputer engine;
+  FakeTime time;
+  GameController game;
+  explicit Fixture(bool useEngine = false) : game(view, useEngine ? static_cast<game::ComputerPlayer&>(engine) : scripted, time) {}
+};
+
+TEST(GameController, PlayerFirstSingleGameStartsWithThePlayersMap) {
+  Fixture f;
+  f.game.Options().firstCourse = 2;
+  f.game.StartGameMode(game::mode::Single);
+  EXPECT_TRUE(f.game.GameActive());
+  EXPECT_EQ(f.game.SideToMove(), 2);
+  EXPECT_EQ(f.game.PlayerColour(), 2);
+  EXPECT_EQ(f.game.Movable(), rules::FindMovable(2, rules::Board::Start()));
+  EXPECT_EQ(f.game.MoveList().lines[2], "You/Computer");
+  EXPECT_EQ(f.game.ClocksText(), "0:00:00 : 0:00:00");
+  EXPECT_TRUE(f.view.commands.surrender);
+  EXPECT_FALSE(f.view.commands.draw);
+  EXPECT_TRUE(f.view.commands.load);
+  EXPECT_FALSE(f.view.commands.startGames);
+  // The tick does nothing on the player's turn.
+  f.game.OpponentTick();
+  EXPECT_TRUE(f.scripted.requests.empty());
+
+  // The player's first turn is not charged; the computer's clock starts.
+  EXPECT_TRUE(f.game.CanPick(8, 3));
+  EXPECT_FALSE(f.game.CanPick(9, 4));  // not marked
+  f.time.Advance(30);
+  EXPECT_EQ(f.game.DropPiece(8, 3, 7, 4), GameController::Drop::TurnOver);
+  EXPECT_EQ(f.game.ClocksText(), "0:00:00 : 0:00:00");
+  EXPECT_EQ(f.game.SideToMove(), 1);
+  EXPECT_EQ(f.game.LastMover(), 2);
+  EXPECT_EQ(f.game.MoveList().lines.back(), "01. A3:B4");
+  EXPECT_EQ(f.game.GamePhase(), 2);
+  EXPECT_FALSE(f.view.commands.surrender);
+  EXPECT_FALSE(f.view.commands.toMenu);
+  EXPECT_EQ(f.view.indicator, 1);
+  EXPECT_TRUE(f.game.OpponentTime().running);
+
+  // The computer thinks 5 s; its clock counts them, then the player's runs.
+  f.scripted.legs = {{5, 4, 6, 5}};
+  f.time.Advance(5);
+  f.game.OpponentTick();
+  EXPECT_EQ(f.game.ClocksText(), "0:00:00 : 0:00:05");
+  EXPECT_EQ(f.game.MoveList().lines.back(), "01. A3:B4 B6:C5");
+  EXPECT_EQ(f.game.MoveNumber(), 2);
+  EXPECT_EQ(f.game.SideToMove(), 2);
+  EXPECT_EQ(f.scripted.requests.back().itMax, 7);
+  EXPECT_TRUE(f.view.commands.surrender);
+  EXPECT_FALSE(f.view.commands.draw);
+  f.time.Advance(12);
+  f.game.PlayerClockTick();
+  EXPECT_EQ(f.game.ClocksText(), "0:00:12 : 0:00:05");
+}
+
+TEST(GameController, ComputerFirstMovesAtTheFirstTickWithoutChargingItsClock) {
+  Fixture f(true);
+  f.game.Options().firstCourse = 1;
+  f.game.StartGameMode(game::mode::Single);
+  EXPECT_EQ(f.game.SideToMove(), 1);
+  f.time.Advance(3);
+  f.game.OpponentTick();
+  EXPECT_EQ(f.game.SideToMove(), 2);
+  EXPECT_EQ(f.game.MoveList().lines.size(), 5u);
+  EXPECT_EQ(f.game.MoveNumber(), 1);
+  EXPECT_EQ(f.game.ClocksText(), "0:00:00 : 0:00:00");
+  EXPECT_TRUE(f.game.PlayerTime().running);
+}
+
+TEST(GameController, ALegIsPlayedOnlyAfterTheSearchHasAnswered) {
+  Fixture f;
+  f.game.Options().firstCourse = 1;
+  f.game.StartGameMode(game::mode::Single);
+  f.scripted.hold = true;
+  f.scripted.legs = {{5, 4, 6, 5}};
+  f.game.OpponentTick();
+  EXPECT_TRUE(f.game.Thinking());
+  EXPECT_EQ(f.game.Board(), rules::Board::Start());
+  EXPECT_FALSE(f.game.CanPick(8, 3));  // the map still belongs to the computer
+  f.game.OpponentTick();               // a second tick starts nothing
+  EXPECT_EQ(f.scripted.requests.size(), 1u);
+  f.scripted.Release();
+  EXPECT_EQ(f.game.Board().at(6, 5), rules::Man1);
+  EXPECT_TRUE(f.game.CanPick(8, 3));
+}
+
+TEST(GameController, AnAnswerForAGameThatWasLeftIsIgnored) {
+  Fixture f;
+  f.game.Options().firstCourse = 1;
+  f.game.StartGameMode(game::mode::Single);
+  f.scripted.hold = true;
+  f.scripted.legs = {{5, 4, 6, 5}};
+  f.game.OpponentTick();
+  f.game.ReturnToMenu();  // answered yes
+  EXPECT_EQ(f.view.asked, (std::vector<int>{game::msg::LeaveToMenu}));
+  EXPECT_FALSE(f.game.GameActive());
+  EXPECT_GE(f.scripted.cancels, 1);
+  f.game.StartGameMode(game::mode::Single);
+  f.scripted.Release();
+  EXPECT_EQ(f.game.Board(), rules::Board::Start());
+}
+
+// Loads a position with the player to move and the computer at level 7.
+void LoadPosition(Fixture& f, const std::array<const char*, 8>& rows, int colour = 2) {
+  f.game.Options().firstCourse = 2;
+  f.game.StartGameMode(game::mode::Single);
+  f.game.LoadGame({BoardFromRows(rows), colour});
+}
+
+TEST(GameController, AComputerCaptureOfThreePiecesTakesThreeTicksAndOneEntry) {
+  Fixture f(true);
+  f.game.Options().level = 7;
+  // Side 1's man on (4,3) must take (5,4), (7,6) and (9,8), crowning on the
+  // last jump.
+  LoadPosition(f, {"........", "x.......", ".o......", "........", "...o....", "........", ".....o..", "o......."});
+  ASSERT_EQ(f.game.DropPiece(10, 3, 9, 4), GameController::Drop::TurnOver);
+  ASSERT_EQ(f.game.MoveList().lines.back(), "01. A1:B2");
+  const auto lines = f.game.MoveList().lines.size();
+  for (int tick = 1; tick <= 2; ++tick) {
+    f.game.OpponentTick();
+    EXPECT_EQ(f.game.SideToMove(), 1) << "tick " << tick;
+    EXPECT_EQ(f.game.Movable().map.Count(), 1) << "tick " << tick;
+    EXPECT_EQ(f.game.MoveList().lines.back(), "01. A1:B2") << "tick " << tick;
+  }
+  f.game.OpponentTick();
+  EXPECT_EQ(f.game.SideToMove(), 2);
+  EXPECT_EQ(f.game.GameResult(), game::result::InPlay);
+  EXPECT_EQ(f.game.Board().at(10, 9), rules::King1);
+  EXPECT_EQ(rules::CountPieces(f.game.Board()), 2);
+  EXPECT_EQ(f.game.MoveList().lines.size(), lines);
+  EXPECT_EQ(f.game.MoveList().lines.back(), "01. A1:B2 E3:G1");
+  // The first leg of the turn was spoken from its start, the last at its end.
+  f.view.sounds.clear();
+}
+
+TEST(GameController, SoundsAndSpokenSquaresComeInTheirOrder) {
+  Fixture f;
+  f.game.Options().voice = true;
+  LoadPosition(f, {"........", "x.......", ".o......", "........", "...o....", "........", ".....o..", "o......."});
+  f.view.sounds.clear();
+  f.game.PiecePicked(10, 3);
+  ASSERT_EQ(f.game.DropPiece(10, 3, 9, 4), GameController::Drop::TurnOver);
+  f.scripted.legs = {{4, 3, 6, 5}, {6, 5, 8, 7}, {8, 7, 10, 9}};
+  for (int i = 0; i < 3; ++i) f.game.OpponentTick();
+  EXPECT_EQ(f.view.sounds, (std::vector<std::string>{"say1103", "say294!", "say143!", "WRub!", "WRub!", "WRub!",
+                                                     "say2109"}));
+  f.game.Options().voice = false;
+  f.view.sounds.clear();
+  ASSERT_EQ(f.game.DropPiece(9, 4, 8, 5), GameController::Drop::TurnOver);
+  EXPECT_EQ(f.view.sounds, (std::vector<std::string>{"WHod"}));
+}
+
+TEST(GameController, OnlyTheLandingPieceMayContinueACapture) {
+  Fixture f;
+  // The player's man on (9,4) takes (8,5) and must go on over (6,7); the
+  // man on (9,8) could also take (8,9) but may not be picked meanwhile.
+  LoadPosition(f, {"........", "........", "........", "....x...", "........", "..x...x.", ".o...o..", "........"});
+  EXPECT_TRUE(f.game.CanPick(9, 8));
+  EXPECT_EQ(f.game.DropPiece(9, 4, 8, 3), GameController::Drop::Illegal);  // a step while a capture is due
+  EXPECT_EQ(f.game.DropPiece(9, 4, 9, 4), GameController::Drop::Illegal);  // dropped where it was
+  EXPECT_EQ(f.game.DropPiece(9, 4, 7, 6), GameController::Drop::MustContinue);
+  EXPECT_FALSE(f.game.CanPick(9, 8));
+  EXPECT_TRUE(f.game.CanPick(7, 6));
+  EXPECT_EQ(f.game.SideToMove(), 2);
+  EXPECT_EQ(f.game.DropPiece(7, 6, 5, 8), GameController::Drop::TurnOver);
+  EXPECT_EQ(f.game.MoveList().lines.back(), "01. D4:F6");  // only the last jump
+}
+
+TEST(GameController, ThreeIdenticalCoursesEndInADraw) {
+  Fixture f;
+  // Two kings shuffle back and forth.
+  LoadPosition(f, {".X......", "........", "........", "........", "........", "........", "........", "......O."});
+  f.view.answers = {1, 1};
+  for (int move = 0; move < 3; ++move) {
+    ASSERT_EQ(f.game.DropPiece(10, 9, 9, 8), GameController::Drop::TurnOver);
+    f.scripted.legs = {{3, 4, 4, 5}};
+    f.game.OpponentTick();
+    ASSERT_EQ(f.game.DropPiece(9, 8, 10, 9), GameController::Drop::TurnOver);
+    f.scripted.legs = {{4, 5, 3, 4}};
+    f.game.OpponentTick();
+    if (move < 2) {
+      ASSERT_EQ(f.game.GameResult(), game::result::InPlay) << move;
+    }
+  }
+  EXPECT_EQ(f.game.GameResult(), game::result::Drawn);
+  EXPECT_EQ(f.view.asked, (std::vector<int>{game::msg::ThreeCourses, game::msg::Drawn}));
+  EXPECT_EQ(f.view.leader, 0);
+  EXPECT_EQ(f.game.GamePhase(), 3);
+  EXPECT_TRUE(f.game.GameActive());  // "Ok" keeps the final position
+  EXPECT_FALSE(f.view.commands.surrender);
+  EXPECT_TRUE(f.view.commands.toMenu);
+}
+
+struct FinishCase {
+  const char* name;
+  int answerToResult;  // 1 "Ok", 2 "To menu"
+};
+
+class SurrenderCases : public ::testing::TestWithParam<FinishCase> {};
+
+TEST_P(SurrenderCases, AnnouncesTheLossAndKeepsOrLeavesTheBoard) {
+  const auto& p = GetParam();
+  Fixture f;
+  int reported = 99;
+  f.game.GameHooks().statistics = [&](int value, bool) { reported = value; };
+  f.game.StartGameMode(game::mode::Single);
+  f.view.answers = {2};
+  f.game.Surrender();  // not confirmed
+  EXPECT_EQ(f.game.GameResult(), game::result::InPlay);
+  f.view.answers = {1, p.answerToResult};
+  f.game.Surrender();
+  EXPECT_EQ(f.view.asked, (std::vector<int>{game::msg::Surrender, game::msg::Surrender, game::msg::Lost}));
+  EXPECT_EQ(f.view.leader, -1);
+  EXPECT_EQ(reported, -1);
+  EXPECT_EQ(f.view.sounds.back(), "WBad");
+  EXPECT_EQ(f.view.indicator, 0);
+  EXPECT_EQ(f.game.GameActive(), p.answerToResult == 1);
+  EXPECT_EQ(f.view.menuShown, p.answerToResult == 2 ? 1 : 0);
+  EXPECT_EQ(f.view.commands.startGames, p.answerToResult == 2);
+  EXPECT_EQ(f.game.GameResult(), p.answerToResult == 2 ? game::result::LeftForMenu : game::result::Lost);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, SurrenderCases,
+                         ::testing::Values(FinishCase{"Ok", 1}, FinishCase{"ToMenu", 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GameController, TheComputerWinsByBlockingAndThePlayerByTaking) {
+  Fixture f;
+  // The player's last man steps into a capture.
+  LoadPosition(f, {"........", "........", "........", "........", "...x....", "........", ".....o..", "........"});
+  ASSERT_EQ(f.game.DropPiece(9, 8, 8, 7), GameController::Drop::TurnOver);
+  f.scripted.legs = {{7, 6, 9, 8}};
+  f.view.answers = {1};
+  f.game.OpponentTick();
+  EXPECT_EQ(f.game.GameResult(), game::result::Lost);
+  EXPECT_EQ(f.view.asked, (std::vector<int>{game::msg::Lost}));
+
+  Fixture g;
+  LoadPosition(g, {"........", "........", "........", "....x...", ".....o..", "........", "........", "........"});
+  g.view.answers = {1};
+  ASSERT_EQ(g.game.DropPiece(7, 8, 5, 6), GameController::Drop::TurnOver);
+  EXPECT_EQ(g.game.GameResult(), game::result::Won);
+  EXPECT_EQ(g.view.asked, (std::vector<int>{game::msg::Won}));
+  EXPECT_EQ(g.view.sounds.back(), "WWin");
+}
+
+TEST(GameController, LoadingAFinishedGameMakesItPlayable) {
+  Fixture f;
+  f.game.StartGameMode(game::mode::Single);
+  f.view.answers = {1, 1};
+  f.game.Surrender();
+  ASSERT_EQ(f.game.GameResult(), game::result::Lost);
+  EXPECT_FALSE(f.game.InputAccepted());
+  f.game.LoadGame({rules::Board::Start(), 2});
+  EXPECT_EQ(f.game.GameResult(), game::result::InPlay);
+  EXPECT_EQ(f.game.GamePhase(), 4);
+  EXPECT_TRUE(f.game.InputAccepted());
+  EXPECT_TRUE(f.view.commands.surrender);
+  EXPECT_EQ(f.game.DropPiece(8, 3, 7, 4), GameController::Drop::TurnOver);
+  // From now on the computer searches at the level setting from the start.
+  f.game.Options().level = 9;
+  f.scripted.legs = {{5, 4, 6, 5}};
+  f.game.OpponentTick();
+  EXPECT_EQ(f.scripted.requests.back().itMax, 9);
+  EXPECT_TRUE(f.scripted.requests.back().cachesOn);
+}
+
+TEST(GameController, ALoadedPositionWithNoMoveForThePlayerEndsAtOnce) {
+  Fixture f;
+  f.view.answers = {1};
+  LoadPosition(f, {"........", "..x.....", "........", "........", "........", "........", "........", "........"});
+  EXPECT_EQ(f.game.GameResult(), game::result::Lost);
+}
+
+TEST(GameController, TheDrawCommandComesWithTheComputersTurnAtMove73) {
+  Fixture f;
+  // Both kings walk round a square of four cells, so no six lines repeat.
+  LoadPosition(f, {".X......", "........", "........", "........", "........", "........", "........", "......O."});
+  const rules::Move player[4] = {{10, 9, 9, 8}, {9, 8, 8, 9}, {8, 9, 9, 10}, {9, 10, 10, 9}};
+  const rules::Move computer[4] = {{3, 4, 4, 5}, {4, 5, 5, 4}, {5, 4, 4, 3}, {4, 3, 3, 4}};
+  for (int move = 0; move < 73; ++move) {
+    ASSERT_EQ(f.game.DropPiece(player[move % 4].fromRow, player[move % 4].fromCol, player[move % 4].toRow,
+                               player[move % 4].toCol),
+              GameController::Drop::TurnOver)
+        << move;
+    EXPECT_FALSE(f.view.commands.draw);
+    f.scripted.legs = {computer[move % 4]};
+    f.game.OpponentTick();
+    ASSERT_EQ(f.game.GameResult(), game::result::InPlay);
+    EXPECT_EQ(f.view.commands.draw, f.game.MoveNumber() > 72) << "move number " << f.game.MoveNumber();
+  }
+  EXPECT_TRUE(f.view.commands.draw);
+  f.view.answers = {2};
+  f.game.Draw();  // refused: nothing changes
+  EXPECT_EQ(f.game.GameResult(), game::result::InPlay);
+  f.view.answers = {1, 1};
+  f.game.Draw();
+  EXPECT_EQ(f.game.GameResult(), game::result::Drawn);
+  EXPECT_EQ(f.view.asked.back(), game::msg::Drawn);
+}
+
+TEST(GameController, ClosingAsksDuringAGameAndAbandonsAnUnfinishedOne) {
+  Fixture f;
+  EXPECT_TRUE(f.game.FormCloseQuery());  // no game: no question
+  EXPECT_TRUE(f.view.asked.empty());
+  f.game.StartGameMode(game::mode::Single);
+  f.view.answers = {2};
+  EXPECT_FALSE(f.game.FormCloseQuery());
+  EXPECT_EQ(f.view.asked.back(), game::msg::LeaveGame);
+  int abandoned = 0;
+  f.game.GameHooks().abandoned = [&](int) { ++abandoned; };
+  f.view.answers = {1};
+  EXPECT_TRUE(f.game.FormCloseQuery());
+  f.game.Closing();
+  EXPECT_EQ(abandoned, 1);
+  EXPECT_FALSE(f.game.GameActive());
+}
+
+TEST(Clocks, TimeTextAndTheMidnightRule) {
+  EXPECT_EQ(game::TimeText(0), "0:00:00");
+  EXPECT_EQ(game::TimeText(207 * game::kSecond), "0:03:27");
+  EXPECT_EQ(game::TimeText(3 * 3600 * game::kSecond + 59 * game::kSecond), "3:00:59");
+  game::PlayerClock c;
+  c.Start(1.0 - 0.5 * game::kSecond);
+  c.Update(0.5 * game::kSecond);  // across midnight: dropped
+  EXPECT_EQ(c.total, 0);
+  c.Update(1.5 * game::kSecond);
+  EXPECT_EQ(game::TimeText(c.total), "0:00:01");
+}
+
+}  // namespace
