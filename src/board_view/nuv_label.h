@@ -88,9 +88,10 @@ int AngledGradientChannel(int p, int end, int u, int bands);
 
 // Applies the label's gradient to a picture of the label (what lies under it
 // with the embossed caption drawn in): vertical when angleGrad is 0,
-// otherwise the angled one. Pixels of exactly `font` fade from the font
-// colour, all others from their own colour.
-void ApplyNuvGradient(QImage& picture, Rgb font, Rgb colorTo, int angleGrad);
+// otherwise the angled one. Pixels of exactly the font colour fade from the
+// font colour and all others from their own colour, which is one rule: every
+// pixel fades from what it is. The picture ends up opaque.
+void ApplyNuvGradient(QImage& picture, Rgb colorTo, int angleGrad);
 
 // The embossed caption control. A transparent child widget: it paints its
 // caption three times (light and dark copies one pixel apart, then the

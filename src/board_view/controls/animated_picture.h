@@ -57,7 +57,8 @@ class AnimatedPicture : public QWidget {
 
   int frameCount() const { return static_cast<int>(m_frames.frames.size()); }
   int frame() const { return m_frame; }
-  // Shows frame `index` (out-of-range values are ignored) and reports it.
+  // Shows frame `index` (out-of-range values are ignored); reports it when
+  // the frame shown changes.
   void setFrame(int index);
   // The running animation stops by itself once it shows this frame; -1 runs on.
   void setStopFrame(int index) { m_stopFrame = index; }
@@ -85,7 +86,7 @@ class AnimatedPicture : public QWidget {
 
  private:
   void advance();
-  void show(int index);
+  void showFrame(int index);
   void scheduleNext();
 
   AnimationFrames m_frames;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
@@ -37,8 +38,12 @@ class BalloonHint : public QWidget {
   void hideHint();
   QString text() const { return m_textValue; }
 
-  // Takes over tool tips of `root` and every widget inside it.
+  // Takes over tool tips of `root` and every widget inside it: when one of
+  // them asks for its tool tip, the balloon shows it under the pointer and
+  // hides when the pointer leaves that widget or a button is pressed.
   void watch(QWidget* root);
+  // Whether the arrow sits on the top edge (the balloon hangs below its tip).
+  bool arrowOnTop() const { return m_arrowUp; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -52,6 +57,8 @@ class BalloonHint : public QWidget {
   QColor m_border;
   QColor m_text;
   QString m_textValue;
+  QList<QPointer<QWidget>> m_roots;
+  QPointer<QWidget> m_owner;  // the widget whose hint is shown
   bool m_arrowUp = true;  // arrow on the top edge, pointing up
   int m_arrowX = 0;
   QTimer m_hideTimer;

@@ -1,0 +1,276 @@
+#include "dialogs/form_quest.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QShowEvent>
+
+#include <array>
+
+#include "board_view/color_scheme.h"
+#include "board_view/controls/animated_picture.h"
+#include "board_view/controls/styled_button.h"
+#include "board_view/fonts.h"
+#include "board_view/geometry.h"
+#include "board_view/nuv_label.h"
+#include "words/words.h"
+
+namespace quarnel::dialogs {
+
+namespace {
+
+using board_view::FontByHeight;
+using board_view::FontBySize;
+using board_view::FontFace;
+
+constexpr int kButtonHeight = 35;
+
+constexpr std::array<QuestSpec, 20> kQuests = {{
+    {1, QuestKind::Result, "GWin", 14, false, true},
+    {2, QuestKind::Result, "GWon", 14, false, true},
+    {18, QuestKind::Result, "GWin", -1, true, true},
+    {3, QuestKind::Top10, "GSafeMBg", 10, false, false},
+    {4, QuestKind::Top10, "GSafeEBg", 10, false, false},
+    {5, QuestKind::Question, "GExit2", -1, false, true},
+    {6, QuestKind::Question, "GExit2", -1, false, true},
+    {7, QuestKind::Question, "GExit2", -1, false, true},
+    {8, QuestKind::Question, "GBack", -1, false, true},
+    {9, QuestKind::Question, "GBack", -1, false, true},
+    {10, QuestKind::Question, "GBack", -1, false, true},
+    {11, QuestKind::Single, "GZnak1", -1, false, false},
+    {12, QuestKind::Question, "GZnak2", -1, false, true},
+    {13, QuestKind::Question, "GZnak2", -1, false, true},
+    {14, QuestKind::Question, "GZnak2", -1, false, true},
+    {15, QuestKind::Single, "GZnak1", -1, false, false},
+    {16, QuestKind::Single, "GZnak1", -1, false, false},
+    {17, QuestKind::Single, "GZnak1", -1, false, false},
+    {19, QuestKind::Single, "GZnak1", -1, false, false},
+    {20, QuestKind::Single, "GZnak1", -1, false, false},
+}};
+
+// Entry numbers of each message: its text, and the entry of a second line
+// joined by a line feed and a carriage return (0 for none).
+struct QuestWords {
+  int id;
+  int text;
+  int addendum;
+};
+constexpr std::array<QuestWords, 20> kQuestWords = {{
+    {1, 107, 0},   {2, 108, 0},   {18, 109, 0},  {3, 110, 0},   {4, 111, 0},   {5, 114, 0},   {6, 114, 116},
+    {7, 114, 117}, {8, 115, 0},   {9, 115, 116}, {10, 115, 117}, {11, 120, 0}, {12, 121, 0},  {13, 122, 0},
+    {14, 123, 0},  {15, 124, 0},  {16, 125, 0},  {17, 126, 0},  {19, 248, 0},  {20, 249, 0},
+}};
+
+QString Word(int entry) { return QString::fromStdString(words::WordText(entry)); }
+
+}  // namespace
+
+const QuestSpec* FindQuestSpec(int id) {
+  for (const QuestSpec& spec : kQuests) {
+    if (spec.id == id) return &spec;
+  }
+  return nullptr;
+}
+
+QuestTexts QuestMessageTexts(int id, int topScore, int topPlace) {
+  QuestTexts texts;
+  for (const QuestWords& w : kQuestWords) {
+    if (w.id != id) continue;
+    texts.first = Word(w.text);
+    if (w.addendum != 0) texts.first += QStringLiteral("\n\r") + Word(w.addendum);
+  }
+  const QuestSpec* spec = FindQuestSpec(id);
+  if (!spec) return texts;
+  if (id == 3) {
+    texts.second = Word(37) + ": " + QString::number(topScore) + "; " + Word(112) + ": " + QString::number(topPlace);
+  } else if (id == 4) {
+    texts.second = Word(37) + ": " + QString::number(topScore) + "; " + Word(113);
+  }
+  switch (spec->kind) {
+    case QuestKind::Result:
+      texts.button1 = QStringLiteral("Ok");
+      texts.button2 = Word(28);
+      break;
+    case QuestKind::Top10:
+    case QuestKind::Single:
+      texts.button1 = QStringLiteral("Ok");
+      break;
+    case QuestKind::Question:
+      texts.button1 = Word(118);
+      texts.button2 = Word(119);
+      break;
+  }
+  return texts;
+}
+
+TFormQuest::TFormQuest(QWidget* parent) : ProgramDialog(parent) {
+  setCloseRefused(true);
+  RxGIFAn1 = new board_view::AnimatedPicture(this);
+  NuvLabel1 = new board_view::TNuvLabel(this);
+  NuvLabel2 = new board_view::TNuvLabel(this);
+  Label1 = new QLabel(this);
+  CButton1 = new board_view::StyledButton(this);
+  CButton2 = new board_view::StyledButton(this);
+  for (auto* label : {NuvLabel1, NuvLabel2}) label->SetAlign(board_view::TAlign::DCenter);
+  Label1->setAlignment(Qt::AlignCenter);
+  Label1->setWordWrap(true);
+  connect(CButton1, &board_view::StyledButton::activated, this, [this] { answer(1); });
+  connect(CButton2, &board_view::StyledButton::activated, this, [this] { answer(2); });
+  setClientSize(500, 110);
+}
+
+int TFormQuest::Ask(int messageId) {
+  SetMessageId(messageId);
+  m_answer = 0;
+  exec();
+  return m_answer;
+}
+
+void TFormQuest::showEvent(QShowEvent* event) {
+  layoutMessage();
+  ProgramDialog::showEvent(event);
+}
+
+// Everything the window shows is rebuilt from the message number on every
+// show: fonts, colours, texts, the layout of its family and the animation.
+void TFormQuest::layoutMessage() {
+  const QuestSpec* spec = FindQuestSpec(m_messageId);
+  static constexpr QuestSpec kUnknown{0, QuestKind::Single, "GZnak1", -1, false, false};
+  if (!spec) spec = &kUnknown;
+  const QuestTexts texts = QuestMessageTexts(m_messageId, m_topScore, m_topPlace);
+  const auto& scheme = board_view::ActiveColorScheme();
+
+  // 1. Fonts and caption.
+  const QFont font24 = FontByHeight(FontFace::Comic, 24);
+  CButton1->setFonts(font24, font24);
+  CButton2->setFonts(font24, font24);
+  Label1->setFont(font24);
+  setWindowTitle(Word(106));
+
+  // 2. Colours.
+  CButton1->applyScheme(scheme);
+  CButton2->applyScheme(scheme);
+  QPalette palette = Label1->palette();
+  palette.setColor(QPalette::WindowText, board_view::ToQColor(scheme.dialogText));
+  Label1->setPalette(palette);
+  NuvLabel1->SetFontColor(board_view::ToQColor(scheme.labelText));
+  NuvLabel2->SetFontColor(board_view::ToQColor(scheme.labelText));
+
+  CButton1->setText(texts.button1);
+  CButton2->setText(texts.button2);
+
+  // 3. Layout by message family.
+  QPoint animationAt;
+  switch (spec->kind) {
+    case QuestKind::Result: {
+      setClientSize(470, 130);
+      animationAt = {5, 35};
+      NuvLabel1->SetLabelFont(FontBySize(FontFace::Comic, 24));
+      NuvLabel1->SetCaption(texts.first);
+      NuvLabel1->setGeometry(120, 15, 330, NuvLabel1->fontMetrics().height() + 4);
+      NuvLabel1->show();
+      NuvLabel2->hide();
+      Label1->hide();
+      CButton1->setGeometry(120, 80, 160, kButtonHeight);
+      CButton2->setGeometry(290, 80, 160, kButtonHeight);
+      CButton1->show();
+      CButton2->show();
+      break;
+    }
+    case QuestKind::Top10: {
+      setClientSize(560, 150);
+      animationAt = {10, 10};
+      const QFont font16 = FontBySize(FontFace::Comic, 16);
+      NuvLabel1->SetLabelFont(font16);
+      NuvLabel2->SetLabelFont(font16);
+      NuvLabel1->SetCaption(texts.first);
+      NuvLabel2->SetCaption(texts.second);
+      NuvLabel1->setGeometry(150, 15, 410, NuvLabel1->fontMetrics().height() + 4);
+      NuvLabel2->setGeometry(150, 50, 410, NuvLabel2->fontMetrics().height() + 4);
+      NuvLabel1->show();
+      NuvLabel2->show();
+      Label1->hide();
+      CButton2->hide();
+      CButton1->setGeometry(200, 100, 310, kButtonHeight);
+      CButton1->show();
+      break;
+    }
+    case QuestKind::Single:
+    case QuestKind::Question: {
+      const int clientWidth = 500;
+      setClientSize(clientWidth, 110);
+      NuvLabel1->hide();
+      NuvLabel2->hide();
+      int labelLeft = 70;
+      animationAt = {20, 5};
+      if (spec->kind == QuestKind::Question) {
+        if (m_messageId >= 12 && m_messageId <= 14) {
+          labelLeft = 95;
+        } else {
+          labelLeft = 120;
+          animationAt = {10, 25};
+        }
+      }
+      Label1->setText(texts.first);
+      Label1->setGeometry(labelLeft, 10, clientWidth - labelLeft - 10, 60);
+      Label1->show();
+      if (spec->kind == QuestKind::Single) {
+        CButton2->hide();
+        CButton1->setGeometry(labelLeft + 30, 60, clientWidth - labelLeft - 70, kButtonHeight);
+        CButton1->show();
+      } else {
+        const int w = board_view::Rnd((clientWidth - labelLeft - 10) / 2.0) - 10;
+        CButton1->setGeometry(labelLeft, 60, w, kButtonHeight);
+        CButton2->setGeometry(labelLeft + w + 10, 60, w, kButtonHeight);
+        CButton1->show();
+        CButton2->show();
+      }
+      break;
+    }
+  }
+  // Buttons come after the label so they take clicks where both overlap.
+  CButton1->raise();
+  CButton2->raise();
+
+  RxGIFAn1->stop();
+  RxGIFAn1->setStopFrame(spec->stopFrame);
+  if (RxGIFAn1->loadResource(QString::fromLatin1(spec->animation))) {
+    RxGIFAn1->setFrame(0);
+    if (!spec->still) RxGIFAn1->start();
+  }
+  RxGIFAn1->move(animationAt);
+  RxGIFAn1->show();
+
+  // 4. Centre on the main window.
+  centreOn();
+
+  // 5. Nothing is armed and nothing answered yet.
+  CButton1->disarm();
+  CButton2->disarm();
+  m_answer = 0;
+}
+
+void TFormQuest::answer(int value) {
+  m_answer = value;
+  RxGIFAn1->stop();
+  RxGIFAn1->clear();
+  done(value);
+}
+
+void TFormQuest::closeEvent(QCloseEvent* event) {
+  if (m_answer == 0) {
+    event->ignore();
+    return;
+  }
+  RxGIFAn1->stop();
+  RxGIFAn1->clear();
+  QDialog::closeEvent(event);
+}
+
+int AskQuestion(QWidget* parent, int messageId, int topScore, int topPlace) {
+  TFormQuest form(parent);
+  form.SetTopScore(topScore);
+  form.SetTopPlace(topPlace);
+  return form.Ask(messageId);
+}
+
+}  // namespace quarnel::dialogs

@@ -1,0 +1,51 @@
+#include "dialogs/program_dialog.h"
+
+#include <QCloseEvent>
+#include <QPainter>
+
+#include "board_view/color_scheme.h"
+#include "board_view/geometry.h"
+
+namespace quarnel::dialogs {
+
+ProgramDialog::ProgramDialog(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint) {
+  setModal(true);
+  setSizeGripEnabled(false);
+}
+
+void ProgramDialog::setClientSize(int w, int h) { setFixedSize(w, h); }
+
+void ProgramDialog::centreOn(QWidget* main) {
+  if (!main) main = parentWidget();
+  if (!main) return;
+  const QWidget* window = main->window();
+  const QRect m = window->geometry();
+  move(board_view::Rnd((m.width() - width()) / 2.0) + m.left(), board_view::Rnd((m.height() - height()) / 2.0) + m.top());
+}
+
+void ProgramDialog::reject() {
+  if (m_closeRefused) return;
+  QDialog::reject();
+}
+
+void ProgramDialog::closeEvent(QCloseEvent* event) {
+  if (m_closeRefused) {
+    event->ignore();
+    return;
+  }
+  QDialog::closeEvent(event);
+}
+
+void ProgramDialog::paintEvent(QPaintEvent* event) {
+  if (!m_gradient) {
+    QDialog::paintEvent(event);
+    return;
+  }
+  QPainter painter(this);
+  const auto& scheme = board_view::ActiveColorScheme();
+  board_view::GradientFill(painter, scheme.dialogTop, scheme.dialogBottom, 0, height(), width());
+}
+
+}  // namespace quarnel::dialogs
