@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <random>
+#include <map>
 #include <set>
 
 #include "board_text.h"
@@ -105,16 +106,11 @@ TEST(PositionCache, SurvivesGrowthAndKeepsPositionsApart) {
   const auto positions = quarnel::testing::RandomPositions(3000, 7);
   for (std::size_t i = 0; i < positions.size(); ++i)
     cache.Store(engine::FromBoard(positions[i].board), 5, static_cast<double>(i));
+  std::map<std::string, std::size_t> firstStore;  // equal positions keep their first value
   for (std::size_t i = 0; i < positions.size(); ++i) {
+    const std::size_t first = firstStore.emplace(rules::PictureOf(positions[i].board), i).first->second;
     double v = -1;
     ASSERT_TRUE(cache.Lookup(engine::FromBoard(positions[i].board), 5, v));
-    // equal positions keep the value of their first store
-    std::size_t first = i;
-    for (std::size_t j = 0; j < i; ++j)
-      if (positions[j].board == positions[i].board) {
-        first = j;
-        break;
-      }
     EXPECT_EQ(v, static_cast<double>(first));
   }
 }

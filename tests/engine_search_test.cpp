@@ -20,7 +20,7 @@ using quarnel::testing::BoardFromRows;
 
 // The sanitizer build runs the same checks on fewer positions.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int kScale = 4;
+constexpr int kScale = 6;
 #else
 constexpr int kScale = 1;
 #endif
