@@ -78,8 +78,8 @@ int RunBench(const Args& args) {
 
   engine::Searcher searcher;
   for (int itMax : depths) {
-    std::printf("ItMax %d%s\n%-16s %12s %10s %10s\n", itMax, engine::CachesFor(itMax) ? " (caches on)" : "",
-                "position", "nodes", "ms", "Mnodes/s");
+    std::printf("ItMax %d%s\n%-16s %12s %10s %10s %10s\n", itMax, engine::CachesFor(itMax) ? " (caches on)" : "",
+                "position", "nodes", "ms", "Mnodes/s", "cache MB");
     std::uint64_t totalNodes = 0;
     double totalMs = 0, worstMs = 0;
     for (const auto& entry : bench::kSuite) {
@@ -94,7 +94,10 @@ int RunBench(const Args& args) {
       totalNodes += result.nodes;
       totalMs += ms;
       worstMs = std::max(worstMs, ms);
-      std::printf("%-16s %12" PRIu64 " %10.1f %10.2f\n", entry.name, result.nodes, ms, result.nodes / ms / 1000.0);
+      const double cacheMb =
+          static_cast<double>(searcher.MaxCache().MemoryBytes() + searcher.MinCache().MemoryBytes()) / (1 << 20);
+      std::printf("%-16s %12" PRIu64 " %10.1f %10.2f %10.1f\n", entry.name, result.nodes, ms,
+                  result.nodes / ms / 1000.0, cacheMb);
     }
     std::printf("%-16s %12" PRIu64 " %10.1f %10.2f   (slowest %.1f ms)\n\n", "total", totalNodes, totalMs,
                 totalNodes / totalMs / 1000.0, worstMs);
