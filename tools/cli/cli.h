@@ -27,5 +27,7 @@ std::optional<rules::Board> BoardFromArg(const std::optional<std::string>& path)
 
 int RunPerft(const Args& args);
 int RunShow(const Args& args);
+int RunInitData(const Args& args);
+int RunCheckLog(const Args& args);
 
 }  // namespace quarnel::cli

@@ -16,6 +16,8 @@ struct Command {
 constexpr Command kCommands[] = {
     {"perft", "perft DEPTH [FILE.orn]   count turn sequences from the start or a saved game", quarnel::cli::RunPerft},
     {"show", "show FILE.orn            print a saved game as a board with square names", quarnel::cli::RunShow},
+    {"init-data", "init-data DIR            write empty sealed Quarnel.clb and Quarnel.net into DIR; never overwrites", quarnel::cli::RunInitData},
+    {"check-log", "check-log FILE           check a .clb or .net log: exit 0 sound, 1 damaged, 2 missing or bad argument", quarnel::cli::RunCheckLog},
 };
 
 void PrintHelp(std::FILE* to) {

@@ -1,0 +1,86 @@
+#include "files/club.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "files/history_logs.h"
+
+namespace quarnel::files {
+
+namespace {
+
+// Nearest integer, halves to the even neighbour, whatever the floating-point
+// rounding mode of the moment.
+int RoundHalfEven(double v) {
+  const double lower = std::floor(v);
+  const double fraction = v - lower;
+  double result = lower;
+  if (fraction > 0.5) result = lower + 1;
+  else if (fraction == 0.5) result = std::fmod(lower, 2.0) == 0 ? lower : lower + 1;
+  return static_cast<int>(result);
+}
+
+}  // namespace
+
+PlayerRecord NewPlayerRecord(const std::string& name, const std::string& password) {
+  PlayerRecord r;
+  r.totalRounds = 0;
+  r.name = FirstChars(name, 10);
+  r.password = PadRight(FirstChars(password, 5), 5);
+  return r;
+}
+
+std::optional<int> ChampionEntry::Score() const {
+  std::string_view text = scoreText;
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  int value = 0;
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
+  return value;
+}
+
+int EloUpdate(int own, int other, double score) {
+  const double expected = 1.0 / (1.0 + std::pow(10.0, (other - own) / 400.0));
+  const int k = own < 1500 ? 30 : own < 2400 ? 15 : 10;
+  return RoundHalfEven(own + k * (score - expected));
+}
+
+std::optional<FileError> TakeOutRecord(ClubLog& club, int slot, const std::string& clubPath) {
+  if (slot < 1 || slot > ClubTable::kMembers) return std::nullopt;
+  ClubTable& t = club.table;
+  t[ClubTable::kWorkingSlot] = t[slot];
+  for (int k = slot; k < ClubTable::kMembers; ++k) t[k] = t[k + 1];
+  t[ClubTable::kMembers] = PlayerRecord{};
+  return WriteClubLog(club, clubPath);
+}
+
+InsertResult InsertRecordByScore(ClubLog& club, const std::string& clubPath) {
+  ClubTable& t = club.table;
+  const PlayerRecord& record = t[ClubTable::kWorkingSlot];
+  int place = 1;
+  while (place < ClubTable::kMembers && !t[place].IsEmpty() && t[place].generalScore > record.generalScore) ++place;
+  for (int k = ClubTable::kMembers; k > place; --k) t[k] = t[k - 1];
+  t[place] = record;
+  return {place, WriteClubLog(club, clubPath)};
+}
+
+TopTenResult InsertChampion(ClubLog& club, const std::string& name, int score, const std::string& clubPath) {
+  TopTenResult result;
+  result.score = score;
+  ChampionsTable& top = club.champions;
+  for (int place = 1; place <= ChampionsTable::kPlaces; ++place) {
+    const auto held = top[place].Score();
+    if (held && *held > score) continue;
+    for (int k = ChampionsTable::kPlaces; k > place; --k) top[k] = top[k - 1];
+    top[place] = ChampionEntry{FirstChars(name, 10), PadLeft(std::to_string(score), 7)};
+    result.in = true;
+    result.place = place;
+    result.writeError = WriteClubLog(club, clubPath);
+    return result;
+  }
+  return result;
+}
+
+}  // namespace quarnel::files
