@@ -27,6 +27,8 @@ std::optional<rules::Board> BoardFromArg(const std::optional<std::string>& path)
 
 int RunPerft(const Args& args);
 int RunShow(const Args& args);
+int RunSearch(const Args& args);
+int RunBench(const Args& args);
 int RunInitData(const Args& args);
 int RunCheckLog(const Args& args);
 
