@@ -20,9 +20,11 @@ void ProgramDialog::setClientSize(int w, int h) { setFixedSize(w, h); }
 void ProgramDialog::centreOn(QWidget* main) {
   if (!main) main = parentWidget();
   if (!main) return;
-  const QWidget* window = main->window();
-  const QRect m = window->geometry();
-  move(board_view::Rnd((m.width() - width()) / 2.0) + m.left(), board_view::Rnd((m.height() - height()) / 2.0) + m.top());
+  // Outer sizes, title bars included, once the windows have them.
+  const QRect m = main->window()->frameGeometry();
+  const QSize own = frameGeometry().size();
+  move(board_view::Rnd((m.width() - own.width()) / 2.0) + m.left(),
+       board_view::Rnd((m.height() - own.height()) / 2.0) + m.top());
 }
 
 void ProgramDialog::reject() {

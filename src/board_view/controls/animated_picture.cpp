@@ -73,9 +73,8 @@ std::optional<AnimationFrames> DecodeAnimation(const QByteArray& data) {
   while (true) {
     const QImage image = reader.read();
     if (image.isNull()) break;
-    if (out.frames.empty()) {
-      if (auto strip = SplitStrip(image)) return strip;
-    }
+    // A picture that says it is a strip is one, or it is damaged.
+    if (out.frames.empty() && !image.text("Frames").isEmpty()) return SplitStrip(image);
     if (!out.frames.empty() && image.size() != out.frames.front().size()) return std::nullopt;
     out.frames.push_back(image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
     const int delay = reader.nextImageDelay();
