@@ -52,11 +52,15 @@ void GameController::StartGameMode(int gameMode) {
   m_gameActive = true;
   // 5. Single and club games name the sides themselves.
   if (gameMode == mode::Single) SetNames(words::WordText(kYouEntry), words::WordText(kComputerEntry));
-  // 9. Who moves first.
-  if (gameMode > mode::NewTournamentPlayer) {
-    m_playerColour = m_options.firstCourse == 1 ? 1 : 2;
+  // 9. Who moves first: the setting in single games, alternating game by
+  // game for club members.
+  const bool clubGame = gameMode <= mode::NewTournamentPlayer || gameMode == mode::ClubRated;
+  if (clubGame && m_club) {
+    m_playerColour = m_club->FirstMover(gameMode);
+  } else if (clubGame) {
+    m_playerColour = 1;
   } else {
-    m_playerColour = 1;  // the tournament's alternation is the club's to set
+    m_playerColour = m_options.firstCourse == 1 ? 1 : 2;
   }
   // 11.
   SetUpNewGame();
@@ -70,6 +74,8 @@ void GameController::StartGameMode(int gameMode) {
   c.score = gameMode <= mode::NewTournamentPlayer;
   c.startGames = false;
   SetCommands(c);
+  // 13.
+  if (m_club) m_club->PrepareGame(gameMode);
 }
 
 void GameController::SetUpNewGame() {
@@ -314,12 +320,24 @@ void GameController::FinishGame() {
   m_view.LeaderFigures(m_lastResultValue);
   // 6-7. The club's bookkeeping.
   if (m_hooks.statistics) m_hooks.statistics(m_lastResultValue, true);
-  const bool clubGame = m_gameMode <= mode::NewTournamentPlayer || m_gameMode == mode::ClubRated;
-  if (clubGame && m_hooks.clubResult) m_hooks.clubResult(m_gameMode, m_lastResultValue);
-  // 9. The announcement; "To menu" leaves the game scene.
+  const int playedMode = m_gameMode;
+  const bool clubGame = playedMode <= mode::NewTournamentPlayer || playedMode == mode::ClubRated;
+  ClubTournament::Outcome club;
+  if (clubGame && m_club) {
+    club = m_club->RecordResult(playedMode, m_lastResultValue);
+    m_gameMode = club.newGameMode;
+    if (club.writeError) m_view.FileWriteFailed(club.writeError->path);
+  }
+  // 9. The announcement.
   if (cameAs == result::ThreeCourses) m_view.Ask(msg::ThreeCourses);
   const int message = m_gameResult == result::Lost ? msg::Lost : m_gameResult == result::Won ? msg::Won : msg::Drawn;
   m_resultAnswer = m_view.Ask(message);
+  // 10-11. A completed tournament cycle meets the Champions Top 10.
+  if (club.cycleComplete && playedMode <= mode::NewTournamentPlayer) {
+    Play(club.top.in ? Sound::Top10Yes : Sound::Top10No, false);
+    m_view.AnnounceTop10(club.top.in, club.cycleScore, club.top.place);
+    if (m_hooks.worldTopTen) m_hooks.worldTopTen(club.cycleScore);
+  }
   // 13.
   if (m_resultAnswer == 2) LeaveGameScene();
 }
@@ -344,8 +362,14 @@ void GameController::ReturnToMenu() {
     const int question = m_gameMode == mode::Single ? msg::LeaveToMenu : msg::LeaveToMenuScoreLost;
     if (m_view.Ask(question) != 1) return;
   }
-  if (m_gameActive && m_gameResult == result::InPlay && m_hooks.abandoned) m_hooks.abandoned(m_gameMode);
+  Abandon();
   LeaveGameScene();
+}
+
+// A tournament game left while in play costs the member their place.
+void GameController::Abandon() {
+  if (!m_gameActive || m_gameResult != result::InPlay || !m_club) return;
+  if (auto error = m_club->Abandon(m_gameMode)) m_view.FileWriteFailed(error->path);
 }
 
 bool GameController::FormCloseQuery() {
@@ -358,7 +382,7 @@ bool GameController::FormCloseQuery() {
 void GameController::Closing() {
   m_computer.Cancel();
   m_thinking = false;
-  if (m_gameActive && m_gameResult == result::InPlay && m_hooks.abandoned) m_hooks.abandoned(m_gameMode);
+  Abandon();
   m_gameActive = false;
 }
 

@@ -12,6 +12,7 @@
 #include "files/move_list.h"
 #include "files/saved_game.h"
 #include "game/clocks.h"
+#include "game/club_tournament.h"
 #include "game/computer_player.h"
 #include "game/game_view.h"
 #include "rules/play.h"
@@ -45,18 +46,19 @@ class GameController {
  public:
   // Things outside the game that react to it; each may be left empty.
   struct Hooks {
-    // FinishGame's club bookkeeping for tournament and club games, with the
-    // game's mode and result value (-1 lost, 1 won, 0 draw).
-    std::function<void(int gameMode, int resultValue)> clubResult;
     // The club statistics report of a finished game.
     std::function<void(int resultValue, bool localGame)> statistics;
-    // A tournament game left while in play: the player's record goes.
-    std::function<void(int gameMode)> abandoned;
+    // A local tournament cycle is complete: its score goes to the World Top
+    // Ten window.
+    std::function<void(int cycleScore)> worldTopTen;
   };
 
   GameController(GameView& view, ComputerPlayer& computer, const TimeSource& time);
 
   GameOptions& Options() { return m_options; }
+  // The local club whose tournament games this controller plays; without
+  // one, only single games are possible.
+  void SetClub(ClubTournament* club) { m_club = club; }
   Hooks& GameHooks() { return m_hooks; }
 
   // Starts a game of the given kind (local games). Names of tournament
@@ -133,11 +135,13 @@ class GameController {
   void LeaveGameScene();
   int ChooseItMax() const;
   void Play(Sound s, bool wait);
+  void Abandon();
   void Speak(char liftOrLand, int row, int col, bool wait);
 
   GameView& m_view;
   ComputerPlayer& m_computer;
   const TimeSource& m_time;
+  ClubTournament* m_club = nullptr;
   GameOptions m_options;
   Hooks m_hooks;
 

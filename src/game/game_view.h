@@ -61,6 +61,10 @@ class GameView {
   virtual void LeaderFigures(int outcome) = 0;
   // A modal message or question; returns 1 or 2.
   virtual int Ask(int messageId) = 0;
+  // The Champions Top 10 decision of a completed cycle (messages 3 and 4).
+  virtual void AnnounceTop10(bool in, int score, int place) = 0;
+  // A file could not be written ("Can`t find " and its name).
+  virtual void FileWriteFailed(const std::string& path) = 0;
   // The game scene goes away and the menu scene comes.
   virtual void ShowMenu() = 0;
   // The game scene comes up for a new game.

@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include "files/history_logs.h"
+#include "game/game_controller.h"
+#include "game_fakes.h"
+#include "temp_dir.h"
+
+namespace {
+
+using namespace quarnel;
+using game::GameController;
+
+// A club on disk, a controller playing its tournament games, and a way to
+// end a game as the player chooses: surrender, or a draw agreed with the
+// computer.
+struct Club {
+  quarnel::testing::TempDir dir;
+  quarnel::testing::RecordingView view;
+  quarnel::testing::ScriptedComputer computer;
+  quarnel::testing::FakeTime time;
+  std::string path = dir.File("Quarnel.clb");
+  game::ClubTournament club{path, files::ClubLog{}};
+  GameController game{view, computer, time};
+
+  Club() {
+    EXPECT_FALSE(files::WriteClubLog(club.Log(), path));
+    game.SetClub(&club);
+  }
+
+  void Play(int gameMode, int result) {
+    const auto& r = club.Log().table[gameMode];
+    game.SetNames(r.name, "Computer");
+    game.StartGameMode(gameMode);
+    if (result < 0) {
+      view.answers = {1, 1};
+      game.Surrender();
+    } else {
+      view.answers = {1, 1};
+      game.Draw();
+    }
+  }
+
+  // The file on disk holds exactly the club in memory and is sealed.
+  void ExpectFileMatches() {
+    EXPECT_EQ(files::CheckLog(path, files::LogKind::Club), files::LogCheck::Valid);
+    auto read = files::ReadClubLog(path);
+    ASSERT_TRUE(read) << read.error().Message();
+    EXPECT_EQ(read->table[1], club.Log().table[1]);
+    EXPECT_EQ(read->champions, club.Log().champions);
+  }
+
+  int SlotOf(const std::string& name) {
+    for (int s = 1; s <= 5; ++s)
+      if (club.Log().table[s].name == name) return s;
+    return 0;
+  }
+};
+
+TEST(ClubTournament, ANewPlayersFirstGameEntersTheTable) {
+  Club c;
+  c.club.EnterNewPlayer("Anna", "123");
+  c.Play(game::mode::NewTournamentPlayer, -1);
+  EXPECT_EQ(c.game.PlayerColour(), 1);  // a new player's first game: the computer opens
+  const auto& anna = c.club.Log().table[1];
+  EXPECT_EQ(anna.name, "Anna");
+  EXPECT_EQ(anna.totalRounds, 1);
+  EXPECT_EQ(anna.penalties, 1);
+  EXPECT_EQ(anna.generalScore, -1);
+  EXPECT_EQ(anna.rating, 1185);
+  EXPECT_EQ(anna.computerRating, 1215);
+  c.ExpectFileMatches();
+}
+
+TEST(ClubTournament, ATenGameCycleMeetsTheTopTenAndStartsAgain) {
+  Club c;
+  c.club.EnterNewPlayer("Boris", "pw");
+  c.Play(game::mode::NewTournamentPlayer, 0);  // game 1: a draw
+  ASSERT_EQ(c.SlotOf("Boris"), 1);
+  EXPECT_EQ(c.club.Log().table[1].rating, 1200);
+
+  // Games 2..10 alternate the first mover and mix losses and draws.
+  for (int g = 2; g <= 10; ++g) {
+    const int slot = c.SlotOf("Boris");
+    ASSERT_EQ(slot, 1);
+    const int before = c.club.Log().table[slot].totalRounds;
+    c.Play(slot, g % 3 == 0 ? -1 : 0);
+    EXPECT_EQ(c.game.PlayerColour(), before % 2 == 0 ? 1 : 2) << "game " << g;
+    c.ExpectFileMatches();
+    if (g < 10) {
+      EXPECT_EQ(c.club.Log().table[1].cycleRounds, g);
+      EXPECT_TRUE(c.view.top10.empty());
+    }
+  }
+  // Three losses (games 3, 6, 9): the cycle's score is -3, then it resets.
+  const auto& boris = c.club.Log().table[1];
+  EXPECT_EQ(boris.totalRounds, 10);
+  EXPECT_EQ(boris.penalties, 3);
+  EXPECT_EQ(boris.draws, 7);
+  EXPECT_EQ(boris.generalScore, -3);
+  EXPECT_EQ(boris.cycleRounds, 0);
+  EXPECT_EQ(boris.cycleScore, 0);
+  EXPECT_EQ(boris.CycleScoreText(), "   0");
+  ASSERT_EQ(c.view.top10.size(), 1u);
+  EXPECT_EQ(c.view.top10[0], (std::array<int, 3>{1, -3, 1}));
+  EXPECT_EQ(c.view.sounds.back(), "STop10Y");
+  EXPECT_EQ(c.club.Log().champions[1].name, "Boris");
+  EXPECT_EQ(c.club.Log().champions[1].Score(), -3);
+  c.ExpectFileMatches();
+
+  // The eleventh game starts the next cycle at 1.
+  c.Play(1, 0);
+  EXPECT_EQ(c.club.Log().table[1].cycleRounds, 1);
+  EXPECT_EQ(c.club.Log().table[1].totalRounds, 11);
+}
+
+TEST(ClubTournament, RatingsOfPlayerAndComputerMoveTogether) {
+  Club c;
+  c.club.EnterNewPlayer("Vera", "x");
+  c.Play(game::mode::NewTournamentPlayer, -1);  // 1185 / 1215
+  c.Play(1, -1);
+  const auto& v = c.club.Log().table[1];
+  EXPECT_EQ(v.rating, files::EloUpdate(1185, 1215, 0.0));
+  EXPECT_EQ(v.computerRating, files::EloUpdate(1215, 1185, 1.0));
+  EXPECT_LT(v.rating, 1185);
+  EXPECT_GT(v.computerRating, 1215);
+}
+
+TEST(ClubTournament, TheTableStaysOrderedByGeneralScore) {
+  Club c;
+  for (const char* name : {"A", "B", "C"}) {
+    c.club.EnterNewPlayer(name, "p");
+    c.Play(game::mode::NewTournamentPlayer, 0);
+  }
+  // Equal scores: each newcomer goes above the others.
+  EXPECT_EQ(c.club.Log().table[1].name, "C");
+  EXPECT_EQ(c.club.Log().table[3].name, "A");
+  c.Play(c.SlotOf("C"), -1);  // C drops below A and B
+  EXPECT_EQ(c.club.Log().table[1].name, "B");
+  EXPECT_EQ(c.club.Log().table[2].name, "A");
+  EXPECT_EQ(c.club.Log().table[3].name, "C");
+  c.ExpectFileMatches();
+}
+
+TEST(ClubTournament, LeavingATournamentGameCostsThePlayerTheirPlace) {
+  Club c;
+  c.club.EnterNewPlayer("Dina", "p");
+  c.Play(game::mode::NewTournamentPlayer, 0);
+  ASSERT_EQ(c.SlotOf("Dina"), 1);
+  c.game.SetNames("Dina", "Computer");
+  c.game.StartGameMode(1);
+  c.view.answers = {1};
+  c.game.ReturnToMenu();
+  EXPECT_EQ(c.view.asked.back(), game::msg::LeaveToMenuScoreLost);
+  EXPECT_EQ(c.SlotOf("Dina"), 0);
+  EXPECT_TRUE(c.club.Log().table[1].IsEmpty());
+  c.ExpectFileMatches();
+}
+
+TEST(ClubTournament, ClosingDuringATournamentGameAsksAndRemovesTheRecord) {
+  Club c;
+  c.club.EnterNewPlayer("Egor", "p");
+  c.Play(game::mode::NewTournamentPlayer, 0);
+  c.game.StartGameMode(1);
+  c.view.answers = {1};
+  ASSERT_TRUE(c.game.FormCloseQuery());
+  EXPECT_EQ(c.view.asked.back(), game::msg::LeaveGameScoreLost);
+  c.game.Closing();
+  EXPECT_EQ(c.SlotOf("Egor"), 0);
+  c.ExpectFileMatches();
+}
+
+TEST(ClubTournament, ASingleGameChangesNoTableEntry) {
+  Club c;
+  c.club.EnterNewPlayer("Fima", "p");
+  c.Play(game::mode::NewTournamentPlayer, 0);
+  const auto before = c.club.Log();
+  c.game.StartGameMode(game::mode::Single);
+  c.view.answers = {1, 1};
+  c.game.Surrender();
+  EXPECT_EQ(c.club.Log(), before);
+}
+
+TEST(ClubTournament, AFailedClubWriteIsReportedWithTheFileName) {
+  Club c;
+  c.club.EnterNewPlayer("Gleb", "p");
+  std::filesystem::remove(c.path);
+  std::filesystem::create_directory(c.path);  // a folder where the file should be
+  c.Play(game::mode::NewTournamentPlayer, 0);
+  ASSERT_FALSE(c.view.failedWrites.empty());
+  EXPECT_EQ(c.view.failedWrites[0], c.path);
+}
+
+}  // namespace
