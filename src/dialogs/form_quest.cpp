@@ -111,7 +111,7 @@ TFormQuest::TFormQuest(QWidget* parent) : ProgramDialog(parent) {
   CButton1 = new board_view::StyledButton(this);
   CButton2 = new board_view::StyledButton(this);
   for (auto* label : {NuvLabel1, NuvLabel2}) label->SetAlign(board_view::TAlign::DCenter);
-  Label1->setAlignment(Qt::AlignCenter);
+  Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   Label1->setWordWrap(true);
   connect(CButton1, &board_view::StyledButton::activated, this, [this] { answer(1); });
   connect(CButton2, &board_view::StyledButton::activated, this, [this] { answer(2); });

@@ -61,7 +61,7 @@ void BalloonHint::showHint(const QPoint& globalTip, const QString& text, int tim
   m_textValue = text;
   const QFontMetrics metrics(font());
   const QRect textRect = metrics.boundingRect(QRect(0, 0, kMaxTextWidth, 10000), Qt::TextWordWrap, text);
-  const int bodyW = textRect.width() + 2 * kPadding;
+  const int bodyW = textRect.width() + 2 * kPadding + 2;  // +2: the border and rounding
   const int bodyH = textRect.height() + 2 * kPadding;
   const int w = std::max(bodyW, 2 * (kRadius + kArrowHalfWidth) + 2);
   const int h = bodyH + kArrowHeight;
