@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QStyle>
 
@@ -28,7 +29,10 @@ TFormLink::TFormLink(const QString& line1, const QString& line2, QWidget* parent
 
   Image1 = new QLabel(this);
   Image1->setGeometry(5, 5, 48, 48);
-  Image1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(48, 48));
+  // The program's own warning picture; the style's one if it is missing.
+  QPixmap warning(QStringLiteral(":/assets/Warning48.png"));
+  if (warning.isNull()) warning = style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(48, 48);
+  Image1->setPixmap(warning);
 
   // 1. The window grows with the longer line.
   const QFontMetrics metrics(font);

@@ -41,15 +41,17 @@ QByteArray ReadFile(const QString& path) {
   return file.readAll();
 }
 
-// Built-in resources live under ":/builtin", the board pack's under
-// ":/boards" once the pack is registered; a name may carry its own folder.
+// Built-in animations live under ":/assets", the board pack's under
+// ":/boards" (in lower case) while the pack is registered.
 QByteArray DefaultResolver(const QString& name) {
-  static const char* const kPrefixes[] = {":/builtin/", ":/builtin/builtin/", ":/boards/", ":/boards/boards/", ":/"};
-  static const char* const kSuffixes[] = {".png", ".gif", ""};
-  for (const char* prefix : kPrefixes) {
-    for (const char* suffix : kSuffixes) {
-      const QString path = QString::fromLatin1(prefix) + name + QString::fromLatin1(suffix);
-      if (QFile::exists(path)) return ReadFile(path);
+  static const char* const kFolders[] = {":/assets/", ":/boards/"};
+  static const char* const kSuffixes[] = {".png", ".gif"};
+  for (const char* folder : kFolders) {
+    for (const QString& spelling : {name, name.toLower()}) {
+      for (const char* suffix : kSuffixes) {
+        const QString path = QString::fromLatin1(folder) + spelling + QString::fromLatin1(suffix);
+        if (QFile::exists(path)) return ReadFile(path);
+      }
     }
   }
   return {};

@@ -30,7 +30,8 @@ std::optional<AnimationFrames> DecodeAnimation(const QByteArray& data);
 
 // Finds the bytes of a named resource ("GWin", "GRose", ...); empty when
 // there is no such resource. The default looks in the program's built-in
-// resources and in the board pack once it is registered.
+// resources (":/assets/<name>.png") and in the board pack once it is
+// registered (":/boards/<name>.png", also in lower case).
 using ResourceResolver = std::function<QByteArray(const QString& name)>;
 void SetResourceResolver(ResourceResolver resolver);
 QByteArray FindResource(const QString& name);
