@@ -141,10 +141,10 @@ TEST_F(DialogTest, TextsFollowTheLanguage) {
   EXPECT_EQ(texts.button1.toStdString(), words::WordIn(118, words::LanguageGerman));
 }
 
-TEST_F(DialogTest, UnknownMessageHasNoSpec) {
-  EXPECT_EQ(FindQuestSpec(0), nullptr);
-  EXPECT_EQ(FindQuestSpec(21), nullptr);
-  for (int id = 1; id <= 20; ++id) EXPECT_NE(FindQuestSpec(id), nullptr) << id;
+TEST_F(DialogTest, UnknownMessageHasNoEntry) {
+  EXPECT_EQ(FindQuestEntry(0), nullptr);
+  EXPECT_EQ(FindQuestEntry(21), nullptr);
+  for (int id = 1; id <= 20; ++id) EXPECT_NE(FindQuestEntry(id), nullptr) << id;
 }
 
 // ---- Layout -------------------------------------------------------------------

@@ -24,7 +24,7 @@ using board_view::FontFace;
 
 constexpr int kButtonHeight = 35;
 
-constexpr std::array<QuestSpec, 20> kQuests = {{
+constexpr std::array<QuestEntry, 20> kQuests = {{
     {1, QuestKind::Result, "GWin", 14, false, true},
     {2, QuestKind::Result, "GWon", 14, false, true},
     {18, QuestKind::Result, "GWin", -1, true, true},
@@ -64,9 +64,9 @@ QString Word(int entry) { return QString::fromStdString(words::WordText(entry));
 
 }  // namespace
 
-const QuestSpec* FindQuestSpec(int id) {
-  for (const QuestSpec& spec : kQuests) {
-    if (spec.id == id) return &spec;
+const QuestEntry* FindQuestEntry(int id) {
+  for (const QuestEntry& entry : kQuests) {
+    if (entry.id == id) return &entry;
   }
   return nullptr;
 }
@@ -78,14 +78,14 @@ QuestTexts QuestMessageTexts(int id, int topScore, int topPlace) {
     texts.first = Word(w.text);
     if (w.addendum != 0) texts.first += QStringLiteral("\n\r") + Word(w.addendum);
   }
-  const QuestSpec* spec = FindQuestSpec(id);
-  if (!spec) return texts;
+  const QuestEntry* entry = FindQuestEntry(id);
+  if (!entry) return texts;
   if (id == 3) {
     texts.second = Word(37) + ": " + QString::number(topScore) + "; " + Word(112) + ": " + QString::number(topPlace);
   } else if (id == 4) {
     texts.second = Word(37) + ": " + QString::number(topScore) + "; " + Word(113);
   }
-  switch (spec->kind) {
+  switch (entry->kind) {
     case QuestKind::Result:
       texts.button1 = QStringLiteral("Ok");
       texts.button2 = Word(28);
@@ -133,9 +133,9 @@ void TFormQuest::showEvent(QShowEvent* event) {
 // Everything the window shows is rebuilt from the message number on every
 // show: fonts, colours, texts, the layout of its family and the animation.
 void TFormQuest::layoutMessage() {
-  const QuestSpec* spec = FindQuestSpec(m_messageId);
-  static constexpr QuestSpec kUnknown{0, QuestKind::Single, "GZnak1", -1, false, false};
-  if (!spec) spec = &kUnknown;
+  const QuestEntry* entry = FindQuestEntry(m_messageId);
+  static constexpr QuestEntry kUnknown{0, QuestKind::Single, "GZnak1", -1, false, false};
+  if (!entry) entry = &kUnknown;
   const QuestTexts texts = QuestMessageTexts(m_messageId, m_topScore, m_topPlace);
   const auto& scheme = board_view::ActiveColorScheme();
 
@@ -160,7 +160,7 @@ void TFormQuest::layoutMessage() {
 
   // 3. Layout by message family.
   QPoint animationAt;
-  switch (spec->kind) {
+  switch (entry->kind) {
     case QuestKind::Result: {
       setClientSize(470, 130);
       animationAt = {5, 35};
@@ -202,7 +202,7 @@ void TFormQuest::layoutMessage() {
       NuvLabel2->hide();
       int labelLeft = 70;
       animationAt = {20, 5};
-      if (spec->kind == QuestKind::Question) {
+      if (entry->kind == QuestKind::Question) {
         if (m_messageId >= 12 && m_messageId <= 14) {
           labelLeft = 95;
         } else {
@@ -213,7 +213,7 @@ void TFormQuest::layoutMessage() {
       Label1->setText(texts.first);
       Label1->setGeometry(labelLeft, 10, clientWidth - labelLeft - 10, 60);
       Label1->show();
-      if (spec->kind == QuestKind::Single) {
+      if (entry->kind == QuestKind::Single) {
         CButton2->hide();
         CButton1->setGeometry(labelLeft + 30, 60, clientWidth - labelLeft - 70, kButtonHeight);
         CButton1->show();
@@ -232,10 +232,10 @@ void TFormQuest::layoutMessage() {
   CButton2->raise();
 
   RxGIFAn1->stop();
-  RxGIFAn1->setStopFrame(spec->stopFrame);
-  if (RxGIFAn1->loadResource(QString::fromLatin1(spec->animation))) {
+  RxGIFAn1->setStopFrame(entry->stopFrame);
+  if (RxGIFAn1->loadResource(QString::fromLatin1(entry->animation))) {
     RxGIFAn1->setFrame(0);
-    if (!spec->still) RxGIFAn1->start();
+    if (!entry->still) RxGIFAn1->start();
   }
   RxGIFAn1->move(animationAt);
   RxGIFAn1->show();

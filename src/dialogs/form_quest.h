@@ -21,7 +21,7 @@ namespace quarnel::dialogs {
 
 // How a message is shown: its layout family, animation and buttons.
 enum class QuestKind { Result, Top10, Single, Question };
-struct QuestSpec {
+struct QuestEntry {
   int id = 0;
   QuestKind kind = QuestKind::Single;
   const char* animation = "";
@@ -30,7 +30,7 @@ struct QuestSpec {
   bool twoButtons = false;
 };
 // The message table entry of `id`; nothing for an unknown number.
-const QuestSpec* FindQuestSpec(int id);
+const QuestEntry* FindQuestEntry(int id);
 
 // The texts of message `id` in the current language: the first line (for
 // the other messages the whole text, lines joined by "\n\r") and the second
