@@ -347,3 +347,62 @@ TEST(Clocks, TimeTextAndTheMidnightRule) {
 }
 
 }  // namespace
+
+#include <condition_variable>
+#include <mutex>
+
+#include "game/threaded_computer.h"
+
+namespace {
+
+// A stand-in event loop: posted calls wait in a queue until run.
+struct PostQueue {
+  std::mutex m;
+  std::condition_variable cv;
+  std::deque<std::function<void()>> calls;
+  void Post(std::function<void()> f) {
+    std::lock_guard lock(m);
+    calls.push_back(std::move(f));
+    cv.notify_all();
+  }
+  // Runs posted calls until `until` holds.
+  void RunUntil(const std::function<bool()>& until) {
+    while (!until()) {
+      std::unique_lock lock(m);
+      cv.wait(lock, [&] { return !calls.empty(); });
+      auto f = std::move(calls.front());
+      calls.pop_front();
+      lock.unlock();
+      f();
+    }
+  }
+};
+
+TEST(ThreadedComputer, AnswersOnThePostingThreadAndDropsCancelledAnswers) {
+  PostQueue queue;
+  quarnel::game::ThreadedComputer computer([&](std::function<void()> f) { queue.Post(std::move(f)); });
+  quarnel::engine::SearchRequest req;
+  req.board = quarnel::rules::Board::Start();
+  req.movable = quarnel::rules::FindMovable(1, req.board);
+  req.itMax = 5;
+  bool done = false;
+  int progressCalls = 0;
+  computer.Think(req, [&](int) { ++progressCalls; }, [&](const quarnel::engine::SearchResult& r) {
+    EXPECT_TRUE(r.hasMove);
+    done = true;
+  });
+  queue.RunUntil([&] { return done; });
+  EXPECT_GT(progressCalls, 0);
+
+  // A cancelled search never answers, even once its posted calls run.
+  bool late = false;
+  req.itMax = 9;
+  computer.Think(req, {}, [&](const quarnel::engine::SearchResult&) { late = true; });
+  computer.Cancel();
+  bool marker = false;
+  queue.Post([&] { marker = true; });
+  queue.RunUntil([&] { return marker; });
+  EXPECT_FALSE(late);
+}
+
+}  // namespace
