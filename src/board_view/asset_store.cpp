@@ -46,10 +46,15 @@ void ResourcePack::Unload() {
 
 QString ResourcePack::Path(const QString& name, const QString& extension) const {
   if (!IsLoaded()) return {};
-  const QString folder = ":/" + m_packName + "/";
-  const QString exact = folder + name + "." + extension;
-  if (QFile::exists(exact)) return exact;
-  return folder + name.toLower() + "." + extension;
+  // The pack's entries sit in a folder named like the pack, under the
+  // pack's own prefix or straight under it.
+  const QString folders[] = {":/" + m_packName + "/", ":/" + m_packName + "/" + m_packName + "/"};
+  for (const QString& folder : folders)
+    for (const QString& file : {name, name.toLower()}) {
+      const QString path = folder + file + "." + extension;
+      if (QFile::exists(path)) return path;
+    }
+  return {};
 }
 
 QImage ResourcePack::Picture(const QString& name) const {
@@ -58,8 +63,7 @@ QImage ResourcePack::Picture(const QString& name) const {
 }
 
 bool ResourcePack::Has(const QString& name, const QString& extension) const {
-  const QString path = Path(name, extension);
-  return !path.isEmpty() && QFile::exists(path);
+  return !Path(name, extension).isEmpty();
 }
 
 }  // namespace quarnel::board_view

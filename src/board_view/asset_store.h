@@ -44,7 +44,7 @@ class ResourcePack {
   const QString& File() const { return m_file; }
 
   // The resource path of an entry (its name as given or lower-cased, plus
-  // the extension), or an empty text while the pack is not loaded.
+  // the extension); empty while the pack is not loaded or lacks the entry.
   QString Path(const QString& name, const QString& extension) const;
   QImage Picture(const QString& name) const;
   // Whether the pack holds the entry.

@@ -1,0 +1,43 @@
+// The socket into which the game logic plugs. The main window translates
+// menu commands, button clicks, timer ticks and mouse input on the board
+// into these calls and keeps no game rules of its own; with nothing
+// plugged in it only shows the scenes.
+#pragma once
+
+#include <QPoint>
+
+namespace quarnel::app {
+
+class GamePort {
+ public:
+  virtual ~GamePort() = default;
+
+  // The four entries of the Game menu (and their menu-scene pictures).
+  enum class GameKind { SingleComputer, TournamentComputer, SingleNetwork, TournamentNetwork };
+  virtual void StartGame(GameKind kind) = 0;
+  virtual void Surrender() = 0;
+  virtual void Draw() = 0;
+  virtual void SaveGame() = 0;
+  virtual void LoadGame() = 0;
+  virtual void SaveMoveList() = 0;
+  // "To menu": the game asks, does its bookkeeping and then calls the
+  // window's LeaveGameScene.
+  virtual void ReturnToMenu() = 0;
+  // Timer1, TimerPl1, TimerPl2.
+  virtual void OpponentTick() = 0;
+  virtual void OpponentClockTick() = 0;
+  virtual void PlayerClockTick() = 0;
+  // Mouse on the board picture, in board picture pixels.
+  virtual void BoardMouseDown(QPoint at) = 0;
+  virtual void BoardMouseMove(QPoint at) = 0;
+  virtual void BoardMouseUp(QPoint at) = 0;
+  // The window asks whether it may close; true when it may.
+  virtual bool FormCloseQuery() = 0;
+  // The window closes: an unfinished game is abandoned.
+  virtual void Closing() = 0;
+  // The game's result for the leader figures once it has one: -1 lost,
+  // 1 won, 0 draw; nothing (false) while it is still being played.
+  virtual bool FinalOutcome(int& outcome) const = 0;
+};
+
+}  // namespace quarnel::app

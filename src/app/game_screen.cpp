@@ -1,0 +1,413 @@
+// The game screen of the main window: its controls, the layout around the
+// board picture of the current theme, and the drawing of the board, the
+// strip of remaining pieces, the leader figures, the turn indicator and the
+// chat list.
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QSignalBlocker>
+#include <QTimer>
+
+#include "app/asset_names.h"
+#include "app/client_area.h"
+#include "app/main_window.h"
+#include "app/picture_box.h"
+#include "board_view/asset_store.h"
+#include "board_view/color_scheme.h"
+#include "board_view/controls/animated_picture.h"
+#include "board_view/controls/styled_button.h"
+#include "board_view/fonts.h"
+#include "board_view/geometry.h"
+#include "board_view/nuv_label.h"
+#include "words/words.h"
+
+namespace quarnel::app {
+
+namespace bv = board_view;
+
+namespace {
+
+QString Word(int entry) { return QString::fromStdString(words::WordText(entry)); }
+
+// Design sizes of the controls the layout places.
+constexpr QSize kButtonSize(140, 40);
+constexpr QSize kHandFallbackSize(45, 35);
+constexpr int kProgressBarHeight = 16;
+constexpr int kChatInputHeight = 21;
+constexpr int kChatInputMaxLength = 20;
+// The command buttons' colour until a scheme colours them: RGB 255,128,128.
+const QColor kButtonStartColour(255, 128, 128);
+constexpr int kLeaderRestFrame = 0;  // a figure plays from one of these frames to the other
+constexpr int kLeaderPeakFrame = 4;
+
+QRect ToRect(const bv::ControlBox& box) { return QRect(box.left, box.top, box.width, box.height); }
+
+void Place(QWidget* widget, const bv::ControlBox& box) {
+  widget->setGeometry(ToRect(box));
+  widget->setVisible(box.visible);
+}
+
+QFont LayoutFont(const bv::FontChoice& choice) {
+  if (choice.family == "MS Sans Serif") return bv::FontBySize(bv::FontFace::Arial, choice.pointSize);
+  return bv::FontBySize(bv::FaceForName(QString::fromStdString(choice.family)), choice.pointSize);
+}
+
+}  // namespace
+
+void TForm1::CreateGameScreen() {
+  const auto label = [this](const char* name, QWidget* parent) {
+    auto* l = new bv::TNuvLabel(parent);
+    l->setObjectName(name);
+    l->SetAlign(bv::TAlign::DCenter);
+    l->SetCaption(QString());
+    l->hide();
+    return l;
+  };
+  const auto figure = [this](const char* name) {
+    auto* a = new bv::AnimatedPicture(m_client);
+    a->setObjectName(name);
+    a->hide();
+    return a;
+  };
+
+  Image1 = new PictureBox(m_client);
+  Image1->setObjectName("Image1");
+  Image1->hide();
+  ImageStat = new PictureBox(m_client);
+  ImageStat->setObjectName("ImageStat");
+  ImageStat->hide();
+  ImageFr = new PictureBox(m_client);
+  ImageFr->setObjectName("ImageFr");
+  ImageFr->hide();
+
+  Panel1 = new QWidget(m_client);
+  Panel1->setObjectName("Panel1");
+  Panel1->hide();
+  ImagePan = new PictureBox(Panel1);
+  ImagePan->setObjectName("ImagePan");
+  NuvLabelName = label("NuvLabelName", m_client);
+  NuvLabelScore = label("NuvLabelScore", Panel1);
+  NuvLabelScore->show();
+  NuvLabelTime = label("NuvLabelTime", m_client);
+  NuvLabelSco1 = label("NuvLabelSco1", m_client);
+  NuvLabelSco2 = label("NuvLabelSco2", m_client);
+  NuvLabelMes = label("NuvLabelMes", m_client);
+
+  RxGIFAn1 = figure("RxGIFAn1");
+  RxGIFAn2 = figure("RxGIFAn2");
+  RxGIFAn3 = figure("RxGIFAn3");
+  RxGIFAnHand = figure("RxGIFAnHand");
+  connect(RxGIFAn1, &bv::AnimatedPicture::frameChanged, this, &TForm1::RxGIFAn1FrameChanged);
+  connect(RxGIFAn2, &bv::AnimatedPicture::frameChanged, this, &TForm1::RxGIFAn2FrameChanged);
+  if (RxGIFAnHand->loadResource(asset_names::kHand))
+    RxGIFAnHand->resize(RxGIFAnHand->sizeHint());
+  else
+    RxGIFAnHand->resize(kHandFallbackSize);
+  // The third figure never shows on the game screen; its width keeps the
+  // hand's room free beside the strip of a 3D board.
+  RxGIFAn3->resize(RxGIFAnHand->size());
+
+  void (TForm1::*const clicks[])() = {&TForm1::CButton1Click, &TForm1::CButton2Click, &TForm1::CButton3Click,
+                                      &TForm1::CButton4Click, &TForm1::CButton5Click, &TForm1::CButton6Click};
+  for (std::size_t i = 0; i < CButtons.size(); ++i) {
+    auto* b = new bv::StyledButton(m_client);
+    b->setObjectName(QString("CButton%1").arg(i + 1));
+    b->resize(kButtonSize);
+    b->setColors({kButtonStartColour, Qt::black, kButtonStartColour, Qt::black, Qt::white, Qt::gray});
+    b->hide();
+    connect(b, &bv::StyledButton::activated, this, clicks[i]);
+    CButtons[i] = b;
+  }
+  CButtons[0]->setGuarded(false);  // the score acts without the armed check
+  CButtonNo = new bv::StyledButton(m_client);
+  CButtonNo->setObjectName("CButtonNo");
+  CButtonNo->resize(kButtonSize);
+  CButtonNo->hide();
+
+  ProgressBar1 = new QProgressBar(m_client);
+  ProgressBar1->setObjectName("ProgressBar1");
+  ProgressBar1->setTextVisible(false);
+  ProgressBar1->hide();
+
+  Memo1 = new QPlainTextEdit(m_client);
+  Memo1->setObjectName("Memo1");
+  Memo1->setReadOnly(true);
+  Memo1->setFrameShape(QFrame::NoFrame);
+  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  Memo1->hide();
+  Memo2 = new QListWidget(m_client);
+  Memo2->setObjectName("Memo2");
+  Memo2->setFrameShape(QFrame::StyledPanel);
+  Memo2->setSelectionMode(QAbstractItemView::NoSelection);
+  Memo2->hide();
+  Edit1 = new QLineEdit(m_client);
+  Edit1->setObjectName("Edit1");
+  Edit1->setMaxLength(kChatInputMaxLength);
+  Edit1->hide();
+
+  connect(Image1, &PictureBox::mousePressed, this, [this](QPoint at, Qt::MouseButton) {
+    if (m_game) m_game->BoardMouseDown(at);
+  });
+  connect(Image1, &PictureBox::mouseMoved, this, [this](QPoint at) {
+    if (m_game) m_game->BoardMouseMove(at);
+  });
+  connect(Image1, &PictureBox::mouseReleased, this, [this](QPoint at, Qt::MouseButton) {
+    if (m_game) m_game->BoardMouseUp(at);
+  });
+}
+
+void TForm1::HideGameScreen() {
+  for (QWidget* w : std::initializer_list<QWidget*>{Image1, ImageStat, RxGIFAnHand, ImageFr, Memo1, Memo2, Edit1,
+                                                    RxGIFAn1, RxGIFAn2, RxGIFAn3, ImCapt, ProgressBar1, CButtonNo,
+                                                    NuvLabelName, Panel1, NuvLabelTime, NuvLabelSco1,
+                                                    NuvLabelSco2, NuvLabelMes})
+    w->hide();
+  for (bv::StyledButton* b : CButtons) b->hide();
+  for (bv::AnimatedPicture* a : {RxGIFAn1, RxGIFAn2, RxGIFAn3, RxGIFAnHand}) a->stop();
+}
+
+// --- entering and leaving the game screen ----------------------------------------
+
+void TForm1::StartGameMode(int gameMode, bool networkGame, int playerColour) {
+  m_menuActive = false;
+  m_gameMode = gameMode;
+  m_networkGame = networkGame;
+  m_playerColour = playerColour == 1 ? 1 : 2;
+  m_leader.Reset();
+  m_endgameMode = false;
+
+  // The room goes, the game screen comes.
+  ShowMenuScene(false);
+  m_scene = Scene::Game;
+  m_gameActive = true;
+  m_chatColours.clear();
+  Memo2->clear();
+  Memo1->clear();
+  ApplyLanguage();
+  if (m_settings.rain) SetRain(false);
+
+  m_renderer.ApplyCoordinateLabels(m_playerColour);
+  m_board = rules::Board::Start();
+  LayoutGameScreen();
+  SetMenuState(2);
+  NuvLabelName->SetCaption(Word(161) + " : " + Word(127));
+  NuvLabelScore->SetCaption("0:00:00 : 0:00:00");
+  NuvLabelTime->SetCaption("0:00:00");
+  ShowTurnIndicator(m_playerColour);
+}
+
+void TForm1::ReturnToMenu() {
+  if (m_game) {
+    m_game->ReturnToMenu();
+    return;
+  }
+  LeaveGameScene();
+}
+
+void TForm1::LeaveGameScene() {
+  HideGameScreen();
+  for (bv::AnimatedPicture* a : {RxGIFAn1, RxGIFAn2, RxGIFAn3}) a->clear();
+  MExitM->setEnabled(false);
+  m_gameMode = 0;
+  TimerPl1->stop();
+  TimerPl2->stop();
+  m_gameActive = false;
+  m_menuActive = true;
+  m_scene = Scene::Menu;
+  ShowMenuScene(true);
+}
+
+// --- layout -------------------------------------------------------------------------
+
+void TForm1::LoadFigureAnimations() {
+  const bv::PieceSetInfo& set = bv::PieceSetAt(m_renderer.PieceSet());
+  const int left = RxGIFAn1->frame();
+  const int right = RxGIFAn2->frame();
+  // Restoring the frames is not a frame change the leader logic should see.
+  const QSignalBlocker blockLeft(RxGIFAn1);
+  const QSignalBlocker blockRight(RxGIFAn2);
+  RxGIFAn1->loadResource(set.figureLeft);
+  RxGIFAn2->loadResource(set.figureRight);
+  RxGIFAn1->setFrame(left);
+  RxGIFAn2->setFrame(right);
+}
+
+void TForm1::LayoutGameScreen() {
+  // 1. Fonts.
+  const QFont comic = bv::FontBySize(bv::FontFace::Comic, 14);
+  for (bv::TNuvLabel* l : {NuvLabelName, NuvLabelScore, NuvLabelTime, NuvLabelSco1, NuvLabelSco2, NuvLabelMes})
+    l->SetLabelFont(comic);
+
+  // 2. The window's gradient, kept off screen for the pieces under the board
+  // and the strip.
+  const bv::ColorScheme& scheme = bv::ActiveColorScheme();
+  m_gameBackground = QImage(kClientWidth, kClientHeight, QImage::Format_ARGB32_Premultiplied);
+  {
+    QPainter p(&m_gameBackground);
+    bv::GradientFill(p, scheme.mainTop, scheme.mainBottom, 0, kClientHeight, kClientWidth);
+  }
+  m_client->SetPicture(m_gameBackground);
+
+  // 3.-5. The board's size, the figures of the piece set, then every place.
+  LoadFigureAnimations();
+  bv::LayoutInput in;
+  in.theme = m_renderer.Theme();
+  in.clientWidth = kClientWidth;
+  in.clientHeight = kClientHeight;
+  in.boardWidth = m_renderer.CleanBoard().width();
+  in.boardHeight = m_renderer.CleanBoard().height();
+  in.figureLeftWidth = RxGIFAn1->width();
+  in.figureLeftHeight = RxGIFAn1->height();
+  in.figureRightWidth = RxGIFAn2->width();
+  in.figureRightHeight = RxGIFAn2->height();
+  in.figure3Width = RxGIFAn3->width();
+  in.buttonWidth = kButtonSize.width();
+  in.buttonHeight = kButtonSize.height();
+  in.handWidth = RxGIFAnHand->width();
+  in.handHeight = RxGIFAnHand->height();
+  in.progressBarHeight = kProgressBarHeight;
+  in.chatInputHeight = kChatInputHeight;
+  in.networkGame = m_networkGame;
+  in.showTime = m_settings.showTime;
+  m_layout = bv::ComputeGameScreenLayout(in);
+  ApplyLayout();
+
+  // 6. The window under the board and under the strip.
+  m_renderer.SetBoardBackground(m_gameBackground.copy(ToRect(m_layout.board)));
+  const bv::StripRect& s = m_layout.strip;
+  m_renderer.SetStripBackground(m_gameBackground.copy(s.x0, s.y0, s.Width(), s.Height()));
+
+  // 7.-8. The board, then the title over the gradient.
+  RedrawBoard();
+  if (m_layout.titleVisible)
+    ShowTitlePicture();
+  else
+    ImCapt->hide();
+  ImCapt->raise();
+}
+
+void TForm1::ApplyLayout() {
+  const bv::GameScreenLayout& l = m_layout;
+  Place(Image1, l.board);
+  Place(RxGIFAn1, l.figureLeft);
+  Place(RxGIFAn2, l.figureRight);
+  RxGIFAn3->hide();
+  for (std::size_t i = 0; i < CButtons.size(); ++i) Place(CButtons[i], l.buttons[i]);
+
+  Place(NuvLabelName, l.nameLabel);
+  NuvLabelName->SetLabelFont(bv::FontBySize(bv::FontFace::Comic, l.nameFontSize));
+  Place(Panel1, l.panel);
+  ImagePan->setGeometry(0, 0, l.panel.width, l.panel.height);
+  QImage pan(l.panel.width, l.panel.height, QImage::Format_ARGB32_Premultiplied);
+  {
+    // The panel continues the window's gradient.
+    QPainter p(&pan);
+    const bv::ColorScheme& scheme = bv::ActiveColorScheme();
+    bv::GradientFill(p, scheme.mainTop, scheme.mainBottom, -l.panel.top, kClientHeight - l.panel.top,
+                     l.panel.width);
+  }
+  ImagePan->SetPicture(pan);
+  NuvLabelScore->setGeometry(0, 0, l.panel.width, l.panel.height);
+  NuvLabelScore->SetLabelFont(bv::FontBySize(bv::FontFace::Comic, l.scoreFontSize));
+  NuvLabelScore->raise();
+  Place(NuvLabelTime, l.timeLabel);
+  NuvLabelTime->SetLabelFont(bv::FontBySize(bv::FontFace::Comic, l.timeFontSize));
+  ProgressBar1->setGeometry(ToRect(l.progressBar));
+  NuvLabelSco1->hide();
+  NuvLabelSco2->hide();
+
+  Place(ImageFr, l.frame);
+  ImageFr->SetPicture(bv::BuiltinPicture(asset_names::kMoveListFrame)
+                          .scaled(l.frame.width, l.frame.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+  Place(Memo1, l.moveList);
+  Memo1->setFont(LayoutFont(l.moveListFont));
+  Memo1->raise();
+  if (m_networkGame) {
+    Place(Memo2, l.chatList);
+    Memo2->setFont(LayoutFont(l.chatFont));
+    Place(Edit1, l.chatInput);
+    Edit1->setFont(LayoutFont(l.chatFont));
+    QPalette palette = Edit1->palette();
+    palette.setColor(QPalette::Text, bv::SideTextColour(2, m_playerColour, m_renderer.PieceSet()));
+    Edit1->setPalette(palette);
+  } else {
+    Memo2->hide();
+    Edit1->hide();
+  }
+
+  Place(ImageStat, l.stripImage);
+  RxGIFAnHand->move(l.hand.left, l.hand.top);
+}
+
+// --- drawing ------------------------------------------------------------------------
+
+void TForm1::ShowPosition(const rules::Board& board) {
+  m_board = board;
+  RedrawBoard();
+}
+
+void TForm1::RedrawBoard() {
+  m_renderer.RedrawCells(m_board);
+  DrawMaterialStrip();
+  PresentBoard();
+}
+
+void TForm1::DrawBoardCell(int row, int col, int code) {
+  if (rules::IsPlayable(row, col)) m_board.at(row, col) = static_cast<std::uint8_t>(code);
+  m_renderer.DrawBoardCell(row, col, code);
+}
+
+void TForm1::PresentBoard() {
+  Image1->resize(m_renderer.BoardImage().size());
+  Image1->SetPicture(m_renderer.BoardImage());
+}
+
+void TForm1::DrawMaterialStrip() {
+  const bv::MaterialResult material = m_renderer.DrawMaterialStrip(m_board);
+  ImageStat->SetPicture(m_renderer.StripImage());
+  if (material.endgame) m_endgameMode = true;
+  UpdateLeaderFigures(material.balance);
+}
+
+void TForm1::RxGIFAn1FrameChanged(int frame) { FigureFrameChanged(RxGIFAn1, frame); }
+
+void TForm1::RxGIFAn2FrameChanged(int frame) { FigureFrameChanged(RxGIFAn2, frame); }
+
+// A figure plays from rest to its peak or back and stops there; then the
+// leader logic looks again, with the game's result once there is one.
+void TForm1::FigureFrameChanged(bv::AnimatedPicture* figure, int frame) {
+  if (!m_gameActive || (frame != kLeaderRestFrame && frame != kLeaderPeakFrame)) return;
+  figure->stop();
+  int outcome = 0;
+  if (m_game && m_game->FinalOutcome(outcome))
+    UpdateLeaderFigures(outcome);
+  else
+    UpdateLeaderFigures(bv::CountMaterial(m_board).Balance());
+}
+
+void TForm1::ShowTurnIndicator(int side) {
+  m_turnSide = side;
+  if (side != 1 && side != 2) {
+    RxGIFAnHand->stop();
+    RxGIFAnHand->hide();
+    return;
+  }
+  RxGIFAnHand->move(m_layout.hand.left, m_layout.strip.y0 + (side == 1 ? bv::kHandStepDown : 0));
+  RxGIFAnHand->show();
+  RxGIFAnHand->raise();
+  RxGIFAnHand->start();
+}
+
+void TForm1::AddChatLine(int side, const QString& text) {
+  if (text.isEmpty()) return;
+  const QColor colour = bv::SideTextColour(side, m_playerColour, m_renderer.PieceSet());
+  m_chatColours.push_back(colour);
+  auto* item = new QListWidgetItem(text);
+  item->setForeground(colour);
+  Memo2->addItem(item);
+  Memo2->scrollToItem(item, QAbstractItemView::PositionAtTop);
+}
+
+}  // namespace quarnel::app

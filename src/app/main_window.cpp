@@ -1,0 +1,422 @@
+#include "app/main_window.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDir>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QTimer>
+
+#include "app/client_area.h"
+#include "app/picture_box.h"
+#include "board_view/color_scheme.h"
+#include "board_view/controls/animated_picture.h"
+#include "board_view/controls/balloon_hint.h"
+#include "board_view/controls/styled_button.h"
+#include "board_view/fonts.h"
+#include "board_view/nuv_label.h"
+#include "board_view/sound_board.h"
+#include "board_view/splash.h"
+#include "dialogs/form_link.h"
+#include "words/words.h"
+
+namespace quarnel::app {
+
+namespace bv = board_view;
+
+namespace {
+
+QString Word(int entry) { return QString::fromStdString(words::WordText(entry)); }
+
+}  // namespace
+
+// The leader figures as the leader logic sees them: the red slot's figure
+// is the left one.
+class TForm1::Figures : public bv::LeaderFigurePair {
+ public:
+  explicit Figures(TForm1& form) : m_form(form) {}
+  bool IsAnimating(bv::Slot figure) const override { return Of(figure)->isAnimating(); }
+  void Start(bv::Slot figure) override { Of(figure)->start(); }
+
+ private:
+  bv::AnimatedPicture* Of(bv::Slot figure) const {
+    return figure == bv::Slot::Red ? m_form.RxGIFAn1 : m_form.RxGIFAn2;
+  }
+  TForm1& m_form;
+};
+
+TForm1::TForm1(QString programFolder, QWidget* parent)
+    : QMainWindow(parent),
+      m_programFolder(std::move(programFolder)),
+      m_sounds(std::make_unique<bv::SoundBoard>()),
+      m_figures(std::make_unique<Figures>(*this)) {
+  setObjectName("Form1");
+  m_showMessage = [this](const QString& line1, const QString& line2) {
+    dialogs::ShowMessageWindow(this, line1, line2);
+  };
+
+  m_client = new ClientArea(this);
+  m_client->setFixedSize(kClientWidth, kClientHeight);
+  setCentralWidget(m_client);
+  CreateMenu();
+  CreateControls();
+  // Not resizable: the window is exactly the menu bar over the client area.
+  layout()->setSizeConstraint(QLayout::SetFixedSize);
+  setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
+  setWindowTitle(Word(14));
+
+  Timer1 = new QTimer(this);
+  Timer1->setInterval(1000);
+  connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+  Timer1->start();
+  Timer2 = new QTimer(this);
+  Timer2->setInterval(30);
+  connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
+  TimerPl1 = new QTimer(this);
+  TimerPl1->setInterval(1000);
+  connect(TimerPl1, &QTimer::timeout, this, &TForm1::TimerPl1Timer);
+  TimerPl2 = new QTimer(this);
+  TimerPl2->setInterval(1000);
+  connect(TimerPl2, &QTimer::timeout, this, &TForm1::TimerPl2Timer);
+
+  m_client->SetPainted([this] { ClientPainted(); });
+  m_client->SetPressed([this] { ClientPressed(); });
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::UpdateLeaderFigures(int balance) { m_leader.Update(balance, m_playerColour, *m_figures); }
+
+QString TForm1::DataFile(const char* name) const { return QDir(m_programFolder).filePath(name); }
+
+void TForm1::CreateMenu() {
+  const auto item = [this](QMenu* menu, QAction*& action, const char* name, void (TForm1::*handler)()) {
+    action = menu->addAction(QString::fromLatin1(name));
+    action->setObjectName(QString::fromLatin1(name));
+    connect(action, &QAction::triggered, this, handler);
+  };
+  MGame = menuBar()->addMenu("MGame");
+  MGame->setObjectName("MGame");
+  item(MGame, MGamePC1, "MGamePC1", &TForm1::MGamePC1Click);
+  item(MGame, MGamePCT, "MGamePCT", &TForm1::MGamePCTClick);
+  item(MGame, MGameNet1, "MGameNet1", &TForm1::MGameNet1Click);
+  item(MGame, MGameNetT, "MGameNetT", &TForm1::MGameNetTClick);
+  MGame->addSeparator();
+  item(MGame, MWon, "MWon", &TForm1::MWonClick);
+  item(MGame, MNih, "MNih", &TForm1::MNihClick);
+  MGame->addSeparator();
+  item(MGame, MSave, "MSave", &TForm1::MSaveClick);
+  item(MGame, MLoad, "MLoad", &TForm1::MLoadClick);
+  item(MGame, MSaveH, "MSaveH", &TForm1::MSaveHClick);
+  MGame->addSeparator();
+  item(MGame, MOptions, "MOptions", &TForm1::MOptionsClick);
+  MGame->addSeparator();
+  item(MGame, MExitM, "MExitM", &TForm1::MExitMClick);
+  item(MGame, MExit, "MExit", &TForm1::MExitClick);
+
+  MClub = menuBar()->addMenu("MClub");
+  MClub->setObjectName("MClub");
+  item(MClub, MChamp, "MChamp", &TForm1::MChampClick);
+  item(MClub, MNet, "MNet", &TForm1::MNetClick);
+  item(MClub, MScore, "MScore", &TForm1::MScoreClick);
+
+  MHelp = menuBar()->addMenu("MHelp");
+  MHelp->setObjectName("MHelp");
+  item(MHelp, MAbout, "MAbout", &TForm1::MAboutClick);
+  item(MHelp, MPapa, "MPapa", &TForm1::MPapaClick);
+}
+
+void TForm1::CreateControls() {
+  Hint = new bv::BalloonHint(this);
+  CreateMenuScene();
+  CreateGameScreen();
+  Hint->watch(m_client);
+}
+
+// --- start-up ------------------------------------------------------------------
+
+void TForm1::ClientPainted() {
+  if (!m_started) QTimer::singleShot(0, this, [this] { FirstPaint(); });
+}
+
+void TForm1::ClientPressed() {
+  if (m_scene == Scene::Splash) EndSplash();
+}
+
+void TForm1::ReadSettingsFile() {
+  const files::SettingsReadResult read = files::ReadSettings(DataFile(kSettingsFile).toStdString());
+  m_settings = read.settings;
+  m_settingsRead = true;
+}
+
+bool TForm1::WriteSettingsFile() {
+  if (!m_settingsRead) return true;  // never replace a file that was not read
+  if (files::WriteSettings(DataFile(kSettingsFile).toStdString(), m_settings)) {
+    m_showMessage(Word(104) + kSettingsFile, QString());
+    return false;
+  }
+  return true;
+}
+
+// Both logs must be present and intact; the program refuses to run on a
+// club file changed by hand rather than lose or corrupt it.
+bool TForm1::CheckHistoryLogs() {
+  const auto refuse = [this](const char* file) {
+    m_showMessage(Word(105) + QString::fromLatin1(file), QString());
+    return false;
+  };
+  const std::string clubPath = DataFile(kClubFile).toStdString();
+  const std::string netPath = DataFile(kNetFile).toStdString();
+  if (files::CheckLog(clubPath, files::LogKind::Club) != files::LogCheck::Valid) return refuse(kClubFile);
+  if (files::CheckLog(netPath, files::LogKind::Net) != files::LogCheck::Valid) return refuse(kNetFile);
+  auto club = files::ReadClubLog(clubPath);
+  if (!club) return refuse(kClubFile);
+  auto net = files::ReadNetLog(netPath);
+  if (!net) return refuse(kNetFile);
+  m_club = std::move(*club);
+  m_netLog = std::move(*net);
+  return true;
+}
+
+void TForm1::LoadPacksAndPictures() {
+  const bv::BoardRenderer::BoardLoad load = m_renderer.LoadBoardPictures(m_settings.boardTheme, m_programFolder);
+  if (load.packMissing) {
+    m_showMessage(Word(104) + bv::BoardRenderer::kBoardPackFile, QString());
+    m_settings.boardTheme = load.theme;
+  }
+  m_renderer.LoadPiecePictures(m_settings.pieceSet);
+  LoadMenuAnimations();
+}
+
+bool TForm1::FirstPaint() {
+  if (m_started) return !m_startupFailed;
+  m_started = true;
+
+  // 1. Settings and the words of their language.
+  ReadSettingsFile();
+  words::ProgramWords().SetLanguage(m_settings.language);
+  m_sounds->SetSoundOn(m_settings.sound);
+  m_sounds->SetVoiceOn(m_settings.voice);
+
+  // 2. Words, scheme and the splash.
+  ApplyLanguage();
+  SetMenuState(0);
+  LoadBackground();
+  ApplyColorScheme();
+  DrawSplash(true);
+  Timer2->start();
+
+  // 3. The pictures of the board, the pieces and the menu scene.
+  LoadPacksAndPictures();
+
+  // 4. Spoken squares are optional: without the pack the voice is off for
+  // the whole run.
+  if (!m_sounds->LoadSpeechPack(m_programFolder)) {
+    m_showMessage(Word(104) + bv::SoundBoard::kSpeechPackFile, QString());
+    m_settings.voice = false;
+    m_sounds->SetVoiceOn(false);
+    m_voiceLocked = true;
+  }
+
+  // 5. The club file and the network history, or no program.
+  if (!CheckHistoryLogs()) {
+    m_startupFailed = true;
+    emit startupFailed();
+    close();
+    return false;
+  }
+
+  // 6. The settings as they now stand.
+  WriteSettingsFile();
+  return true;
+}
+
+// --- closing -------------------------------------------------------------------
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  // While the splash runs nothing is at stake; during a game the game may
+  // ask the player and refuse.
+  if (m_scene == Scene::Game && m_gameActive && m_game && !m_startupFailed && !m_game->FormCloseQuery()) {
+    event->ignore();
+    return;
+  }
+  CloseDown();
+  event->accept();
+}
+
+void TForm1::CloseDown() {
+  if (m_closing) return;
+  m_closing = true;
+  Timer2->stop();
+  if (m_gameActive && m_game) m_game->Closing();
+  for (bv::AnimatedPicture* a : findChildren<bv::AnimatedPicture*>()) {
+    a->stop();
+    a->clear();
+  }
+  m_gameActive = false;
+  SetRain(false);
+  WriteSettingsFile();
+  m_sounds->UnloadSpeechPack();
+  m_splash.reset();
+}
+
+// --- menu states, language, colours ----------------------------------------------
+
+void TForm1::SetMenuState(int state) {
+  const auto enable = [](std::initializer_list<QAction*> actions, bool on) {
+    for (QAction* a : actions) a->setEnabled(on);
+  };
+  if (state == 0) {
+    enable({MGame->menuAction(), MClub->menuAction(), MHelp->menuAction()}, false);
+    return;
+  }
+  enable({MGame->menuAction(), MClub->menuAction(), MHelp->menuAction(), MOptions, MExit, MChamp, MNet, MAbout},
+         true);
+  if (state == 1) {
+    enable({MGamePC1, MGamePCT, MGameNet1, MGameNetT}, true);
+    enable({MWon, MNih, MSave, MLoad, MSaveH, MExitM, MScore}, false);
+    return;
+  }
+  enable({MWon, MSave, MSaveH, MExitM}, true);
+  CButtons[1]->setEnabled(true);
+  enable({MGamePC1, MGamePCT, MGameNet1, MGameNetT}, false);
+  MNih->setText(Word(m_networkGame ? 21 : 20));
+  MNih->setEnabled(m_networkGame);
+  CButtons[2]->setEnabled(m_networkGame);
+  MLoad->setEnabled(!m_networkGame && m_gameMode == 7);
+  const bool tournament = !m_networkGame && m_gameMode >= 1 && m_gameMode <= 6;
+  MScore->setEnabled(tournament);
+  CButtons[0]->setEnabled(tournament);
+}
+
+void TForm1::ApplyLanguage() {
+  struct Caption {
+    QAction* action;
+    int entry;
+  };
+  const Caption captions[] = {{MGame->menuAction(), 14}, {MGamePC1, 15}, {MGamePCT, 16}, {MGameNet1, 17},
+                              {MGameNetT, 18},           {MWon, 19},     {MSave, 23},    {MLoad, 24},
+                              {MSaveH, 25},              {MOptions, 26}, {MExitM, 27},   {MExit, 29},
+                              {MClub->menuAction(), 30}, {MChamp, 31},   {MNet, 32},     {MScore, 37},
+                              {MHelp->menuAction(), 38}, {MAbout, 40},   {MPapa, 354}};
+  for (const Caption& c : captions) c.action->setText(Word(c.entry));
+  MNih->setText(Word(m_gameActive && m_networkGame ? 21 : 20));
+
+  const std::pair<bv::AnimatedPicture*, int> hints[] = {
+      {RxGIFAnRose, 32}, {RxGIFAnExit, 29}, {RxGIFAnOptions, 26}, {RxGIFAnKubok, 31}, {RxGIFAnPopR, 17},
+      {RxGIFAnPopB, 18}, {RxGIFAnPCL, 15},  {RxGIFAnPCR, 16},     {RxGIFAnLarezR, 40}};
+  for (const auto& [picture, entry] : hints) picture->setToolTip(Word(entry));
+
+  setWindowTitle(Word(1));
+  if (ImCapt->isVisible()) ShowTitlePicture();
+  if (m_scene == Scene::Menu) ShowLinkIcons(true);
+
+  const int buttonEntries[] = {37, 19, 22, 23, 26, 28};
+  for (std::size_t i = 0; i < CButtons.size(); ++i) CButtons[i]->setText(Word(buttonEntries[i]));
+  SetCommandButtonFonts();
+}
+
+// German captions are long: the buttons get smaller fonts in German.
+void TForm1::SetCommandButtonFonts() {
+  const bool german = words::ProgramWords().Language() == words::LanguageGerman;
+  const QFont normal = bv::FontBySize(bv::FontFace::Comic, german ? 10 : 12);
+  const QFont hot = bv::FontBySize(bv::FontFace::Comic, german ? 10 : 14);
+  for (bv::StyledButton* b : CButtons) b->setFonts(normal, hot);
+  CButtonNo->setFonts(normal, hot);
+}
+
+void TForm1::ApplyColorScheme() {
+  bv::SetActiveColorScheme(m_settings.colourTheme);
+  const bv::ColorScheme& scheme = bv::ActiveColorScheme();
+  Hint->applyScheme(scheme);
+  for (bv::StyledButton* b : CButtons) b->applyScheme(scheme);
+  CButtonNo->applyScheme(scheme);
+  NuvLabelName->SetFontColor(bv::ToQColor(scheme.labelText));
+  NuvLabelScore->SetFontColor(bv::ToQColor(scheme.labelText));
+}
+
+// --- commands ------------------------------------------------------------------
+
+void TForm1::MGamePC1Click() {
+  if (m_game)
+    m_game->StartGame(GamePort::GameKind::SingleComputer);
+  else
+    StartGameMode(7);
+}
+
+void TForm1::MGamePCTClick() {
+  if (m_game) m_game->StartGame(GamePort::GameKind::TournamentComputer);
+}
+
+void TForm1::MGameNet1Click() {
+  if (m_game) m_game->StartGame(GamePort::GameKind::SingleNetwork);
+}
+
+void TForm1::MGameNetTClick() {
+  if (m_game) m_game->StartGame(GamePort::GameKind::TournamentNetwork);
+}
+
+void TForm1::MWonClick() {
+  if (m_game) m_game->Surrender();
+}
+
+void TForm1::MNihClick() {
+  if (m_game) m_game->Draw();
+}
+
+void TForm1::MSaveClick() {
+  if (m_game) m_game->SaveGame();
+}
+
+void TForm1::MLoadClick() {
+  if (m_game) m_game->LoadGame();
+}
+
+void TForm1::MSaveHClick() {
+  if (m_game) m_game->SaveMoveList();
+}
+
+// The options dialog, the information, about and dedication windows arrive
+// with their own windows; until then these commands do nothing.
+void TForm1::MOptionsClick() {}
+void TForm1::RxGIFAnOptionsClick() { MOptionsClick(); }
+void TForm1::CButton5Click() { MOptionsClick(); }
+void TForm1::MChampClick() {}
+void TForm1::MNetClick() {}
+void TForm1::MScoreClick() {}
+void TForm1::MAboutClick() {}
+void TForm1::MPapaClick() {}
+
+void TForm1::MExitMClick() { ReturnToMenu(); }
+
+void TForm1::MExitClick() { close(); }
+
+// No download address of the Android edition is known to this copy.
+void TForm1::ImAndroidClick() { m_showMessage("\"" + Word(14) + "\" " + Word(49), QString()); }
+
+void TForm1::ImGPClick() { m_showMessage("\"" + Word(14) + "\"" + Word(45) + Word(50), QString()); }
+
+void TForm1::Timer1Timer() {
+  if (m_game) m_game->OpponentTick();
+}
+
+void TForm1::Timer2Timer() { DrawSplash(false); }
+
+void TForm1::TimerPl1Timer() {
+  if (m_game) m_game->OpponentClockTick();
+}
+
+void TForm1::TimerPl2Timer() {
+  if (m_game) m_game->PlayerClockTick();
+}
+
+QImage TForm1::RenderClientArea() { return m_client->grab().toImage(); }
+
+}  // namespace quarnel::app

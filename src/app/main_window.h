@@ -1,0 +1,337 @@
+// TForm1, the program's main window: a fixed 900 x 600 client area under a
+// menu bar, showing one of three scenes - the splash until the first click,
+// the menu scene of the room whose animated objects are the commands, and
+// the game screen laid out around the board picture of the current theme.
+// The window reads and writes the settings, checks the two history logs at
+// start-up, loads the packs beside the program, draws, and turns menu
+// commands, clicks, timer ticks and the mouse on the board into calls of
+// the game plugged into it (GamePort). It keeps no game rules itself.
+#pragma once
+
+#include <QImage>
+#include <QMainWindow>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "app/game_port.h"
+#include "board_view/layout.h"
+#include "board_view/rendering.h"
+#include "files/club.h"
+#include "files/history_logs.h"
+#include "files/settings.h"
+#include "rules/board.h"
+
+class QAction;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class QProgressBar;
+class QTimer;
+
+namespace quarnel::board_view {
+class AnimatedPicture;
+class BalloonHint;
+class SoundBoard;
+class SplashPainter;
+class StyledButton;
+class TNuvLabel;
+}  // namespace quarnel::board_view
+
+namespace quarnel::app {
+
+class ClientArea;
+class PictureBox;
+
+class TForm1 : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  static constexpr int kClientWidth = 900;
+  static constexpr int kClientHeight = 600;
+  static constexpr int kGameCode = 23;
+  static constexpr int kDataVersion = 15;
+  static constexpr const char* kSettingsFile = "Quarnel.cfg";
+  static constexpr const char* kClubFile = "Quarnel.clb";
+  static constexpr const char* kNetFile = "Quarnel.net";
+  static constexpr const char* kWorldTournamentFile = "Quarnel.wot";
+
+  enum class Scene { Splash, Menu, Game };
+
+  // `programFolder` holds the data files and the packs: the executable's
+  // folder in the program, a temporary folder in tests.
+  explicit TForm1(QString programFolder, QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // --- wiring -------------------------------------------------------------
+
+  // Plugs the game in (not owned); null unplugs it.
+  void SetGame(GamePort* game) { m_game = game; }
+  // How short messages reach the player; the message window by default.
+  using MessageFn = std::function<void(const QString& line1, const QString& line2)>;
+  void SetMessageWindow(MessageFn show) { m_showMessage = std::move(show); }
+
+  // --- start-up and closing -------------------------------------------------
+
+  // The steps of the first paint: settings, words, pictures, splash, the
+  // speech pack and the two history logs, settings written. Runs once (the
+  // first paint calls it); false when a log is missing or damaged, the
+  // player has been told and the window is closing.
+  bool FirstPaint();
+  bool StartupFailed() const { return m_startupFailed; }
+  bool Started() const { return m_started; }
+
+  // --- scenes (the menu scene and the splash) -------------------------------
+
+  Scene CurrentScene() const { return m_scene; }
+  void DrawSplash(bool first);
+  // A click while the splash runs: the splash ends, the menu scene comes.
+  void EndSplash();
+  void ShowMenuScene(bool visible);
+  void LoadMenuAnimations();
+  void ShowLinkIcons(bool visible);
+  void ShowTitlePicture();
+  void LoadBackground();
+  void ApplyColorScheme();
+  void ApplyLanguage();
+  // 0 splash, 1 menu scene, 2 game screen.
+  void SetMenuState(int state);
+  void SetRain(bool on);
+
+  // --- the game screen --------------------------------------------------------
+
+  // Shows the game scene for a game of `gameMode` whose first mover is
+  // `playerColour`, with the start position until the game shows another.
+  void StartGameMode(int gameMode, bool networkGame = false, int playerColour = 2);
+  void LayoutGameScreen();
+  // The position to show; redraws the board and the strip.
+  void ShowPosition(const rules::Board& board);
+  void RedrawBoard();
+  void DrawBoardCell(int row, int col, int code);
+  void PresentBoard();
+  void DrawMaterialStrip();
+  void UpdateLeaderFigures(int balance);
+  // 1 or 2: the hand points at that side's row of the strip; 0 hides it.
+  void ShowTurnIndicator(int side);
+  void AddChatLine(int side, const QString& text);
+  // "To menu": the game decides (it may ask the player); with no game
+  // plugged in the scene simply changes.
+  void ReturnToMenu();
+  // Hides the game scene and shows the menu scene.
+  void LeaveGameScene();
+
+  // --- state for the game and for tests ---------------------------------------
+
+  const QString& ProgramFolder() const { return m_programFolder; }
+  QString DataFile(const char* name) const;
+  files::Settings& Settings() { return m_settings; }
+  const files::ClubLog& ClubLog() const { return m_club; }
+  const files::NetLog& NetLog() const { return m_netLog; }
+  board_view::SoundBoard& Sounds() { return *m_sounds; }
+  board_view::BoardRenderer& Renderer() { return m_renderer; }
+  const board_view::GameScreenLayout& Layout() const { return m_layout; }
+  const board_view::SplashPainter* Splash() const { return m_splash.get(); }
+  bool GameActive() const { return m_gameActive; }
+  bool MenuActive() const { return m_menuActive; }
+  bool EndgameMode() const { return m_endgameMode; }
+  void SetEndgameMode(bool on) { m_endgameMode = on; }
+  int PlayerColour() const { return m_playerColour; }
+  // Voice cannot be switched on for the rest of the run (no speech pack).
+  bool VoiceLocked() const { return m_voiceLocked; }
+  const std::vector<QColor>& ChatColours() const { return m_chatColours; }
+  // The client area as the player sees it, children included.
+  QImage RenderClientArea();
+
+  // --- controls, named as in the window's form ---------------------------------
+
+  QMenu* MGame = nullptr;
+  QAction* MGamePC1 = nullptr;
+  QAction* MGamePCT = nullptr;
+  QAction* MGameNet1 = nullptr;
+  QAction* MGameNetT = nullptr;
+  QAction* MWon = nullptr;
+  QAction* MNih = nullptr;
+  QAction* MSave = nullptr;
+  QAction* MLoad = nullptr;
+  QAction* MSaveH = nullptr;
+  QAction* MOptions = nullptr;
+  QAction* MExitM = nullptr;
+  QAction* MExit = nullptr;
+  QMenu* MClub = nullptr;
+  QAction* MChamp = nullptr;
+  QAction* MNet = nullptr;
+  QAction* MScore = nullptr;
+  QMenu* MHelp = nullptr;
+  QAction* MAbout = nullptr;
+  QAction* MPapa = nullptr;
+
+  QTimer* Timer1 = nullptr;    // opponent tick, 1000 ms, always on
+  QTimer* Timer2 = nullptr;    // splash animation, 30 ms
+  QTimer* TimerPl1 = nullptr;  // the opponent's clock
+  QTimer* TimerPl2 = nullptr;  // the local player's clock
+
+  // Menu scene.
+  board_view::AnimatedPicture* RxGIFAnWindow = nullptr;
+  board_view::AnimatedPicture* RxGIFAnRose = nullptr;
+  board_view::AnimatedPicture* RxGIFAnKamin = nullptr;
+  board_view::AnimatedPicture* RxGIFAnLamp = nullptr;
+  board_view::AnimatedPicture* RxGIFAnExit = nullptr;
+  board_view::AnimatedPicture* RxGIFAnOptions = nullptr;
+  board_view::AnimatedPicture* RxGIFAnPopR = nullptr;
+  board_view::AnimatedPicture* RxGIFAnPopB = nullptr;
+  board_view::AnimatedPicture* RxGIFAnPCL = nullptr;
+  board_view::AnimatedPicture* RxGIFAnPCR = nullptr;
+  board_view::AnimatedPicture* RxGIFAnKubok = nullptr;
+  board_view::AnimatedPicture* RxGIFAnLarezR = nullptr;
+  PictureBox* ImWT = nullptr;
+  PictureBox* ImChat = nullptr;
+  PictureBox* ImAndroid = nullptr;
+  PictureBox* ImStat = nullptr;
+  PictureBox* ImTour = nullptr;
+  PictureBox* ImHelp = nullptr;
+  PictureBox* ImAc = nullptr;
+  PictureBox* ImGP = nullptr;
+  PictureBox* ImCapt = nullptr;
+
+  // Game screen.
+  PictureBox* Image1 = nullptr;
+  PictureBox* ImageStat = nullptr;
+  PictureBox* ImageFr = nullptr;
+  QWidget* Panel1 = nullptr;
+  PictureBox* ImagePan = nullptr;
+  board_view::AnimatedPicture* RxGIFAn1 = nullptr;
+  board_view::AnimatedPicture* RxGIFAn2 = nullptr;
+  board_view::AnimatedPicture* RxGIFAn3 = nullptr;
+  board_view::AnimatedPicture* RxGIFAnHand = nullptr;
+  std::array<board_view::StyledButton*, 6> CButtons{};  // CButton1 .. CButton6
+  board_view::StyledButton* CButtonNo = nullptr;
+  board_view::TNuvLabel* NuvLabelName = nullptr;
+  board_view::TNuvLabel* NuvLabelScore = nullptr;
+  board_view::TNuvLabel* NuvLabelTime = nullptr;
+  board_view::TNuvLabel* NuvLabelSco1 = nullptr;
+  board_view::TNuvLabel* NuvLabelSco2 = nullptr;
+  board_view::TNuvLabel* NuvLabelMes = nullptr;
+  QProgressBar* ProgressBar1 = nullptr;
+  QPlainTextEdit* Memo1 = nullptr;
+  QListWidget* Memo2 = nullptr;
+  QLineEdit* Edit1 = nullptr;
+  board_view::BalloonHint* Hint = nullptr;
+
+ signals:
+  // The start-up found a log missing or damaged; the program ends.
+  void startupFailed();
+
+ public slots:
+  // Menu items and menu-scene pictures.
+  void MGamePC1Click();
+  void MGamePCTClick();
+  void MGameNet1Click();
+  void MGameNetTClick();
+  void MWonClick();
+  void MNihClick();
+  void MSaveClick();
+  void MLoadClick();
+  void MSaveHClick();
+  void MOptionsClick();
+  void MExitMClick();
+  void MExitClick();
+  void MChampClick();
+  void MNetClick();
+  void MScoreClick();
+  void MAboutClick();
+  void MPapaClick();
+  void RxGIFAnPCLClick() { MGamePC1Click(); }
+  void RxGIFAnPCRClick() { MGamePCTClick(); }
+  void RxGIFAnPopRClick() { MGameNet1Click(); }
+  void RxGIFAnPopBClick() { MGameNetTClick(); }
+  void RxGIFAnOptionsClick();
+  void RxGIFAnExitClick() { MExitClick(); }
+  void RxGIFAnKubokClick() { MChampClick(); }
+  void RxGIFAnRoseClick() { MNetClick(); }
+  void RxGIFAnLarezRClick() { MAboutClick(); }
+  // Link icons of the menu scene.
+  void ImAndroidClick();
+  void ImGPClick();
+  // Command buttons; each acts only while armed, CButton1 always.
+  void CButton1Click() { MScoreClick(); }
+  void CButton2Click() { MWonClick(); }
+  void CButton3Click() { MNihClick(); }
+  void CButton4Click() { MSaveClick(); }
+  void CButton5Click();
+  void CButton6Click() { MExitMClick(); }
+  // Timers.
+  void Timer1Timer();
+  void Timer2Timer();
+  void TimerPl1Timer();
+  void TimerPl2Timer();
+  // The leader figures' frame handlers.
+  void RxGIFAn1FrameChanged(int frame);
+  void RxGIFAn2FrameChanged(int frame);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  friend class ClientArea;
+  class Figures;
+
+  void CreateMenu();
+  void CreateControls();
+  void CreateMenuScene();
+  void CreateGameScreen();
+  void ClientPainted();
+  void ClientPressed();
+  void ReadSettingsFile();
+  bool WriteSettingsFile();
+  bool CheckHistoryLogs();
+  void LoadPacksAndPictures();
+  void HideGameScreen();
+  void ApplyLayout();
+  void LoadFigureAnimations();
+  void FigureFrameChanged(board_view::AnimatedPicture* figure, int frame);
+  void SetCommandButtonFonts();
+  void CloseDown();
+  QImage BackgroundPart(const QRect& area) const;
+
+  QString m_programFolder;
+  GamePort* m_game = nullptr;
+  MessageFn m_showMessage;
+
+  ClientArea* m_client = nullptr;
+  std::unique_ptr<board_view::SoundBoard> m_sounds;
+  std::unique_ptr<board_view::SplashPainter> m_splash;
+  std::unique_ptr<Figures> m_figures;
+  board_view::BoardRenderer m_renderer;
+  board_view::LeaderState m_leader;
+  board_view::GameScreenLayout m_layout;
+
+  files::Settings m_settings;
+  files::ClubLog m_club;
+  files::NetLog m_netLog;
+  bool m_settingsRead = false;
+  bool m_started = false;
+  bool m_startupFailed = false;
+  bool m_closing = false;
+  bool m_voiceLocked = false;
+
+  Scene m_scene = Scene::Splash;
+  bool m_menuActive = false;
+  bool m_gameActive = false;
+  bool m_networkGame = false;
+  bool m_endgameMode = false;
+  int m_gameMode = 0;
+  int m_playerColour = 2;
+  int m_turnSide = 0;
+  rules::Board m_board = rules::Board::Start();
+  QImage m_menuBackground;
+  QImage m_gameBackground;
+  std::vector<QColor> m_chatColours;
+};
+
+}  // namespace quarnel::app

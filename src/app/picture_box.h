@@ -1,0 +1,45 @@
+// A windowless picture control, the counterpart of the image controls of
+// the original form: it paints one picture at its top-left corner with the
+// picture's own transparency over whatever lies under it, and reports the
+// mouse (the board image needs press, move and release; icons need clicks).
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+namespace quarnel::app {
+
+class PictureBox : public QWidget {
+  Q_OBJECT
+ public:
+  explicit PictureBox(QWidget* parent = nullptr);
+
+  // Shows `picture`; the control keeps its own size.
+  void SetPicture(const QImage& picture);
+  const QImage& Picture() const { return m_picture; }
+  // Shows `picture` and takes its size.
+  void SetPictureAndSize(const QImage& picture);
+  void Clear();
+
+ signals:
+  void clicked();
+  void mousePressed(QPoint at, Qt::MouseButton button);
+  void mouseMoved(QPoint at);
+  void mouseReleased(QPoint at, Qt::MouseButton button);
+  void pointerEntered();
+  void pointerLeft();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+ private:
+  QImage m_picture;
+  bool m_pressed = false;
+};
+
+}  // namespace quarnel::app

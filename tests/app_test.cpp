@@ -1,0 +1,385 @@
+// The main window on the offscreen platform, run on a temporary program
+// folder: the start-up and its stop on a damaged or missing history log, the
+// splash and leaving it by a click, the menu scene, the game screen in a
+// flat and a perspective theme (checked by its pixels), going back to the
+// menu, and the settings written on closing.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "app/client_area.h"
+#include "app/main_window.h"
+#include "app/picture_box.h"
+#include "board_view/asset_store.h"
+#include "board_view/controls/animated_picture.h"
+#include "board_view/controls/styled_button.h"
+#include "board_view/geometry.h"
+#include "board_view/rendering.h"
+#include "board_view/nuv_label.h"
+#include "board_view/sound_board.h"
+#include "board_view/splash.h"
+#include "files/history_logs.h"
+#include "files/settings.h"
+#include "temp_dir.h"
+#include "words/words.h"
+
+namespace {
+
+using quarnel::app::TForm1;
+namespace bv = quarnel::board_view;
+namespace files = quarnel::files;
+
+class QtEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "app_tests";
+    static char* argv[] = {name, nullptr};
+    m_app = std::make_unique<QApplication>(argc, argv);
+  }
+  void TearDown() override { m_app.reset(); }
+
+ private:
+  std::unique_ptr<QApplication> m_app;
+};
+const auto* const g_qt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+// A program folder: sealed empty logs and, unless left out, the two packs
+// of the build (linked from beside the test program).
+class ProgramFolder {
+ public:
+  explicit ProgramFolder(bool speechPack = true) {
+    EXPECT_FALSE(files::WriteClubLog(files::ClubLog{}, m_dir.File("Quarnel.clb")));
+    EXPECT_FALSE(files::SaveNetLog(files::NetLog{}, m_dir.File("Quarnel.net")));
+    Link(bv::BoardRenderer::kBoardPackFile);
+    if (speechPack) Link(bv::SoundBoard::kSpeechPackFile);
+  }
+  QString Path() const { return QString::fromStdString(m_dir.path().string()); }
+  std::string File(const char* name) const { return m_dir.File(name); }
+  const quarnel::testing::TempDir& Dir() const { return m_dir; }
+
+ private:
+  void Link(const char* pack) {
+    const QString from = QCoreApplication::applicationDirPath() + "/" + pack;
+    EXPECT_TRUE(QFile::exists(from)) << pack << " beside the test program";
+    QFile::link(from, Path() + "/" + pack);
+  }
+  quarnel::testing::TempDir m_dir;
+};
+
+// A main window on `folder` whose messages are collected instead of shown.
+struct Program {
+  explicit Program(const ProgramFolder& folder) : form(folder.Path()) {
+    form.SetMessageWindow([this](const QString& a, const QString& b) { messages.emplace_back(a, b); });
+    form.setAttribute(Qt::WA_DontShowOnScreen);
+  }
+  ~Program() { quarnel::words::ProgramWords().SetLanguage(0); }
+
+  bool Start() {
+    form.show();
+    return form.FirstPaint();
+  }
+  QWidget* Client() { return form.centralWidget(); }
+  void ClickSplash() { QTest::mouseClick(Client(), Qt::LeftButton, {}, QPoint(450, 560)); }
+
+  TForm1 form;
+  std::vector<std::pair<QString, QString>> messages;
+};
+
+QImage Argb(const QImage& image) { return image.convertToFormat(QImage::Format_ARGB32_Premultiplied); }
+
+// ---- start-up ------------------------------------------------------------------
+
+TEST(StartUp, ADamagedClubFileIsAnnouncedAndTheProgramCloses) {
+  ProgramFolder folder;
+  // A changed character breaks the seal.
+  std::string club = folder.Dir().Read("Quarnel.clb");
+  club[3] = club[3] == 'x' ? 'y' : 'x';
+  folder.Dir().Write("Quarnel.clb", club);
+  ASSERT_NE(files::CheckLog(folder.File("Quarnel.clb"), files::LogKind::Club), files::LogCheck::Valid);
+
+  Program p(folder);
+  QSignalSpy failed(&p.form, &TForm1::startupFailed);
+  EXPECT_FALSE(p.Start());
+  EXPECT_TRUE(p.form.StartupFailed());
+  EXPECT_EQ(failed.count(), 1);
+  ASSERT_EQ(p.messages.size(), 1u);
+  EXPECT_EQ(p.messages[0].first, "The file is incorrect or is absent: Quarnel.clb");
+  EXPECT_FALSE(p.form.isVisible());
+  // The club file is left exactly as it was found.
+  EXPECT_EQ(folder.Dir().Read("Quarnel.clb"), club);
+  // A click on the closing window does not open the menu.
+  p.ClickSplash();
+  EXPECT_EQ(p.form.CurrentScene(), TForm1::Scene::Splash);
+}
+
+TEST(StartUp, AMissingNetworkHistoryStopsTheStartToo) {
+  ProgramFolder folder;
+  std::filesystem::remove(folder.File("Quarnel.net"));
+  Program p(folder);
+  EXPECT_FALSE(p.Start());
+  ASSERT_EQ(p.messages.size(), 1u);
+  EXPECT_EQ(p.messages[0].first, "The file is incorrect or is absent: Quarnel.net");
+}
+
+TEST(StartUp, AGoodStartShowsTheSplashWithTheMenusOffAndWritesTheSettings) {
+  ProgramFolder folder;
+  Program p(folder);
+  ASSERT_TRUE(p.Start());
+  EXPECT_TRUE(p.messages.empty());
+  EXPECT_EQ(p.form.CurrentScene(), TForm1::Scene::Splash);
+  EXPECT_FALSE(p.form.MGame->menuAction()->isEnabled());
+  EXPECT_FALSE(p.form.MClub->menuAction()->isEnabled());
+  EXPECT_FALSE(p.form.MHelp->menuAction()->isEnabled());
+  EXPECT_TRUE(p.form.Timer2->isActive());
+  EXPECT_EQ(p.form.Timer2->interval(), 30);
+  EXPECT_EQ(p.form.centralWidget()->size(), QSize(900, 600));
+  EXPECT_EQ(p.form.windowTitle(), "Quarnel");
+  EXPECT_TRUE(std::filesystem::exists(folder.File("Quarnel.cfg")));
+  EXPECT_TRUE(p.form.Sounds().SpeechAvailable());
+}
+
+TEST(StartUp, TheSplashIsWhatTheClientAreaShowsAndItAnimates) {
+  ProgramFolder folder;
+  Program p(folder);
+  ASSERT_TRUE(p.Start());
+  const QImage first = p.form.RenderClientArea();
+  EXPECT_EQ(first.pixel(20, 20), qRgb(0, 0, 0));
+  EXPECT_EQ(first.pixel(160, 300), qRgb(192, 192, 192));
+  const QImage logo = Argb(bv::BuiltinPicture("Logo"));
+  EXPECT_EQ(first.pixel(418 + 32, 328 + 32), logo.pixel(32, 32));
+  // The timer moves the sprites along.
+  const QPoint before = p.form.Splash()->SpritePositions()[0];
+  QTest::qWait(200);
+  EXPECT_GT(p.form.Splash()->SpritePositions()[0].x(), before.x());
+  EXPECT_NE(p.form.RenderClientArea(), first);
+}
+
+TEST(StartUp, WithoutTheSpeechPackTheVoiceIsSwitchedOffForGood) {
+  ProgramFolder folder(false);
+  Program p(folder);
+  ASSERT_TRUE(p.Start());
+  ASSERT_EQ(p.messages.size(), 1u);
+  EXPECT_EQ(p.messages[0].first, "Can`t find NuvBSpeech2.rcc");
+  EXPECT_TRUE(p.form.VoiceLocked());
+  EXPECT_FALSE(p.form.Sounds().VoiceOn());
+  EXPECT_FALSE(files::ReadSettings(folder.File("Quarnel.cfg")).settings.voice);
+}
+
+TEST(StartUp, TheMenusSpeakTheLanguageOfTheSettings) {
+  ProgramFolder folder;
+  files::Settings s;
+  s.language = 1;
+  ASSERT_FALSE(files::WriteSettings(folder.File("Quarnel.cfg"), s));
+  Program p(folder);
+  ASSERT_TRUE(p.Start());
+  EXPECT_EQ(p.form.MGame->title(), QString::fromUtf8("Игра"));
+  EXPECT_EQ(p.form.MGamePC1->text(), QString::fromStdString(std::string(quarnel::words::WordIn(15, 1))));
+  EXPECT_EQ(p.form.RxGIFAnExit->toolTip(), QString::fromStdString(std::string(quarnel::words::WordIn(29, 1))));
+}
+
+// ---- the menu scene --------------------------------------------------------------
+
+TEST(MenuScene, AClickEndsTheSplashAndShowsTheRoom) {
+  ProgramFolder folder;
+  Program p(folder);
+  ASSERT_TRUE(p.Start());
+  p.ClickSplash();
+  EXPECT_EQ(p.form.CurrentScene(), TForm1::Scene::Menu);
+  EXPECT_TRUE(p.form.MenuActive());
+  EXPECT_FALSE(p.form.Timer2->isActive());
+  EXPECT_EQ(p.form.Splash(), nullptr);
+
+  EXPECT_TRUE(p.form.MGame->menuAction()->isEnabled());
+  EXPECT_TRUE(p.form.MGamePC1->isEnabled());
+  EXPECT_TRUE(p.form.MExit->isEnabled());
+  EXPECT_FALSE(p.form.MWon->isEnabled());
+  EXPECT_FALSE(p.form.MExitM->isEnabled());
+  EXPECT_FALSE(p.form.MScore->isEnabled());
+
+  EXPECT_TRUE(p.form.RxGIFAnKamin->isVisible());
+  EXPECT_TRUE(p.form.RxGIFAnKamin->isAnimating());
+  EXPECT_FALSE(p.form.RxGIFAnLamp->isVisible());
+  EXPECT_TRUE(p.form.RxGIFAnLamp->isAnimating());
+  EXPECT_TRUE(p.form.RxGIFAnExit->isVisible());
+  EXPECT_FALSE(p.form.RxGIFAnExit->isAnimating());
+  EXPECT_EQ(p.form.RxGIFAnExit->frame(), 7);
+  EXPECT_EQ(p.form.RxGIFAnPCL->frame(), 5);
+  EXPECT_EQ(p.form.RxGIFAnPCL->pos(), QPoint(355, 368));
+  EXPECT_EQ(p.form.RxGIFAnPCL->toolTip(), "Single game with PC");
+  EXPECT_TRUE(p.form.ImCapt->isVisible());
+  EXPECT_EQ(p.form.ImCapt->geometry(), QRect(150, 5, 600, 60));
+  EXPECT_TRUE(p.form.ImWT->isVisible());
+  EXPECT_EQ(p.form.ImWT->geometry(), QRect(837, 5, 48, 48));
+  EXPECT_EQ(p.form.ImGP->geometry(), QRect(731, 270, 48, 48));
+
+  // Where no object stands the room's background shows.
+  const QImage shown = p.form.RenderClientArea();
+  const QImage background = bv::BuiltinPicture("FonB", "jpg").convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(shown.pixel(400, 200), background.pixel(400, 200));
+  EXPECT_EQ(shown.pixel(700, 150), background.pixel(700, 150));
+}
+
+TEST(MenuScene, ThePicturesOfTheRoomAreItsCommands) {
+  ProgramFolder folder;
+  Program p(folder);
+  ASSERT_TRUE(p.Start());
+  p.ClickSplash();
+  QTest::mouseClick(p.form.RxGIFAnPCL, Qt::LeftButton, {}, QPoint(30, 45));
+  EXPECT_EQ(p.form.CurrentScene(), TForm1::Scene::Game);
+}
+
+// ---- the game screen --------------------------------------------------------------
+
+// The window pixel at the centre of the cell's box is the piece's centre.
+void ExpectPieceOnCell(Program& p, const QImage& shown, int row, int col, int code) {
+  const int theme = p.form.Renderer().Theme();
+  const QRect board = p.form.Image1->geometry();
+  QPoint centre;
+  if (bv::BoardThemeAt(theme).Is3D()) {
+    const bv::PixelPoint box = bv::CellBox3D(theme, col, row);
+    centre = board.topLeft() + QPoint(box.x + 20, box.y + 20);
+  } else {
+    const bv::PixelPoint corner = bv::CellTopLeft2D(theme, row, col);
+    centre = board.topLeft() + QPoint(corner.x + 20, corner.y + 20);
+  }
+  const QImage& piece =
+      p.form.Renderer().PiecePicture(bv::SlotOfCode(code, p.form.PlayerColour()), code == 3 || code == 4);
+  EXPECT_EQ(shown.pixel(centre), piece.pixel(20, 20)) << row << " " << col;
+}
+
+TEST(GameScreen, AFlatBoardSitsInTheMiddleWithItsPiecesOnTheirCells) {
+  ProgramFolder folder;
+  Program p(folder);
+  ASSERT_TRUE(p.Start());
+  p.ClickSplash();
+  p.form.MGamePC1->trigger();
+  ASSERT_EQ(p.form.CurrentScene(), TForm1::Scene::Game);
+  EXPECT_TRUE(p.form.GameActive());
+  EXPECT_EQ(p.form.Image1->geometry(), QRect(278, 80, 344, 344));
+  EXPECT_TRUE(p.form.CButtons[5]->isVisible());
+  EXPECT_EQ(p.form.CButtons[0]->pos(), QPoint(69, 250));
+  EXPECT_EQ(p.form.CButtons[5]->text(), "To menu");
+  EXPECT_EQ(p.form.ImageStat->geometry(), QRect(278, 477, 344, 70));
+  EXPECT_TRUE(p.form.ImCapt->isVisible());
+  EXPECT_FALSE(p.form.RxGIFAnKamin->isVisible());
+  EXPECT_FALSE(p.form.ImWT->isVisible());
+
+  // The commands of a single game against the computer.
+  EXPECT_FALSE(p.form.MGamePC1->isEnabled());
+  EXPECT_TRUE(p.form.MWon->isEnabled());
+  EXPECT_FALSE(p.form.MNih->isEnabled());
+  EXPECT_EQ(p.form.MNih->text(), "To agree on a drawn game");
+  EXPECT_TRUE(p.form.MLoad->isEnabled());
+  EXPECT_TRUE(p.form.MExitM->isEnabled());
+  EXPECT_FALSE(p.form.MScore->isEnabled());
+  EXPECT_FALSE(p.form.CButtons[0]->isEnabled());
+  EXPECT_FALSE(p.form.CButtons[2]->isEnabled());
+
+  const QImage shown = p.form.RenderClientArea();
+  ExpectPieceOnCell(p, shown, 3, 4, 1);
+  ExpectPieceOnCell(p, shown, 5, 10, 1);
+  ExpectPieceOnCell(p, shown, 8, 3, 2);
+  ExpectPieceOnCell(p, shown, 10, 9, 2);
+  // Under the strip's top row: the player's twelve small men.
+  const QImage smallMan = Argb(p.form.Renderer().SmallPiecePicture(bv::Slot::White, false));
+  EXPECT_EQ(shown.pixel(278 + 12, 477 + 5 + 12), smallMan.pixel(12, 12));
+}
+
+TEST(GameScreen, APerspectiveBoardSitsLeftWithItsPiecesStandingInTheirCells) {
+  ProgramFolder folder;
+  files::Settings s;
+  s.boardTheme = 12;
+  ASSERT_FALSE(files::WriteSettings(folder.File("Quarnel.cfg"), s));
+  Program p(folder);
+  ASSERT_TRUE(p.Start());
+  EXPECT_TRUE(p.messages.empty());
+  p.ClickSplash();
+  p.form.StartGameMode(7, false, 1);
+  ASSERT_EQ(p.form.Renderer().Theme(), 12);
+  EXPECT_EQ(p.form.Image1->geometry(), QRect(10, 80, 566, 344));
+  EXPECT_FALSE(p.form.CButtons[0]->isVisible());
+  EXPECT_TRUE(p.form.ImCapt->isVisible());
+  EXPECT_EQ(p.form.RxGIFAn1->pos(), QPoint(586, 80));
+  const QImage shown = p.form.RenderClientArea();
+  for (int col = 3; col <= 10; ++col) {
+    if ((3 + col) % 2 == 1) ExpectPieceOnCell(p, shown, 3, col, 1);
+    if ((10 + col) % 2 == 1) ExpectPieceOnCell(p, shown, 10, col, 2);
+  }
+  // Around the perspective board the window's gradient shows through.
+  const QImage gradientCorner = shown.copy(12, 82, 1, 1);
+  EXPECT_EQ(qRed(gradientCorner.pixel(0, 0)), qRed(shown.pixel(5, 82)));
+}
+
+TEST(GameScreen, ToMenuBringsTheRoomBack) {
+  ProgramFolder folder;
+  Program p(folder);
+  ASSERT_TRUE(p.Start());
+  p.ClickSplash();
+  p.form.MGamePC1->trigger();
+  p.form.MExitM->trigger();
+  EXPECT_EQ(p.form.CurrentScene(), TForm1::Scene::Menu);
+  EXPECT_FALSE(p.form.GameActive());
+  EXPECT_FALSE(p.form.Image1->isVisible());
+  EXPECT_FALSE(p.form.CButtons[5]->isVisible());
+  EXPECT_TRUE(p.form.RxGIFAnKamin->isVisible());
+  EXPECT_TRUE(p.form.MGamePC1->isEnabled());
+  EXPECT_FALSE(p.form.MExitM->isEnabled());
+}
+
+TEST(GameScreen, ChatLinesTakeTheColourOfTheirSide) {
+  ProgramFolder folder;
+  Program p(folder);
+  ASSERT_TRUE(p.Start());
+  p.ClickSplash();
+  p.form.StartGameMode(7, true, 2);
+  EXPECT_TRUE(p.form.Memo2->isVisible());
+  EXPECT_TRUE(p.form.Edit1->isVisible());
+  EXPECT_FALSE(p.form.NuvLabelTime->isVisible());
+  EXPECT_TRUE(p.form.MNih->isEnabled());
+  EXPECT_EQ(p.form.MNih->text(), "To offer a drawn game");
+  p.form.AddChatLine(1, "hello");
+  p.form.AddChatLine(2, "");
+  p.form.AddChatLine(2, "hi");
+  ASSERT_EQ(p.form.ChatColours().size(), 2u);
+  EXPECT_EQ(p.form.ChatColours()[0], bv::SideTextColour(1, 2, p.form.Settings().pieceSet));
+  EXPECT_EQ(p.form.ChatColours()[1], bv::SideTextColour(2, 2, p.form.Settings().pieceSet));
+  ASSERT_EQ(p.form.Memo2->count(), 2);
+  EXPECT_EQ(p.form.Memo2->item(1)->text(), "hi");
+  EXPECT_EQ(p.form.Memo2->item(1)->foreground().color(), p.form.ChatColours()[1]);
+}
+
+// ---- closing ------------------------------------------------------------------------
+
+TEST(Closing, WritesTheSettingsAsTheyStand) {
+  ProgramFolder folder;
+  Program p(folder);
+  ASSERT_TRUE(p.Start());
+  p.ClickSplash();
+  p.form.Settings().level = 11;
+  EXPECT_TRUE(p.form.close());
+  EXPECT_EQ(files::ReadSettings(folder.File("Quarnel.cfg")).settings.level, 11);
+  EXPECT_FALSE(p.form.Sounds().SpeechAvailable());
+}
+
+TEST(Closing, AWindowClosedBeforeItsFirstPaintLeavesTheSettingsFileAlone) {
+  ProgramFolder folder;
+  folder.Dir().Write("Quarnel.cfg", "not touched");
+  Program p(folder);
+  p.form.close();
+  EXPECT_EQ(folder.Dir().Read("Quarnel.cfg"), "not touched");
+}
+
+}  // namespace
