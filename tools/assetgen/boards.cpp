@@ -27,7 +27,9 @@ constexpr double kPi = 3.14159265358979323846;
 // Where the frame ends around the playing area (board units), how deep the
 // front of a 3D slab is (pixels), and where the labels go.
 struct BoardLayout {
-  double left = 0.5, right = 0.5, top = 0.5, bottom = 0.5;
+  // Side frames may narrow towards the near edge (sideNear at v = 8), so
+  // that the near corners stay inside the picture.
+  double left = 0.5, right = 0.5, top = 0.5, bottom = 0.5, sideNear = -1;
   double faceDepth = 0;
   QRect fileStrip, rankStrip;
   std::array<QPointF, 8> fileCentres{};  // column 3..10
@@ -111,20 +113,27 @@ BoardLayout PerspectiveLayout(int theme, const BoardMapper& m) {
     const double room = m.Left(vs[static_cast<std::size_t>(k)]) - (t.rankStripX + 1 + glyphW / 2);
     alpha = std::min(alpha, room / m.PixelsPerU(vs[static_cast<std::size_t>(k)]));
   }
-  double right = 0, frameNeed = 0;
+  double right = 0, needFar = 0, needNear = 0;
   for (int k = 0; k < 8; ++k) {
     const double v = vs[static_cast<std::size_t>(k)];
     const double x = m.Left(v) - alpha * m.PixelsPerU(v);
     l.rankCentres[static_cast<std::size_t>(k)] = {x, ys[static_cast<std::size_t>(k)]};
     right = std::max(right, x + glyphW / 2 + 2);
-    frameNeed = std::max(frameNeed, alpha + (glyphW / 2 + 5) / m.PixelsPerU(v));
+    const double need = alpha + (glyphW / 2 + 5) / m.PixelsPerU(v);
+    needFar = std::max(needFar, need);
+    if (k == 7) needNear = need;
   }
   l.rankStrip = QRect(t.rankStripX, t.rankStripY, static_cast<int>(std::ceil(right)) - t.rankStripX,
                       static_cast<int>(std::ceil(ys[7] + capH / 2 + 2)) - t.rankStripY);
 
-  l.left = l.right = std::max(0.42, frameNeed);
+  l.left = l.right = std::max(0.42, needFar);
   l.top = 0.42;
   l.bottom = std::max(0.5, m.VAt(t.fileStripY + stripH + 5) - 8);
+  // The room left of the near corner; the frame narrows linearly to it, which
+  // still clears every digit (their need shrinks faster than linearly).
+  const double vb = 8 + l.bottom;
+  const double room = std::min(m.Left(vb) - 2, t.pictureWidth - 2 - (m.Left(vb) + m.Width(vb))) / m.PixelsPerU(vb);
+  l.sideNear = std::clamp(room, needNear, l.left);
   const double nearY = m.Y(8 + l.bottom);
   l.faceDepth = std::clamp(t.pictureHeight - 2 - nearY, 0.0, 16.0);
   return l;
@@ -306,7 +315,6 @@ BoardStyle StyleFor(int theme) {
       s.light = M(Finish::Plain, "#f6e9cc", "#e8d2a6", "#000000", 1.2, seed);
       s.dark = M(Finish::Marble, "#5c361c", "#8a5a34", "#40220c", 1.0, seed + 1);
       s.frame = M(Finish::Sand, "#d6a664", "#a8743a", "#000000", 1.0, seed + 2);
-      s.ground = M(Finish::Plain, "#fbfbf8", "#e4e6ea", "#000000", 0.5, seed + 3);
       s.scene = SceneKind::Plate;
       s.labelInk = Hex("#4a240c");
       s.labelShade = Hex("#f8e0b0");
@@ -341,6 +349,12 @@ BoardStyle StyleFor(int theme) {
 std::uint64_t Hash(int a, int b, std::uint64_t seed) {
   Random r(seed ^ (static_cast<std::uint64_t>(a + 64) * 73856093u) ^ (static_cast<std::uint64_t>(b + 64) * 19349663u));
   return r.Next();
+}
+
+// Width of the side frames at v, in board units.
+double SideWidth(const BoardLayout& l, double v) {
+  if (l.sideNear < 0) return l.left;
+  return l.left + (l.sideNear - l.left) * std::clamp(v / 8, 0.0, 1.0);
 }
 
 class BoardPainter {
@@ -387,7 +401,8 @@ class BoardPainter {
       out = Cell(u, v);
       return true;
     }
-    if (u >= -l.left && u <= 8 + l.right && v >= -l.top && v <= 8 + l.bottom) {
+    const double side = SideWidth(l, v);
+    if (u >= -side && u <= 8 + side && v >= -l.top && v <= 8 + l.bottom) {
       out = Frame(u, v);
       return true;
     }
@@ -395,7 +410,8 @@ class BoardPainter {
       const double vo = 8 + l.bottom;
       const double yo = m_map.Y(vo);
       const double uo = m_map.UAt(x, vo);
-      if (y > yo && y <= yo + l.faceDepth && uo >= -l.left && uo <= 8 + l.right) {
+      const double sideOut = SideWidth(l, vo);
+      if (y > yo && y <= yo + l.faceDepth && uo >= -sideOut && uo <= 8 + sideOut) {
         out = Face(uo, (y - yo) / l.faceDepth);
         return true;
       }
@@ -478,13 +494,12 @@ class BoardPainter {
 
   Rgb Frame(double u, double v) const {
     const BoardLayout& l = m_layout;
-    const std::array<double, 4> d = {-u / l.left, (u - 8) / l.right, -v / l.top, (v - 8) / l.bottom};
+    const double sideW = SideWidth(l, v);
+    const std::array<double, 4> d = {-u / sideW, (u - 8) / sideW, -v / l.top, (v - 8) / l.bottom};
     const auto side = static_cast<std::size_t>(std::max_element(d.begin(), d.end()) - d.begin());
     const double s = d[side];
     static const double kOut[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
-    const double along = side < 2 ? v : u;
     Rgb c = m_frame.At(side < 2 ? v : u, side < 2 ? u * 3 : v * 3, 0);
-    (void)along;
     double tilt = 0;
     if (s < 0.09) {
       tilt = -1.0;
@@ -502,7 +517,7 @@ class BoardPainter {
       const double pos = (side < 2 ? v : u);
       const double nearest = std::round(pos);
       const double pxU = m_map.PixelsPerU(v), pxV = m_map.PixelsPerV(v);
-      const double du = side < 2 ? (s - mid) * (side == 0 ? l.left : l.right) * pxU : (pos - nearest) * pxU;
+      const double du = side < 2 ? (s - mid) * sideW * pxU : (pos - nearest) * pxU;
       const double dv = side < 2 ? (pos - nearest) * pxV : (s - mid) * (side == 2 ? l.top : l.bottom) * pxV;
       const double r = std::sqrt(du * du + dv * dv);
       const double radius = 3.2;

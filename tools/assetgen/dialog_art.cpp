@@ -155,7 +155,6 @@ void DrawSafe(QPainter& p, int frame, bool medal) {
 
 void DrawExitQuestion(QPainter& p, int frame) {
   // An open door with a green arrow leaving through it.
-  QLinearGradient wall(0, 0, 0, 80);
   p.setPen(QPen(QColor(40, 24, 10), 1));
   p.setBrush(QColor(100, 64, 32));
   p.drawRect(QRectF(52, 4, 44, 72));

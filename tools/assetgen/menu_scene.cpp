@@ -626,7 +626,6 @@ void Stats(QPainter& p) {
   const QColor bars[4] = {QColor(230, 60, 50), QColor(250, 180, 40), QColor(60, 170, 70), QColor(50, 110, 220)};
   const double heights[4] = {14, 24, 18, 30};
   for (int i = 0; i < 4; ++i) {
-    QLinearGradient g(0, 0, 7, 0);
     p.setBrush(bars[i]);
     p.drawRect(QRectF(9 + i * 8.5, 38 - heights[i], 7, heights[i]));
   }
