@@ -1,0 +1,438 @@
+#include "dialogs/form_opt.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLocale>
+#include <QPixmap>
+#include <QRadioButton>
+#include <QShowEvent>
+
+#include "board_view/color_scheme.h"
+#include "board_view/controls/animated_picture.h"
+#include "board_view/controls/styled_button.h"
+#include "board_view/fonts.h"
+#include "board_view/rendering.h"
+#include "dialogs/font_charset.h"
+#include "words/words.h"
+
+namespace quarnel::dialogs {
+
+namespace {
+
+namespace bv = quarnel::board_view;
+
+constexpr int kListFontHeight = 16;
+constexpr int kButtonFontHeight = 24;
+constexpr int kLabelHeight = 16;
+constexpr int kBoardListLines = 24;
+constexpr int kPreviewSize = 40;
+// The check boxes and the middle column are wider than the captions need
+// in the program's own face: Cyrillic captions come in a wider family and
+// would be cut off. Nothing stands beside them, so the layout stays.
+constexpr int kCheckBoxWidth = 180;
+constexpr int kMiddleWidth = 220;
+constexpr int kOptionsStopFrame = 3;
+constexpr int kOptionsOtherStopFrame = 1;
+
+// Where the two animations stand: the picture is centred in its box.
+const QRect kFlagBox(415, 50, 130, 130);
+const QRect kOptionsBox(440, 185, 100, 100);
+
+// The flag animation of each language.
+constexpr const char* kFlags[words::LanguageCount] = {"GFEng", "GFRus", "GFDeu", "GFFra"};
+constexpr const char* kOptionsPicture = "GOptionsSm";
+
+QString Word(int entry) { return QString::fromStdString(words::WordText(entry)); }
+
+void SetTexts(QComboBox* list, std::initializer_list<QString> texts) {
+  list->clear();
+  for (const QString& text : texts) list->addItem(text);
+}
+
+void PlaceInBox(QWidget* picture, const QRect& box) {
+  const QSize size = picture->size();
+  picture->move(box.left() + (box.width() - size.width()) / 2, box.top() + (box.height() - size.height()) / 2);
+}
+
+void SetTextColour(QWidget* widget, const QColor& colour) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::WindowText, colour);
+  widget->setPalette(palette);
+}
+
+void SetInputBack(QWidget* widget, const QColor& colour) {
+  QPalette palette = widget->palette();
+  for (QPalette::ColorRole role : {QPalette::Base, QPalette::Button, QPalette::Window}) palette.setColor(role, colour);
+  widget->setPalette(palette);
+}
+
+}  // namespace
+
+TFormOpt::TFormOpt(files::Settings& settings, OptionsTarget& target, QWidget* parent)
+    : ProgramDialog(parent), m_model(settings, target), m_pictures([](const QString& name) {
+        return bv::BuiltinPicture(name);
+      }) {
+  setClientSize(kClientWidth, kClientHeight);
+  CreateControls();
+  ApplyLanguage();
+}
+
+void TFormOpt::CreateControls() {
+  const auto label = [this](int x, int y, int w) {
+    auto* l = new QLabel(this);
+    l->setGeometry(x, y, w, kLabelHeight);
+    return l;
+  };
+  const auto list = [this](int x, int y, int w, int h) {
+    auto* c = new QComboBox(this);
+    c->setGeometry(x, y, w, h);
+    c->setCursor(Qt::PointingHandCursor);
+    return c;
+  };
+  const auto box = [this](int x, int y, int w, int h) {
+    auto* c = new QCheckBox(this);
+    c->setGeometry(x, y, w, h);
+    c->setCursor(Qt::PointingHandCursor);
+    return c;
+  };
+
+  LabelFHod = label(5, 3, 180);
+  ComboBoxFHod = list(5, 20, 121, 21);
+  LabelItMax = label(5, 48, 180);
+  ComboBoxItMax = list(5, 65, 121, 21);
+  CheckBoxDiagonal = box(5, 85, 141, 17);
+  CheckBoxDiagonal->hide();  // kept in the settings; this game has no diagonal play
+  LabelTema = label(5, 93, 180);
+  ComboBoxTema = list(5, 110, 145, 22);
+  LabelSound = label(5, 138, 180);
+  CheckBoxSound = box(5, 155, kCheckBoxWidth, 17);
+  LabelVoice = label(5, 178, 180);
+  CheckBoxVoice = box(5, 195, kCheckBoxWidth, 17);
+  LabelRain = label(5, 216, 180);
+  CheckBoxRain = box(5, 233, kCheckBoxWidth, 17);
+  LabelShowTime = label(5, 255, 180);
+  CheckBoxShowTime = box(5, 272, kCheckBoxWidth, 17);
+
+  LabelBoard = label(190, 3, 220);
+  ComboBoxBoard = list(190, 20, kMiddleWidth, 22);
+  ComboBoxBoard->setMaxVisibleItems(kBoardListLines);
+  LabelCheck = label(190, 48, 220);
+  RadioGroup1 = new QGroupBox(this);
+  RadioGroup1->setGeometry(190, 65, kMiddleWidth, 100);
+  RadioGroup1->setAutoFillBackground(true);
+  m_pieceButtons = new QButtonGroup(this);
+  for (int i = 0; i < static_cast<int>(RadioItems.size()); ++i) {
+    auto* item = new QRadioButton(RadioGroup1);
+    item->setGeometry(6, 3 + i * 24, kMiddleWidth - 8, 22);
+    item->setCursor(Qt::PointingHandCursor);
+    m_pieceButtons->addButton(item, i);
+    RadioItems[static_cast<std::size_t>(i)] = item;
+  }
+  Image2 = new QLabel(this);
+  Image2->setGeometry(225, 170, kPreviewSize, kPreviewSize);
+  Image3 = new QLabel(this);
+  Image3->setGeometry(285, 170, kPreviewSize, kPreviewSize);
+
+  LabelLang = label(415, 3, 155);
+  ComboBoxLang = list(415, 20, 151, 22);
+  RxGIFAn2 = new bv::AnimatedPicture(this);
+  RxGIFAn1 = new bv::AnimatedPicture(this);
+  PlaceInBox(RxGIFAn2, kFlagBox);
+  PlaceInBox(RxGIFAn1, kOptionsBox);
+
+  CButton1 = new bv::StyledButton(QStringLiteral("Ok"), this);
+  CButton1->setGeometry(190, 240, 171, 31);
+
+  connect(ComboBoxFHod, &QComboBox::activated, this, &TFormOpt::ComboBoxFHodChange);
+  connect(ComboBoxItMax, &QComboBox::activated, this, &TFormOpt::ComboBoxItMaxChange);
+  connect(CheckBoxDiagonal, &QCheckBox::clicked, this, &TFormOpt::CheckBoxDiagonalClick);
+  connect(ComboBoxTema, &QComboBox::activated, this, &TFormOpt::ComboBoxTemaChange);
+  connect(CheckBoxSound, &QCheckBox::clicked, this, &TFormOpt::CheckBoxSoundClick);
+  connect(CheckBoxVoice, &QCheckBox::clicked, this, &TFormOpt::CheckBoxVoiceClick);
+  connect(CheckBoxRain, &QCheckBox::clicked, this, &TFormOpt::CheckBoxRainClick);
+  connect(CheckBoxShowTime, &QCheckBox::clicked, this, &TFormOpt::CheckBoxShowTimeClick);
+  connect(ComboBoxBoard, &QComboBox::activated, this, &TFormOpt::ComboBoxBoardChange);
+  connect(m_pieceButtons, &QButtonGroup::idClicked, this, &TFormOpt::RadioGroup1Click);
+  connect(ComboBoxLang, &QComboBox::activated, this, &TFormOpt::ComboBoxLangChange);
+  connect(CButton1, &bv::StyledButton::activated, this, &QDialog::accept);
+  // The options picture nods: every change runs it on to the next of its
+  // two resting frames.
+  connect(RxGIFAn1, &bv::AnimatedPicture::frameChanged, this, [this](int frame) {
+    if (frame == kOptionsStopFrame || frame == kOptionsOtherStopFrame) RxGIFAn1->stop();
+  });
+}
+
+void TFormOpt::SetPictureSource(PictureSource source) {
+  m_pictures = source ? std::move(source) : PictureSource([](const QString& name) { return bv::BuiltinPicture(name); });
+  RefreshPiecePreviews();
+}
+
+void TFormOpt::MarkForInitialisation(const OptionsContext& context) {
+  m_model.SetContext(context);
+  m_initialise = true;
+}
+
+void TFormOpt::Execute(const OptionsContext& context) {
+  MarkForInitialisation(context);
+  centreOn();
+  exec();
+}
+
+void TFormOpt::showEvent(QShowEvent* event) {
+  FormShow();
+  if (m_initialise) {
+    m_initialise = false;
+    FirstPaint();
+  }
+  ProgramDialog::showEvent(event);
+}
+
+// Fonts and colours on every showing: the scheme may have been changed
+// elsewhere since the last one.
+void TFormOpt::FormShow() {
+  m_charset = FontCharset(m_model.Values().language);
+  ApplyFonts();
+  ApplyColorScheme();
+}
+
+// Every list, label, check box and the group in the face's height 16, the
+// button in height 24. Only the controls named first carry the language's
+// character set; the other labels keep the face's own order of families.
+void TFormOpt::ApplyFonts() {
+  const QFont plain = bv::FontByHeight(bv::FontFace::Comic, kListFontHeight);
+  const QFont scripted = WithCharset(plain, bv::FontFace::Comic, m_charset);
+  for (QWidget* w : std::initializer_list<QWidget*>{ComboBoxBoard, RadioGroup1, ComboBoxLang, LabelItMax, ComboBoxTema,
+                                                    LabelFHod, ComboBoxItMax, ComboBoxFHod, CheckBoxSound,
+                                                    CheckBoxVoice, CheckBoxRain, CheckBoxShowTime}) {
+    w->setFont(scripted);
+  }
+  for (QWidget* w : std::initializer_list<QWidget*>{LabelBoard, LabelTema, LabelSound, LabelVoice, LabelRain,
+                                                    LabelShowTime, LabelCheck, LabelLang, CheckBoxDiagonal}) {
+    w->setFont(plain);
+  }
+  const QFont buttonFont = bv::FontByHeight(bv::FontFace::Comic, kButtonFontHeight);
+  CButton1->setFonts(buttonFont, buttonFont);
+}
+
+// The controls from the settings, once per opening.
+void TFormOpt::FirstPaint() {
+  const files::Settings& s = m_model.Values();
+  ApplyLanguage();
+  CheckBoxDiagonal->setChecked(s.diagonal);
+  CheckBoxSound->setChecked(s.sound);
+  CheckBoxVoice->setChecked(s.voice && m_model.Context().voiceAvailable);
+  CheckBoxRain->setChecked(s.rain);
+  CheckBoxShowTime->setChecked(s.showTime);
+  LoadControls();
+  RxGIFAn1->loadResource(kOptionsPicture);
+  RxGIFAn1->setFrame(kOptionsStopFrame);
+  PlaceInBox(RxGIFAn1, kOptionsBox);
+  LoadFlag();
+  RxGIFAn2->start();
+}
+
+// The piece-set group, the previews and what may be changed now.
+void TFormOpt::LoadControls() {
+  const int set = m_model.Values().pieceSet;
+  if (set >= 0 && set < static_cast<int>(RadioItems.size())) {
+    RadioItems[static_cast<std::size_t>(set)]->setChecked(true);
+  } else {
+    // A set no item stands for: no item is checked.
+    m_pieceButtons->setExclusive(false);
+    for (QRadioButton* item : RadioItems) item->setChecked(false);
+    m_pieceButtons->setExclusive(true);
+  }
+  RefreshEnabled();
+  RefreshPiecePreviews();
+}
+
+void TFormOpt::RefreshEnabled() {
+  const OptionsEnabled enabled = m_model.Enabled();
+  ComboBoxFHod->setEnabled(enabled.firstMove);
+  ComboBoxTema->setEnabled(enabled.colourScheme);
+  CheckBoxDiagonal->setEnabled(enabled.diagonal);
+  CheckBoxVoice->setEnabled(enabled.voice);
+  if (!enabled.voice) CheckBoxVoice->setChecked(false);
+  for (std::size_t i = 0; i < RadioItems.size(); ++i) RadioItems[i]->setEnabled(enabled.pieceSets[i]);
+}
+
+void TFormOpt::RefreshPiecePreviews() {
+  const bv::PieceSetInfo& set = bv::PieceSetAt(m_model.Values().pieceSet);
+  const auto preview = [this](QLabel* image, const char* name) {
+    const QImage picture = bv::WithColourKeyTransparency(m_pictures(QString::fromLatin1(name)));
+    image->setPixmap(picture.isNull() ? QPixmap() : QPixmap::fromImage(picture));
+  };
+  preview(Image2, set.white[0]);
+  preview(Image3, set.red[0]);
+}
+
+void TFormOpt::SetLevelHint() {
+  const std::string separator = QLocale().decimalPoint().toStdString();
+  ComboBoxItMax->setToolTip(QString::fromStdString(LevelHint(m_model.Values().level, separator)));
+}
+
+void TFormOpt::LoadFlag() {
+  RxGIFAn2->loadResource(kFlags[words::EffectiveLanguage(m_model.Values().language)]);
+  PlaceInBox(RxGIFAn2, kFlagBox);
+}
+
+void TFormOpt::Nod() { RxGIFAn1->start(); }
+
+void TFormOpt::ApplyLanguage() {
+  const files::Settings& s = m_model.Values();
+
+  // 1. Character set of the fonts that carry it.
+  m_charset = FontCharset(s.language);
+  ApplyFonts();
+
+  // 2. Caption, labels, hints, items and selections.
+  setWindowTitle(Word(26));
+  LabelFHod->setText(Word(160));
+  LabelFHod->setToolTip(Word(164));
+  SetTexts(ComboBoxFHod, {Word(161), Word(162)});
+  ComboBoxFHod->setToolTip(Word(164));
+  ComboBoxFHod->setCurrentIndex(FirstMoveItemOf(s.firstCourse));
+
+  LabelItMax->setText(Word(163));
+  LabelItMax->setToolTip(Word(164));
+  SetTexts(ComboBoxItMax, {Word(165), Word(166), Word(167), Word(168)});
+  ComboBoxItMax->setCurrentIndex(LevelItemOf(s.level));
+  SetLevelHint();
+
+  CheckBoxDiagonal->setText(Word(170));
+  CheckBoxDiagonal->setToolTip(Word(171));
+
+  LabelTema->setText(Word(172));
+  SetTexts(ComboBoxTema, {Word(173), Word(174)});
+  ComboBoxTema->setCurrentIndex(s.colourTheme == 0 || s.colourTheme == 1 ? s.colourTheme : -1);
+
+  LabelSound->setText(Word(175));
+  LabelVoice->setText(Word(176));
+  LabelRain->setText(Word(177));
+  LabelShowTime->setText(Word(178));
+  for (QCheckBox* box : {CheckBoxSound, CheckBoxVoice, CheckBoxRain, CheckBoxShowTime}) box->setText(Word(179));
+
+  LabelBoard->setText(Word(155));
+  ComboBoxBoard->clear();
+  for (int entry = 130; entry <= 154; ++entry) ComboBoxBoard->addItem(Word(entry));
+  ComboBoxBoard->setCurrentIndex(s.boardTheme >= 0 && s.boardTheme < ComboBoxBoard->count() ? s.boardTheme : -1);
+
+  LabelCheck->setText(Word(156));
+  const QString pieceNames[] = {Word(157), Word(158) + QStringLiteral(" 1"), Word(159),
+                                Word(158) + QStringLiteral(" 2")};
+  for (std::size_t i = 0; i < RadioItems.size(); ++i) RadioItems[i]->setText(pieceNames[i]);
+
+  LabelLang->setText(Word(180));
+  SetTexts(ComboBoxLang, {Word(181), Word(182), Word(183), Word(184)});
+  ComboBoxLang->setCurrentIndex(words::EffectiveLanguage(s.language));
+}
+
+void TFormOpt::ApplyColorScheme() {
+  const bv::ColorScheme& scheme = bv::ActiveColorScheme();
+  const QColor text = bv::ToQColor(scheme.dialogText);
+  for (QLabel* l : {LabelFHod, LabelItMax, LabelTema, LabelSound, LabelVoice, LabelRain, LabelShowTime, LabelBoard,
+                    LabelCheck, LabelLang}) {
+    SetTextColour(l, text);
+  }
+  const QColor back = bv::ToQColor(scheme.inputBack);
+  for (QWidget* w : std::initializer_list<QWidget*>{ComboBoxFHod, ComboBoxItMax, ComboBoxTema, ComboBoxBoard,
+                                                    ComboBoxLang, RadioGroup1}) {
+    SetInputBack(w, back);
+  }
+  QPalette own = palette();
+  own.setColor(QPalette::Window, bv::ToQColor(scheme.dialogBottom));
+  setPalette(own);
+  CButton1->applyScheme(scheme);
+  update();
+}
+
+// --- change handlers ---------------------------------------------------------------
+
+void TFormOpt::ComboBoxFHodChange(int item) {
+  m_model.ChooseFirstMoveItem(item);
+  Nod();
+}
+
+void TFormOpt::ComboBoxItMaxChange(int item) {
+  m_model.ChooseLevelItem(item);
+  SetLevelHint();
+  Nod();
+}
+
+void TFormOpt::CheckBoxDiagonalClick(bool checked) {
+  m_model.SetDiagonal(checked);
+  Nod();
+}
+
+void TFormOpt::ComboBoxTemaChange(int item) {
+  if (m_model.ChooseColourScheme(item)) {
+    // The main window sets the scheme as well; the dialog does not wait
+    // for it to colour itself.
+    bv::SetActiveColorScheme(item);
+    ApplyColorScheme();
+    RefreshPiecePreviews();
+    for (QCheckBox* box : {CheckBoxDiagonal, CheckBoxSound, CheckBoxVoice, CheckBoxRain, CheckBoxShowTime}) {
+      box->update();
+    }
+  }
+  Nod();
+}
+
+void TFormOpt::CheckBoxSoundClick(bool checked) {
+  m_model.SetSound(checked);
+  Nod();
+}
+
+void TFormOpt::CheckBoxVoiceClick(bool checked) {
+  if (!m_model.SetVoice(checked)) CheckBoxVoice->setChecked(m_model.Values().voice);
+  Nod();
+}
+
+void TFormOpt::CheckBoxRainClick(bool checked) {
+  m_model.SetRain(checked);
+  Nod();
+}
+
+void TFormOpt::CheckBoxShowTimeClick(bool checked) {
+  m_model.SetShowTime(checked);
+  Nod();
+}
+
+void TFormOpt::ComboBoxBoardChange(int item) {
+  m_model.ChooseBoardTheme(item);
+  LoadControls();
+  Nod();
+}
+
+void TFormOpt::RadioGroup1Click(int item) {
+  if (!m_model.ChoosePieceSet(item)) {
+    LoadControls();  // the item is not offered: the group shows the set in use
+  } else {
+    RefreshPiecePreviews();
+  }
+  Nod();
+}
+
+void TFormOpt::ComboBoxLangChange(int item) {
+  if (m_model.ChooseLanguage(item)) {
+    LoadFlag();
+    ApplyLanguage();
+    RxGIFAn2->start();
+  }
+  Nod();
+}
+
+// --- closing -----------------------------------------------------------------------
+
+void TFormOpt::done(int result) {
+  for (bv::AnimatedPicture* picture : {RxGIFAn1, RxGIFAn2}) {
+    picture->stop();
+    picture->clear();
+  }
+  ProgramDialog::done(result);
+}
+
+}  // namespace quarnel::dialogs

@@ -1,0 +1,128 @@
+// TFormOpt, the options dialog: who moves first, the level, the colour
+// scheme, sound, voice, rain, the clock display, the board theme, the piece
+// set and the language. Every change takes effect at once - in the settings
+// it was given and, through OptionsTarget, in the rest of the program; there
+// is no Cancel. The window is created once and reused: each opening reads
+// the settings into the controls again.
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <functional>
+
+#include "dialogs/options_model.h"
+#include "dialogs/program_dialog.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QRadioButton;
+
+namespace quarnel::board_view {
+class AnimatedPicture;
+class StyledButton;
+}  // namespace quarnel::board_view
+
+namespace quarnel::dialogs {
+
+class TFormOpt : public ProgramDialog {
+  Q_OBJECT
+ public:
+  static constexpr int kClientWidth = 573;
+  static constexpr int kClientHeight = 292;
+
+  // `settings` belongs to the main window and is changed in place.
+  TFormOpt(files::Settings& settings, OptionsTarget& target, QWidget* parent = nullptr);
+
+  // Marks the dialog so that its next showing loads every control from the
+  // settings; `context` says what the caller knows now (a game shown, the
+  // menu scene up, the speech pack present).
+  void MarkForInitialisation(const OptionsContext& context);
+  // Marks, centres on the parent and shows the dialog modally.
+  void Execute(const OptionsContext& context);
+
+  // Re-labels the dialog in the current language: caption, labels, hints,
+  // list items and selections, and the character set of its fonts.
+  void ApplyLanguage();
+  // Colours the labels, lists, piece-set group and button from the active
+  // colour scheme and repaints.
+  void ApplyColorScheme();
+
+  // Where the piece previews come from; the program's built-in pictures by
+  // default.
+  using PictureSource = std::function<QImage(const QString& name)>;
+  void SetPictureSource(PictureSource source);
+
+  const OptionsModel& Model() const { return m_model; }
+  // The character set last given to the fonts (204 or 238).
+  int FontCharsetInUse() const { return m_charset; }
+
+  // --- controls, named as in the window's form ------------------------------
+  QLabel* LabelFHod = nullptr;
+  QComboBox* ComboBoxFHod = nullptr;
+  QLabel* LabelItMax = nullptr;
+  QComboBox* ComboBoxItMax = nullptr;
+  QCheckBox* CheckBoxDiagonal = nullptr;
+  QLabel* LabelTema = nullptr;
+  QComboBox* ComboBoxTema = nullptr;
+  QLabel* LabelSound = nullptr;
+  QCheckBox* CheckBoxSound = nullptr;
+  QLabel* LabelVoice = nullptr;
+  QCheckBox* CheckBoxVoice = nullptr;
+  QLabel* LabelRain = nullptr;
+  QCheckBox* CheckBoxRain = nullptr;
+  QLabel* LabelShowTime = nullptr;
+  QCheckBox* CheckBoxShowTime = nullptr;
+  QLabel* LabelBoard = nullptr;
+  QComboBox* ComboBoxBoard = nullptr;
+  QLabel* LabelCheck = nullptr;
+  QGroupBox* RadioGroup1 = nullptr;
+  std::array<QRadioButton*, 4> RadioItems{};  // the group's items, piece sets 0..3
+  QLabel* Image2 = nullptr;  // the white-slot man of the set
+  QLabel* Image3 = nullptr;  // the red-slot man of the set
+  QLabel* LabelLang = nullptr;
+  QComboBox* ComboBoxLang = nullptr;
+  board_view::AnimatedPicture* RxGIFAn2 = nullptr;  // the flag of the language
+  board_view::AnimatedPicture* RxGIFAn1 = nullptr;  // the options picture, nods on every change
+  board_view::StyledButton* CButton1 = nullptr;
+
+ public slots:
+  void ComboBoxFHodChange(int item);
+  void ComboBoxItMaxChange(int item);
+  void CheckBoxDiagonalClick(bool checked);
+  void ComboBoxTemaChange(int item);
+  void CheckBoxSoundClick(bool checked);
+  void CheckBoxVoiceClick(bool checked);
+  void CheckBoxRainClick(bool checked);
+  void CheckBoxShowTimeClick(bool checked);
+  void ComboBoxBoardChange(int item);
+  void RadioGroup1Click(int item);
+  void ComboBoxLangChange(int item);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void done(int result) override;
+
+ private:
+  void CreateControls();
+  void FormShow();
+  void ApplyFonts();
+  void FirstPaint();
+  void LoadControls();
+  void RefreshEnabled();
+  void RefreshPiecePreviews();
+  void SetLevelHint();
+  void LoadFlag();
+  void Nod();
+
+  OptionsModel m_model;
+  PictureSource m_pictures;
+  QButtonGroup* m_pieceButtons = nullptr;
+  bool m_initialise = false;
+  int m_charset = kEastEuropeCharset;
+};
+
+}  // namespace quarnel::dialogs
