@@ -19,7 +19,7 @@
 #include <QPainter>
 #include <QRadioButton>
 #include <QTest>
-
+#include <QTimer>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -69,9 +69,13 @@ class RecordingTarget : public OptionsTarget {
   void ShowTimeChanged(bool v) override { add("ShowTime", v); }
   void BoardThemeChanged(int v) override { add("BoardTheme", v); }
   void PieceSetChanged(int v) override { add("PieceSet", v); }
-  void LanguageChanged(int v) override { add("Language", v); }
+  void LanguageChanged(int v) override {
+    add("Language", v);
+    wordsLanguageAtCall = words::ProgramWords().Language();
+  }
 
   std::vector<std::string> calls;
+  int wordsLanguageAtCall = -1;  // the words' language when the window was told of a new one
 
  private:
   void add(const char* name, int value) { calls.push_back(std::string(name) + " " + std::to_string(value)); }
@@ -95,9 +99,8 @@ TEST_P(DepthTextTest, HalfTheLevelBelowIt) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, DepthTextTest,
                          ::testing::Values(DepthCase{7, ".", "3"}, DepthCase{9, ".", "4"}, DepthCase{10, ".", "4.5"},
-                                           DepthCase{10, ",", "4,5"}, DepthCase{11, ".", "5"},
-                                           DepthCase{1, ".", "0"}, DepthCase{2, ".", "0.5"},
-                                           DepthCase{99, ",", "49"}));
+                                           DepthCase{10, ",", "4,5"}, DepthCase{11, ".", "5"}, DepthCase{1, ".", "0"},
+                                           DepthCase{2, ".", "0.5"}, DepthCase{99, ",", "49"}));
 
 TEST(OptionsRules, LevelHintKeepsTheBlankOfItsEntry) {
   words::ProgramWords().SetLanguage(words::LanguageEnglish);
@@ -136,7 +139,8 @@ TEST_P(PieceSetOfferTest, FlatOnlySetsAreRefusedOnPerspectiveBoards) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, PieceSetOfferTest,
-                         ::testing::Values(OfferCase{0, {true, true, true, true}}, OfferCase{7, {true, true, true, true}},
+                         ::testing::Values(OfferCase{0, {true, true, true, true}},
+                                           OfferCase{7, {true, true, true, true}},
                                            OfferCase{8, {false, true, true, false}},
                                            OfferCase{24, {false, true, true, false}}));
 
@@ -154,11 +158,13 @@ TEST(OptionsRules, CharsetFamiliesFollowTheScript) {
   const QStringList own = bv::FontFamilies(bv::FontFace::Comic);
   const QStringList cyrillic = CharsetFamilies(bv::FontFace::Comic, kCyrillicCharset);
   ASSERT_EQ(cyrillic.size(), own.size());
-  EXPECT_TRUE(QFontDatabase::writingSystems(cyrillic.front()).contains(QFontDatabase::Cyrillic)) << cyrillic.front().toStdString();
+  EXPECT_TRUE(QFontDatabase::writingSystems(cyrillic.front()).contains(QFontDatabase::Cyrillic))
+      << cyrillic.front().toStdString();
   if (QFontDatabase::writingSystems(own.front()).contains(QFontDatabase::Latin)) {
     EXPECT_EQ(CharsetFamilies(bv::FontFace::Comic, kEastEuropeCharset), own);
   }
-  const QFont font = WithCharset(bv::FontByHeight(bv::FontFace::Comic, 16, true), bv::FontFace::Comic, kCyrillicCharset);
+  const QFont font =
+      WithCharset(bv::FontByHeight(bv::FontFace::Comic, 16, true), bv::FontFace::Comic, kCyrillicCharset);
   EXPECT_EQ(font.families(), cyrillic);
   EXPECT_EQ(font.pixelSize(), 16);
   EXPECT_TRUE(font.bold());
@@ -488,7 +494,8 @@ TEST_F(OptionsDialogTest, PreviewsShowTheMenOfTheSetOnTheGradient) {
   const auto check = [&](const char* white, const char* red) {
     const QImage shot = form.grab().toImage();
     const bv::ColorScheme& scheme = bv::ActiveColorScheme();
-    const QColor corner = bv::ToQColor(bv::GradientLineColor(scheme.dialogTop, scheme.dialogBottom, form.height(), 171));
+    const QColor corner =
+        bv::ToQColor(bv::GradientLineColor(scheme.dialogTop, scheme.dialogBottom, form.height(), 171));
     EXPECT_EQ(shot.pixelColor(245, 190), ManColours().at(white)) << white;
     EXPECT_EQ(shot.pixelColor(305, 190), ManColours().at(red)) << red;
     EXPECT_EQ(shot.pixelColor(226, 171), corner);
@@ -540,6 +547,7 @@ TEST_F(OptionsDialogTest, LanguageSwitchRelabelsAtOnce) {
   EXPECT_EQ(settings.language, ru);
   EXPECT_EQ(words::ProgramWords().Language(), ru);
   EXPECT_EQ(target.calls, (Calls{"Language 1"}));
+  EXPECT_EQ(target.wordsLanguageAtCall, ru);  // the window re-labels itself in the new language
   EXPECT_EQ(form.windowTitle(), Word(26, ru));
   EXPECT_EQ(form.LabelFHod->text(), QString::fromUtf8("Первый ход:"));
   EXPECT_EQ(Items(form.ComboBoxFHod), QStringList({QString::fromUtf8("Вы"), QString::fromUtf8("Соперник")}));
@@ -590,6 +598,26 @@ TEST_F(OptionsDialogTest, OpensInTheLanguageOfTheSettings) {
 }
 
 // ---- Closing ----------------------------------------------------------------------
+
+// The program's way in: modal, centred on its parent, loaded on showing.
+TEST_F(OptionsDialogTest, ExecuteShowsModallyOverTheParent) {
+  QWidget main;
+  main.setGeometry(100, 100, 900, 600);
+  main.show();
+  settings.level = 11;
+  TFormOpt form(settings, target, &main);
+  form.SetPictureSource(TestPicture);
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    seen = QApplication::activeModalWidget() == &form;
+    EXPECT_EQ(form.ComboBoxItMax->currentIndex(), 3);
+    EXPECT_FALSE(form.ComboBoxFHod->isEnabled());
+    QTest::keyClick(&form, Qt::Key_Escape);
+  });
+  form.Execute({.gameShown = true});
+  EXPECT_TRUE(seen);
+  EXPECT_FALSE(form.isVisible());
+}
 
 TEST_F(OptionsDialogTest, EscapeClosesAndClearsTheAnimations) {
   TFormOpt& form = Open();

@@ -1,7 +1,6 @@
 #include "dialogs/font_charset.h"
 
 #include <QFontDatabase>
-
 #include <algorithm>
 
 #include "dialogs/options_model.h"

@@ -72,9 +72,9 @@ void SetInputBack(QWidget* widget, const QColor& colour) {
 }  // namespace
 
 TFormOpt::TFormOpt(files::Settings& settings, OptionsTarget& target, QWidget* parent)
-    : ProgramDialog(parent), m_model(settings, target), m_pictures([](const QString& name) {
-        return bv::BuiltinPicture(name);
-      }) {
+    : ProgramDialog(parent),
+      m_model(settings, target),
+      m_pictures([](const QString& name) { return bv::BuiltinPicture(name); }) {
   setClientSize(kClientWidth, kClientHeight);
   CreateControls();
   ApplyLanguage();

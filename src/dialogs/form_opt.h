@@ -7,7 +7,6 @@
 #pragma once
 
 #include <QString>
-
 #include <array>
 #include <functional>
 
@@ -81,8 +80,8 @@ class TFormOpt : public ProgramDialog {
   QLabel* LabelCheck = nullptr;
   QGroupBox* RadioGroup1 = nullptr;
   std::array<QRadioButton*, 4> RadioItems{};  // the group's items, piece sets 0..3
-  QLabel* Image2 = nullptr;  // the white-slot man of the set
-  QLabel* Image3 = nullptr;  // the red-slot man of the set
+  QLabel* Image2 = nullptr;                   // the white-slot man of the set
+  QLabel* Image3 = nullptr;                   // the red-slot man of the set
   QLabel* LabelLang = nullptr;
   QComboBox* ComboBoxLang = nullptr;
   board_view::AnimatedPicture* RxGIFAn2 = nullptr;  // the flag of the language
