@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -241,6 +242,23 @@ TEST(MenuScene, ThePicturesOfTheRoomAreItsCommands) {
   EXPECT_EQ(p.form.CurrentScene(), TForm1::Scene::Game);
 }
 
+TEST(MenuScene, AStillObjectComesAliveUnderThePointer) {
+  ProgramFolder folder;
+  Program p(folder);
+  ASSERT_TRUE(p.Start());
+  p.ClickSplash();
+  bv::AnimatedPicture* options = p.form.RxGIFAnOptions;
+  ASSERT_EQ(options->frame(), 5);
+  QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+  QApplication::sendEvent(options, &enter);
+  EXPECT_TRUE(options->isAnimating());
+  QTest::qWait(300);
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(options, &leave);
+  EXPECT_FALSE(options->isAnimating());
+  EXPECT_EQ(options->frame(), 5);
+}
+
 // ---- the game screen --------------------------------------------------------------
 
 // The window pixel at the centre of the cell's box is the piece's centre.
@@ -321,6 +339,82 @@ TEST(GameScreen, APerspectiveBoardSitsLeftWithItsPiecesStandingInTheirCells) {
   // Around the perspective board the window's gradient shows through.
   const QImage gradientCorner = shown.copy(12, 82, 1, 1);
   EXPECT_EQ(qRed(gradientCorner.pixel(0, 0)), qRed(shown.pixel(5, 82)));
+}
+
+// The player's side gets ahead: its figure (the white slot's, on the right
+// with colour 2) plays up to its peak frame and stops there.
+TEST(GameScreen, TheLeadersFigurePlaysToItsPeakWhenTheBalanceTurns) {
+  ProgramFolder folder;
+  Program p(folder);
+  ASSERT_TRUE(p.Start());
+  p.ClickSplash();
+  p.form.StartGameMode(7, false, 2);
+  EXPECT_FALSE(p.form.RxGIFAn1->isAnimating());
+  EXPECT_FALSE(p.form.RxGIFAn2->isAnimating());
+  quarnel::rules::Board b = quarnel::rules::Board::Start();
+  b.at(3, 4) = quarnel::rules::Empty;  // side 1 has lost a man
+  p.form.ShowPosition(b);
+  EXPECT_FALSE(p.form.RxGIFAn1->isAnimating());
+  EXPECT_TRUE(p.form.RxGIFAn2->isAnimating());
+  QElapsedTimer timer;
+  timer.start();
+  while (p.form.RxGIFAn2->isAnimating() && timer.elapsed() < 5000) QTest::qWait(20);
+  EXPECT_FALSE(p.form.RxGIFAn2->isAnimating());
+  EXPECT_EQ(p.form.RxGIFAn2->frame(), 4);
+  EXPECT_FALSE(p.form.EndgameMode());
+}
+
+TEST(GameScreen, FivePiecesLeftTurnTheEndgameOn) {
+  ProgramFolder folder;
+  Program p(folder);
+  ASSERT_TRUE(p.Start());
+  p.ClickSplash();
+  p.form.StartGameMode(7);
+  quarnel::rules::Board b = quarnel::rules::Board::Empty();
+  for (int col : {4, 6, 8}) b.at(3, col) = quarnel::rules::Man1;
+  for (int col : {3, 5}) b.at(10, col) = quarnel::rules::Man2;
+  b.at(10, 7) = quarnel::rules::Man2;
+  p.form.ShowPosition(b);
+  EXPECT_FALSE(p.form.EndgameMode());
+  b.at(10, 7) = quarnel::rules::Empty;
+  p.form.ShowPosition(b);
+  EXPECT_TRUE(p.form.EndgameMode());
+  b.at(10, 7) = quarnel::rules::Man2;
+  p.form.ShowPosition(b);
+  EXPECT_TRUE(p.form.EndgameMode());  // never switched back off by the drawing
+}
+
+// The options dialog changes theme, pieces and scheme in the middle of a
+// game: the screen follows at once.
+TEST(GameScreen, ANewThemePieceSetAndSchemeTakeEffectDuringAGame) {
+  ProgramFolder folder;
+  Program p(folder);
+  ASSERT_TRUE(p.Start());
+  p.ClickSplash();
+  p.form.StartGameMode(7, false, 2);
+  p.form.LoadBoardTheme(16);
+  p.form.RelayoutGameScreen();
+  EXPECT_EQ(p.form.Image1->geometry(), QRect(10, 80, 695, 409));
+  p.form.ChangePieceSet(2);
+  QImage shown = p.form.RenderClientArea();
+  ExpectPieceOnCell(p, shown, 3, 4, 1);
+  ExpectPieceOnCell(p, shown, 10, 3, 2);
+  EXPECT_EQ(p.form.RxGIFAn1->resourceName(), "GPopF");
+  p.form.ChangeColourScheme(1);
+  EXPECT_EQ(p.form.Settings().colourTheme, 1);
+  EXPECT_EQ(p.form.CButtons[0]->colors().hot, QColor(255, 0, 0));
+  EXPECT_EQ(p.form.NuvLabelName->FontColor(), QColor(255, 100, 100));
+}
+
+TEST(MenuScene, ASchemeChangeSwapsTheRoomAtOnce) {
+  ProgramFolder folder;
+  Program p(folder);
+  ASSERT_TRUE(p.Start());
+  p.ClickSplash();
+  p.form.ChangeColourScheme(1);
+  const QImage shown = p.form.RenderClientArea();
+  const QImage background = bv::BuiltinPicture("FonG", "jpg").convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(shown.pixel(400, 200), background.pixel(400, 200));
 }
 
 TEST(GameScreen, ToMenuBringsTheRoomBack) {

@@ -410,4 +410,42 @@ void TForm1::AddChatLine(int side, const QString& text) {
   Memo2->scrollToItem(item, QAbstractItemView::PositionAtTop);
 }
 
+// --- settings changed while the program runs -------------------------------------
+
+void TForm1::LoadBoardTheme(int theme) {
+  const bv::BoardRenderer::BoardLoad load = m_renderer.LoadBoardPictures(theme, m_programFolder);
+  m_settings.boardTheme = load.theme;
+  if (load.packMissing) m_showMessage(Word(104) + bv::BoardRenderer::kBoardPackFile, QString());
+  if (m_gameActive) m_renderer.ApplyCoordinateLabels(m_playerColour);
+}
+
+void TForm1::RelayoutGameScreen() {
+  if (m_gameActive) LayoutGameScreen();
+}
+
+void TForm1::ChangePieceSet(int set) {
+  m_renderer.LoadPiecePictures(set);
+  m_settings.pieceSet = m_renderer.PieceSet();
+  if (!m_gameActive) return;
+  m_renderer.RedrawCells(m_board);
+  PresentBoard();
+  LoadFigureAnimations();
+  DrawMaterialStrip();
+  QPalette palette = Edit1->palette();
+  palette.setColor(QPalette::Text, bv::SideTextColour(2, m_playerColour, m_renderer.PieceSet()));
+  Edit1->setPalette(palette);
+}
+
+void TForm1::ChangeColourScheme(int scheme) {
+  m_settings.colourTheme = scheme == 1 ? 1 : 0;
+  ApplyColorScheme();
+  LoadBackground();
+  if (m_scene == Scene::Menu) {
+    m_client->SetPicture(m_menuBackground);
+    ShowLinkIcons(true);
+  }
+  if (ImCapt->isVisible()) ShowTitlePicture();
+  m_client->update();
+}
+
 }  // namespace quarnel::app

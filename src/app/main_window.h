@@ -125,6 +125,21 @@ class TForm1 : public QMainWindow {
   // Hides the game scene and shows the menu scene.
   void LeaveGameScene();
 
+  // --- settings changed while the program runs (the options dialog) -------------
+
+  // Loads the pictures of board theme `theme` (theme 0 when its pack is
+  // missing, with the message); during a game the coordinate labels follow.
+  void LoadBoardTheme(int theme);
+  // After a new board theme: during a game the screen is laid out afresh
+  // around the new picture.
+  void RelayoutGameScreen();
+  // Another piece set: during a game every cell, the strip, the figures and
+  // the chat input take its pictures and colours.
+  void ChangePieceSet(int set);
+  // Another colour scheme: buttons, hint and labels recoloured, the room's
+  // background reloaded, and the title and link icons redrawn where shown.
+  void ChangeColourScheme(int scheme);
+
   // --- state for the game and for tests ---------------------------------------
 
   const QString& ProgramFolder() const { return m_programFolder; }
