@@ -32,72 +32,17 @@
 #include "board_view/splash.h"
 #include "files/history_logs.h"
 #include "files/settings.h"
+#include "app_fixture.h"
 #include "temp_dir.h"
 #include "words/words.h"
 
 namespace {
 
 using quarnel::app::TForm1;
+using quarnel::testing::Program;
+using quarnel::testing::ProgramFolder;
 namespace bv = quarnel::board_view;
 namespace files = quarnel::files;
-
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "app_tests";
-    static char* argv[] = {name, nullptr};
-    m_app = std::make_unique<QApplication>(argc, argv);
-  }
-  void TearDown() override { m_app.reset(); }
-
- private:
-  std::unique_ptr<QApplication> m_app;
-};
-const auto* const g_qt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-
-// A program folder: sealed empty logs and, unless left out, the two packs
-// of the build (linked from beside the test program).
-class ProgramFolder {
- public:
-  explicit ProgramFolder(bool speechPack = true) {
-    EXPECT_FALSE(files::WriteClubLog(files::ClubLog{}, m_dir.File("Quarnel.clb")));
-    EXPECT_FALSE(files::SaveNetLog(files::NetLog{}, m_dir.File("Quarnel.net")));
-    Link(bv::BoardRenderer::kBoardPackFile);
-    if (speechPack) Link(bv::SoundBoard::kSpeechPackFile);
-  }
-  QString Path() const { return QString::fromStdString(m_dir.path().string()); }
-  std::string File(const char* name) const { return m_dir.File(name); }
-  const quarnel::testing::TempDir& Dir() const { return m_dir; }
-
- private:
-  void Link(const char* pack) {
-    const QString from = QCoreApplication::applicationDirPath() + "/" + pack;
-    EXPECT_TRUE(QFile::exists(from)) << pack << " beside the test program";
-    QFile::link(from, Path() + "/" + pack);
-  }
-  quarnel::testing::TempDir m_dir;
-};
-
-// A main window on `folder` whose messages are collected instead of shown.
-struct Program {
-  explicit Program(const ProgramFolder& folder) : form(folder.Path()) {
-    form.SetMessageWindow([this](const QString& a, const QString& b) { messages.emplace_back(a, b); });
-    form.setAttribute(Qt::WA_DontShowOnScreen);
-  }
-  ~Program() { quarnel::words::ProgramWords().SetLanguage(0); }
-
-  bool Start() {
-    form.show();
-    return form.FirstPaint();
-  }
-  QWidget* Client() { return form.centralWidget(); }
-  void ClickSplash() { QTest::mouseClick(Client(), Qt::LeftButton, {}, QPoint(450, 560)); }
-
-  TForm1 form;
-  std::vector<std::pair<QString, QString>> messages;
-};
 
 QImage Argb(const QImage& image) { return image.convertToFormat(QImage::Format_ARGB32_Premultiplied); }
 

@@ -19,7 +19,8 @@ struct Club {
   quarnel::testing::ScriptedComputer computer;
   quarnel::testing::FakeTime time;
   std::string path = dir.File("Quarnel.clb");
-  game::ClubTournament club{path, files::ClubLog{}};
+  files::ClubLog log;
+  game::ClubTournament club{path, log};
   GameController game{view, computer, time};
 
   Club() {

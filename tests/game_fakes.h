@@ -54,7 +54,7 @@ class RecordingView : public game::GameView {
   }
   void FileWriteFailed(const std::string& path) override { failedWrites.push_back(path); }
   void ShowMenu() override { ++menuShown; }
-  void ShowGame() override {}
+  void ShowGame(int, int) override {}
 };
 
 class FakeTime : public game::TimeSource {

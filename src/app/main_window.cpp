@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "app/qt_words.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -33,7 +34,6 @@ namespace bv = board_view;
 
 namespace {
 
-QString Word(int entry) { return QString::fromStdString(words::WordText(entry)); }
 
 }  // namespace
 

@@ -146,6 +146,8 @@ class TForm1 : public QMainWindow {
   QString DataFile(const char* name) const;
   files::Settings& Settings() { return m_settings; }
   const files::ClubLog& ClubLog() const { return m_club; }
+  // The club as the tournament changes it (read at start-up).
+  files::ClubLog& ClubLogForUpdate() { return m_club; }
   const files::NetLog& NetLog() const { return m_netLog; }
   board_view::SoundBoard& Sounds() { return *m_sounds; }
   board_view::BoardRenderer& Renderer() { return m_renderer; }

@@ -7,6 +7,7 @@
 #include "app/asset_names.h"
 #include "app/client_area.h"
 #include "app/main_window.h"
+#include "app/qt_words.h"
 #include "app/picture_box.h"
 #include "board_view/asset_store.h"
 #include "board_view/color_scheme.h"
@@ -22,7 +23,6 @@ namespace bv = board_view;
 
 namespace {
 
-QString Word(int entry) { return QString::fromStdString(words::WordText(entry)); }
 
 constexpr int kLinkIconSize = 48;
 constexpr QPoint kTitlePosition(150, 5);

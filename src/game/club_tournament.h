@@ -13,7 +13,9 @@ namespace quarnel::game {
 
 class ClubTournament {
  public:
-  ClubTournament(std::string clubPath, files::ClubLog log) : m_path(std::move(clubPath)), m_log(std::move(log)) {}
+  // Works on `log`, which the caller keeps (the window shows it too), and
+  // writes it to `clubPath` after every change.
+  ClubTournament(std::string clubPath, files::ClubLog& log) : m_path(std::move(clubPath)), m_log(log) {}
 
   files::ClubLog& Log() { return m_log; }
   const files::ClubLog& Log() const { return m_log; }
@@ -46,7 +48,7 @@ class ClubTournament {
 
  private:
   std::string m_path;
-  files::ClubLog m_log;
+  files::ClubLog& m_log;
 };
 
 }  // namespace quarnel::game

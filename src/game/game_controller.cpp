@@ -48,7 +48,6 @@ void GameController::StartGameMode(int gameMode) {
   // 2.
   m_itMax = 7;
   // 3-4.
-  m_view.ShowGame();
   m_gameActive = true;
   // 5. Single and club games name the sides themselves.
   if (gameMode == mode::Single) SetNames(words::WordText(kYouEntry), words::WordText(kComputerEntry));
@@ -62,7 +61,8 @@ void GameController::StartGameMode(int gameMode) {
   } else {
     m_playerColour = m_options.firstCourse == 1 ? 1 : 2;
   }
-  // 11.
+  // 10-11. The scene for this first mover, then the new game on it.
+  m_view.ShowGame(gameMode, m_playerColour);
   SetUpNewGame();
   // 12. Commands of the game scene.
   Commands c;

@@ -67,8 +67,9 @@ class GameView {
   virtual void FileWriteFailed(const std::string& path) = 0;
   // The game scene goes away and the menu scene comes.
   virtual void ShowMenu() = 0;
-  // The game scene comes up for a new game.
-  virtual void ShowGame() = 0;
+  // The game scene comes up for a new game of `gameMode` whose first mover
+  // is `playerColour` (the board's labels follow it).
+  virtual void ShowGame(int gameMode, int playerColour) = 0;
 };
 
 }  // namespace quarnel::game

@@ -1,0 +1,93 @@
+// The game as the main window sees it: joins the window-free game
+// controller to TForm1. Window events become controller calls (GamePort);
+// what the controller decides becomes drawing, sounds, dialogs and command
+// states (GameView). Dragging a piece is drawn here; whether a pick or a
+// drop is allowed is the controller's to say.
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+
+#include <memory>
+
+#include "app/game_port.h"
+#include "game/club_tournament.h"
+#include "game/game_controller.h"
+#include "game/threaded_computer.h"
+
+namespace quarnel::app {
+
+class TForm1;
+
+class GameSession : public GamePort, public game::GameView {
+ public:
+  // Call after the window's first paint: the club log has been read then.
+  explicit GameSession(TForm1& form);
+  ~GameSession() override;
+
+  game::GameController& Controller() { return m_controller; }
+  game::ClubTournament& Club() { return *m_club; }
+  // Copies the options the game reads from the window's settings.
+  void SyncOptions();
+
+  // GamePort
+  void StartGame(GameKind kind) override;
+  void Surrender() override { m_controller.Surrender(); }
+  void Draw() override { m_controller.Draw(); }
+  void SaveGame() override;
+  void LoadGame() override;
+  void SaveMoveList() override;
+  void ReturnToMenu() override { m_controller.ReturnToMenu(); }
+  void OpponentTick() override { m_controller.OpponentTick(); }
+  void OpponentClockTick() override { m_controller.OpponentClockTick(); }
+  void PlayerClockTick() override { m_controller.PlayerClockTick(); }
+  void BoardMouseDown(QPoint at) override;
+  void BoardMouseMove(QPoint at) override;
+  void BoardMouseUp(QPoint at) override;
+  bool FormCloseQuery() override { return m_controller.FormCloseQuery(); }
+  void Closing() override { m_controller.Closing(); }
+  bool FinalOutcome(int& outcome) const override;
+
+  // GameView
+  void BoardChanged() override;
+  void MaterialChanged() override {}
+  void ClocksChanged() override;
+  void MoveListChanged() override;
+  void NamesChanged() override;
+  void CommandsChanged(const game::Commands& commands) override;
+  void TurnIndicator(int side) override;
+  void ThinkingStarted() override;
+  void ThinkingProgress(int percent) override;
+  void ThinkingFinished(double thinkingTime) override;
+  void PlaySound(game::Sound sound, bool wait) override;
+  void SpeakSquare(char liftOrLand, int row, int col, bool wait) override;
+  void LeaderFigures(int outcome) override;
+  int Ask(int messageId) override;
+  void AnnounceTop10(bool in, int score, int place) override;
+  void FileWriteFailed(const std::string& path) override;
+  void ShowMenu() override;
+  void ShowGame(int gameMode, int playerColour) override;
+
+  // The drag in progress, for tests.
+  bool Dragging() const { return m_dragging; }
+
+ private:
+  // The cell under a point of the board picture, (0, 0) when none.
+  std::pair<int, int> CellAt(QPoint at) const;
+  // Top-left of the piece picture of a cell in the board picture.
+  QPoint PieceTopLeft(int row, int col) const;
+
+  TForm1& m_form;
+  game::SystemTime m_time;
+  game::ThreadedComputer m_computer;
+  std::unique_ptr<game::ClubTournament> m_club;
+  game::GameController m_controller;
+
+  bool m_dragging = false;
+  int m_pickedRow = 0, m_pickedCol = 0;
+  bool m_pickedIsKing = false;
+  QPoint m_grabOffset;
+  QImage m_dragBackground;
+};
+
+}  // namespace quarnel::app

@@ -1,0 +1,190 @@
+// Whole games against the computer in the real main window, offscreen:
+// the splash is left by a click, "Single game with PC" is chosen, and the
+// player's legs are dragged with the mouse until the game ends; the result
+// message is answered like a player would.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTimer>
+
+#include "app/game_session.h"
+#include "app/picture_box.h"
+#include "app_fixture.h"
+#include "board_view/controls/styled_button.h"
+#include "board_view/geometry.h"
+#include "board_view/nuv_label.h"
+#include "dialogs/form_quest.h"
+#include "files/move_list.h"
+#include "rules/notation.h"
+#include "rules/play.h"
+
+namespace {
+
+using namespace quarnel;
+using quarnel::testing::Program;
+using quarnel::testing::ProgramFolder;
+
+// Clicks the way a player does: onto the button (which arms it), then press.
+// The move goes straight to the button: a window kept off screen gets no
+// pointer moves from the window system.
+void ClickButton(board_view::StyledButton* b) {
+  const QPointF at = b->rect().center();
+  QMouseEvent move(QEvent::MouseMove, at, b->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(b, &move);
+  QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+}
+
+// Answers every question window that opens with the given button, and
+// remembers which messages were shown.
+class Answerer : public QObject {
+ public:
+  explicit Answerer(int button) : m_button(button) {
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+      auto* quest = qobject_cast<dialogs::TFormQuest*>(QApplication::activeModalWidget());
+      if (!quest || !quest->isVisible() || quest == m_last) return;
+      m_last = quest;
+      shown.push_back(quest->MessageId());
+      ClickButton(m_button == 1 || !quest->CButton2->isVisible() ? quest->CButton1 : quest->CButton2);
+    });
+    m_timer.start(5);
+  }
+  std::vector<int> shown;
+
+ private:
+  int m_button;
+  QTimer m_timer;
+  QPointer<dialogs::TFormQuest> m_last;
+};
+
+struct Match {
+  ProgramFolder folder;
+  Program p{folder};
+  app::GameSession session{p.form};
+  game::GameController& game = session.Controller();
+
+  Match() {
+    p.form.SetGame(&session);
+    EXPECT_TRUE(p.Start());
+    p.form.Settings().sound = false;
+    p.form.Settings().voice = false;
+    p.form.Settings().level = 7;
+    p.ClickSplash();
+    // The computer answers at the next tick; the test does not wait a second for it.
+    p.form.Timer1->setInterval(2);
+  }
+
+  QPoint CellCentre(int row, int col) {
+    const int theme = p.form.Renderer().Theme();
+    const auto tl = board_view::CellTopLeft2D(theme, row, col);
+    return {tl.x + 20, tl.y + 20};
+  }
+
+  void Drag(int fromRow, int fromCol, int toRow, int toCol) {
+    QWidget* board = p.form.Image1;
+    const QPoint from = CellCentre(fromRow, fromCol), to = CellCentre(toRow, toCol);
+    QTest::mousePress(board, Qt::LeftButton, {}, from);
+    QTest::mouseMove(board, (from + to) / 2);
+    QTest::mouseMove(board, to);
+    QTest::mouseRelease(board, Qt::LeftButton, {}, to);
+  }
+
+  bool WaitForPlayer() {
+    return QTest::qWaitFor(
+        [&] { return !game.GameActive() || game.GameResult() != 0 || (game.SideToMove() == 2 && !game.Thinking()); },
+        10000);
+  }
+
+  // Plays the first legal leg of each of the player's turns, trying an
+  // illegal drop first now and then, until the game is over.
+  void PlayToTheEnd() {
+    int turns = 0;
+    while (game.GameActive() && game.GameResult() == 0 && turns < 400) {
+      ASSERT_TRUE(WaitForPlayer());
+      if (!game.GameActive() || game.GameResult() != 0) break;
+      rules::Position expected{game.Board(), 2, game.Movable()};
+      rules::Move leg;
+      rules::ForEachLeg(expected.board, expected.movable, 2, [&](int, const rules::Move& m) {
+        leg = m;
+        return false;
+      });
+      ASSERT_NE(leg.fromRow, 0);
+      if (turns % 5 == 0) {
+        // Back onto its own square: refused, nothing changes.
+        Drag(leg.fromRow, leg.fromCol, leg.fromRow, leg.fromCol);
+        ASSERT_EQ(game.Board(), expected.board);
+        ASSERT_EQ(game.SideToMove(), 2);
+      }
+      const auto linesBefore = game.MoveList().lines.size();
+      Drag(leg.fromRow, leg.fromCol, leg.toRow, leg.toCol);
+      const bool passed = rules::PlayLeg(expected, leg);
+      ASSERT_EQ(game.Board(), expected.board);
+      if (passed) {
+        ++turns;
+        // The leg is in the move list, named as the player sees it.
+        const std::string legText = rules::SquareName(leg.fromRow, leg.fromCol, game.PlayerColour()).Text() + ":" +
+                                    rules::SquareName(leg.toRow, leg.toCol, game.PlayerColour()).Text();
+        // The first mover opens a line, the second completes it.
+        const std::size_t added = game.PlayerColour() == 2 ? 1 : 0;
+        ASSERT_EQ(game.MoveList().lines.size(), linesBefore + added);
+        const std::string& line = game.MoveList().lines.back();
+        ASSERT_GE(line.size(), legText.size());
+        EXPECT_EQ(line.substr(line.size() - legText.size()), legText);
+        if (turns == 1) {
+          // The player's first turn is not charged.
+          EXPECT_EQ(p.form.NuvLabelScore->Caption().left(7), "0:00:00");
+        }
+      }
+    }
+  }
+};
+
+TEST(SingleGame, PlayedToTheEndByDraggingPiecesThenBackToTheMenu) {
+  Match m;
+  ASSERT_EQ(m.p.form.CurrentScene(), app::TForm1::Scene::Menu);
+  m.p.form.MGamePC1->trigger();
+  ASSERT_EQ(m.p.form.CurrentScene(), app::TForm1::Scene::Game);
+  EXPECT_EQ(m.game.SideToMove(), 2);
+  EXPECT_EQ(m.p.form.Memo1->toPlainText().split('\n').value(2), "You/Computer");
+
+  Answerer toMenu(2);  // "To menu" on the result
+  m.PlayToTheEnd();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return m.p.form.CurrentScene() == app::TForm1::Scene::Menu; }, 5000));
+  ASSERT_FALSE(toMenu.shown.empty());
+  const int result = toMenu.shown.back();
+  EXPECT_TRUE(result == game::msg::Won || result == game::msg::Lost || result == game::msg::Drawn) << result;
+  EXPECT_FALSE(m.game.GameActive());
+  EXPECT_TRUE(m.p.form.MGamePC1->isEnabled());
+  EXPECT_FALSE(m.p.form.MExitM->isEnabled());
+}
+
+TEST(SingleGame, OkKeepsTheFinalPositionAndToMenuLeavesWithoutAQuestion) {
+  Match m;
+  m.p.form.Settings().firstCourse = 1;  // the computer opens
+  m.p.form.MGamePC1->trigger();
+  ASSERT_TRUE(m.WaitForPlayer());
+  EXPECT_EQ(m.game.MoveList().lines.size(), 5u);
+  EXPECT_EQ(m.game.MoveNumber(), 1);
+
+  {
+    Answerer ok(1);
+    m.PlayToTheEnd();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ok.shown.empty(); }, 5000));
+  }
+  const rules::Board final = m.game.Board();
+  EXPECT_TRUE(m.game.GameActive());
+  EXPECT_EQ(m.p.form.CurrentScene(), app::TForm1::Scene::Game);
+  EXPECT_FALSE(m.p.form.CButtons[1]->isEnabled());  // no surrender after the end
+  // The board stays as it ended; the clocks have stopped.
+  const QString clocks = m.p.form.NuvLabelScore->Caption();
+  QTest::qWait(1100);
+  EXPECT_EQ(m.p.form.NuvLabelScore->Caption(), clocks);
+  EXPECT_EQ(m.game.Board(), final);
+  ASSERT_TRUE(m.p.form.CButtons[5]->isEnabled());
+  ASSERT_TRUE(m.p.form.CButtons[5]->isVisible());
+  ClickButton(m.p.form.CButtons[5]);  // "To menu": the game is over, nothing to ask
+  EXPECT_EQ(m.p.form.CurrentScene(), app::TForm1::Scene::Menu);
+}
+
+}  // namespace
