@@ -188,3 +188,30 @@ TEST(SingleGame, OkKeepsTheFinalPositionAndToMenuLeavesWithoutAQuestion) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SingleGame, ANewLevelAppliesFromTheComputersNextSearch) {
+  Match m;
+  m.p.form.MGamePC1->trigger();
+  Answerer ok(1);
+  for (int turn = 0; turn < 3 && m.game.GameResult() == 0; ++turn) {
+    ASSERT_TRUE(m.WaitForPlayer());
+    rules::Move leg;
+    rules::ForEachLeg(m.game.Board(), m.game.Movable(), 2, [&](int, const rules::Move& l) {
+      leg = l;
+      return false;
+    });
+    if (turn == 2) {
+      // The options dialog changes the setting and tells the window.
+      m.p.form.Settings().level = 9;
+      m.p.form.LevelChanged(9);
+    }
+    m.Drag(leg.fromRow, leg.fromCol, leg.toRow, leg.toCol);
+    ASSERT_TRUE(m.WaitForPlayer());
+    if (m.game.GameResult() != 0) GTEST_SKIP() << "the game ended early";
+    EXPECT_EQ(m.game.ItMax(), turn == 2 ? 9 : 7) << "turn " << turn;
+  }
+}
+
+}  // namespace

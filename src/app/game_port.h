@@ -35,6 +35,9 @@ class GamePort {
   virtual bool FormCloseQuery() = 0;
   // The window closes: an unfinished game is abandoned.
   virtual void Closing() = 0;
+  // The player changed an option the game reads (first mover, level,
+  // sound, voice); the settings already hold the new values.
+  virtual void SettingsChanged() = 0;
   // The game's result for the leader figures once it has one: -1 lost,
   // 1 won, 0 draw; nothing (false) while it is still being played.
   virtual bool FinalOutcome(int& outcome) const = 0;

@@ -416,17 +416,18 @@ void TForm1::LoadBoardTheme(int theme) {
   const bv::BoardRenderer::BoardLoad load = m_renderer.LoadBoardPictures(theme, m_programFolder);
   m_settings.boardTheme = load.theme;
   if (load.packMissing) m_showMessage(Word(104) + bv::BoardRenderer::kBoardPackFile, QString());
-  if (m_gameActive) m_renderer.ApplyCoordinateLabels(m_playerColour);
+  if (m_scene == Scene::Game) m_renderer.ApplyCoordinateLabels(m_playerColour);
 }
 
 void TForm1::RelayoutGameScreen() {
-  if (m_gameActive) LayoutGameScreen();
+  // The game screen stays up after a game has ended: it follows too.
+  if (m_scene == Scene::Game) LayoutGameScreen();
 }
 
 void TForm1::ChangePieceSet(int set) {
   m_renderer.LoadPiecePictures(set);
   m_settings.pieceSet = m_renderer.PieceSet();
-  if (!m_gameActive) return;
+  if (m_scene != Scene::Game) return;
   m_renderer.RedrawCells(m_board);
   PresentBoard();
   LoadFigureAnimations();

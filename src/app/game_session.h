@@ -47,6 +47,7 @@ class GameSession : public GamePort, public game::GameView {
   bool FormCloseQuery() override { return m_controller.FormCloseQuery(); }
   void Closing() override { m_controller.Closing(); }
   bool FinalOutcome(int& outcome) const override;
+  void SettingsChanged() override { SyncOptions(); }
 
   // GameView
   void BoardChanged() override;

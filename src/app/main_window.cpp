@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 #include "app/qt_words.h"
+#include "dialogs/form_opt.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -383,11 +384,54 @@ void TForm1::MSaveHClick() {
   if (m_game) m_game->SaveMoveList();
 }
 
-// The options dialog, the information, about and dedication windows arrive
-// with their own windows; until then these commands do nothing.
-void TForm1::MOptionsClick() {}
-void TForm1::RxGIFAnOptionsClick() { MOptionsClick(); }
-void TForm1::CButton5Click() { MOptionsClick(); }
+void TForm1::MOptionsClick() { OpenOptions(m_gameActive); }
+void TForm1::RxGIFAnOptionsClick() { OpenOptions(false); }
+void TForm1::CButton5Click() { OpenOptions(true); }
+
+void TForm1::OpenOptions(bool gameShown) {
+  if (!m_formOpt) m_formOpt = std::make_unique<dialogs::TFormOpt>(m_settings, *this, this);
+  const int theme = m_renderer.Theme();
+  m_formOpt->Execute({gameShown, m_scene == Scene::Menu, !m_voiceLocked});
+  // A new board is laid out once the dialog has closed.
+  if (m_renderer.Theme() != theme) RelayoutGameScreen();
+}
+
+void TForm1::FirstCourseChanged(int) {
+  if (m_game) m_game->SettingsChanged();
+}
+
+void TForm1::LevelChanged(int) {
+  if (m_game) m_game->SettingsChanged();
+}
+
+void TForm1::SoundChanged(bool on) {
+  m_sounds->SetSoundOn(on);
+  if (m_game) m_game->SettingsChanged();
+}
+
+void TForm1::VoiceChanged(bool on) {
+  m_sounds->SetVoiceOn(on && !m_voiceLocked);
+  if (m_game) m_game->SettingsChanged();
+}
+
+void TForm1::ColourSchemeChanged(int scheme) {
+  ChangeColourScheme(scheme);
+  if (m_scene == Scene::Game) LayoutGameScreen();
+}
+
+void TForm1::RainChanged(bool playing) { SetRain(playing); }
+
+void TForm1::ShowTimeChanged(bool on) {
+  if (m_scene != Scene::Game) return;
+  NuvLabelTime->setVisible(on && !m_networkGame);
+  if (!on) ProgressBar1->hide();
+}
+
+void TForm1::BoardThemeChanged(int theme) { LoadBoardTheme(theme); }
+
+void TForm1::PieceSetChanged(int set) { ChangePieceSet(set); }
+
+void TForm1::LanguageChanged(int) { ApplyLanguage(); }
 void TForm1::MChampClick() {}
 void TForm1::MNetClick() {}
 void TForm1::MScoreClick() {}

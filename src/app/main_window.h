@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/game_port.h"
+#include "dialogs/options_target.h"
 #include "board_view/layout.h"
 #include "board_view/rendering.h"
 #include "files/club.h"
@@ -43,12 +44,16 @@ class StyledButton;
 class TNuvLabel;
 }  // namespace quarnel::board_view
 
+namespace quarnel::dialogs {
+class TFormOpt;
+}  // namespace quarnel::dialogs
+
 namespace quarnel::app {
 
 class ClientArea;
 class PictureBox;
 
-class TForm1 : public QMainWindow {
+class TForm1 : public QMainWindow, public dialogs::OptionsTarget {
   Q_OBJECT
 
  public:
@@ -290,6 +295,23 @@ class TForm1 : public QMainWindow {
   void RxGIFAn1FrameChanged(int frame);
   void RxGIFAn2FrameChanged(int frame);
 
+ public:
+  // The options dialog, over the game screen (`gameShown`) or the room.
+  void OpenOptions(bool gameShown);
+  dialogs::TFormOpt* OptionsDialog() { return m_formOpt.get(); }
+
+  // Every option takes effect at once (OptionsTarget).
+  void FirstCourseChanged(int firstCourse) override;
+  void LevelChanged(int level) override;
+  void ColourSchemeChanged(int scheme) override;
+  void SoundChanged(bool on) override;
+  void VoiceChanged(bool on) override;
+  void RainChanged(bool playing) override;
+  void ShowTimeChanged(bool on) override;
+  void BoardThemeChanged(int theme) override;
+  void PieceSetChanged(int set) override;
+  void LanguageChanged(int language) override;
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -318,6 +340,7 @@ class TForm1 : public QMainWindow {
 
   QString m_programFolder;
   GamePort* m_game = nullptr;
+  std::unique_ptr<dialogs::TFormOpt> m_formOpt;
   MessageFn m_showMessage;
 
   ClientArea* m_client = nullptr;
