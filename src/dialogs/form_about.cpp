@@ -1,0 +1,176 @@
+#include "dialogs/form_about.h"
+
+#include <QFrame>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QShowEvent>
+#include <array>
+
+#include "board_view/asset_store.h"
+#include "board_view/color_scheme.h"
+#include "board_view/controls/animated_picture.h"
+#include "board_view/controls/styled_button.h"
+#include "board_view/controls/text_fader.h"
+#include "board_view/fonts.h"
+#include "board_view/scene_pictures.h"
+#include "board_view/sound_board.h"
+#include "words/words.h"
+
+namespace quarnel::dialogs {
+
+namespace {
+
+using board_view::FontByHeight;
+using board_view::FontFace;
+
+constexpr int kClientWidth = 500;
+constexpr int kClientHeight = 350;
+constexpr QSize kTitleSize(430, 48);
+constexpr std::array<const char*, 4> kTitleLanguage = {"Eng", "Rus", "Deu", "Fra"};
+
+// The version the fader starts with, and the line that thanks the makers of
+// what the program is built on.
+constexpr const char* kVersionLine = "V 4.0";
+constexpr const char* kCreditLine = "Qt 6 \u00B7 Comic Neue \u00B7 DejaVu";
+constexpr const char* kDefaultSite = "quarnel.example.org";
+constexpr const char* kDefaultMail = "team@quarnel.example.org";
+
+QString Word(int entry) { return QString::fromStdString(words::WordText(entry)); }
+
+// The title of the current language, coloured for the scheme as on the game
+// screen and fitted to the title box.
+QPixmap TitlePicture(int scheme) {
+  const std::size_t language = words::ProgramWords().Language();
+  QImage title = board_view::BuiltinPicture(QStringLiteral("Title%1G").arg(kTitleLanguage[language]));
+  if (title.isNull()) return {};
+  board_view::RecolorPicture(title, scheme == 1 ? board_view::Recolor::SwapRedGreen : board_view::Recolor::GreenToBlue);
+  return QPixmap::fromImage(title.scaled(kTitleSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+
+QLabel* PictureLabel(QWidget* parent, const QRect& box) {
+  auto* label = new QLabel(parent);
+  label->setGeometry(box);
+  label->setScaledContents(true);
+  return label;
+}
+
+}  // namespace
+
+QStringList AboutFaderLines() {
+  return {QString::fromLatin1(kVersionLine), Word(0),  Word(13), QString(), Word(80),
+          QString::fromUtf8(kCreditLine),    Word(81), Word(12), QString()};
+}
+
+TFormAbout::TFormAbout(QWidget* parent)
+    : ProgramDialog(parent), m_site(QString::fromLatin1(kDefaultSite)), m_mail(QString::fromLatin1(kDefaultMail)) {
+  setWindowFlag(Qt::WindowMinimizeButtonHint, true);
+  Image4 = PictureLabel(this, {5, 5, 48, 48});
+  Image0 = PictureLabel(this, {62, 5, kTitleSize.width(), kTitleSize.height()});
+  Panel2 = new QFrame(this);
+  Panel2->setGeometry(0, 57, kClientWidth, 4);
+  Panel2->setAutoFillBackground(true);
+  Image2 = PictureLabel(this, {59, 66, 64, 64});
+  Image1 = PictureLabel(this, {8, 132, 170, 210});
+
+  TextFader1 = new board_view::TextFader(this);
+  TextFader1->setGeometry(195, 71, 290, 50);
+  TextFader1->setTransparent(true);
+  TextFader1->setLineDelay(1000);
+
+  Panel1 = new QFrame(this);
+  Panel1->setGeometry(215, 140, 250, 120);
+  Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  Panel1->setLineWidth(2);
+  LabelAuthor = new QLabel(Panel1);
+  LabelAuthor->setGeometry(8, 6, 234, 36);
+  RxGIFAn1 = new board_view::AnimatedPicture(Panel1);
+  RxGIFAn1->move(4, 44);
+  LabelSite = new QLabel(Panel1);
+  LabelSite->setGeometry(66, 42, 180, 36);
+  RxGIFAn2 = new board_view::AnimatedPicture(Panel1);
+  RxGIFAn2->move(4, 80);
+  LabelMail = new QLabel(Panel1);
+  LabelMail->setGeometry(66, 78, 180, 36);
+
+  CButton1 = new board_view::StyledButton(QStringLiteral("Ok"), this);
+  CButton1->setGeometry(215, 286, 250, 31);
+  connect(CButton1, &board_view::StyledButton::activated, this, [this] {
+    TextFader1->stop();
+    accept();
+  });
+  setClientSize(kClientWidth, kClientHeight);
+}
+
+void TFormAbout::SetContactLines(const QString& site, const QString& mail) {
+  m_site = site;
+  m_mail = mail;
+}
+
+void TFormAbout::showEvent(QShowEvent* event) {
+  prepare();
+  ProgramDialog::showEvent(event);
+}
+
+// Caption, pictures, colours and the contact lines; the panel's animations
+// start, and the next paint is the first of this showing.
+void TFormAbout::prepare() {
+  const int schemeIndex = board_view::ActiveColorSchemeIndex();
+  const board_view::ColorScheme& scheme = board_view::ActiveColorScheme();
+  setWindowTitle(Word(40));
+
+  Image4->setPixmap(QPixmap::fromImage(board_view::BuiltinPicture(QStringLiteral("AppIcon"))));
+  Image0->setPixmap(TitlePicture(schemeIndex));
+  Image2->setPixmap(QPixmap::fromImage(board_view::BuiltinPicture(QStringLiteral("Logo"))));
+  Image1->setPixmap(QPixmap::fromImage(board_view::BuiltinPicture(QStringLiteral("AboutPicture"))));
+  QPalette line = Panel2->palette();
+  line.setColor(QPalette::Window, board_view::ToQColor(scheme.labelText));
+  Panel2->setPalette(line);
+
+  const QFont buttonFont = FontByHeight(FontFace::Comic, 24);
+  CButton1->setFonts(buttonFont, buttonFont);
+  CButton1->applyScheme(scheme);
+  CButton1->disarm();
+  TextFader1->setFont(FontByHeight(FontFace::Comic, 18, true));
+  TextFader1->setTextColor(board_view::ToQColor(scheme.dialogText));
+
+  QPalette text = palette();
+  text.setColor(QPalette::WindowText, board_view::ToQColor(scheme.dialogText));
+  const QFont contactFont = FontByHeight(FontFace::Comic, 13);
+  for (QLabel* label : {LabelAuthor, LabelSite, LabelMail}) {
+    label->setPalette(text);
+    label->setFont(contactFont);
+  }
+  LabelAuthor->setText(Word(81) + "\n" + Word(12));
+  LabelSite->setText(Word(82) + "\n" + m_site);
+  LabelMail->setText(Word(83) + "\n" + m_mail);
+
+  for (board_view::AnimatedPicture* hand : {RxGIFAn1, RxGIFAn2}) {
+    if (hand->loadResource(QStringLiteral("GHand"))) hand->start();
+  }
+  TextFader1->stop();
+  m_firstPaintDue = true;
+  centreOn();
+}
+
+void TFormAbout::paintEvent(QPaintEvent* event) {
+  ProgramDialog::paintEvent(event);
+  if (m_firstPaintDue) firstPaint();
+}
+
+void TFormAbout::firstPaint() {
+  m_firstPaintDue = false;
+  if (m_sounds) m_sounds->PlaySound(QStringLiteral("WAbout"), false);
+  TextFader1->setLines(AboutFaderLines());
+  TextFader1->start();
+}
+
+void TFormAbout::done(int result) {
+  TextFader1->stop();
+  RxGIFAn1->stop();
+  RxGIFAn2->stop();
+  ProgramDialog::done(result);
+}
+
+}  // namespace quarnel::dialogs

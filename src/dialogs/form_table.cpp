@@ -1,0 +1,108 @@
+#include "dialogs/form_table.h"
+
+#include <QShowEvent>
+
+#include "board_view/color_scheme.h"
+#include "board_view/controls/styled_button.h"
+#include "board_view/fonts.h"
+#include "dialogs/club_members_view.h"
+#include "dialogs/form_info.h"
+#include "dialogs/form_pw.h"
+#include "game/club_tournament.h"
+#include "words/words.h"
+
+namespace quarnel::dialogs {
+
+namespace {
+
+constexpr int kClientWidth = 380;
+constexpr int kClientHeight = 300;
+constexpr int kRowHeight = 44;
+constexpr int kButtonHeight = 38;
+
+QString Word(int entry) { return QString::fromStdString(words::WordText(entry)); }
+
+}  // namespace
+
+TFormTable::TFormTable(game::ClubTournament& club, TFormPw& welcome, TFormInfo& info, QWidget* parent)
+    : ProgramDialog(parent), m_club(club), m_welcome(welcome), m_info(info) {
+  auto make = [this](const QString& caption) { return new board_view::StyledButton(caption, this); };
+  CButton1 = make({});
+  CButton2 = make({});
+  CButton3 = make({});
+  CButton4 = make({});
+  CButton5 = make({});
+  CButtonA = make(QStringLiteral("?"));
+  CButtonB = make(QStringLiteral("?"));
+  CButtonC = make(QStringLiteral("?"));
+  CButtonD = make(QStringLiteral("?"));
+  CButtonE = make(QStringLiteral("?"));
+  CButtonX = make({});
+  CButtonY = make({});
+
+  const auto slotButtons = SlotButtons();
+  const auto infoButtons = InfoButtons();
+  for (int i = 0; i < files::ClubTable::kMembers; ++i) {
+    const int slot = i + 1;
+    const int top = 10 + kRowHeight * i;
+    slotButtons[static_cast<std::size_t>(i)]->setGeometry(10, top, 300, kButtonHeight);
+    infoButtons[static_cast<std::size_t>(i)]->setGeometry(320, top, 50, kButtonHeight);
+    connect(slotButtons[static_cast<std::size_t>(i)], &board_view::StyledButton::activated, this,
+            [this, slot] { startWith(slot); });
+    connect(infoButtons[static_cast<std::size_t>(i)], &board_view::StyledButton::activated, this,
+            [this, slot] { showScore(slot); });
+  }
+  CButtonX->setGeometry(10, 10 + kRowHeight * 5 + 8, 175, kButtonHeight);
+  CButtonY->setGeometry(195, 10 + kRowHeight * 5 + 8, 175, kButtonHeight);
+  connect(CButtonX, &board_view::StyledButton::activated, this, [this] { startWith(files::ClubTable::kWorkingSlot); });
+  connect(CButtonY, &board_view::StyledButton::activated, this, &QDialog::reject);
+  setClientSize(kClientWidth, kClientHeight);
+}
+
+std::optional<int> TFormTable::Choose() {
+  m_chosen.reset();
+  exec();
+  return m_chosen;
+}
+
+void TFormTable::showEvent(QShowEvent* event) {
+  refresh();
+  ProgramDialog::showEvent(event);
+}
+
+// Captions, fonts and colours, and which slots can be chosen, from the club
+// as it is now.
+void TFormTable::refresh() {
+  setWindowTitle(Word(41));
+  CButtonX->setText(Word(43));
+  CButtonY->setText(Word(44));
+  const auto view = ClubMembersView(m_club.Log().table);
+  const auto slotButtons = SlotButtons();
+  const auto infoButtons = InfoButtons();
+  for (std::size_t i = 0; i < view.size(); ++i) {
+    slotButtons[i]->setText(QString::fromStdString(view[i].caption));
+    slotButtons[i]->setEnabled(view[i].enabled);
+    infoButtons[i]->setEnabled(view[i].enabled);
+  }
+  const QFont font = board_view::FontByHeight(board_view::FontFace::Comic, 20);
+  const QFont hot = board_view::FontByHeight(board_view::FontFace::Comic, 22);
+  for (auto* button : findChildren<board_view::StyledButton*>(QString(), Qt::FindDirectChildrenOnly)) {
+    button->setFonts(font, hot);
+    button->applyScheme(board_view::ActiveColorScheme());
+    button->disarm();
+  }
+  centreOn();
+}
+
+// A member's slot or "New player": the welcome dialog decides whether the
+// game starts; until it does, the window stays open.
+void TFormTable::startWith(int gameMode) {
+  m_gameMode = gameMode;
+  if (!m_welcome.AskTournament(gameMode)) return;
+  m_chosen = gameMode;
+  accept();
+}
+
+void TFormTable::showScore(int slot) { m_info.ShowPage(InfoPage::ScoreSheet, slot); }
+
+}  // namespace quarnel::dialogs

@@ -1,0 +1,66 @@
+// The tournament side of the welcome dialog without its window: the name the
+// dialog starts with, the checks of a member's password and of a new
+// player's name and passwords, and the message that refuses an input. The
+// window only copies texts in and shows the verdict.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "files/club.h"
+
+namespace quarnel::dialogs {
+
+// Entries of the words table that refuse an input.
+inline constexpr int kIncorrectNameEntry = 70;      // "Incorrect name!"
+inline constexpr int kPasswordsDifferEntry = 71;    // "Passwords do not coincide!"
+inline constexpr int kIncorrectPasswordEntry = 72;  // "The incorrect password!"
+
+// Longest name and password the club keeps; the name field takes twice the
+// name's length, of which only the first ten characters are used.
+inline constexpr int kClubNameLength = 10;
+inline constexpr int kNameFieldLength = 20;
+inline constexpr int kClubPasswordLength = 5;
+
+// The field an input error sends the player back to.
+enum class WelcomeField { None, Name, Password };
+
+// What the player typed: the name and the two password fields.
+struct WelcomeInput {
+  int gameMode = 0;  // 1-5 a member of the club, 6 a new player
+  std::string name;
+  std::string password;
+  std::string repeat;
+};
+
+// The decision on Ok: accepted, or the entry of the refusal and the field to
+// focus.
+struct WelcomeVerdict {
+  bool accepted = false;
+  int messageEntry = 0;
+  WelcomeField focus = WelcomeField::None;
+  friend bool operator==(const WelcomeVerdict&, const WelcomeVerdict&) = default;
+};
+
+// A typed password in the form the club keeps it: its first five characters,
+// padded with blanks to five ("ab" -> "ab   ", nothing -> five blanks).
+std::string ClubPassword(std::string_view typed);
+
+// The name the dialog offers: the name of the record in slot `gameMode` with
+// its trailing blanks removed when that slot is in use, otherwise the name
+// last typed in the dialog.
+std::string InitialName(const files::ClubTable& table, int gameMode, const std::string& lastPlayerName);
+
+// The checks of Ok, in their order: a name (blanks only count as none); for a
+// new player the two passwords typed alike; for a member the password of the
+// slot. Passwords are compared in the form the club file stores them, so a
+// password is accepted the same way before and after the club is reloaded. A
+// member slot that holds no record accepts no password.
+WelcomeVerdict CheckTournamentEntry(const files::ClubTable& table, const WelcomeInput& input);
+
+// Whether the club file, which is Windows-1251, can keep this text exactly.
+// Names and passwords with other characters would come back changed (as
+// "?") after the next start, and a member could no longer sign in.
+bool StorableInClubFile(std::string_view utf8);
+
+}  // namespace quarnel::dialogs
