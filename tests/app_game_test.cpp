@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTimer>
@@ -65,6 +66,9 @@ struct Match {
   game::GameController& game = session.Controller();
 
   Match() {
+    // Shown (offscreen) like a real window, so that the dialogs it owns come
+    // up over it and take the pointer.
+    p.form.setAttribute(Qt::WA_DontShowOnScreen, false);
     p.form.SetGame(&session);
     EXPECT_TRUE(p.Start());
     p.form.Settings().sound = false;
@@ -212,6 +216,58 @@ TEST(SingleGame, ANewLevelAppliesFromTheComputersNextSearch) {
     if (m.game.GameResult() != 0) GTEST_SKIP() << "the game ended early";
     EXPECT_EQ(m.game.ItMax(), turn == 2 ? 9 : 7) << "turn " << turn;
   }
+}
+
+}  // namespace
+
+#include "dialogs/form_info.h"
+#include "dialogs/form_pw.h"
+#include "dialogs/form_table.h"
+#include "files/history_logs.h"
+#include "qt_test_helpers.h"
+
+namespace {
+
+using quarnel::testing::PressKeyOn;
+using quarnel::testing::WhenShown;
+
+TEST(Tournament, ANewPlayerJoinsTheClubThroughItsWindowsAndKeepsTheScore) {
+  Match m;
+  WhenShown<dialogs::TFormTable>([](dialogs::TFormTable* table) {
+    WhenShown<dialogs::TFormPw>([](dialogs::TFormPw* pw) {
+      pw->Edit1->clear();
+      QTest::keyClicks(pw->Edit1, "Mila");
+      QTest::keyClicks(pw->Edit2, "m1");
+      QTest::keyClicks(pw->Edit3, "m1");
+      QTest::keyClick(pw->Edit3, Qt::Key_Return);  // Enter acts as Ok
+    });
+    PressKeyOn(table->CButtonX);  // "New player"
+  });
+  m.p.form.MGamePCT->trigger();
+  ASSERT_EQ(m.p.form.CurrentScene(), app::TForm1::Scene::Game);
+  EXPECT_EQ(m.game.GameMode(), game::mode::NewTournamentPlayer);
+  EXPECT_EQ(m.game.PlayerColour(), 1);  // a new player's first game: the computer opens
+  EXPECT_EQ(m.game.OwnName(), "Mila");
+  EXPECT_TRUE(m.p.form.CButtons[0]->isEnabled());  // the score in a tournament game
+
+  // The computer opens; then the player gives up.
+  ASSERT_TRUE(m.WaitForPlayer());
+  Answerer yes(1);
+  ClickButton(m.p.form.CButtons[1]);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return m.game.GameResult() != 0; }, 5000));
+  EXPECT_EQ(yes.shown.front(), game::msg::Surrender);
+
+  // Mila is a member now, in memory and in the sealed club file.
+  const files::PlayerRecord& mila = m.p.form.ClubLog().table[1];
+  EXPECT_EQ(mila.name, "Mila");
+  EXPECT_EQ(mila.penalties, 1);
+  EXPECT_EQ(mila.rating, 1185);
+  const std::string clubFile = m.folder.File("Quarnel.clb");
+  ASSERT_EQ(files::CheckLog(clubFile, files::LogKind::Club), files::LogCheck::Valid);
+  auto read = files::ReadClubLog(clubFile);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->table[1], mila);
+  EXPECT_EQ(m.game.GameMode(), game::mode::NewTournamentPlayer);
 }
 
 }  // namespace

@@ -35,10 +35,15 @@
 #include "files/club.h"
 #include "files/history_logs.h"
 #include "game/club_tournament.h"
+#include "qt_test_helpers.h"
 #include "temp_dir.h"
 #include "words/words.h"
 
 namespace {
+
+using quarnel::testing::PointAndClick;
+using quarnel::testing::PressKeyOn;
+using quarnel::testing::WhenShown;
 
 using namespace quarnel;
 using namespace quarnel::dialogs;
@@ -117,45 +122,12 @@ class ClubDialogTest : public ::testing::Test {
   game::ClubTournament m_club{m_dir.File("Quarnel.clb"), m_log};
 };
 
-// Moves the pointer into a button (which arms it) and clicks it. The pointer
-// moves twice: a move to where it already is reports nothing.
-void PointAndClick(QWidget* button) {
-  QTest::mouseMove(button, QPoint(3, 3));
-  QTest::mouseMove(button, QPoint(6, 6));
-  QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, 6));
-}
-
-// Presses Enter on a button, which arms it and clicks it. Buttons that open
-// another modal window are pressed this way: a simulated mouse click would
-// still be in progress while the second window runs.
-void PressKeyOn(QWidget* button) { QTest::keyClick(button, Qt::Key_Return); }
-
 // Types a text key by key, letters beyond ASCII included.
 void Type(QWidget* widget, const QString& text) {
   for (const QChar c : text) {
     QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
     QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
   }
-}
-
-// Runs `action` on the modal window of type T once it is up. Pointer moves
-// and clicks let the event loop run, so the window asked for may come up a
-// little after the call that opens it.
-template <typename T>
-void WhenShown(std::function<void(T*)> action, int tries = 300) {
-  QTimer::singleShot(tries == 300 ? 0 : 10, [action, tries] {
-    auto* modal = qobject_cast<T*>(QApplication::activeModalWidget());
-    if (!modal) {
-      if (tries > 0) {
-        WhenShown<T>(action, tries - 1);
-      } else {
-        ADD_FAILURE() << "the expected window never came up";
-      }
-      return;
-    }
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(modal));
-    action(modal);
-  });
 }
 
 QString Word(int entry) { return QString::fromStdString(words::WordText(entry)); }

@@ -35,6 +35,8 @@ class GamePort {
   virtual bool FormCloseQuery() = 0;
   // The window closes: an unfinished game is abandoned.
   virtual void Closing() = 0;
+  // The kind of game now shown (0 none), for the score page.
+  virtual int CurrentGameMode() const = 0;
   // The player changed an option the game reads (first mover, level,
   // sound, voice); the settings already hold the new values.
   virtual void SettingsChanged() = 0;

@@ -19,6 +19,8 @@
 #include "board_view/nuv_label.h"
 #include "board_view/sound_board.h"
 #include "dialogs/form_link.h"
+#include "dialogs/form_pw.h"
+#include "dialogs/form_table.h"
 #include "dialogs/form_quest.h"
 #include "files/saved_game.h"
 
@@ -62,7 +64,7 @@ GameSession::GameSession(TForm1& form)
   m_controller.SetClub(m_club.get());
 }
 
-GameSession::~GameSession() = default;
+GameSession::~GameSession() = default;  // the windows go before the club they show
 
 void GameSession::SyncOptions() {
   const files::Settings& s = m_form.Settings();
@@ -79,8 +81,26 @@ void GameSession::SyncOptions() {
 
 void GameSession::StartGame(GameKind kind) {
   SyncOptions();
-  if (kind == GameKind::SingleComputer) m_controller.StartGameMode(game::mode::Single);
-  // Tournaments and network games are started by their own windows.
+  if (kind == GameKind::SingleComputer) {
+    m_controller.StartGameMode(game::mode::Single);
+  } else if (kind == GameKind::TournamentComputer) {
+    // The members window picks the player; the welcome dialog checks them.
+    if (!m_welcome) {
+      m_welcome = std::make_unique<dialogs::TFormPw>(*m_club, &m_form);
+      m_members = std::make_unique<dialogs::TFormTable>(*m_club, *m_welcome, m_form.InfoWindow(), &m_form);
+    }
+    m_welcome->SetLastPlayerName(m_form.Settings().LastPlayerName);
+    const std::optional<int> chosen = m_members->Choose();
+    m_form.Settings().LastPlayerName = m_welcome->LastPlayerName();
+    if (!chosen) return;
+    m_controller.SetNames(m_welcome->OwnName(), m_welcome->OpponentName());
+    m_controller.StartGameMode(*chosen);
+  }
+  // Network games are started by their own windows.
+}
+
+int GameSession::CurrentGameMode() const {
+  return const_cast<GameSession*>(this)->m_controller.GameMode();
 }
 
 void GameSession::SaveGame() {

@@ -15,6 +15,11 @@
 #include "game/game_controller.h"
 #include "game/threaded_computer.h"
 
+namespace quarnel::dialogs {
+class TFormPw;
+class TFormTable;
+}  // namespace quarnel::dialogs
+
 namespace quarnel::app {
 
 class TForm1;
@@ -27,6 +32,9 @@ class GameSession : public GamePort, public game::GameView {
 
   game::GameController& Controller() { return m_controller; }
   game::ClubTournament& Club() { return *m_club; }
+  // The club members window, once a tournament has been chosen (tests).
+  dialogs::TFormTable* MembersWindow() { return m_members.get(); }
+  dialogs::TFormPw* WelcomeWindow() { return m_welcome.get(); }
   // Copies the options the game reads from the window's settings.
   void SyncOptions();
 
@@ -48,6 +56,7 @@ class GameSession : public GamePort, public game::GameView {
   void Closing() override { m_controller.Closing(); }
   bool FinalOutcome(int& outcome) const override;
   void SettingsChanged() override { SyncOptions(); }
+  int CurrentGameMode() const override;
 
   // GameView
   void BoardChanged() override;
@@ -83,6 +92,9 @@ class GameSession : public GamePort, public game::GameView {
   game::ThreadedComputer m_computer;
   std::unique_ptr<game::ClubTournament> m_club;
   game::GameController m_controller;
+  // The club's entry windows, made when a tournament is first chosen.
+  std::unique_ptr<dialogs::TFormPw> m_welcome;
+  std::unique_ptr<dialogs::TFormTable> m_members;
 
   bool m_dragging = false;
   int m_pickedRow = 0, m_pickedCol = 0;

@@ -1,6 +1,9 @@
 #include "app/main_window.h"
 #include "app/qt_words.h"
+#include "dialogs/form_about.h"
+#include "dialogs/form_info.h"
 #include "dialogs/form_opt.h"
+#include "dialogs/form_papa.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -432,11 +435,31 @@ void TForm1::BoardThemeChanged(int theme) { LoadBoardTheme(theme); }
 void TForm1::PieceSetChanged(int set) { ChangePieceSet(set); }
 
 void TForm1::LanguageChanged(int) { ApplyLanguage(); }
-void TForm1::MChampClick() {}
-void TForm1::MNetClick() {}
-void TForm1::MScoreClick() {}
-void TForm1::MAboutClick() {}
-void TForm1::MPapaClick() {}
+dialogs::TFormInfo& TForm1::InfoWindow() {
+  if (!m_formInfo) {
+    m_formInfo = std::make_unique<dialogs::TFormInfo>(this);
+    m_formInfo->SetClub(&m_club);
+    m_formInfo->SetNetLogPath(DataFile(kNetFile).toStdString());
+    m_formInfo->SetNetLog(m_netLog);
+  }
+  return *m_formInfo;
+}
+
+void TForm1::MChampClick() { InfoWindow().ShowPage(dialogs::InfoPage::Champions); }
+
+void TForm1::MNetClick() { InfoWindow().ShowPage(dialogs::InfoPage::NetworkGames); }
+
+void TForm1::MScoreClick() {
+  InfoWindow().ShowPage(dialogs::InfoPage::ScoreSheet, m_game ? m_game->CurrentGameMode() : 0);
+}
+
+void TForm1::MAboutClick() {
+  dialogs::TFormAbout about(this);
+  about.SetSoundBoard(m_sounds.get());
+  about.exec();
+}
+
+void TForm1::MPapaClick() { dialogs::ShowDedication(this); }
 
 void TForm1::MExitMClick() { ReturnToMenu(); }
 

@@ -45,6 +45,7 @@ class TNuvLabel;
 }  // namespace quarnel::board_view
 
 namespace quarnel::dialogs {
+class TFormInfo;
 class TFormOpt;
 }  // namespace quarnel::dialogs
 
@@ -299,6 +300,8 @@ class TForm1 : public QMainWindow, public dialogs::OptionsTarget {
   // The options dialog, over the game screen (`gameShown`) or the room.
   void OpenOptions(bool gameShown);
   dialogs::TFormOpt* OptionsDialog() { return m_formOpt.get(); }
+  // The score and information window (made on first use).
+  dialogs::TFormInfo& InfoWindow();
 
   // Every option takes effect at once (OptionsTarget).
   void FirstCourseChanged(int firstCourse) override;
@@ -341,6 +344,7 @@ class TForm1 : public QMainWindow, public dialogs::OptionsTarget {
   QString m_programFolder;
   GamePort* m_game = nullptr;
   std::unique_ptr<dialogs::TFormOpt> m_formOpt;
+  std::unique_ptr<dialogs::TFormInfo> m_formInfo;
   MessageFn m_showMessage;
 
   ClientArea* m_client = nullptr;
