@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "qt_environment.h"
 #include "app/main_window.h"
 #include "board_view/rendering.h"
 #include "board_view/sound_board.h"
@@ -26,21 +27,6 @@ namespace bv = quarnel::board_view;
 namespace files = quarnel::files;
 using quarnel::app::TForm1;
 
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "app_tests";
-    static char* argv[] = {name, nullptr};
-    m_app = std::make_unique<QApplication>(argc, argv);
-  }
-  void TearDown() override { m_app.reset(); }
-
- private:
-  std::unique_ptr<QApplication> m_app;
-};
-inline const auto* const g_qt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 // A program folder: sealed empty logs and, unless left out, the two packs
 // of the build (linked from beside the test program).

@@ -15,6 +15,7 @@
 #include <memory>
 #include <set>
 
+#include "qt_environment.h"
 #include "board_view/color_scheme.h"
 #include "board_view/controls/animated_picture.h"
 #include "board_view/controls/balloon_hint.h"
@@ -32,22 +33,6 @@ namespace {
 
 using namespace quarnel::board_view;
 
-// One QApplication for the whole program, on the offscreen platform.
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "board_controls_tests";
-    static char* argv[] = {name, nullptr};
-    m_app = std::make_unique<QApplication>(argc, argv);
-  }
-  void TearDown() override { m_app.reset(); }
-
- private:
-  std::unique_ptr<QApplication> m_app;
-};
-const auto* const g_qt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 Rgb PixelRgb(const QImage& image, int x, int y) { return FromQColor(image.pixelColor(x, y)); }
 

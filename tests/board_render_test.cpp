@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "qt_environment.h"
 #include "board_text.h"
 #include "board_view/asset_store.h"
 #include "board_view/geometry.h"
@@ -31,21 +32,6 @@ namespace {
 using namespace quarnel::board_view;
 using quarnel::rules::Board;
 
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "board_render_tests";
-    static char* argv[] = {name, nullptr};
-    m_app = std::make_unique<QApplication>(argc, argv);
-  }
-  void TearDown() override { m_app.reset(); }
-
- private:
-  std::unique_ptr<QApplication> m_app;
-};
-const auto* const g_qt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 QString BinFolder() { return QCoreApplication::applicationDirPath(); }
 

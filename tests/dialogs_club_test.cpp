@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 
+#include "qt_environment.h"
 #include "board_view/color_scheme.h"
 #include "board_view/controls/animated_picture.h"
 #include "board_view/controls/styled_button.h"
@@ -41,6 +42,8 @@
 
 namespace {
 
+using quarnel::testing::SixteenFrames;
+
 using quarnel::testing::PointAndClick;
 using quarnel::testing::PressKeyOn;
 using quarnel::testing::WhenShown;
@@ -50,35 +53,7 @@ using namespace quarnel::dialogs;
 using files::ClubTable;
 using files::PlayerRecord;
 
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "dialogs_club_tests";
-    static char* argv[] = {name, nullptr};
-    m_app = std::make_unique<QApplication>(argc, argv);
-  }
-  void TearDown() override { m_app.reset(); }
 
- private:
-  std::unique_ptr<QApplication> m_app;
-};
-const auto* const g_qt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-
-// Every animation resolves to a 16-frame strip, so frames can be watched
-// without the program's assets.
-QByteArray SixteenFrames() {
-  QImage strip(30, 30 * 16, QImage::Format_ARGB32);
-  strip.fill(Qt::darkGreen);
-  strip.setText("Frames", "16");
-  strip.setText("Delays", "5");
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter(&buffer, "png").write(strip);
-  return bytes;
-}
 
 // A member with a name, a password and some games behind them.
 PlayerRecord Member(const std::string& name, const std::string& password, int generalScore = 0) {

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "qt_environment.h"
 #include "board_view/color_scheme.h"
 #include "board_view/controls/animated_picture.h"
 #include "board_view/controls/styled_button.h"
@@ -41,21 +42,6 @@ using namespace quarnel;
 using namespace quarnel::dialogs;
 namespace bv = quarnel::board_view;
 
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "dialogs_options_tests";
-    static char* argv[] = {name, nullptr};
-    m_app = std::make_unique<QApplication>(argc, argv);
-  }
-  void TearDown() override { m_app.reset(); }
-
- private:
-  std::unique_ptr<QApplication> m_app;
-};
-const auto* const g_qt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 // Every call the dialog makes to the program, in order, as "Name value".
 class RecordingTarget : public OptionsTarget {

@@ -15,6 +15,8 @@
 #include <functional>
 #include <memory>
 
+#include "qt_environment.h"
+#include "qt_test_helpers.h"
 #include "board_view/color_scheme.h"
 #include "board_view/controls/animated_picture.h"
 #include "board_view/controls/styled_button.h"
@@ -27,39 +29,13 @@
 
 namespace {
 
+using quarnel::testing::SixteenFrames;
+
 using namespace quarnel;
 using namespace quarnel::dialogs;
 using board_view::Rgb;
 
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "dialogs_tests";
-    static char* argv[] = {name, nullptr};
-    m_app = std::make_unique<QApplication>(argc, argv);
-  }
-  void TearDown() override { m_app.reset(); }
 
- private:
-  std::unique_ptr<QApplication> m_app;
-};
-const auto* const g_qt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-
-// Every animation name resolves to a 16-frame strip of 30 x 30, so the
-// window's animation can be watched without the program's assets.
-QByteArray SixteenFrames() {
-  QImage strip(30, 30 * 16, QImage::Format_ARGB32);
-  strip.fill(Qt::darkGreen);
-  strip.setText("Frames", "16");
-  strip.setText("Delays", "5");
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter(&buffer, "png").write(strip);
-  return bytes;
-}
 
 class DialogTest : public ::testing::Test {
  protected:

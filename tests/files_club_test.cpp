@@ -9,17 +9,7 @@
 #include "files/history_logs.h"
 #include "temp_dir.h"
 
-namespace quarnel::files {
-
-// Readable failure messages for records compared whole.
-[[maybe_unused]] static void PrintTo(const PlayerRecord& r, std::ostream* os) {
-  *os << "{" << r.name << " pw \"" << r.password << "\" rounds " << r.totalRounds << " +" << r.prizes << " -"
-      << r.penalties << " =" << r.draws << " score " << r.generalScore << " cycle " << r.cycleRounds << ": +"
-      << r.cyclePrizes << " -" << r.cyclePenalties << " =" << r.cycleDraws << " score " << r.cycleScore << " ratings "
-      << r.rating << "/" << r.computerRating << "}";
-}
-
-}  // namespace quarnel::files
+#include "club_printers.h"
 
 namespace {
 

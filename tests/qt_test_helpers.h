@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
 #include <QTest>
 #include <QTimer>
 
@@ -43,6 +46,20 @@ void WhenShown(std::function<void(T*)> action, int tries = 300) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(modal));
     action(modal);
   });
+}
+
+// A 16-frame strip of 30 x 30 in the program's animation format, so that
+// animations can be watched without the program's assets.
+inline QByteArray SixteenFrames() {
+  QImage strip(30, 30 * 16, QImage::Format_ARGB32);
+  strip.fill(Qt::darkGreen);
+  strip.setText("Frames", "16");
+  strip.setText("Delays", "5");
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter(&buffer, "png").write(strip);
+  return bytes;
 }
 
 }  // namespace quarnel::testing
