@@ -343,6 +343,12 @@ void TForm1::ApplyLayout() {
 
 // --- drawing ------------------------------------------------------------------------
 
+void TForm1::SetPlayerColour(int playerColour) {
+  m_playerColour = playerColour == 1 ? 1 : 2;
+  m_renderer.ApplyCoordinateLabels(m_playerColour);
+  RedrawBoard();
+}
+
 void TForm1::ShowPosition(const rules::Board& board) {
   m_board = board;
   RedrawBoard();

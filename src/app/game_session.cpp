@@ -122,10 +122,7 @@ void GameSession::LoadGame() {
     return;
   }
   SyncOptions();
-  if (game->playerColour != m_controller.PlayerColour()) {
-    // The labels and piece colours follow the loaded game's first mover.
-    m_form.Renderer().ApplyCoordinateLabels(game->playerColour);
-  }
+  if (game->playerColour != m_controller.PlayerColour()) m_form.SetPlayerColour(game->playerColour);
   m_controller.LoadGame(*game);
 }
 

@@ -115,6 +115,8 @@ class TForm1 : public QMainWindow, public dialogs::OptionsTarget {
   // `playerColour`, with the start position until the game shows another.
   void StartGameMode(int gameMode, bool networkGame = false, int playerColour = 2);
   void LayoutGameScreen();
+  // A loaded game names another first mover: labels and piece colours follow.
+  void SetPlayerColour(int playerColour);
   // The position to show; redraws the board and the strip.
   void ShowPosition(const rules::Board& board);
   void RedrawBoard();
