@@ -100,7 +100,7 @@ void GameSession::StartGame(GameKind kind) {
 }
 
 int GameSession::CurrentGameMode() const {
-  return const_cast<GameSession*>(this)->m_controller.GameMode();
+  return m_controller.GameMode();
 }
 
 void GameSession::SaveGame() {
@@ -134,9 +134,8 @@ void GameSession::SaveMoveList() {
 }
 
 bool GameSession::FinalOutcome(int& outcome) const {
-  const auto& c = const_cast<GameSession*>(this)->m_controller;
-  if (c.GamePhase() != 3) return false;
-  outcome = c.LastResultValue();
+  if (m_controller.GamePhase() != 3) return false;
+  outcome = m_controller.LastResultValue();
   return true;
 }
 
