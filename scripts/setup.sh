@@ -2,8 +2,12 @@
 # needs (only those missing, so a re-run does nothing) and builds.
 set -euo pipefail
 
+# Compiler cache shared by every clone of the project on this machine: paths
+# below the clone's root are cached relative to it.
+export CCACHE_BASEDIR="$PWD"
+
 QUARNEL_PACKAGES=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ pkg-config ccache
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-httpserver-dev qt6-websockets-dev qt6-svg-dev
   libqt6sql6-sqlite
@@ -27,7 +31,9 @@ quarnel_install_missing() {
 quarnel_build() {
   local dir="$1"; shift
   if [ ! -f "$dir/build.ninja" ]; then
-    cmake -S . -B "$dir" -G Ninja "$@"
+    local launcher=()
+    command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    cmake -S . -B "$dir" -G Ninja "${launcher[@]}" "$@"
   fi
   cmake --build "$dir" -j "$(nproc)"
 }
