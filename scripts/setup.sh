@@ -4,7 +4,7 @@ set -euo pipefail
 
 # Compiler cache shared by every clone of the project on this machine: paths
 # below the clone's root are cached relative to it.
-export CCACHE_BASEDIR="$PWD"
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 
 QUARNEL_PACKAGES=(
   cmake ninja-build g++ pkg-config ccache
