@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "files/history_logs.h"
+#include "game/computer_opponent.h"
 #include "game/game_controller.h"
 #include "game_fakes.h"
 #include "temp_dir.h"
@@ -16,7 +20,8 @@ using game::GameController;
 struct Club {
   quarnel::testing::TempDir dir;
   quarnel::testing::RecordingView view;
-  quarnel::testing::ScriptedComputer computer;
+  quarnel::testing::ScriptedComputer search;
+  game::ComputerOpponent computer{search, 1};
   quarnel::testing::FakeTime time;
   std::string path = dir.File("Quarnel.clb");
   files::ClubLog log;
@@ -28,10 +33,10 @@ struct Club {
     game.SetClub(&club);
   }
 
-  void Play(int gameMode, int result) {
-    const auto& r = club.Log().table[gameMode];
+  void Play(game::Mode mode, int result) {
+    const auto& r = club.Log().table[game::ModeNumber(mode)];
     game.SetNames(r.name, "Computer");
-    game.StartGameMode(gameMode);
+    game.StartGameMode(mode);
     if (result < 0) {
       view.answers = {1, 1};
       game.Surrender();
@@ -60,8 +65,8 @@ struct Club {
 TEST(ClubTournament, ANewPlayersFirstGameEntersTheTable) {
   Club c;
   c.club.EnterNewPlayer("Anna", "123");
-  c.Play(game::mode::NewTournamentPlayer, -1);
-  EXPECT_EQ(c.game.PlayerColour(), 1);  // a new player's first game: the computer opens
+  c.Play(game::Mode::NewPlayer, -1);
+  EXPECT_EQ(game::SideNumber(c.game.PlayerColour()), 1);  // a new player's first game: the computer opens
   const auto& anna = c.club.Log().table[1];
   EXPECT_EQ(anna.name, "Anna");
   EXPECT_EQ(anna.totalRounds, 1);
@@ -75,7 +80,7 @@ TEST(ClubTournament, ANewPlayersFirstGameEntersTheTable) {
 TEST(ClubTournament, ATenGameCycleMeetsTheTopTenAndStartsAgain) {
   Club c;
   c.club.EnterNewPlayer("Boris", "pw");
-  c.Play(game::mode::NewTournamentPlayer, 0);  // game 1: a draw
+  c.Play(game::Mode::NewPlayer, 0);  // game 1: a draw
   ASSERT_EQ(c.SlotOf("Boris"), 1);
   EXPECT_EQ(c.club.Log().table[1].rating, 1200);
 
@@ -84,8 +89,8 @@ TEST(ClubTournament, ATenGameCycleMeetsTheTopTenAndStartsAgain) {
     const int slot = c.SlotOf("Boris");
     ASSERT_EQ(slot, 1);
     const int before = c.club.Log().table[slot].totalRounds;
-    c.Play(slot, g % 3 == 0 ? -1 : 0);
-    EXPECT_EQ(c.game.PlayerColour(), before % 2 == 0 ? 1 : 2) << "game " << g;
+    c.Play(game::ModeOf(slot), g % 3 == 0 ? -1 : 0);
+    EXPECT_EQ(game::SideNumber(c.game.PlayerColour()), before % 2 == 0 ? 1 : 2) << "game " << g;
     c.ExpectFileMatches();
     if (g < 10) {
       EXPECT_EQ(c.club.Log().table[1].cycleRounds, g);
@@ -109,7 +114,7 @@ TEST(ClubTournament, ATenGameCycleMeetsTheTopTenAndStartsAgain) {
   c.ExpectFileMatches();
 
   // The eleventh game starts the next cycle at 1.
-  c.Play(1, 0);
+  c.Play(game::Mode::Member1, 0);
   EXPECT_EQ(c.club.Log().table[1].cycleRounds, 1);
   EXPECT_EQ(c.club.Log().table[1].totalRounds, 11);
 }
@@ -117,8 +122,8 @@ TEST(ClubTournament, ATenGameCycleMeetsTheTopTenAndStartsAgain) {
 TEST(ClubTournament, RatingsOfPlayerAndComputerMoveTogether) {
   Club c;
   c.club.EnterNewPlayer("Vera", "x");
-  c.Play(game::mode::NewTournamentPlayer, -1);  // 1185 / 1215
-  c.Play(1, -1);
+  c.Play(game::Mode::NewPlayer, -1);  // 1185 / 1215
+  c.Play(game::Mode::Member1, -1);
   const auto& v = c.club.Log().table[1];
   EXPECT_EQ(v.rating, files::EloUpdate(1185, 1215, 0.0));
   EXPECT_EQ(v.computerRating, files::EloUpdate(1215, 1185, 1.0));
@@ -130,12 +135,12 @@ TEST(ClubTournament, TheTableStaysOrderedByGeneralScore) {
   Club c;
   for (const char* name : {"A", "B", "C"}) {
     c.club.EnterNewPlayer(name, "p");
-    c.Play(game::mode::NewTournamentPlayer, 0);
+    c.Play(game::Mode::NewPlayer, 0);
   }
   // Equal scores: each newcomer goes above the others.
   EXPECT_EQ(c.club.Log().table[1].name, "C");
   EXPECT_EQ(c.club.Log().table[3].name, "A");
-  c.Play(c.SlotOf("C"), -1);  // C drops below A and B
+  c.Play(game::ModeOf(c.SlotOf("C")), -1);  // C drops below A and B
   EXPECT_EQ(c.club.Log().table[1].name, "B");
   EXPECT_EQ(c.club.Log().table[2].name, "A");
   EXPECT_EQ(c.club.Log().table[3].name, "C");
@@ -145,10 +150,10 @@ TEST(ClubTournament, TheTableStaysOrderedByGeneralScore) {
 TEST(ClubTournament, LeavingATournamentGameCostsThePlayerTheirPlace) {
   Club c;
   c.club.EnterNewPlayer("Dina", "p");
-  c.Play(game::mode::NewTournamentPlayer, 0);
+  c.Play(game::Mode::NewPlayer, 0);
   ASSERT_EQ(c.SlotOf("Dina"), 1);
   c.game.SetNames("Dina", "Computer");
-  c.game.StartGameMode(1);
+  c.game.StartGameMode(game::Mode::Member1);
   c.view.answers = {1};
   c.game.ReturnToMenu();
   EXPECT_EQ(c.view.asked.back(), game::msg::LeaveToMenuScoreLost);
@@ -160,8 +165,8 @@ TEST(ClubTournament, LeavingATournamentGameCostsThePlayerTheirPlace) {
 TEST(ClubTournament, ClosingDuringATournamentGameAsksAndRemovesTheRecord) {
   Club c;
   c.club.EnterNewPlayer("Egor", "p");
-  c.Play(game::mode::NewTournamentPlayer, 0);
-  c.game.StartGameMode(1);
+  c.Play(game::Mode::NewPlayer, 0);
+  c.game.StartGameMode(game::Mode::Member1);
   c.view.answers = {1};
   ASSERT_TRUE(c.game.FormCloseQuery());
   EXPECT_EQ(c.view.asked.back(), game::msg::LeaveGameScoreLost);
@@ -173,9 +178,9 @@ TEST(ClubTournament, ClosingDuringATournamentGameAsksAndRemovesTheRecord) {
 TEST(ClubTournament, ASingleGameChangesNoTableEntry) {
   Club c;
   c.club.EnterNewPlayer("Fima", "p");
-  c.Play(game::mode::NewTournamentPlayer, 0);
+  c.Play(game::Mode::NewPlayer, 0);
   const auto before = c.club.Log();
-  c.game.StartGameMode(game::mode::Single);
+  c.game.StartGameMode(game::Mode::Single);
   c.view.answers = {1, 1};
   c.game.Surrender();
   EXPECT_EQ(c.club.Log(), before);
@@ -186,9 +191,30 @@ TEST(ClubTournament, AFailedClubWriteIsReportedWithTheFileName) {
   c.club.EnterNewPlayer("Gleb", "p");
   std::filesystem::remove(c.path);
   std::filesystem::create_directory(c.path);  // a folder where the file should be
-  c.Play(game::mode::NewTournamentPlayer, 0);
+  c.Play(game::Mode::NewPlayer, 0);
   ASSERT_FALSE(c.view.failedWrites.empty());
   EXPECT_EQ(c.view.failedWrites[0], c.path);
+}
+
+// A game's result is one change of the club file: when it cannot be
+// written, the file keeps the whole previous state, the member included.
+TEST(ClubTournament, AResultThatCannotBeWrittenLeavesTheFileAsItWas) {
+  Club c;
+  c.club.EnterNewPlayer("Hana", "p");
+  c.Play(game::Mode::NewPlayer, 0);
+  ASSERT_EQ(c.SlotOf("Hana"), 1);
+  const auto before = files::ReadClubLog(c.path);
+  ASSERT_TRUE(before);
+  // The temporary file the write goes through cannot be made.
+  const std::string temp = c.path + ".tmp" + std::to_string(::getpid());
+  std::filesystem::create_directory(temp);
+  c.Play(game::Mode::Member1, 1);
+  EXPECT_EQ(c.view.failedWrites, std::vector<std::string>{c.path});
+  const auto after = files::ReadClubLog(c.path);
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->table, before->table);
+  EXPECT_EQ(after->table[1].name, "Hana");
+  std::filesystem::remove(temp);
 }
 
 }  // namespace

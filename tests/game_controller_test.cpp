@@ -4,6 +4,7 @@
 #include <map>
 
 #include "board_text.h"
+#include "game/computer_opponent.h"
 #include "game/game_controller.h"
 #include "game_fakes.h"
 
@@ -21,17 +22,20 @@ struct Fixture {
   ScriptedComputer scripted;
   game::ImmediateComputer engine;
   FakeTime time;
+  game::ComputerOpponent computer;
   GameController game;
-  explicit Fixture(bool useEngine = false) : game(view, useEngine ? static_cast<game::ComputerPlayer&>(engine) : scripted, time) {}
+  explicit Fixture(bool useEngine = false)
+      : computer(useEngine ? static_cast<game::ComputerPlayer&>(engine) : scripted, 1),
+        game(view, computer, time) {}
 };
 
 TEST(GameController, PlayerFirstSingleGameStartsWithThePlayersMap) {
   Fixture f;
-  f.game.Options().firstCourse = 2;
-  f.game.StartGameMode(game::mode::Single);
+  f.game.Options().firstCourse = game::Side::Player;
+  f.game.StartGameMode(game::Mode::Single);
   EXPECT_TRUE(f.game.GameActive());
-  EXPECT_EQ(f.game.SideToMove(), 2);
-  EXPECT_EQ(f.game.PlayerColour(), 2);
+  EXPECT_EQ(f.game.SideToMove(), game::Side::Player);
+  EXPECT_EQ(f.game.PlayerColour(), game::Side::Player);
   EXPECT_EQ(f.game.Movable(), rules::FindMovable(2, rules::Board::Start()));
   EXPECT_EQ(f.game.MoveList().lines[2], "You/Computer");
   EXPECT_EQ(f.game.ClocksText(), "0:00:00 : 0:00:00");
@@ -49,10 +53,10 @@ TEST(GameController, PlayerFirstSingleGameStartsWithThePlayersMap) {
   f.time.Advance(30);
   EXPECT_EQ(f.game.DropPiece(8, 3, 7, 4), GameController::Drop::TurnOver);
   EXPECT_EQ(f.game.ClocksText(), "0:00:00 : 0:00:00");
-  EXPECT_EQ(f.game.SideToMove(), 1);
-  EXPECT_EQ(f.game.LastMover(), 2);
+  EXPECT_EQ(f.game.SideToMove(), game::Side::Opponent);
+  EXPECT_EQ(f.game.LastMover(), game::Side::Player);
   EXPECT_EQ(f.game.MoveList().lines.back(), "01. A3:B4");
-  EXPECT_EQ(f.game.GamePhase(), 2);
+  EXPECT_EQ(f.game.GamePhase(), game::Phase::InProgress);
   EXPECT_FALSE(f.view.commands.surrender);
   EXPECT_FALSE(f.view.commands.toMenu);
   EXPECT_EQ(f.view.indicator, 1);
@@ -65,7 +69,7 @@ TEST(GameController, PlayerFirstSingleGameStartsWithThePlayersMap) {
   EXPECT_EQ(f.game.ClocksText(), "0:00:00 : 0:00:05");
   EXPECT_EQ(f.game.MoveList().lines.back(), "01. A3:B4 B6:C5");
   EXPECT_EQ(f.game.MoveNumber(), 2);
-  EXPECT_EQ(f.game.SideToMove(), 2);
+  EXPECT_EQ(f.game.SideToMove(), game::Side::Player);
   EXPECT_EQ(f.scripted.requests.back().itMax, 7);
   EXPECT_TRUE(f.view.commands.surrender);
   EXPECT_FALSE(f.view.commands.draw);
@@ -76,12 +80,12 @@ TEST(GameController, PlayerFirstSingleGameStartsWithThePlayersMap) {
 
 TEST(GameController, ComputerFirstMovesAtTheFirstTickWithoutChargingItsClock) {
   Fixture f(true);
-  f.game.Options().firstCourse = 1;
-  f.game.StartGameMode(game::mode::Single);
-  EXPECT_EQ(f.game.SideToMove(), 1);
+  f.game.Options().firstCourse = game::Side::Opponent;
+  f.game.StartGameMode(game::Mode::Single);
+  EXPECT_EQ(f.game.SideToMove(), game::Side::Opponent);
   f.time.Advance(3);
   f.game.OpponentTick();
-  EXPECT_EQ(f.game.SideToMove(), 2);
+  EXPECT_EQ(f.game.SideToMove(), game::Side::Player);
   EXPECT_EQ(f.game.MoveList().lines.size(), 5u);
   EXPECT_EQ(f.game.MoveNumber(), 1);
   EXPECT_EQ(f.game.ClocksText(), "0:00:00 : 0:00:00");
@@ -90,8 +94,8 @@ TEST(GameController, ComputerFirstMovesAtTheFirstTickWithoutChargingItsClock) {
 
 TEST(GameController, ALegIsPlayedOnlyAfterTheSearchHasAnswered) {
   Fixture f;
-  f.game.Options().firstCourse = 1;
-  f.game.StartGameMode(game::mode::Single);
+  f.game.Options().firstCourse = game::Side::Opponent;
+  f.game.StartGameMode(game::Mode::Single);
   f.scripted.hold = true;
   f.scripted.legs = {{5, 4, 6, 5}};
   f.game.OpponentTick();
@@ -107,8 +111,8 @@ TEST(GameController, ALegIsPlayedOnlyAfterTheSearchHasAnswered) {
 
 TEST(GameController, AnAnswerForAGameThatWasLeftIsIgnored) {
   Fixture f;
-  f.game.Options().firstCourse = 1;
-  f.game.StartGameMode(game::mode::Single);
+  f.game.Options().firstCourse = game::Side::Opponent;
+  f.game.StartGameMode(game::Mode::Single);
   f.scripted.hold = true;
   f.scripted.legs = {{5, 4, 6, 5}};
   f.game.OpponentTick();
@@ -116,21 +120,21 @@ TEST(GameController, AnAnswerForAGameThatWasLeftIsIgnored) {
   EXPECT_EQ(f.view.asked, (std::vector<int>{game::msg::LeaveToMenu}));
   EXPECT_FALSE(f.game.GameActive());
   EXPECT_GE(f.scripted.cancels, 1);
-  f.game.StartGameMode(game::mode::Single);
+  f.game.StartGameMode(game::Mode::Single);
   f.scripted.Release();
   EXPECT_EQ(f.game.Board(), rules::Board::Start());
 }
 
 // Loads a position with the player to move and the computer at level 7.
 void LoadPosition(Fixture& f, const std::array<const char*, 8>& rows, int colour = 2) {
-  f.game.Options().firstCourse = 2;
-  f.game.StartGameMode(game::mode::Single);
+  f.game.Options().firstCourse = game::Side::Player;
+  f.game.StartGameMode(game::Mode::Single);
   f.game.LoadGame({BoardFromRows(rows), colour});
 }
 
 TEST(GameController, AComputerCaptureOfThreePiecesTakesThreeTicksAndOneEntry) {
   Fixture f(true);
-  f.game.Options().level = 7;
+  f.computer.SetLevel(7);
   // Side 1's man on (4,3) must take (5,4), (7,6) and (9,8), crowning on the
   // last jump.
   LoadPosition(f, {"........", "x.......", ".o......", "........", "...o....", "........", ".....o..", "o......."});
@@ -139,13 +143,13 @@ TEST(GameController, AComputerCaptureOfThreePiecesTakesThreeTicksAndOneEntry) {
   const auto lines = f.game.MoveList().lines.size();
   for (int tick = 1; tick <= 2; ++tick) {
     f.game.OpponentTick();
-    EXPECT_EQ(f.game.SideToMove(), 1) << "tick " << tick;
+    EXPECT_EQ(f.game.SideToMove(), game::Side::Opponent) << "tick " << tick;
     EXPECT_EQ(f.game.Movable().map.Count(), 1) << "tick " << tick;
     EXPECT_EQ(f.game.MoveList().lines.back(), "01. A1:B2") << "tick " << tick;
   }
   f.game.OpponentTick();
-  EXPECT_EQ(f.game.SideToMove(), 2);
-  EXPECT_EQ(f.game.GameResult(), game::result::InPlay);
+  EXPECT_EQ(f.game.SideToMove(), game::Side::Player);
+  EXPECT_EQ(f.game.GameResult(), game::Result::InPlay);
   EXPECT_EQ(f.game.Board().at(10, 9), rules::King1);
   EXPECT_EQ(rules::CountPieces(f.game.Board()), 2);
   EXPECT_EQ(f.game.MoveList().lines.size(), lines);
@@ -182,7 +186,7 @@ TEST(GameController, OnlyTheLandingPieceMayContinueACapture) {
   EXPECT_EQ(f.game.DropPiece(9, 4, 7, 6), GameController::Drop::MustContinue);
   EXPECT_FALSE(f.game.CanPick(9, 8));
   EXPECT_TRUE(f.game.CanPick(7, 6));
-  EXPECT_EQ(f.game.SideToMove(), 2);
+  EXPECT_EQ(f.game.SideToMove(), game::Side::Player);
   EXPECT_EQ(f.game.DropPiece(7, 6, 5, 8), GameController::Drop::TurnOver);
   EXPECT_EQ(f.game.MoveList().lines.back(), "01. D4:F6");  // only the last jump
 }
@@ -200,13 +204,13 @@ TEST(GameController, ThreeIdenticalCoursesEndInADraw) {
     f.scripted.legs = {{4, 5, 3, 4}};
     f.game.OpponentTick();
     if (move < 2) {
-      ASSERT_EQ(f.game.GameResult(), game::result::InPlay) << move;
+      ASSERT_EQ(f.game.GameResult(), game::Result::InPlay) << move;
     }
   }
-  EXPECT_EQ(f.game.GameResult(), game::result::Drawn);
+  EXPECT_EQ(f.game.GameResult(), game::Result::Drawn);
   EXPECT_EQ(f.view.asked, (std::vector<int>{game::msg::ThreeCourses, game::msg::Drawn}));
   EXPECT_EQ(f.view.leader, 0);
-  EXPECT_EQ(f.game.GamePhase(), 3);
+  EXPECT_EQ(f.game.GamePhase(), game::Phase::Over);
   EXPECT_TRUE(f.game.GameActive());  // "Ok" keeps the final position
   EXPECT_FALSE(f.view.commands.surrender);
   EXPECT_TRUE(f.view.commands.toMenu);
@@ -224,10 +228,10 @@ TEST_P(SurrenderCases, AnnouncesTheLossAndKeepsOrLeavesTheBoard) {
   Fixture f;
   int reported = 99;
   f.game.GameHooks().statistics = [&](int value, bool) { reported = value; };
-  f.game.StartGameMode(game::mode::Single);
+  f.game.StartGameMode(game::Mode::Single);
   f.view.answers = {2};
   f.game.Surrender();  // not confirmed
-  EXPECT_EQ(f.game.GameResult(), game::result::InPlay);
+  EXPECT_EQ(f.game.GameResult(), game::Result::InPlay);
   f.view.answers = {1, p.answerToResult};
   f.game.Surrender();
   EXPECT_EQ(f.view.asked, (std::vector<int>{game::msg::Surrender, game::msg::Surrender, game::msg::Lost}));
@@ -238,7 +242,7 @@ TEST_P(SurrenderCases, AnnouncesTheLossAndKeepsOrLeavesTheBoard) {
   EXPECT_EQ(f.game.GameActive(), p.answerToResult == 1);
   EXPECT_EQ(f.view.menuShown, p.answerToResult == 2 ? 1 : 0);
   EXPECT_EQ(f.view.commands.startGames, p.answerToResult == 2);
-  EXPECT_EQ(f.game.GameResult(), p.answerToResult == 2 ? game::result::LeftForMenu : game::result::Lost);
+  EXPECT_EQ(f.game.GameResult(), p.answerToResult == 2 ? game::Result::LeftForMenu : game::Result::Lost);
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, SurrenderCases,
@@ -253,33 +257,33 @@ TEST(GameController, TheComputerWinsByBlockingAndThePlayerByTaking) {
   f.scripted.legs = {{7, 6, 9, 8}};
   f.view.answers = {1};
   f.game.OpponentTick();
-  EXPECT_EQ(f.game.GameResult(), game::result::Lost);
+  EXPECT_EQ(f.game.GameResult(), game::Result::Lost);
   EXPECT_EQ(f.view.asked, (std::vector<int>{game::msg::Lost}));
 
   Fixture g;
   LoadPosition(g, {"........", "........", "........", "....x...", ".....o..", "........", "........", "........"});
   g.view.answers = {1};
   ASSERT_EQ(g.game.DropPiece(7, 8, 5, 6), GameController::Drop::TurnOver);
-  EXPECT_EQ(g.game.GameResult(), game::result::Won);
+  EXPECT_EQ(g.game.GameResult(), game::Result::Won);
   EXPECT_EQ(g.view.asked, (std::vector<int>{game::msg::Won}));
   EXPECT_EQ(g.view.sounds.back(), "WWin");
 }
 
 TEST(GameController, LoadingAFinishedGameMakesItPlayable) {
   Fixture f;
-  f.game.StartGameMode(game::mode::Single);
+  f.game.StartGameMode(game::Mode::Single);
   f.view.answers = {1, 1};
   f.game.Surrender();
-  ASSERT_EQ(f.game.GameResult(), game::result::Lost);
+  ASSERT_EQ(f.game.GameResult(), game::Result::Lost);
   EXPECT_FALSE(f.game.InputAccepted());
   f.game.LoadGame({rules::Board::Start(), 2});
-  EXPECT_EQ(f.game.GameResult(), game::result::InPlay);
-  EXPECT_EQ(f.game.GamePhase(), 4);
+  EXPECT_EQ(f.game.GameResult(), game::Result::InPlay);
+  EXPECT_EQ(f.game.GamePhase(), game::Phase::Loaded);
   EXPECT_TRUE(f.game.InputAccepted());
   EXPECT_TRUE(f.view.commands.surrender);
   EXPECT_EQ(f.game.DropPiece(8, 3, 7, 4), GameController::Drop::TurnOver);
   // From now on the computer searches at the level setting from the start.
-  f.game.Options().level = 9;
+  f.computer.SetLevel(9);
   f.scripted.legs = {{5, 4, 6, 5}};
   f.game.OpponentTick();
   EXPECT_EQ(f.scripted.requests.back().itMax, 9);
@@ -290,7 +294,7 @@ TEST(GameController, ALoadedPositionWithNoMoveForThePlayerEndsAtOnce) {
   Fixture f;
   f.view.answers = {1};
   LoadPosition(f, {"........", "..x.....", "........", "........", "........", "........", "........", "........"});
-  EXPECT_EQ(f.game.GameResult(), game::result::Lost);
+  EXPECT_EQ(f.game.GameResult(), game::Result::Lost);
 }
 
 TEST(GameController, TheDrawCommandComesWithTheComputersTurnAtMove73) {
@@ -307,16 +311,16 @@ TEST(GameController, TheDrawCommandComesWithTheComputersTurnAtMove73) {
     EXPECT_FALSE(f.view.commands.draw);
     f.scripted.legs = {computer[move % 4]};
     f.game.OpponentTick();
-    ASSERT_EQ(f.game.GameResult(), game::result::InPlay);
+    ASSERT_EQ(f.game.GameResult(), game::Result::InPlay);
     EXPECT_EQ(f.view.commands.draw, f.game.MoveNumber() > 72) << "move number " << f.game.MoveNumber();
   }
   EXPECT_TRUE(f.view.commands.draw);
   f.view.answers = {2};
   f.game.Draw();  // refused: nothing changes
-  EXPECT_EQ(f.game.GameResult(), game::result::InPlay);
+  EXPECT_EQ(f.game.GameResult(), game::Result::InPlay);
   f.view.answers = {1, 1};
   f.game.Draw();
-  EXPECT_EQ(f.game.GameResult(), game::result::Drawn);
+  EXPECT_EQ(f.game.GameResult(), game::Result::Drawn);
   EXPECT_EQ(f.view.asked.back(), game::msg::Drawn);
 }
 
@@ -324,7 +328,7 @@ TEST(GameController, ClosingAsksDuringAGameAndAbandonsAnUnfinishedOne) {
   Fixture f;
   EXPECT_TRUE(f.game.FormCloseQuery());  // no game: no question
   EXPECT_TRUE(f.view.asked.empty());
-  f.game.StartGameMode(game::mode::Single);
+  f.game.StartGameMode(game::Mode::Single);
   f.view.answers = {2};
   EXPECT_FALSE(f.game.FormCloseQuery());
   EXPECT_EQ(f.view.asked.back(), game::msg::LeaveGame);

@@ -4,11 +4,14 @@
 
 #include <array>
 #include <deque>
+#include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "game/computer_player.h"
 #include "game/game_view.h"
+#include "game/opponent.h"
 
 namespace quarnel::testing {
 
@@ -23,14 +26,20 @@ class RecordingView : public game::GameView {
   int indicator = -1, leader = 99, boardChanges = 0, menuShown = 0, progressCalls = 0;
   std::vector<std::array<int, 3>> top10;  // in, score, place
   std::vector<std::string> failedWrites;
+  std::vector<game::ClockDisplay> clocks;  // every clock display, in order
+  std::vector<std::pair<int, std::string>> chat;
+  std::vector<game::GoneReason> gone;
+  // Runs inside the next question, as events arriving while a real dialog
+  // is open would.
+  std::function<void()> duringQuestion;
 
   void BoardChanged() override { ++boardChanges; }
   void MaterialChanged() override {}
-  void ClocksChanged() override {}
+  void ClocksChanged(const game::ClockDisplay& c) override { clocks.push_back(c); }
   void MoveListChanged() override {}
   void NamesChanged() override {}
   void CommandsChanged(const game::Commands& c) override { commands = c; }
-  void TurnIndicator(int side) override { indicator = side; }
+  void TurnIndicator(game::Side side) override { indicator = game::SideNumber(side); }
   void ThinkingStarted() override {}
   void ThinkingProgress(int) override { ++progressCalls; }
   void ThinkingFinished(double) override {}
@@ -44,6 +53,7 @@ class RecordingView : public game::GameView {
   void LeaderFigures(int outcome) override { leader = outcome; }
   int Ask(int id) override {
     asked.push_back(id);
+    if (auto during = std::exchange(duringQuestion, nullptr)) during();
     if (answers.empty()) return 1;
     const int a = answers.front();
     answers.pop_front();
@@ -54,7 +64,10 @@ class RecordingView : public game::GameView {
   }
   void FileWriteFailed(const std::string& path) override { failedWrites.push_back(path); }
   void ShowMenu() override { ++menuShown; }
-  void ShowGame(int, int) override {}
+  void ShowGame(game::Mode, bool, game::Side) override {}
+  std::string Word(int entry) const override { return entry == 161 ? "You" : entry == 127 ? "Computer" : "?"; }
+  void ChatLine(game::Side side, const std::string& text) override { chat.emplace_back(game::SideNumber(side), text); }
+  void OpponentGone(game::GoneReason reason) override { gone.push_back(reason); }
 };
 
 class FakeTime : public game::TimeSource {
@@ -90,6 +103,54 @@ class ScriptedComputer : public game::ComputerPlayer {
     pending = nullptr;
     if (p) p({});
   }
+};
+
+// An opponent that plays from a script through the same interface as the
+// computer: asked for a leg, it answers with the next one of its script (at
+// once, or when released), and it records what it was told.
+class ScriptedOpponent : public game::Opponent {
+ public:
+  explicit ScriptedOpponent(bool remote = false) : m_remote(remote) {}
+
+  std::deque<rules::Move> legs;
+  bool hold = false;
+  std::vector<game::TurnRequest> requests;
+  std::vector<rules::Move> localLegs;
+  std::vector<double> localTimes;
+  std::vector<std::string> told;  // the other things it was told, by name
+  int stops = 0;
+
+  bool IsRemote() const override { return m_remote; }
+  void GameStarted(game::Mode) override { told.push_back("started"); }
+  void YourTurn(const game::TurnRequest& request) override {
+    requests.push_back(request);
+    if (!hold) Answer();
+  }
+  void LocalLeg(const rules::Move& leg, bool) override { localLegs.push_back(leg); }
+  void LocalTime(double total) override { localTimes.push_back(total); }
+  void LocalSurrendered() override { told.push_back("surrendered"); }
+  void LocalOffersDraw() override { told.push_back("draw?"); }
+  void LocalAnswersDraw(bool accepted) override { told.push_back(accepted ? "draw yes" : "draw no"); }
+  void LocalChat(const std::string& line) override { told.push_back("chat " + line); }
+  void Stop() override { ++stops; }
+  void PlayerLeft() override { told.push_back("left"); }
+
+  // Answers the last request with the next leg of the script, or with no
+  // leg when the script is empty.
+  void Answer() {
+    if (legs.empty()) {
+      Listener()->OpponentCannotMove();
+      return;
+    }
+    const rules::Move leg = legs.front();
+    legs.pop_front();
+    Listener()->OpponentLeg(leg);
+  }
+  // The remote side of the conversation: what a person's program sends.
+  game::OpponentListener& Says() { return *Listener(); }
+
+ private:
+  bool m_remote;
 };
 
 }  // namespace quarnel::testing

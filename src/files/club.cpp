@@ -47,26 +47,36 @@ int EloUpdate(int own, int other, double score) {
   return RoundHalfEven(own + k * (score - expected));
 }
 
-std::optional<FileError> TakeOutRecord(ClubLog& club, int slot, const std::string& clubPath) {
-  if (slot < 1 || slot > ClubTable::kMembers) return std::nullopt;
+bool TakeOutRecord(ClubLog& club, int slot) {
+  if (slot < 1 || slot > ClubTable::kMembers) return false;
   ClubTable& t = club.table;
   t[ClubTable::kWorkingSlot] = t[slot];
   for (int k = slot; k < ClubTable::kMembers; ++k) t[k] = t[k + 1];
   t[ClubTable::kMembers] = PlayerRecord{};
+  return true;
+}
+
+std::optional<FileError> TakeOutRecord(ClubLog& club, int slot, const std::string& clubPath) {
+  if (!TakeOutRecord(club, slot)) return std::nullopt;
   return WriteClubLog(club, clubPath);
 }
 
-InsertResult InsertRecordByScore(ClubLog& club, const std::string& clubPath) {
+int InsertRecordByScore(ClubLog& club) {
   ClubTable& t = club.table;
   const PlayerRecord& record = t[ClubTable::kWorkingSlot];
   int place = 1;
   while (place < ClubTable::kMembers && !t[place].IsEmpty() && t[place].generalScore > record.generalScore) ++place;
   for (int k = ClubTable::kMembers; k > place; --k) t[k] = t[k - 1];
   t[place] = record;
+  return place;
+}
+
+InsertResult InsertRecordByScore(ClubLog& club, const std::string& clubPath) {
+  const int place = InsertRecordByScore(club);
   return {place, WriteClubLog(club, clubPath)};
 }
 
-TopTenResult InsertChampion(ClubLog& club, const std::string& name, int score, const std::string& clubPath) {
+TopTenResult InsertChampion(ClubLog& club, const std::string& name, int score) {
   TopTenResult result;
   result.score = score;
   ChampionsTable& top = club.champions;
@@ -77,9 +87,14 @@ TopTenResult InsertChampion(ClubLog& club, const std::string& name, int score, c
     top[place] = ChampionEntry{FirstChars(name, 10), PadLeft(std::to_string(score), 7)};
     result.in = true;
     result.place = place;
-    result.writeError = WriteClubLog(club, clubPath);
     return result;
   }
+  return result;
+}
+
+TopTenResult InsertChampion(ClubLog& club, const std::string& name, int score, const std::string& clubPath) {
+  TopTenResult result = InsertChampion(club, name, score);
+  if (result.in) result.writeError = WriteClubLog(club, clubPath);
   return result;
 }
 

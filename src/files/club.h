@@ -133,6 +133,8 @@ int EloUpdate(int own, int other, double score);
 // written. The caller's game mode becomes 6. Any other slot - a new player
 // already in slot 6 - changes nothing and writes nothing.
 std::optional<FileError> TakeOutRecord(ClubLog& club, int slot, const std::string& clubPath);
+// The same in memory only; false when nothing changed.
+bool TakeOutRecord(ClubLog& club, int slot);
 
 // Puts the working slot 6 back into the table by general score: at the first
 // slot from 1 to 5 that is empty or whose score is less than or equal to it,
@@ -144,6 +146,8 @@ struct InsertResult {
   std::optional<FileError> writeError;
 };
 InsertResult InsertRecordByScore(ClubLog& club, const std::string& clubPath);
+// The same in memory only; returns the place.
+int InsertRecordByScore(ClubLog& club);
 
 // Offers a cycle score to the Champions Top 10: it takes the first place whose
 // score is less than or equal to it (or that is free); the places below move
@@ -156,5 +160,7 @@ struct TopTenResult {
   std::optional<FileError> writeError;
 };
 TopTenResult InsertChampion(ClubLog& club, const std::string& name, int score, const std::string& clubPath);
+// The same in memory only (no write error).
+TopTenResult InsertChampion(ClubLog& club, const std::string& name, int score);
 
 }  // namespace quarnel::files

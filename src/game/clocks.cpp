@@ -25,10 +25,10 @@ std::string TimeText(double dayFraction) {
 
 void PlayerClock::Update(double now) {
   const double elapsed = now - tick;
-  // The hour part of the interval, read from its absolute value: a negative
-  // interval (midnight passed) has 23 there and is not counted.
-  const double hours = std::floor(std::fabs(elapsed) * 24.0);
-  if (hours < 23) total += elapsed;
+  // An interval that comes out negative (midnight passed, or the system
+  // clock was set back) is not counted, nor one of 23 hours or more.
+  const double hours = std::floor(elapsed * 24.0);
+  if (elapsed >= 0 && hours < 23) total += elapsed;
   tick = now;
 }
 

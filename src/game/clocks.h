@@ -30,8 +30,9 @@ struct PlayerClock {
   double tick = 0;
   bool running = false;
 
-  // Adds the time since the last update. An interval that spans midnight
-  // comes out negative and is dropped, as is any longer than 23 hours.
+  // Adds the time since the last update. An interval that comes out
+  // negative (it spans midnight, or the clock was set back) is dropped, as
+  // is any of 23 hours or more.
   void Update(double now);
   void Start(double now) {
     tick = now;

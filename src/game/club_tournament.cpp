@@ -1,5 +1,7 @@
 #include "game/club_tournament.h"
 
+#include "files/history_logs.h"
+
 namespace quarnel::game {
 
 namespace {
@@ -26,7 +28,7 @@ ClubTournament::Outcome ClubTournament::RecordResult(int gameMode, int resultVal
   out.newGameMode = gameMode;
   files::PlayerRecord& r = m_log.table[gameMode];
   const bool won = resultValue > 0, lost = resultValue < 0;
-  // 1-6. Totals and the cycle's counters.
+  // Totals and the cycle's counters.
   if (r.totalRounds < 0) r.totalRounds = 0;
   ++r.totalRounds;
   r.prizes += won;
@@ -38,31 +40,28 @@ ClubTournament::Outcome ClubTournament::RecordResult(int gameMode, int resultVal
   r.cyclePenalties += lost;
   r.cycleDraws += !won && !lost;
   r.cycleScore += resultValue;
-  // 7. Both ratings from the values before the game.
+  // Both ratings from the values before the game.
   const double s = won ? 1.0 : lost ? 0.0 : 0.5;
   const int rating = r.rating, computer = r.computerRating;
   r.rating = files::EloUpdate(rating, computer, s);
   r.computerRating = files::EloUpdate(computer, rating, 1.0 - s);
-  // 9.
   out.cycleComplete = r.cycleRounds >= kCycleLength;
   out.cycleScore = r.cycleScore;
   if (gameMode > files::ClubTable::kWorkingSlot) return out;  // the club-rated record lives elsewhere
 
-  // 10. The record leaves its place, may enter the Top 10, starts a new
-  // cycle, and goes back by its general score.
-  auto record = [&](std::optional<files::FileError> e) {
-    if (e && !out.writeError) out.writeError = e;
-  };
-  record(files::TakeOutRecord(m_log, gameMode, m_path));
+  // The record leaves its place, may enter the Top 10, starts a new cycle
+  // and goes back by its general score; the club file is written once with
+  // the whole change, so a failed write never leaves the member out of it.
+  files::TakeOutRecord(m_log, gameMode);
   out.newGameMode = files::ClubTable::kWorkingSlot;
   files::PlayerRecord& w = m_log.table[files::ClubTable::kWorkingSlot];
   if (out.cycleComplete) {
-    out.top = files::InsertChampion(m_log, w.name, w.cycleScore, m_path);
-    record(out.top.writeError);
+    out.top = files::InsertChampion(m_log, w.name, w.cycleScore);
     w.cycleRounds = w.cyclePrizes = w.cyclePenalties = w.cycleDraws = 0;
     w.cycleScore = 0;
   }
-  record(files::InsertRecordByScore(m_log, m_path).writeError);
+  files::InsertRecordByScore(m_log);
+  out.writeError = files::WriteClubLog(m_log, m_path);
   return out;
 }
 

@@ -1,27 +1,30 @@
 #include "game/game_controller.h"
 
-#include <chrono>
-
-#include "engine/search.h"
 #include "files/text.h"
-#include "words/words.h"
 
 namespace quarnel::game {
 
 namespace {
-constexpr int kComputerEntry = 127;  // "Computer"
-constexpr int kYouEntry = 161;       // "You"
+constexpr int kComputerEntry = 127;    // "Computer"
+constexpr int kYouEntry = 161;         // "You"
 constexpr int kDrawAllowedAfter = 72;  // against the computer, a draw from move 73 on
+constexpr int kNameLength = 10;
 }  // namespace
 
-GameController::GameController(GameView& view, ComputerPlayer& computer, const TimeSource& time)
-    : m_view(view), m_computer(computer), m_time(time) {
+GameController::GameController(GameView& view, Opponent& computer, const TimeSource& time)
+    : m_view(view), m_computer(computer), m_opponent(&computer), m_time(time) {
   m_pos.sideToMove = 0;
+  m_computer.SetListener(this);
+}
+
+GameController::~GameController() {
+  m_opponent->Stop();
+  m_opponent->SetListener(nullptr);
 }
 
 void GameController::SetNames(const std::string& own, const std::string& opponent) {
-  m_ownName = files::FirstChars(own, 10);
-  m_opponentName = files::FirstChars(opponent, 10);
+  m_ownName = files::FirstChars(own, kNameLength);
+  m_opponentName = files::FirstChars(opponent, kNameLength);
 }
 
 void GameController::Play(Sound s, bool wait) {
@@ -37,200 +40,269 @@ void GameController::SetCommands(const Commands& c) {
   m_view.CommandsChanged(m_commands);
 }
 
-void GameController::StartGameMode(int gameMode) {
-  m_computer.Cancel();
-  m_thinking = false;
-  ++m_gameNumber;
-  m_gameMode = gameMode;
-  // 1. Fresh per-game flags; the view resets its leader animation.
+void GameController::ShowClocks() {
+  m_view.ClocksChanged({ClocksText(), m_playerClock.running, m_opponentClock.running});
+}
+
+int GameController::Ask(int messageId) {
+  ++m_questionDepth;
+  const int answer = m_view.Ask(messageId);
+  --m_questionDepth;
+  return answer;
+}
+
+bool GameController::HoldWhileAsking(std::function<void()> replay) {
+  if (m_questionDepth == 0) return false;
+  m_heldEvents.push_back(std::move(replay));
+  return true;
+}
+
+// Whatever the opponent was doing belongs to a game or position that is gone.
+void GameController::ForgetOpponent() {
+  m_opponent->Stop();
+  m_awaitingLeg = false;
+  m_peerLegs.clear();
+  m_heldEvents.clear();
+}
+
+// --- starting a game --------------------------------------------------------------
+
+void GameController::StartGameMode(Mode mode) {
+  Side first = m_options.firstCourse == Side::Opponent ? Side::Opponent : Side::Player;
+  // Club games alternate the first mover game by game.
+  if (IsClubMode(mode)) first = m_club ? SideOf(m_club->FirstMover(ModeNumber(mode))) : Side::Opponent;
+  Begin(mode, m_computer, false, first);
+}
+
+void GameController::StartNetworkGame(Mode mode, Opponent& peer, Side playerColour) {
+  Begin(mode, peer, true, playerColour == Side::Opponent ? Side::Opponent : Side::Player);
+}
+
+void GameController::Begin(Mode mode, Opponent& opponent, bool network, Side playerColour) {
+  ForgetOpponent();
+  if (m_opponent != &opponent) {
+    m_opponent->SetListener(nullptr);
+    m_opponent = &opponent;
+    m_opponent->SetListener(this);
+  }
+  m_mode = mode;
+  m_network = network;
+  // 1. Fresh per-game flags.
   m_menuActive = false;
   m_gameStopped = false;
-  // 2.
-  m_itMax = 7;
-  // 3-4.
+  m_drawOfferPending = false;
+  m_savedGameLoaded = false;
+  // 2. The game scene is up.
   m_gameActive = true;
-  // 5. Single and club games name the sides themselves.
-  if (gameMode == mode::Single) SetNames(words::WordText(kYouEntry), words::WordText(kComputerEntry));
-  // 9. Who moves first: the setting in single games, alternating game by
-  // game for club members.
-  const bool clubGame = gameMode <= mode::NewTournamentPlayer || gameMode == mode::ClubRated;
-  if (clubGame && m_club) {
-    m_playerColour = m_club->FirstMover(gameMode);
-  } else if (clubGame) {
-    m_playerColour = 1;
-  } else {
-    m_playerColour = m_options.firstCourse == 1 ? 1 : 2;
-  }
-  // 10-11. The scene for this first mover, then the new game on it.
-  m_view.ShowGame(gameMode, m_playerColour);
+  // 3. Games against the computer name the sides themselves.
+  if (mode == Mode::Single && !network) SetNames(m_view.Word(kYouEntry), m_view.Word(kComputerEntry));
+  // 4. The scene for this first mover, then the new game on it.
+  m_playerColour = playerColour;
+  m_view.ShowGame(mode, network, playerColour);
+  m_opponent->GameStarted(mode);
   SetUpNewGame();
-  // 12. Commands of the game scene.
+  // 5. Commands of the game scene; saving only on the player's own turn.
   Commands c;
   c.surrender = true;
-  c.draw = false;
-  c.save = true;
-  c.load = gameMode == mode::Single;
+  c.draw = network;
+  c.save = m_pos.sideToMove == SideNumber(Side::Player);
+  c.load = mode == Mode::Single && !network;
   c.toMenu = true;
-  c.score = gameMode <= mode::NewTournamentPlayer;
+  c.score = !network && mode <= Mode::NewPlayer;
   c.startGames = false;
   SetCommands(c);
-  // 13.
-  if (m_club) m_club->PrepareGame(gameMode);
+  // 6. A new club player's ratings start afresh.
+  if (m_club && !network) m_club->PrepareGame(ModeNumber(mode));
 }
 
 void GameController::SetUpNewGame() {
-  m_pos = rules::Position::Start(m_playerColour);
-  m_gamePhase = 1;
-  m_endgameMode = false;
+  m_pos = rules::Position::Start(SideNumber(m_playerColour));
+  m_phase = Phase::SetUp;
   // A new game starts with no previous leg: the first lift is spoken
   // whoever moves first.
-  m_lastMover = 0;
-  m_moveList = files::StartMoveList(files::StartStamp::Now(), m_ownName, m_opponentName, m_playerColour);
+  m_lastMover = Side::None;
+  m_moveList =
+      files::StartMoveList(files::StartStamp::Now(), m_ownName, m_opponentName, SideNumber(m_playerColour));
   m_playerClock = PlayerClock{};
   m_opponentClock = PlayerClock{};
-  m_gameResult = result::InPlay;
+  m_result = Result::InPlay;
   m_view.BoardChanged();
   m_view.MoveListChanged();
   m_view.NamesChanged();
   RefreshMaterial();
-  m_view.TurnIndicator(m_pos.sideToMove);
-  m_view.ClocksChanged();
+  m_view.TurnIndicator(SideOf(m_pos.sideToMove));
+  ShowClocks();
 }
 
-void GameController::RefreshMaterial() {
-  if (rules::CountPieces(m_pos.board) <= 5) m_endgameMode = true;
-  m_view.MaterialChanged();
-}
+void GameController::RefreshMaterial() { m_view.MaterialChanged(); }
 
 std::string GameController::ClocksText() const {
   return TimeText(m_playerClock.total) + " : " + TimeText(m_opponentClock.total);
 }
 
-int GameController::ChooseItMax() const {
-  const bool opening = m_moveList.moveNumber <= 2;
-  if (m_gameMode == mode::Single) return opening && !m_savedGameLoaded ? 7 : m_options.level;
-  return opening ? 7 : 10;  // tournament and club-rated games
-}
+// --- the opponent's turn ----------------------------------------------------------
 
 void GameController::OpponentTick() {
-  if (m_gameResult != result::InPlay || m_pos.sideToMove != 1 || !m_gameActive || m_thinking) return;
-  // 1. The turn is taken away from side 1 until the leg is played; the map
-  // still belongs to side 1, so no piece of the player's can be picked.
-  m_pos.sideToMove = 2;
-  // 2. The computer searches on its own copy of the position.
-  m_itMax = ChooseItMax();
-  engine::SearchRequest request;
-  request.board = m_pos.board;
-  request.movable = m_pos.movable;
-  request.itMax = m_itMax;
-  request.cachesOn = engine::CachesFor(m_itMax);
-  request.endgameMode = m_endgameMode;
-  request.seed = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-  m_thinkStart = m_time.Now();
-  m_thinking = true;
-  m_view.ThinkingStarted();
-  const std::uint64_t game = m_gameNumber;
-  m_computer.Think(
-      request, [this](int percent) { m_view.ThinkingProgress(percent); },
-      [this, game](const engine::SearchResult& r) { ComputerLegFound(game, r); });
-}
+  if (m_questionDepth > 0) return;
+  // What the opponent said while a question was open comes now.
+  auto held = std::move(m_heldEvents);
+  m_heldEvents.clear();
+  for (auto& event : held) event();
 
-void GameController::ComputerLegFound(std::uint64_t game, const engine::SearchResult& r) {
-  if (game != m_gameNumber || !m_thinking) return;  // an answer for a game that was left
-  m_thinking = false;
-  m_view.ThinkingFinished(m_time.Now() - m_thinkStart);
-  if (r.stopped || m_gameResult != result::InPlay) return;
-  if (!r.hasMove) {
-    // Side 1 has nothing to play: the local player has won.
-    m_gameResult = result::Won;
-    FinishGame();
+  if (!InPlay() || m_pos.sideToMove != SideNumber(Side::Opponent) || m_awaitingLeg) return;
+  if (m_network) {
+    if (m_peerLegs.empty()) return;
+    const rules::Move leg = m_peerLegs.front();
+    m_peerLegs.pop_front();
+    PlayOpponentLeg(leg);
     return;
   }
-  PlayOpponentLeg(r.move);
+  // The turn is taken away from side 1 until the leg is played; the map
+  // still belongs to side 1, so no piece of the player's can be picked.
+  TurnRequest request;
+  request.board = m_pos.board;
+  request.movable = m_pos.movable;
+  request.mode = m_mode;
+  request.moveNumber = m_moveList.moveNumber;
+  request.savedGameLoaded = m_savedGameLoaded;
+  request.continuingCapture = m_lastMover == Side::Opponent;
+  m_pos.sideToMove = SideNumber(Side::Player);
+  m_thinkStart = m_time.Now();
+  m_awaitingLeg = true;
+  m_view.ThinkingStarted();
+  m_opponent->YourTurn(request);
+}
+
+void GameController::OpponentThinking(int percent) {
+  if (m_awaitingLeg) m_view.ThinkingProgress(percent);
+}
+
+void GameController::OpponentLeg(const rules::Move& leg) {
+  if (HoldWhileAsking([this, leg] { OpponentLeg(leg); })) return;
+  if (!InPlay()) return;
+  if (m_network) {
+    // A person's legs come unasked; they count only on side 1's turn.
+    if (m_pos.sideToMove != SideNumber(Side::Opponent)) return OpponentGone(GoneReason::InvalidMessage);
+    m_peerLegs.push_back(leg);
+    return;
+  }
+  if (!m_awaitingLeg) return;  // nobody asked: an answer for a position that is gone
+  m_awaitingLeg = false;
+  m_pos.sideToMove = SideNumber(Side::Opponent);
+  m_view.ThinkingFinished(m_time.Now() - m_thinkStart);
+  PlayOpponentLeg(leg);
+}
+
+void GameController::OpponentCannotMove() {
+  if (HoldWhileAsking([this] { OpponentCannotMove(); })) return;
+  if (!InPlay() || !m_awaitingLeg) return;
+  m_awaitingLeg = false;
+  m_pos.sideToMove = SideNumber(Side::Opponent);
+  m_view.ThinkingFinished(m_time.Now() - m_thinkStart);
+  // Side 1 has nothing to play: the local player has won.
+  m_result = Result::Won;
+  FinishGame();
 }
 
 void GameController::PlayOpponentLeg(const rules::Move& leg) {
-  // 3. The square the piece leaves is spoken on the first leg of the turn.
-  if (m_lastMover == 2) Speak('1', leg.fromRow, leg.fromCol, true);
-  m_lastMover = 1;
-  // 4-7.
+  constexpr int side = SideNumber(Side::Opponent);
+  if (rules::LegalKindOf(m_pos.board, m_pos.movable, side, leg) == 0) return OpponentGone(GoneReason::InvalidMessage);
+  // The square the piece leaves is spoken on the first leg of the turn.
+  if (m_lastMover != Side::Opponent) Speak('1', leg.fromRow, leg.fromCol, true);
+  m_lastMover = Side::Opponent;
   rules::ApplyLeg(m_pos.board, leg);
   if (!m_options.voice) Play(leg.IsJump() ? Sound::Jump : Sound::Step, false);
   rules::CrownMen(m_pos.board);
   m_view.BoardChanged();
-  // 8.
   if (leg.IsJump()) Play(Sound::Jump, true);
-  // 9. The same piece jumps on at the next tick.
-  if (leg.IsJump() && rules::MustContinueCapture(m_pos.board, 1, leg.toRow, leg.toCol, m_pos.movable)) {
-    m_pos.sideToMove = 1;
+  // The same piece jumps on at the next tick.
+  if (leg.IsJump() && rules::MustContinueCapture(m_pos.board, side, leg.toRow, leg.toCol, m_pos.movable)) {
+    m_pos.sideToMove = side;
     return;
   }
-  // 10. The turn passes to the player.
+  // The turn passes to the player; a person who sent more legs than the
+  // turn had has sent something no copy of this program sends.
+  if (!m_peerLegs.empty()) return OpponentGone(GoneReason::InvalidMessage);
   Speak('2', leg.toRow, leg.toCol, false);
-  m_pos.movable = rules::FindMovable(2, m_pos.board);
-  m_pos.sideToMove = 2;
-  files::RecordLeg(m_moveList, 1, leg.fromRow, leg.fromCol, leg.toRow, leg.toCol);
+  m_pos.movable = rules::FindMovable(SideNumber(Side::Player), m_pos.board);
+  m_pos.sideToMove = SideNumber(Side::Player);
+  files::RecordLeg(m_moveList, side, leg.fromRow, leg.fromCol, leg.toRow, leg.toCol);
   m_view.MoveListChanged();
+  // The computer's time is counted here; a person's comes in their time
+  // message. The computer's very first turn of a game is not charged.
   const double now = m_time.Now();
-  const bool veryFirstTurn = m_playerColour == 1 && m_moveList.moveNumber == 1;
-  if (!veryFirstTurn) {
+  const bool veryFirstTurn = m_playerColour == Side::Opponent && m_moveList.moveNumber == 1;
+  if (m_network || veryFirstTurn)
+    m_opponentClock.running = false;
+  else
     m_opponentClock.Stop(now);
-    m_view.ClocksChanged();
-  }
-  m_opponentClock.running = false;
   m_playerClock.Start(now);
-  m_gameResult = rules::CheckGameEnd(m_pos.board, m_pos.movable.map, 2);
-  if (m_gamePhase == 1) m_gamePhase = 2;
-  if (m_gamePhase == 2) m_view.ClocksChanged();
-  if (m_gameResult != result::InPlay) ++m_gamePhase;
-  RefreshMaterial();
-  m_view.TurnIndicator(2);
-  if (m_playerColour == 2 && files::RepeatedCourses(m_moveList)) m_gameResult = result::ThreeCourses;
-  if (m_gameResult != result::InPlay) FinishGame();
+  ShowClocks();
+  m_result = static_cast<Result>(rules::CheckGameEnd(m_pos.board, m_pos.movable.map, SideNumber(Side::Player)));
+  if (m_playerColour == Side::Player && m_result == Result::InPlay && files::RepeatedCourses(m_moveList))
+    m_result = Result::ThreeCourses;
+  AfterTurn(Side::Player);
   if (!m_gameActive) return;  // the player chose the menu
 
   Commands c = m_commands;
-  if (m_gameResult != result::InPlay) {
+  if (m_result != Result::InPlay) {
     c.surrender = c.draw = c.save = false;
     c.toMenu = true;
   } else {
     c.surrender = true;
-    if (m_moveList.moveNumber > kDrawAllowedAfter) c.draw = true;
+    if (m_network || m_moveList.moveNumber > kDrawAllowedAfter) c.draw = true;
     c.save = c.toMenu = true;
   }
   SetCommands(c);
 }
 
+// The bookkeeping after either side's completed turn: the phase, the
+// strip, the indicator and the end of the game.
+void GameController::AfterTurn(Side nextToMove) {
+  if (m_phase == Phase::SetUp) m_phase = Phase::InProgress;
+  if (m_result != Result::InPlay) m_phase = m_phase == Phase::Loaded ? Phase::LoadedEnded : Phase::Over;
+  RefreshMaterial();
+  m_view.TurnIndicator(nextToMove);
+  if (m_result != Result::InPlay) FinishGame();
+}
+
+// --- the local player's turn ------------------------------------------------------
+
 bool GameController::InputAccepted() const {
-  return m_gameResult == result::InPlay && m_pos.sideToMove != 1 && m_gameActive && !m_thinking;
+  return InPlay() && m_pos.sideToMove != SideNumber(Side::Opponent) && !m_awaitingLeg && !m_drawOfferPending &&
+         m_questionDepth == 0;
 }
 
 bool GameController::CanPick(int row, int col) const {
   if (!InputAccepted() || !rules::IsPlayable(row, col)) return false;
-  return rules::IsOwnPiece(m_pos.board.at(row, col), 2) && m_pos.movable.map.at(row, col) == 1;
+  return rules::IsOwnPiece(m_pos.board.at(row, col), SideNumber(Side::Player)) && m_pos.movable.map.at(row, col) == 1;
 }
 
 void GameController::PiecePicked(int row, int col) {
-  if (m_lastMover < 2) Speak('1', row, col, false);
+  if (m_lastMover != Side::Player) Speak('1', row, col, false);
 }
 
 GameController::Drop GameController::DropPiece(int fromRow, int fromCol, int toRow, int toCol) {
   if (!CanPick(fromRow, fromCol)) return Drop::Illegal;
   const rules::Move leg{fromRow, fromCol, toRow, toCol};
-  if (rules::LegalKindOf(m_pos.board, m_pos.movable, 2, leg) == 0) return Drop::Illegal;
+  constexpr int side = SideNumber(Side::Player);
+  if (rules::LegalKindOf(m_pos.board, m_pos.movable, side, leg) == 0) return Drop::Illegal;
 
   rules::ApplyLeg(m_pos.board, leg);
   rules::CrownMen(m_pos.board);
   m_view.BoardChanged();
   if (!leg.IsJump()) {
-    if (m_options.voice) Speak('2', toRow, toCol, true);
-    else Play(Sound::Step, false);
+    if (m_options.voice)
+      Speak('2', toRow, toCol, true);
+    else
+      Play(Sound::Step, false);
     TurnHandOver(leg);
     return Drop::TurnOver;
   }
   Play(Sound::Jump, m_options.voice);
-  if (rules::MustContinueCapture(m_pos.board, 2, toRow, toCol, m_pos.movable)) {
-    m_lastMover = 2;
+  if (rules::MustContinueCapture(m_pos.board, side, toRow, toCol, m_pos.movable)) {
+    m_lastMover = Side::Player;
+    m_opponent->LocalLeg(leg, false);
     return Drop::MustContinue;
   }
   Speak('2', toRow, toCol, true);
@@ -239,115 +311,128 @@ GameController::Drop GameController::DropPiece(int fromRow, int fromCol, int toR
 }
 
 void GameController::TurnHandOver(const rules::Move& lastLeg) {
-  // 1-3.
+  m_opponent->LocalLeg(lastLeg, true);
   rules::CrownMen(m_pos.board);
-  m_pos.movable = rules::FindMovable(1, m_pos.board);
-  files::RecordLeg(m_moveList, 2, lastLeg.fromRow, lastLeg.fromCol, lastLeg.toRow, lastLeg.toCol);
+  m_pos.movable = rules::FindMovable(SideNumber(Side::Opponent), m_pos.board);
+  files::RecordLeg(m_moveList, SideNumber(Side::Player), lastLeg.fromRow, lastLeg.fromCol, lastLeg.toRow,
+                   lastLeg.toCol);
   m_view.MoveListChanged();
-  m_pos.sideToMove = 1;
-  m_lastMover = 2;
-  // 4-6.
-  m_gameResult = rules::CheckGameEnd(m_pos.board, m_pos.movable.map, 1);
-  if (m_gamePhase == 1) m_gamePhase = 2;
-  if (m_gamePhase == 2) m_view.ClocksChanged();
-  if (m_gameResult != result::InPlay) ++m_gamePhase;
-  RefreshMaterial();
-  // 7. The player's very first turn of a game is not charged.
+  m_pos.sideToMove = SideNumber(Side::Opponent);
+  m_lastMover = Side::Player;
+  // The player's very first turn of a game is not charged (except in the
+  // world tournament, whose clocks run from the start).
   const double now = m_time.Now();
   const bool veryFirstTurn =
-      m_playerColour == 2 && m_moveList.moveNumber == 1 && m_gameMode != mode::WorldTournament;
-  if (!veryFirstTurn) {
+      m_playerColour == Side::Player && m_moveList.moveNumber == 1 && m_mode != Mode::WorldTournament;
+  if (veryFirstTurn)
+    m_playerClock.running = false;
+  else
     m_playerClock.Stop(now);
-    m_view.ClocksChanged();
-  }
-  m_playerClock.running = false;
   m_opponentClock.Start(now);
-  // 8-10.
-  m_view.TurnIndicator(1);
-  if (m_playerColour == 1 && files::RepeatedCourses(m_moveList)) m_gameResult = result::ThreeCourses;
-  if (m_gameResult != result::InPlay) FinishGame();
+  ShowClocks();
+  if (!veryFirstTurn) m_opponent->LocalTime(m_playerClock.total);
+  m_result = static_cast<Result>(rules::CheckGameEnd(m_pos.board, m_pos.movable.map, SideNumber(Side::Opponent)));
+  if (m_playerColour == Side::Opponent && m_result == Result::InPlay && files::RepeatedCourses(m_moveList))
+    m_result = Result::ThreeCourses;
+  AfterTurn(Side::Opponent);
   if (!m_gameActive) return;
-  // 11. Nothing to command while the opponent thinks.
+  // Nothing to command while the opponent thinks.
   Commands c = m_commands;
   c.surrender = c.draw = c.save = false;
-  c.toMenu = m_gameResult != result::InPlay;
+  c.toMenu = m_result != Result::InPlay;
   SetCommands(c);
 }
 
 void GameController::PlayerClockTick() {
   if (!m_playerClock.running) return;
   m_playerClock.Update(m_time.Now());
-  m_view.ClocksChanged();
+  ShowClocks();
 }
 
 void GameController::OpponentClockTick() {
   if (!m_opponentClock.running) return;
   m_opponentClock.Update(m_time.Now());
-  m_view.ClocksChanged();
+  ShowClocks();
 }
 
+// --- commands ---------------------------------------------------------------------
+
 void GameController::Surrender() {
-  if (!m_gameActive || m_gameResult != result::InPlay) return;
-  if (m_view.Ask(msg::Surrender) != 1) return;
-  m_gameResult = result::Lost;
+  if (!InPlay()) return;
+  if (Ask(msg::Surrender) != 1 || !InPlay()) return;
+  m_opponent->LocalSurrendered();
+  m_result = Result::Lost;
   m_gameStopped = true;
   FinishGame();
 }
 
 void GameController::Draw() {
-  if (!m_gameActive || m_gameResult != result::InPlay) return;
-  if (m_view.Ask(msg::AgreeDraw) != 1) return;
-  m_gameResult = result::Drawn;
-  FinishGame();
+  if (!InPlay()) return;
+  if (!m_network) {
+    if (Ask(msg::AgreeDraw) != 1 || !InPlay()) return;
+    m_result = Result::Drawn;
+    FinishGame();
+    return;
+  }
+  if (m_drawOfferPending || Ask(msg::OfferDraw) != 1 || !InPlay()) return;
+  m_opponent->LocalOffersDraw();
+  m_drawOfferPending = true;
+  // The opponent's clock runs while they consider the offer.
+  const double now = m_time.Now();
+  m_playerClock.Stop(now);
+  m_opponentClock.Start(now);
+  ShowClocks();
+}
+
+void GameController::Chat(const std::string& line) {
+  if (!m_network || !m_gameActive || line.empty()) return;
+  m_opponent->LocalChat(line);
+  m_view.ChatLine(Side::Player, line);
 }
 
 void GameController::FinishGame() {
-  m_computer.Cancel();
-  m_thinking = false;
-  // 1.
-  m_gamePhase = 3;
-  if (m_gameResult == result::Lost) Play(Sound::Lost, false);
-  if (m_gameResult == result::Won) Play(Sound::Won, false);
-  m_view.TurnIndicator(0);
+  ForgetOpponent();
+  m_phase = Phase::Over;
+  if (m_result == Result::Lost) Play(Sound::Lost, false);
+  if (m_result == Result::Won) Play(Sound::Won, false);
+  m_view.TurnIndicator(Side::None);
   m_playerClock.running = m_opponentClock.running = false;
+  ShowClocks();
   Commands c = m_commands;
   c.surrender = c.draw = false;
   SetCommands(c);
-  // 2-3. A repetition counts as a draw from here on.
-  const int cameAs = m_gameResult;
-  if (m_gameResult == result::ThreeCourses) m_gameResult = result::Drawn;
-  m_lastResultValue = m_gameResult == result::Lost ? -1 : m_gameResult == result::Won ? 1 : 0;
+  // A repetition counts as a draw from here on.
+  const Result cameAs = m_result;
+  if (m_result == Result::ThreeCourses) m_result = Result::Drawn;
+  m_lastResultValue = m_result == Result::Lost ? -1 : m_result == Result::Won ? 1 : 0;
   m_view.LeaderFigures(m_lastResultValue);
-  // 6-7. The club's bookkeeping.
-  if (m_hooks.statistics) m_hooks.statistics(m_lastResultValue, true);
-  const int playedMode = m_gameMode;
-  const bool clubGame = playedMode <= mode::NewTournamentPlayer || playedMode == mode::ClubRated;
+  // The club's bookkeeping.
+  if (m_hooks.statistics) m_hooks.statistics(m_lastResultValue, !m_network);
+  const Mode playedMode = m_mode;
   ClubTournament::Outcome club;
-  if (clubGame && m_club) {
-    club = m_club->RecordResult(playedMode, m_lastResultValue);
-    m_gameMode = club.newGameMode;
+  if (!m_network && IsClubMode(playedMode) && m_club) {
+    club = m_club->RecordResult(ModeNumber(playedMode), m_lastResultValue);
+    m_mode = ModeOf(club.newGameMode);
     if (club.writeError) m_view.FileWriteFailed(club.writeError->path);
   }
-  // 9. The announcement.
-  if (cameAs == result::ThreeCourses) m_view.Ask(msg::ThreeCourses);
-  const int message = m_gameResult == result::Lost ? msg::Lost : m_gameResult == result::Won ? msg::Won : msg::Drawn;
-  m_resultAnswer = m_view.Ask(message);
-  // 10-11. A completed tournament cycle meets the Champions Top 10.
-  if (club.cycleComplete && playedMode <= mode::NewTournamentPlayer) {
+  // The announcement.
+  if (cameAs == Result::ThreeCourses) Ask(msg::ThreeCourses);
+  const int message = m_result == Result::Lost ? msg::Lost : m_result == Result::Won ? msg::Won : msg::Drawn;
+  m_resultAnswer = Ask(message);
+  // A completed tournament cycle meets the Champions Top 10.
+  if (club.cycleComplete && playedMode <= Mode::NewPlayer) {
     Play(club.top.in ? Sound::Top10Yes : Sound::Top10No, false);
     m_view.AnnounceTop10(club.top.in, club.cycleScore, club.top.place);
     if (m_hooks.worldTopTen) m_hooks.worldTopTen(club.cycleScore);
   }
-  // 13.
   if (m_resultAnswer == 2) LeaveGameScene();
 }
 
 void GameController::LeaveGameScene() {
-  m_computer.Cancel();
-  m_thinking = false;
-  ++m_gameNumber;
-  m_gameResult = result::LeftForMenu;
-  m_gameMode = mode::None;
+  ForgetOpponent();
+  if (m_network) m_opponent->PlayerLeft();
+  m_result = Result::LeftForMenu;
+  m_mode = Mode::None;
   m_playerClock.running = m_opponentClock.running = false;
   m_gameActive = false;
   m_menuActive = true;
@@ -358,9 +443,11 @@ void GameController::LeaveGameScene() {
 }
 
 void GameController::ReturnToMenu() {
-  if (m_gameResult == result::InPlay && m_gameActive) {
-    const int question = m_gameMode == mode::Single ? msg::LeaveToMenu : msg::LeaveToMenuScoreLost;
-    if (m_view.Ask(question) != 1) return;
+  if (InPlay()) {
+    const int question = m_network                ? msg::LeaveToMenuNetwork
+                         : m_mode == Mode::Single ? msg::LeaveToMenu
+                                                  : msg::LeaveToMenuScoreLost;
+    if (Ask(question) != 1) return;
   }
   Abandon();
   LeaveGameScene();
@@ -368,50 +455,138 @@ void GameController::ReturnToMenu() {
 
 // A tournament game left while in play costs the member their place.
 void GameController::Abandon() {
-  if (!m_gameActive || m_gameResult != result::InPlay || !m_club) return;
-  if (auto error = m_club->Abandon(m_gameMode)) m_view.FileWriteFailed(error->path);
+  if (!InPlay() || !m_club || m_network) return;
+  if (auto error = m_club->Abandon(ModeNumber(m_mode))) m_view.FileWriteFailed(error->path);
 }
 
 bool GameController::FormCloseQuery() {
   if (!m_gameActive) return true;
   int question = msg::LeaveGame;
-  if (m_gameResult == result::InPlay && m_gameMode != mode::Single) question = msg::LeaveGameScoreLost;
-  return m_view.Ask(question) == 1;
+  if (InPlay() && m_network) question = msg::LeaveGameNetwork;
+  if (InPlay() && !m_network && m_mode != Mode::Single) question = msg::LeaveGameScoreLost;
+  return Ask(question) == 1;
 }
 
 void GameController::Closing() {
-  m_computer.Cancel();
-  m_thinking = false;
+  ForgetOpponent();
   Abandon();
+  if (m_network && m_gameActive) m_opponent->PlayerLeft();
   m_gameActive = false;
 }
 
 void GameController::LoadGame(const files::SavedGame& game) {
-  if (!m_gameActive || m_gameMode != mode::Single) return;
-  m_computer.Cancel();
-  m_thinking = false;
-  ++m_gameNumber;
+  if (!m_gameActive || m_mode != Mode::Single || m_network) return;
+  // A search still running belongs to the position being replaced.
+  ForgetOpponent();
   m_pos.board = game.board;
-  m_playerColour = game.playerColour;
+  m_playerColour = SideOf(game.playerColour);
   m_moveList.playerColour = game.playerColour;
-  m_pos.sideToMove = 2;
+  m_pos.sideToMove = SideNumber(Side::Player);
   m_savedGameLoaded = true;
-  m_pos.movable = rules::FindMovable(2, m_pos.board);
+  m_lastMover = Side::None;
+  m_pos.movable = rules::FindMovable(SideNumber(Side::Player), m_pos.board);
   RefreshMaterial();
   m_view.BoardChanged();
-  m_gamePhase = 4;
-  m_gameResult = result::InPlay;
+  m_phase = Phase::Loaded;
+  m_result = Result::InPlay;
   m_opponentClock.running = false;
   m_playerClock.Start(m_time.Now());
-  m_view.TurnIndicator(2);
+  ShowClocks();
+  m_view.TurnIndicator(Side::Player);
   Commands c = m_commands;
   c.surrender = c.save = c.toMenu = true;
   c.draw = m_moveList.moveNumber > kDrawAllowedAfter;
   SetCommands(c);
   // A position the player cannot move in is over at once, rather than
   // leaving a game nobody can continue.
-  m_gameResult = rules::CheckGameEnd(m_pos.board, m_pos.movable.map, 2);
-  if (m_gameResult != result::InPlay) FinishGame();
+  m_result = static_cast<Result>(rules::CheckGameEnd(m_pos.board, m_pos.movable.map, SideNumber(Side::Player)));
+  if (m_result != Result::InPlay) FinishGame();
+}
+
+// --- what a remote opponent says --------------------------------------------------
+
+void GameController::EndByOpponent(Result result, int message) {
+  m_result = result;
+  m_playerClock.running = m_opponentClock.running = false;
+  ShowClocks();
+  Ask(message);
+  FinishGame();
+}
+
+void GameController::OpponentSurrendered() {
+  if (HoldWhileAsking([this] { OpponentSurrendered(); })) return;
+  if (!InPlay() || !m_network) return;
+  m_gameStopped = true;
+  EndByOpponent(Result::Won, msg::OpponentSurrendered);
+}
+
+void GameController::OpponentTimeUp() {
+  if (HoldWhileAsking([this] { OpponentTimeUp(); })) return;
+  if (!InPlay() || !m_network) return;
+  m_gameStopped = true;
+  EndByOpponent(Result::Won, msg::OpponentTimeUp);
+}
+
+void GameController::OpponentOffersDraw() {
+  if (HoldWhileAsking([this] { OpponentOffersDraw(); })) return;
+  if (!InPlay() || !m_network) return;
+  // The player's clock runs while they consider it.
+  double now = m_time.Now();
+  m_opponentClock.Stop(now);
+  m_playerClock.Start(now);
+  ShowClocks();
+  const bool agreed = Ask(msg::AgreeDraw) == 1;
+  if (!InPlay()) return;
+  m_opponent->LocalAnswersDraw(agreed);
+  now = m_time.Now();
+  m_playerClock.Stop(now);
+  if (agreed) {
+    m_result = Result::Drawn;
+    FinishGame();
+    return;
+  }
+  m_opponentClock.Start(now);
+  ShowClocks();
+}
+
+void GameController::OpponentAnswersDraw(bool accepted) {
+  if (HoldWhileAsking([this, accepted] { OpponentAnswersDraw(accepted); })) return;
+  if (!InPlay() || !m_network || !m_drawOfferPending) return;
+  if (accepted) {
+    EndByOpponent(Result::Drawn, msg::OpponentAgreed);
+    return;
+  }
+  const double now = m_time.Now();
+  m_opponentClock.Stop(now);
+  m_playerClock.Start(now);
+  ShowClocks();
+  Ask(msg::OpponentRefused);
+  m_drawOfferPending = false;
+}
+
+void GameController::OpponentTime(double total) {
+  if (!InPlay() || !m_network) return;
+  m_opponentClock.running = false;
+  m_opponentClock.total = total;
+  ShowClocks();
+}
+
+void GameController::OpponentChat(const std::string& line) {
+  if (!m_network || !m_gameActive) return;
+  Play(Sound::Message, false);
+  m_view.ChatLine(Side::Opponent, line);
+}
+
+void GameController::OpponentGone(GoneReason reason) {
+  if (HoldWhileAsking([this, reason] { OpponentGone(reason); })) return;
+  if (!InPlay()) return;
+  // Whatever else it sent is not played; the copy left behind wins.
+  m_peerLegs.clear();
+  m_opponent->PlayerLeft();
+  m_gameStopped = true;
+  m_result = Result::Won;
+  m_view.OpponentGone(reason);
+  FinishGame();
 }
 
 }  // namespace quarnel::game

@@ -1,48 +1,41 @@
 // One game at a time, without a window: the kind of game, whose turn it is,
-// the computer's turns, the local player's legs, the clocks, the end of the
+// the opponent's turns, the local player's legs, the clocks, the end of the
 // game and the commands that end it early. The main window owns one
 // instance, forwards its events here and draws what the view calls ask for;
 // tests drive whole games through the same calls.
+//
+// Side 1 is an Opponent: the computer, or a person at another copy of the
+// program. Its legs are played by the opponent tick: the computer is asked
+// at the tick and its answer is played as soon as it comes; legs a remote
+// person sends wait in arrival order and the tick plays one each time.
+// Every leg is checked against the rules before it touches the board.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "files/move_list.h"
 #include "files/saved_game.h"
 #include "game/clocks.h"
 #include "game/club_tournament.h"
-#include "game/computer_player.h"
+#include "game/game_types.h"
 #include "game/game_view.h"
+#include "game/opponent.h"
 #include "rules/play.h"
 
 namespace quarnel::game {
 
-// Kinds of game (`GameMode`).
-namespace mode {
-constexpr int None = 0;
-constexpr int NewTournamentPlayer = 6;  // also a network tournament game
-constexpr int Single = 7;
-constexpr int WorldTournament = 9;
-constexpr int ClubRated = 10;
-constexpr bool IsTournamentSlot(int m) { return m >= 1 && m <= 5; }
-}  // namespace mode
-
-// `GameResult`.
-namespace result {
-constexpr int InPlay = 0, Lost = 1, Won = 2, Drawn = 3, ThreeCourses = 4, LeftForMenu = 5;
-}
-
 // The options the game reads while it runs (from the settings).
 struct GameOptions {
-  int firstCourse = 2;  // who moves first in a single game: 2 the player, 1 the computer
-  int level = 7;        // depth limit of single games: 7, 9, 10 or 11
+  Side firstCourse = Side::Player;  // who moves first in a single game against the computer
   bool sound = true;
   bool voice = true;
 };
 
-class GameController {
+class GameController : private OpponentListener {
  public:
   // Things outside the game that react to it; each may be left empty.
   struct Hooks {
@@ -53,7 +46,9 @@ class GameController {
     std::function<void(int cycleScore)> worldTopTen;
   };
 
-  GameController(GameView& view, ComputerPlayer& computer, const TimeSource& time);
+  // `computer` plays side 1 in local games.
+  GameController(GameView& view, Opponent& computer, const TimeSource& time);
+  ~GameController() override;
 
   GameOptions& Options() { return m_options; }
   // The local club whose tournament games this controller plays; without
@@ -61,14 +56,17 @@ class GameController {
   void SetClub(ClubTournament* club) { m_club = club; }
   Hooks& GameHooks() { return m_hooks; }
 
-  // Starts a game of the given kind (local games). Names of tournament
-  // players are set with SetNames before; single games name the sides
-  // themselves.
-  void StartGameMode(int gameMode);
+  // Starts a local game of the given kind against the computer. Names of
+  // tournament players are set with SetNames before; single games name the
+  // sides themselves.
+  void StartGameMode(Mode mode);
+  // Starts a game against a remote person: the server's player moves first
+  // (`playerColour` Player), the client's second.
+  void StartNetworkGame(Mode mode, Opponent& peer, Side playerColour);
   void SetNames(const std::string& own, const std::string& opponent);
   void SetUpNewGame();
 
-  // Timer1: plays the computer's leg when it is due.
+  // Timer1: plays the opponent's leg when it is due.
   void OpponentTick();
   // TimerPl2 and TimerPl1.
   void PlayerClockTick();
@@ -85,11 +83,13 @@ class GameController {
 
   // Commands.
   void Surrender();  // asks first
-  void Draw();       // asks first
+  void Draw();       // asks first: agrees with the computer, offers to a person
+  // A chat line of the local player to a remote opponent.
+  void Chat(const std::string& line);
   // Takes a loaded game; the controller goes on from it with the player to
   // move. Only in a local single game.
   void LoadGame(const files::SavedGame& game);
-  files::SavedGame CurrentGame() const { return {m_pos.board, m_playerColour}; }
+  files::SavedGame CurrentGame() const { return {m_pos.board, SideNumber(m_playerColour)}; }
   void ReturnToMenu();  // asks first while a game is in play
   // The window asks whether it may close; true when it may.
   bool FormCloseQuery();
@@ -98,17 +98,21 @@ class GameController {
   void FinishGame();
 
   // State, named as the rest of the program knows it.
-  int GameMode() const { return m_gameMode; }
-  int SideToMove() const { return m_pos.sideToMove; }
-  int PlayerColour() const { return m_playerColour; }
-  int GameResult() const { return m_gameResult; }
-  int GamePhase() const { return m_gamePhase; }
-  int LastMover() const { return m_lastMover; }
+  Mode GameMode() const { return m_mode; }
+  bool NetworkGame() const { return m_network; }
+  Side SideToMove() const { return SideOf(m_pos.sideToMove); }
+  Side PlayerColour() const { return m_playerColour; }
+  Result GameResult() const { return m_result; }
+  Phase GamePhase() const { return m_phase; }
+  Side LastMover() const { return m_lastMover; }
   bool GameActive() const { return m_gameActive; }
   bool MenuActive() const { return m_menuActive; }
-  bool EndgameMode() const { return m_endgameMode; }
-  bool Thinking() const { return m_thinking; }
-  int ItMax() const { return m_itMax; }
+  bool GameStopped() const { return m_gameStopped; }
+  bool DrawOfferPending() const { return m_drawOfferPending; }
+  // The computer is searching for its leg.
+  bool Thinking() const { return m_awaitingLeg; }
+  // A question is open; the opponent waits for it.
+  bool QuestionOpen() const { return m_questionDepth > 0; }
   bool SavedGameLoaded() const { return m_savedGameLoaded; }
   const rules::Board& Board() const { return m_pos.board; }
   const rules::Movable& Movable() const { return m_pos.movable; }
@@ -127,37 +131,60 @@ class GameController {
   int ResultAnswer() const { return m_resultAnswer; }
 
  private:
-  void ComputerLegFound(std::uint64_t game, const engine::SearchResult& result);
+  // OpponentListener
+  void OpponentLeg(const rules::Move& leg) override;
+  void OpponentCannotMove() override;
+  void OpponentThinking(int percent) override;
+  void OpponentSurrendered() override;
+  void OpponentTimeUp() override;
+  void OpponentOffersDraw() override;
+  void OpponentAnswersDraw(bool accepted) override;
+  void OpponentTime(double total) override;
+  void OpponentChat(const std::string& line) override;
+  void OpponentGone(GoneReason reason) override;
+
+  void Begin(Mode mode, Opponent& opponent, bool network, Side playerColour);
+  // True when an event of the opponent must wait for an open question; it
+  // is then kept and replayed by the next tick.
+  bool HoldWhileAsking(std::function<void()> replay);
+  int Ask(int messageId);
+  bool InPlay() const { return m_gameActive && m_result == Result::InPlay; }
   void PlayOpponentLeg(const rules::Move& leg);
   void TurnHandOver(const rules::Move& lastLeg);
+  void AfterTurn(Side nextToMove);
+  void ForgetOpponent();
   void RefreshMaterial();
+  void ShowClocks();
   void SetCommands(const Commands& c);
   void LeaveGameScene();
-  int ChooseItMax() const;
   void Play(Sound s, bool wait);
   void Abandon();
   void Speak(char liftOrLand, int row, int col, bool wait);
+  void EndByOpponent(Result result, int message);
 
   GameView& m_view;
-  ComputerPlayer& m_computer;
+  Opponent& m_computer;
+  Opponent* m_opponent;
   const TimeSource& m_time;
   ClubTournament* m_club = nullptr;
   GameOptions m_options;
   Hooks m_hooks;
 
-  int m_gameMode = mode::None;
-  int m_playerColour = 2;
-  int m_gameResult = result::InPlay;
-  int m_gamePhase = 1;
-  int m_lastMover = 0;
+  Mode m_mode = Mode::None;
+  bool m_network = false;
+  Side m_playerColour = Side::Player;
+  Result m_result = Result::InPlay;
+  Phase m_phase = Phase::SetUp;
+  Side m_lastMover = Side::None;
   bool m_gameActive = false;
   bool m_menuActive = false;
   bool m_gameStopped = false;
-  bool m_endgameMode = false;
-  bool m_thinking = false;
+  bool m_drawOfferPending = false;
+  bool m_awaitingLeg = false;  // the computer has been asked and not answered
   bool m_savedGameLoaded = false;
-  int m_itMax = 7;
-  std::uint64_t m_gameNumber = 0;  // tells a late search answer from a current one
+  int m_questionDepth = 0;
+  std::vector<std::function<void()>> m_heldEvents;
+  std::deque<rules::Move> m_peerLegs;
   rules::Position m_pos;
   files::MoveList m_moveList;
   std::string m_ownName, m_opponentName;

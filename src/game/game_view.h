@@ -6,6 +6,9 @@
 
 #include <string>
 
+#include "game/game_types.h"
+#include "game/opponent.h"
+
 namespace quarnel::game {
 
 enum class Sound { Step, Jump, Lost, Won, Top10Yes, Top10No, Message };
@@ -16,8 +19,8 @@ namespace msg {
 constexpr int Won = 1, Lost = 2, Top10In = 3, Top10Out = 4;
 constexpr int LeaveGame = 5, LeaveGameNetwork = 6, LeaveGameScoreLost = 7;
 constexpr int LeaveToMenu = 8, LeaveToMenuNetwork = 9, LeaveToMenuScoreLost = 10;
-constexpr int ThreeCourses = 11, Surrender = 12, OfferDraw = 13, AgreeDraw = 14;
-constexpr int OpponentAgreed = 16, OpponentRefused = 17, Drawn = 18, TimeUp = 19, OpponentTimeUp = 20;
+constexpr int ThreeCourses = 11, Surrender = 12, OfferDraw = 13, AgreeDraw = 14, OpponentSurrendered = 15;
+constexpr int OpponentAgreed = 16, OpponentRefused = 17, Drawn = 18, OpponentTimeUp = 20;
 }  // namespace msg
 
 // The commands the window offers, as the controller switches them.
@@ -32,6 +35,15 @@ struct Commands {
   friend bool operator==(const Commands&, const Commands&) = default;
 };
 
+// The two clocks as shown: "player : opponent", and which one runs (the
+// window ticks exactly the running one).
+struct ClockDisplay {
+  std::string text;
+  bool playerRunning = false;
+  bool opponentRunning = false;
+  friend bool operator==(const ClockDisplay&, const ClockDisplay&) = default;
+};
+
 class GameView {
  public:
   virtual ~GameView() = default;
@@ -40,12 +52,13 @@ class GameView {
   virtual void BoardChanged() = 0;
   // The material strip, names, clocks or move list need redrawing.
   virtual void MaterialChanged() = 0;
-  virtual void ClocksChanged() = 0;
+  // Called after every change of a clock's total or of which clock runs.
+  virtual void ClocksChanged(const ClockDisplay& clocks) = 0;
   virtual void MoveListChanged() = 0;
   virtual void NamesChanged() = 0;
   virtual void CommandsChanged(const Commands& commands) = 0;
-  // 1 or 2: whose turn the indicator shows; 0 hides it.
-  virtual void TurnIndicator(int side) = 0;
+  // Whose turn the indicator shows; Side::None hides it.
+  virtual void TurnIndicator(Side side) = 0;
   // The computer starts or stops thinking; percent of the root searched.
   virtual void ThinkingStarted() = 0;
   virtual void ThinkingProgress(int percent) = 0;
@@ -59,7 +72,9 @@ class GameView {
   // The leader figures: -1 lost, 1 won, 0 draw; or the material balance
   // while the game goes on.
   virtual void LeaderFigures(int outcome) = 0;
-  // A modal message or question; returns 1 or 2.
+  // A modal message or question; returns 1 or 2. While it is open the
+  // controller holds back the opponent: its tick does nothing and whatever
+  // the opponent answers waits until the question is closed.
   virtual int Ask(int messageId) = 0;
   // The Champions Top 10 decision of a completed cycle (messages 3 and 4).
   virtual void AnnounceTop10(bool in, int score, int place) = 0;
@@ -67,9 +82,15 @@ class GameView {
   virtual void FileWriteFailed(const std::string& path) = 0;
   // The game scene goes away and the menu scene comes.
   virtual void ShowMenu() = 0;
-  // The game scene comes up for a new game of `gameMode` whose first mover
-  // is `playerColour` (the board's labels follow it).
-  virtual void ShowGame(int gameMode, int playerColour) = 0;
+  // The game scene comes up for a new game of `mode` whose first mover is
+  // `playerColour` (the board's labels follow it).
+  virtual void ShowGame(Mode mode, bool networkGame, Side playerColour) = 0;
+  // An entry of the words table in the current language.
+  virtual std::string Word(int entry) const = 0;
+  // A chat line from `side`, to add to the chat list.
+  virtual void ChatLine(Side side, const std::string& text) = 0;
+  // A remote opponent is gone or sent something invalid; the game is over.
+  virtual void OpponentGone(GoneReason reason) = 0;
 };
 
 }  // namespace quarnel::game

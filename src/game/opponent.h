@@ -1,0 +1,85 @@
+// Whoever plays side 1: the computer, or a person at another copy of the
+// program. The controller tells its opponent what happens on the local side
+// and hears back through an OpponentListener; both directions run on the
+// controller's thread, and an answer may come any time later. The
+// controller validates everything it hears before it touches the game.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "game/game_types.h"
+#include "rules/play.h"
+
+namespace quarnel::game {
+
+// What an opponent is told when side 1 is to move.
+struct TurnRequest {
+  rules::Board board;
+  rules::Movable movable;  // side 1's map (cut to one piece mid-capture)
+  Mode mode = Mode::Single;
+  int moveNumber = 1;
+  bool savedGameLoaded = false;
+  bool continuingCapture = false;  // the next jump of a capture already begun
+};
+
+// Why a remote opponent is gone.
+enum class GoneReason { Disconnected, InvalidMessage };
+
+// The controller's ear. Callers on the opponent's side may call these at
+// any time; the controller drops what does not fit the game's state.
+class OpponentListener {
+ public:
+  virtual ~OpponentListener() = default;
+  // One leg of side 1 (in the local board's coordinates).
+  virtual void OpponentLeg(const rules::Move& leg) = 0;
+  // Asked for a leg, the opponent found none: side 1 cannot move.
+  virtual void OpponentCannotMove() = 0;
+  // Share of the root searched so far, in percent.
+  virtual void OpponentThinking(int percent) = 0;
+  virtual void OpponentSurrendered() = 0;
+  virtual void OpponentTimeUp() = 0;
+  virtual void OpponentOffersDraw() = 0;
+  virtual void OpponentAnswersDraw(bool accepted) = 0;
+  // The opponent's thinking-time total, as a fraction of a day.
+  virtual void OpponentTime(double total) = 0;
+  virtual void OpponentChat(const std::string& line) = 0;
+  virtual void OpponentGone(GoneReason reason) = 0;
+};
+
+class Opponent {
+ public:
+  virtual ~Opponent() = default;
+
+  void SetListener(OpponentListener* listener) { m_listener = listener; }
+  // A person at another copy of the program rather than the computer.
+  virtual bool IsRemote() const = 0;
+
+  // A new game begins on the start position.
+  virtual void GameStarted(Mode /*mode*/) {}
+  // Side 1 is to move. The computer searches and answers with one leg (or
+  // OpponentCannotMove); a remote person sends legs unasked and may ignore it.
+  virtual void YourTurn(const TurnRequest& request) = 0;
+  // One leg of the local player, as played; `turnOver` after the turn's last.
+  virtual void LocalLeg(const rules::Move& /*leg*/, bool /*turnOver*/) {}
+  // The local player's thinking-time total after a turn.
+  virtual void LocalTime(double /*total*/) {}
+  virtual void LocalSurrendered() {}
+  virtual void LocalTimeUp() {}
+  virtual void LocalOffersDraw() {}
+  virtual void LocalAnswersDraw(bool /*accepted*/) {}
+  virtual void LocalChat(const std::string& /*line*/) {}
+  // The game is over, or another position was loaded: forget any pending
+  // answer. An answer already on its way is dropped by the controller.
+  virtual void Stop() = 0;
+  // The local player leaves the game (for the menu or by closing).
+  virtual void PlayerLeft() {}
+
+ protected:
+  OpponentListener* Listener() const { return m_listener; }
+
+ private:
+  OpponentListener* m_listener = nullptr;
+};
+
+}  // namespace quarnel::game
