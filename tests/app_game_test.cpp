@@ -96,7 +96,7 @@ struct Match {
 
   bool WaitForPlayer() {
     return QTest::qWaitFor(
-        [&] { return !game.GameActive() || game.GameResult() != 0 || (game.SideToMove() == 2 && !game.Thinking()); },
+        [&] { return !game.GameActive() || game.GameResult() != game::Result::InPlay || (game.SideToMove() == game::Side::Player && !game.Thinking()); },
         10000);
   }
 
@@ -104,9 +104,9 @@ struct Match {
   // illegal drop first now and then, until the game is over.
   void PlayToTheEnd() {
     int turns = 0;
-    while (game.GameActive() && game.GameResult() == 0 && turns < 400) {
+    while (game.GameActive() && game.GameResult() == game::Result::InPlay && turns < 400) {
       ASSERT_TRUE(WaitForPlayer());
-      if (!game.GameActive() || game.GameResult() != 0) break;
+      if (!game.GameActive() || game.GameResult() != game::Result::InPlay) break;
       rules::Position expected{game.Board(), 2, game.Movable()};
       rules::Move leg;
       rules::ForEachLeg(expected.board, expected.movable, 2, [&](int, const rules::Move& m) {
@@ -118,7 +118,7 @@ struct Match {
         // Back onto its own square: refused, nothing changes.
         Drag(leg.fromRow, leg.fromCol, leg.fromRow, leg.fromCol);
         ASSERT_EQ(game.Board(), expected.board);
-        ASSERT_EQ(game.SideToMove(), 2);
+        ASSERT_EQ(game.SideToMove(), game::Side::Player);
       }
       const auto linesBefore = game.MoveList().lines.size();
       Drag(leg.fromRow, leg.fromCol, leg.toRow, leg.toCol);
@@ -127,10 +127,10 @@ struct Match {
       if (passed) {
         ++turns;
         // The leg is in the move list, named as the player sees it.
-        const std::string legText = rules::SquareName(leg.fromRow, leg.fromCol, game.PlayerColour()).Text() + ":" +
-                                    rules::SquareName(leg.toRow, leg.toCol, game.PlayerColour()).Text();
+        const std::string legText = rules::SquareName(leg.fromRow, leg.fromCol, game::SideNumber(game.PlayerColour())).Text() + ":" +
+                                    rules::SquareName(leg.toRow, leg.toCol, game::SideNumber(game.PlayerColour())).Text();
         // The first mover opens a line, the second completes it.
-        const std::size_t added = game.PlayerColour() == 2 ? 1 : 0;
+        const std::size_t added = game.PlayerColour() == game::Side::Player ? 1 : 0;
         ASSERT_EQ(game.MoveList().lines.size(), linesBefore + added);
         const std::string& line = game.MoveList().lines.back();
         ASSERT_GE(line.size(), legText.size());
@@ -149,7 +149,7 @@ TEST(SingleGame, PlayedToTheEndByDraggingPiecesThenBackToTheMenu) {
   ASSERT_EQ(m.p.form.CurrentScene(), app::TForm1::Scene::Menu);
   m.p.form.MGamePC1->trigger();
   ASSERT_EQ(m.p.form.CurrentScene(), app::TForm1::Scene::Game);
-  EXPECT_EQ(m.game.SideToMove(), 2);
+  EXPECT_EQ(m.game.SideToMove(), game::Side::Player);
   EXPECT_EQ(m.p.form.Memo1->toPlainText().split('\n').value(2), "You/Computer");
 
   Answerer toMenu(2);  // "To menu" on the result
@@ -199,7 +199,7 @@ TEST(SingleGame, ANewLevelAppliesFromTheComputersNextSearch) {
   Match m;
   m.p.form.MGamePC1->trigger();
   Answerer ok(1);
-  for (int turn = 0; turn < 3 && m.game.GameResult() == 0; ++turn) {
+  for (int turn = 0; turn < 3 && m.game.GameResult() == game::Result::InPlay; ++turn) {
     ASSERT_TRUE(m.WaitForPlayer());
     rules::Move leg;
     rules::ForEachLeg(m.game.Board(), m.game.Movable(), 2, [&](int, const rules::Move& l) {
@@ -213,8 +213,8 @@ TEST(SingleGame, ANewLevelAppliesFromTheComputersNextSearch) {
     }
     m.Drag(leg.fromRow, leg.fromCol, leg.toRow, leg.toCol);
     ASSERT_TRUE(m.WaitForPlayer());
-    if (m.game.GameResult() != 0) GTEST_SKIP() << "the game ended early";
-    EXPECT_EQ(m.game.ItMax(), turn == 2 ? 9 : 7) << "turn " << turn;
+    if (m.game.GameResult() != game::Result::InPlay) GTEST_SKIP() << "the game ended early";
+    EXPECT_EQ(m.session.Computer().ItMax(), turn == 2 ? 9 : 7) << "turn " << turn;
   }
 }
 
@@ -245,8 +245,8 @@ TEST(Tournament, ANewPlayerJoinsTheClubThroughItsWindowsAndKeepsTheScore) {
   });
   m.p.form.MGamePCT->trigger();
   ASSERT_EQ(m.p.form.CurrentScene(), app::TForm1::Scene::Game);
-  EXPECT_EQ(m.game.GameMode(), game::mode::NewTournamentPlayer);
-  EXPECT_EQ(m.game.PlayerColour(), 1);  // a new player's first game: the computer opens
+  EXPECT_EQ(m.game.GameMode(), game::Mode::NewPlayer);
+  EXPECT_EQ(m.game.PlayerColour(), game::Side::Opponent);  // a new player's first game: the computer opens
   EXPECT_EQ(m.game.OwnName(), "Mila");
   EXPECT_TRUE(m.p.form.CButtons[0]->isEnabled());  // the score in a tournament game
 
@@ -254,7 +254,7 @@ TEST(Tournament, ANewPlayerJoinsTheClubThroughItsWindowsAndKeepsTheScore) {
   ASSERT_TRUE(m.WaitForPlayer());
   Answerer yes(1);
   ClickButton(m.p.form.CButtons[1]);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return m.game.GameResult() != 0; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return m.game.GameResult() != game::Result::InPlay; }, 5000));
   EXPECT_EQ(yes.shown.front(), game::msg::Surrender);
 
   // Mila is a member now, in memory and in the sealed club file.
@@ -267,7 +267,7 @@ TEST(Tournament, ANewPlayerJoinsTheClubThroughItsWindowsAndKeepsTheScore) {
   auto read = files::ReadClubLog(clubFile);
   ASSERT_TRUE(read);
   EXPECT_EQ(read->table[1], mila);
-  EXPECT_EQ(m.game.GameMode(), game::mode::NewTournamentPlayer);
+  EXPECT_EQ(m.game.GameMode(), game::Mode::NewPlayer);
 }
 
 }  // namespace

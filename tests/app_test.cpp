@@ -33,6 +33,7 @@
 #include "files/history_logs.h"
 #include "files/settings.h"
 #include "app_fixture.h"
+#include "game_fakes.h"
 #include "temp_dir.h"
 #include "words/words.h"
 
@@ -144,7 +145,7 @@ TEST(MenuScene, AClickEndsTheSplashAndShowsTheRoom) {
   ASSERT_TRUE(p.Start());
   p.ClickSplash();
   EXPECT_EQ(p.form.CurrentScene(), TForm1::Scene::Menu);
-  EXPECT_TRUE(p.form.MenuActive());
+  EXPECT_FALSE(p.form.GameShown());
   EXPECT_FALSE(p.form.Timer2->isActive());
   EXPECT_EQ(p.form.Splash(), nullptr);
 
@@ -182,6 +183,7 @@ TEST(MenuScene, ThePicturesOfTheRoomAreItsCommands) {
   ProgramFolder folder;
   Program p(folder);
   ASSERT_TRUE(p.Start());
+  p.PlugGame();
   p.ClickSplash();
   QTest::mouseClick(p.form.RxGIFAnPCL, Qt::LeftButton, {}, QPoint(30, 45));
   EXPECT_EQ(p.form.CurrentScene(), TForm1::Scene::Game);
@@ -219,7 +221,7 @@ void ExpectPieceOnCell(Program& p, const QImage& shown, int row, int col, int co
     centre = board.topLeft() + QPoint(corner.x + 20, corner.y + 20);
   }
   const QImage& piece =
-      p.form.Renderer().PiecePicture(bv::SlotOfCode(code, p.form.PlayerColour()), code == 3 || code == 4);
+      p.form.Renderer().PiecePicture(bv::SlotOfCode(code, quarnel::game::SideNumber(p.form.ShownPlayerColour())), code == 3 || code == 4);
   EXPECT_EQ(shown.pixel(centre), piece.pixel(20, 20)) << row << " " << col;
 }
 
@@ -227,10 +229,11 @@ TEST(GameScreen, AFlatBoardSitsInTheMiddleWithItsPiecesOnTheirCells) {
   ProgramFolder folder;
   Program p(folder);
   ASSERT_TRUE(p.Start());
+  p.PlugGame();
   p.ClickSplash();
   p.form.MGamePC1->trigger();
   ASSERT_EQ(p.form.CurrentScene(), TForm1::Scene::Game);
-  EXPECT_TRUE(p.form.GameActive());
+  EXPECT_TRUE(p.form.GameShown());
   EXPECT_EQ(p.form.Image1->geometry(), QRect(278, 80, 344, 344));
   EXPECT_TRUE(p.form.CButtons[5]->isVisible());
   EXPECT_EQ(p.form.CButtons[0]->pos(), QPoint(69, 250));
@@ -270,7 +273,7 @@ TEST(GameScreen, APerspectiveBoardSitsLeftWithItsPiecesStandingInTheirCells) {
   ASSERT_TRUE(p.Start());
   EXPECT_TRUE(p.messages.empty());
   p.ClickSplash();
-  p.form.StartGameMode(7, false, 1);
+  p.form.ShowGameScene(quarnel::game::Mode::Single, false, quarnel::game::Side::Opponent);
   ASSERT_EQ(p.form.Renderer().Theme(), 12);
   EXPECT_EQ(p.form.Image1->geometry(), QRect(10, 80, 566, 344));
   EXPECT_FALSE(p.form.CButtons[0]->isVisible());
@@ -293,7 +296,7 @@ TEST(GameScreen, TheLeadersFigurePlaysToItsPeakWhenTheBalanceTurns) {
   Program p(folder);
   ASSERT_TRUE(p.Start());
   p.ClickSplash();
-  p.form.StartGameMode(7, false, 2);
+  p.form.ShowGameScene(quarnel::game::Mode::Single, false, quarnel::game::Side::Player);
   EXPECT_FALSE(p.form.RxGIFAn1->isAnimating());
   EXPECT_FALSE(p.form.RxGIFAn2->isAnimating());
   quarnel::rules::Board b = quarnel::rules::Board::Start();
@@ -306,27 +309,6 @@ TEST(GameScreen, TheLeadersFigurePlaysToItsPeakWhenTheBalanceTurns) {
   while (p.form.RxGIFAn2->isAnimating() && timer.elapsed() < 5000) QTest::qWait(20);
   EXPECT_FALSE(p.form.RxGIFAn2->isAnimating());
   EXPECT_EQ(p.form.RxGIFAn2->frame(), 4);
-  EXPECT_FALSE(p.form.EndgameMode());
-}
-
-TEST(GameScreen, FivePiecesLeftTurnTheEndgameOn) {
-  ProgramFolder folder;
-  Program p(folder);
-  ASSERT_TRUE(p.Start());
-  p.ClickSplash();
-  p.form.StartGameMode(7);
-  quarnel::rules::Board b = quarnel::rules::Board::Empty();
-  for (int col : {4, 6, 8}) b.at(3, col) = quarnel::rules::Man1;
-  for (int col : {3, 5}) b.at(10, col) = quarnel::rules::Man2;
-  b.at(10, 7) = quarnel::rules::Man2;
-  p.form.ShowPosition(b);
-  EXPECT_FALSE(p.form.EndgameMode());
-  b.at(10, 7) = quarnel::rules::Empty;
-  p.form.ShowPosition(b);
-  EXPECT_TRUE(p.form.EndgameMode());
-  b.at(10, 7) = quarnel::rules::Man2;
-  p.form.ShowPosition(b);
-  EXPECT_TRUE(p.form.EndgameMode());  // never switched back off by the drawing
 }
 
 // The options dialog changes theme, pieces and scheme in the middle of a
@@ -336,7 +318,7 @@ TEST(GameScreen, ANewThemePieceSetAndSchemeTakeEffectDuringAGame) {
   Program p(folder);
   ASSERT_TRUE(p.Start());
   p.ClickSplash();
-  p.form.StartGameMode(7, false, 2);
+  p.form.ShowGameScene(quarnel::game::Mode::Single, false, quarnel::game::Side::Player);
   p.form.LoadBoardTheme(16);
   p.form.RelayoutGameScreen();
   EXPECT_EQ(p.form.Image1->geometry(), QRect(10, 80, 695, 409));
@@ -367,10 +349,10 @@ TEST(GameScreen, ToMenuBringsTheRoomBack) {
   Program p(folder);
   ASSERT_TRUE(p.Start());
   p.ClickSplash();
-  p.form.MGamePC1->trigger();
-  p.form.MExitM->trigger();
+  p.form.ShowGameScene(quarnel::game::Mode::Single, false, quarnel::game::Side::Player);
+  p.form.ReturnToMenu();  // no game plugged in: the scene simply changes
   EXPECT_EQ(p.form.CurrentScene(), TForm1::Scene::Menu);
-  EXPECT_FALSE(p.form.GameActive());
+  EXPECT_FALSE(p.form.GameShown());
   EXPECT_FALSE(p.form.Image1->isVisible());
   EXPECT_FALSE(p.form.CButtons[5]->isVisible());
   EXPECT_TRUE(p.form.RxGIFAnKamin->isVisible());
@@ -380,18 +362,18 @@ TEST(GameScreen, ToMenuBringsTheRoomBack) {
 
 TEST(GameScreen, ChatLinesTakeTheColourOfTheirSide) {
   ProgramFolder folder;
+  quarnel::testing::ScriptedOpponent remote(true);  // outlives the game that plays it
   Program p(folder);
   ASSERT_TRUE(p.Start());
-  p.ClickSplash();
-  p.form.StartGameMode(7, true, 2);
+  p.PlugGame().Controller().StartNetworkGame(quarnel::game::Mode::Single, remote, quarnel::game::Side::Player);
   EXPECT_TRUE(p.form.Memo2->isVisible());
   EXPECT_TRUE(p.form.Edit1->isVisible());
   EXPECT_FALSE(p.form.NuvLabelTime->isVisible());
   EXPECT_TRUE(p.form.MNih->isEnabled());
   EXPECT_EQ(p.form.MNih->text(), "To offer a drawn game");
-  p.form.AddChatLine(1, "hello");
-  p.form.AddChatLine(2, "");
-  p.form.AddChatLine(2, "hi");
+  p.form.AddChatLine(quarnel::game::Side::Opponent, "hello");
+  p.form.AddChatLine(quarnel::game::Side::Player, "");
+  p.form.AddChatLine(quarnel::game::Side::Player, "hi");
   ASSERT_EQ(p.form.ChatColours().size(), 2u);
   EXPECT_EQ(p.form.ChatColours()[0], bv::SideTextColour(1, 2, p.form.Settings().pieceSet));
   EXPECT_EQ(p.form.ChatColours()[1], bv::SideTextColour(2, 2, p.form.Settings().pieceSet));

@@ -2,11 +2,14 @@
 // board picture of the current theme, and the drawing of the board, the
 // strip of remaining pieces, the leader figures, the turn indicator and the
 // chat list.
+#include <QCursor>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTimer>
 
@@ -147,6 +150,11 @@ void TForm1::CreateGameScreen() {
   Edit1->setMaxLength(kChatInputMaxLength);
   Edit1->hide();
 
+  m_liftedPiece = new PictureBox(m_client);
+  m_liftedPiece->setObjectName("LiftedPiece");
+  m_liftedPiece->setAttribute(Qt::WA_TransparentForMouseEvents);
+  m_liftedPiece->hide();
+
   connect(Image1, &PictureBox::mousePressed, this, [this](QPoint at, Qt::MouseButton) {
     if (m_game) m_game->BoardMouseDown(at);
   });
@@ -170,32 +178,28 @@ void TForm1::HideGameScreen() {
 
 // --- entering and leaving the game screen ----------------------------------------
 
-void TForm1::StartGameMode(int gameMode, bool networkGame, int playerColour) {
-  m_menuActive = false;
-  m_gameMode = gameMode;
-  m_networkGame = networkGame;
-  m_playerColour = playerColour == 1 ? 1 : 2;
+void TForm1::ShowGameScene(game::Mode, bool networkGame, game::Side playerColour) {
+  m_shown = Shown{};
+  m_shown.networkGame = networkGame;
+  m_shown.playerColour = playerColour == game::Side::Opponent ? game::Side::Opponent : game::Side::Player;
   m_leader.Reset();
-  m_endgameMode = false;
 
   // The room goes, the game screen comes.
   ShowMenuScene(false);
   m_scene = Scene::Game;
-  m_gameActive = true;
   m_chatColours.clear();
   Memo2->clear();
   Memo1->clear();
   ApplyLanguage();
   if (m_settings.rain) SetRain(false);
 
-  m_renderer.ApplyCoordinateLabels(m_playerColour);
-  m_board = rules::Board::Start();
+  m_renderer.ApplyCoordinateLabels(game::SideNumber(m_shown.playerColour));
   LayoutGameScreen();
   SetMenuState(2);
-  NuvLabelName->SetCaption(Word(161) + " : " + Word(127));
+  NuvLabelName->SetCaption(QString());
   NuvLabelScore->SetCaption("0:00:00 : 0:00:00");
   NuvLabelTime->SetCaption("0:00:00");
-  ShowTurnIndicator(m_playerColour);
+  ShowTurnIndicator(m_shown.playerColour);
 }
 
 void TForm1::ReturnToMenu() {
@@ -207,17 +211,112 @@ void TForm1::ReturnToMenu() {
 }
 
 void TForm1::LeaveGameScene() {
+  PutDownPiece();
   HideGameScreen();
   for (bv::AnimatedPicture* a : {RxGIFAn1, RxGIFAn2, RxGIFAn3}) a->clear();
   MExitM->setEnabled(false);
-  m_gameMode = 0;
   TimerPl1->stop();
   TimerPl2->stop();
-  m_gameActive = false;
-  m_menuActive = true;
   m_scene = Scene::Menu;
   ShowMenuScene(true);
 }
+
+void TForm1::ShowMoveList(const QStringList& lines) {
+  Memo1->setPlainText(lines.join('\n'));
+  Memo1->verticalScrollBar()->setValue(Memo1->verticalScrollBar()->maximum());
+}
+
+void TForm1::ShowNames(const QString& names) { NuvLabelName->SetCaption(names); }
+
+void TForm1::ShowClocks(const QString& text, bool playerRunning, bool opponentRunning) {
+  NuvLabelScore->SetCaption(text);
+  // The window's clock timers run exactly while the game's clocks do.
+  const auto follow = [](QTimer* timer, bool running) {
+    if (running && !timer->isActive()) timer->start();
+    if (!running) timer->stop();
+  };
+  follow(TimerPl1, opponentRunning);
+  follow(TimerPl2, playerRunning);
+}
+
+// The game's commands; the items that do not depend on the game are the
+// menu state's.
+void TForm1::ShowCommands(const game::Commands& c) {
+  const auto both = [](QAction* item, bv::StyledButton* button, bool on) {
+    item->setEnabled(on);
+    if (button) button->setEnabled(on);
+  };
+  both(MWon, CButtons[1], c.surrender);
+  both(MNih, CButtons[2], c.draw);
+  both(MSave, CButtons[3], c.save);
+  both(MExitM, CButtons[5], c.toMenu);
+  both(MLoad, nullptr, c.load);
+  both(MScore, CButtons[0], c.score);
+  for (QAction* a : {MGamePC1, MGamePCT, MGameNet1, MGameNetT}) a->setEnabled(c.startGames);
+}
+
+void TForm1::ShowThinkingStarted() {
+  ProgressBar1->setValue(0);
+  ProgressBar1->setVisible(m_settings.showTime && !m_shown.networkGame);
+}
+
+void TForm1::ShowThinkingProgress(int percent) { ProgressBar1->setValue(percent); }
+
+void TForm1::ShowThinkingTime(const QString& time) {
+  ProgressBar1->hide();
+  NuvLabelTime->SetCaption(time);
+  NuvLabelTime->setVisible(m_settings.showTime && !m_shown.networkGame);
+}
+
+// --- dragging a piece -------------------------------------------------------------
+
+std::pair<int, int> TForm1::CellAt(QPoint at) const {
+  const bv::CellRef cell = bv::CellAtPoint(m_renderer.Theme(), at.x(), at.y());
+  return {cell.row, cell.col};
+}
+
+void TForm1::SetBoardCursor(bool overMovablePiece) {
+  Image1->setCursor(overMovablePiece ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+namespace {
+// Top-left of the piece picture of a cell in the board picture.
+QPoint PieceTopLeft(int theme, int row, int col) {
+  const bv::PixelPoint p =
+      bv::BoardThemeAt(theme).Is3D() ? bv::CellBox3D(theme, col, row) : bv::CellTopLeft2D(theme, row, col);
+  return {p.x, p.y};
+}
+}  // namespace
+
+void TForm1::LiftPiece(int row, int col, int code, QPoint at) {
+  const bool king = code == rules::King1 || code == rules::King2;
+  // The board without the piece; the piece itself floats above everything
+  // in the client area, so it stays under the pointer off the board too.
+  m_renderer.DrawBoardCell(row, col, rules::Empty);
+  PresentBoard();
+  const bv::Slot slot = bv::SlotOfCode(code, game::SideNumber(m_shown.playerColour));
+  const QImage piece = m_renderer.PiecePicture(slot, king);
+  m_liftedPiece->SetPicture(piece);
+  m_liftedPiece->resize(piece.size());
+  m_grabOffset = at - PieceTopLeft(m_renderer.Theme(), row, col);
+  static const QCursor dragCursor(QPixmap::fromImage(bv::BuiltinPicture("CURSOR1")));
+  QGuiApplication::setOverrideCursor(dragCursor);
+  m_liftedPiece->show();
+  m_liftedPiece->raise();
+  MovePiece(at);
+}
+
+void TForm1::MovePiece(QPoint at) {
+  if (m_liftedPiece->isVisible()) m_liftedPiece->move(Image1->mapTo(m_client, at - m_grabOffset));
+}
+
+void TForm1::PutDownPiece() {
+  if (!m_liftedPiece->isVisible()) return;
+  m_liftedPiece->hide();
+  QGuiApplication::restoreOverrideCursor();
+}
+
+bool TForm1::PieceLifted() const { return m_liftedPiece->isVisible(); }
 
 // --- layout -------------------------------------------------------------------------
 
@@ -269,7 +368,7 @@ void TForm1::LayoutGameScreen() {
   in.handHeight = RxGIFAnHand->height();
   in.progressBarHeight = kProgressBarHeight;
   in.chatInputHeight = kChatInputHeight;
-  in.networkGame = m_networkGame;
+  in.networkGame = m_shown.networkGame;
   in.showTime = m_settings.showTime;
   m_layout = bv::ComputeGameScreenLayout(in);
   ApplyLayout();
@@ -324,13 +423,13 @@ void TForm1::ApplyLayout() {
   Place(Memo1, l.moveList);
   Memo1->setFont(LayoutFont(l.moveListFont));
   Memo1->raise();
-  if (m_networkGame) {
+  if (m_shown.networkGame) {
     Place(Memo2, l.chatList);
     Memo2->setFont(LayoutFont(l.chatFont));
     Place(Edit1, l.chatInput);
     Edit1->setFont(LayoutFont(l.chatFont));
     QPalette palette = Edit1->palette();
-    palette.setColor(QPalette::Text, bv::SideTextColour(2, m_playerColour, m_renderer.PieceSet()));
+    palette.setColor(QPalette::Text, bv::SideTextColour(2, game::SideNumber(m_shown.playerColour), m_renderer.PieceSet()));
     Edit1->setPalette(palette);
   } else {
     Memo2->hide();
@@ -338,31 +437,30 @@ void TForm1::ApplyLayout() {
   }
 
   Place(ImageStat, l.stripImage);
-  RxGIFAnHand->move(l.hand.left, l.hand.top);
+  // The hand keeps pointing at the side to move.
+  if (m_shown.turn == game::Side::None)
+    RxGIFAnHand->move(l.hand.left, l.hand.top);
+  else
+    ShowTurnIndicator(m_shown.turn);
 }
 
 // --- drawing ------------------------------------------------------------------------
 
-void TForm1::SetPlayerColour(int playerColour) {
-  m_playerColour = playerColour == 1 ? 1 : 2;
-  m_renderer.ApplyCoordinateLabels(m_playerColour);
+void TForm1::SetPlayerColour(game::Side playerColour) {
+  m_shown.playerColour = playerColour == game::Side::Opponent ? game::Side::Opponent : game::Side::Player;
+  m_renderer.ApplyCoordinateLabels(game::SideNumber(m_shown.playerColour));
   RedrawBoard();
 }
 
 void TForm1::ShowPosition(const rules::Board& board) {
-  m_board = board;
+  m_shown.board = board;
   RedrawBoard();
 }
 
 void TForm1::RedrawBoard() {
-  m_renderer.RedrawCells(m_board);
+  m_renderer.RedrawCells(m_shown.board);
   DrawMaterialStrip();
   PresentBoard();
-}
-
-void TForm1::DrawBoardCell(int row, int col, int code) {
-  if (rules::IsPlayable(row, col)) m_board.at(row, col) = static_cast<std::uint8_t>(code);
-  m_renderer.DrawBoardCell(row, col, code);
 }
 
 void TForm1::PresentBoard() {
@@ -371,9 +469,8 @@ void TForm1::PresentBoard() {
 }
 
 void TForm1::DrawMaterialStrip() {
-  const bv::MaterialResult material = m_renderer.DrawMaterialStrip(m_board);
+  const bv::MaterialResult material = m_renderer.DrawMaterialStrip(m_shown.board);
   ImageStat->SetPicture(m_renderer.StripImage());
-  if (material.endgame) m_endgameMode = true;
   UpdateLeaderFigures(material.balance);
 }
 
@@ -384,31 +481,32 @@ void TForm1::RxGIFAn2FrameChanged(int frame) { FigureFrameChanged(RxGIFAn2, fram
 // A figure plays from rest to its peak or back and stops there; then the
 // leader logic looks again, with the game's result once there is one.
 void TForm1::FigureFrameChanged(bv::AnimatedPicture* figure, int frame) {
-  if (!m_gameActive || (frame != kLeaderRestFrame && frame != kLeaderPeakFrame)) return;
+  if (!GameShown() || (frame != kLeaderRestFrame && frame != kLeaderPeakFrame)) return;
   figure->stop();
   int outcome = 0;
   if (m_game && m_game->FinalOutcome(outcome))
     UpdateLeaderFigures(outcome);
   else
-    UpdateLeaderFigures(bv::CountMaterial(m_board).Balance());
+    UpdateLeaderFigures(bv::CountMaterial(m_shown.board).Balance());
 }
 
-void TForm1::ShowTurnIndicator(int side) {
-  m_turnSide = side;
-  if (side != 1 && side != 2) {
+void TForm1::ShowTurnIndicator(game::Side side) {
+  m_shown.turn = side;
+  if (side == game::Side::None) {
     RxGIFAnHand->stop();
     RxGIFAnHand->hide();
     return;
   }
-  RxGIFAnHand->move(m_layout.hand.left, m_layout.strip.y0 + (side == 1 ? bv::kHandStepDown : 0));
+  RxGIFAnHand->move(m_layout.hand.left, m_layout.strip.y0 + (side == game::Side::Opponent ? bv::kHandStepDown : 0));
   RxGIFAnHand->show();
   RxGIFAnHand->raise();
   RxGIFAnHand->start();
 }
 
-void TForm1::AddChatLine(int side, const QString& text) {
+void TForm1::AddChatLine(game::Side side, const QString& text) {
   if (text.isEmpty()) return;
-  const QColor colour = bv::SideTextColour(side, m_playerColour, m_renderer.PieceSet());
+  const QColor colour = bv::SideTextColour(game::SideNumber(side), game::SideNumber(m_shown.playerColour),
+                                           m_renderer.PieceSet());
   m_chatColours.push_back(colour);
   auto* item = new QListWidgetItem(text);
   item->setForeground(colour);
@@ -422,7 +520,7 @@ void TForm1::LoadBoardTheme(int theme) {
   const bv::BoardRenderer::BoardLoad load = m_renderer.LoadBoardPictures(theme, m_programFolder);
   m_settings.boardTheme = load.theme;
   if (load.packMissing) m_showMessage(Word(104) + bv::BoardRenderer::kBoardPackFile, QString());
-  if (m_scene == Scene::Game) m_renderer.ApplyCoordinateLabels(m_playerColour);
+  if (m_scene == Scene::Game) m_renderer.ApplyCoordinateLabels(game::SideNumber(m_shown.playerColour));
 }
 
 void TForm1::RelayoutGameScreen() {
@@ -434,12 +532,12 @@ void TForm1::ChangePieceSet(int set) {
   m_renderer.LoadPiecePictures(set);
   m_settings.pieceSet = m_renderer.PieceSet();
   if (m_scene != Scene::Game) return;
-  m_renderer.RedrawCells(m_board);
+  m_renderer.RedrawCells(m_shown.board);
   PresentBoard();
   LoadFigureAnimations();
   DrawMaterialStrip();
   QPalette palette = Edit1->palette();
-  palette.setColor(QPalette::Text, bv::SideTextColour(2, m_playerColour, m_renderer.PieceSet()));
+  palette.setColor(QPalette::Text, bv::SideTextColour(2, game::SideNumber(m_shown.playerColour), m_renderer.PieceSet()));
   Edit1->setPalette(palette);
 }
 

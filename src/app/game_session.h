@@ -1,17 +1,18 @@
 // The game as the main window sees it: joins the window-free game
 // controller to TForm1. Window events become controller calls (GamePort);
-// what the controller decides becomes drawing, sounds, dialogs and command
-// states (GameView). Dragging a piece is drawn here; whether a pick or a
-// drop is allowed is the controller's to say.
+// what the controller decides becomes drawing on the game screen, sounds,
+// dialogs and command states (GameView). Whether a pick or a drop is
+// allowed is the controller's to say; the session only follows the pointer.
 #pragma once
 
-#include <QImage>
 #include <QPoint>
 
+#include <cstdint>
 #include <memory>
 
 #include "app/game_port.h"
 #include "game/club_tournament.h"
+#include "game/computer_opponent.h"
 #include "game/game_controller.h"
 #include "game/threaded_computer.h"
 
@@ -22,15 +23,19 @@ class TFormTable;
 
 namespace quarnel::app {
 
+class GameScreen;
 class TForm1;
 
 class GameSession : public GamePort, public game::GameView {
  public:
   // Call after the window's first paint: the club log has been read then.
-  explicit GameSession(TForm1& form);
+  // `computer` plays side 1 in local games; without one the session's own
+  // computer searches on a worker thread.
+  explicit GameSession(TForm1& form, game::Opponent* computer = nullptr);
   ~GameSession() override;
 
   game::GameController& Controller() { return m_controller; }
+  game::ComputerOpponent& Computer() { return m_computer; }
   game::ClubTournament& Club() { return *m_club; }
   // The club members window, once a tournament has been chosen (tests).
   dialogs::TFormTable* MembersWindow() { return m_members.get(); }
@@ -61,11 +66,11 @@ class GameSession : public GamePort, public game::GameView {
   // GameView
   void BoardChanged() override;
   void MaterialChanged() override {}
-  void ClocksChanged() override;
+  void ClocksChanged(const game::ClockDisplay& clocks) override;
   void MoveListChanged() override;
   void NamesChanged() override;
   void CommandsChanged(const game::Commands& commands) override;
-  void TurnIndicator(int side) override;
+  void TurnIndicator(game::Side side) override;
   void ThinkingStarted() override;
   void ThinkingProgress(int percent) override;
   void ThinkingFinished(double thinkingTime) override;
@@ -76,31 +81,27 @@ class GameSession : public GamePort, public game::GameView {
   void AnnounceTop10(bool in, int score, int place) override;
   void FileWriteFailed(const std::string& path) override;
   void ShowMenu() override;
-  void ShowGame(int gameMode, int playerColour) override;
+  void ShowGame(game::Mode mode, bool networkGame, game::Side playerColour) override;
+  std::string Word(int entry) const override;
+  void ChatLine(game::Side side, const std::string& text) override;
+  void OpponentGone(game::GoneReason reason) override;
 
   // The drag in progress, for tests.
-  bool Dragging() const { return m_dragging; }
+  bool Dragging() const { return m_pickedRow != 0; }
 
  private:
-  // The cell under a point of the board picture, (0, 0) when none.
-  std::pair<int, int> CellAt(QPoint at) const;
-  // Top-left of the piece picture of a cell in the board picture.
-  QPoint PieceTopLeft(int row, int col) const;
-
   TForm1& m_form;
+  GameScreen& m_screen;
   game::SystemTime m_time;
-  game::ThreadedComputer m_computer;
+  game::ThreadedComputer m_search;
+  game::ComputerOpponent m_computer;
   std::unique_ptr<game::ClubTournament> m_club;
   game::GameController m_controller;
   // The club's entry windows, made when a tournament is first chosen.
   std::unique_ptr<dialogs::TFormPw> m_welcome;
   std::unique_ptr<dialogs::TFormTable> m_members;
 
-  bool m_dragging = false;
   int m_pickedRow = 0, m_pickedCol = 0;
-  bool m_pickedIsKing = false;
-  QPoint m_grabOffset;
-  QImage m_dragBackground;
 };
 
 }  // namespace quarnel::app

@@ -96,7 +96,9 @@ TForm1::TForm1(QString programFolder, QWidget* parent)
 
 TForm1::~TForm1() = default;
 
-void TForm1::UpdateLeaderFigures(int balance) { m_leader.Update(balance, m_playerColour, *m_figures); }
+void TForm1::UpdateLeaderFigures(int balance) {
+  m_leader.Update(balance, game::SideNumber(m_shown.playerColour), *m_figures);
+}
 
 QString TForm1::DataFile(const char* name) const { return QDir(m_programFolder).filePath(name); }
 
@@ -247,7 +249,7 @@ bool TForm1::FirstPaint() {
 void TForm1::closeEvent(QCloseEvent* event) {
   // While the splash runs nothing is at stake; during a game the game may
   // ask the player and refuse.
-  if (m_scene == Scene::Game && m_gameActive && m_game && !m_startupFailed && !m_game->FormCloseQuery()) {
+  if (GameShown() && m_game && !m_startupFailed && !m_game->FormCloseQuery()) {
     event->ignore();
     return;
   }
@@ -259,12 +261,12 @@ void TForm1::CloseDown() {
   if (m_closing) return;
   m_closing = true;
   Timer2->stop();
-  if (m_gameActive && m_game) m_game->Closing();
+  if (m_game) m_game->Closing();
+  PutDownPiece();
   for (bv::AnimatedPicture* a : findChildren<bv::AnimatedPicture*>()) {
     a->stop();
     a->clear();
   }
-  m_gameActive = false;
   SetRain(false);
   WriteSettingsFile();
   m_sounds->UnloadSpeechPack();
@@ -284,20 +286,14 @@ void TForm1::SetMenuState(int state) {
   enable({MGame->menuAction(), MClub->menuAction(), MHelp->menuAction(), MOptions, MExit, MChamp, MNet, MAbout},
          true);
   if (state == 1) {
-    enable({MGamePC1, MGamePCT, MGameNet1, MGameNetT}, true);
-    enable({MWon, MNih, MSave, MLoad, MSaveH, MExitM, MScore}, false);
+    // No game: only the game-start commands.
+    ShowCommands(game::Commands{});
+    MSaveH->setEnabled(false);
     return;
   }
-  enable({MWon, MSave, MSaveH, MExitM}, true);
-  CButtons[1]->setEnabled(true);
-  enable({MGamePC1, MGamePCT, MGameNet1, MGameNetT}, false);
-  MNih->setText(Word(m_networkGame ? 21 : 20));
-  MNih->setEnabled(m_networkGame);
-  CButtons[2]->setEnabled(m_networkGame);
-  MLoad->setEnabled(!m_networkGame && m_gameMode == 7);
-  const bool tournament = !m_networkGame && m_gameMode >= 1 && m_gameMode <= 6;
-  MScore->setEnabled(tournament);
-  CButtons[0]->setEnabled(tournament);
+  // The game's own commands come from the game (ShowCommands).
+  MSaveH->setEnabled(true);
+  MNih->setText(Word(m_shown.networkGame ? 21 : 20));
 }
 
 void TForm1::ApplyLanguage() {
@@ -311,7 +307,7 @@ void TForm1::ApplyLanguage() {
                               {MClub->menuAction(), 30}, {MChamp, 31},   {MNet, 32},     {MScore, 37},
                               {MHelp->menuAction(), 38}, {MAbout, 40},   {MPapa, 354}};
   for (const Caption& c : captions) c.action->setText(Word(c.entry));
-  MNih->setText(Word(m_gameActive && m_networkGame ? 21 : 20));
+  MNih->setText(Word(GameShown() && m_shown.networkGame ? 21 : 20));
 
   const std::pair<bv::AnimatedPicture*, int> hints[] = {
       {RxGIFAnRose, 32}, {RxGIFAnExit, 29}, {RxGIFAnOptions, 26}, {RxGIFAnKubok, 31}, {RxGIFAnPopR, 17},
@@ -349,10 +345,7 @@ void TForm1::ApplyColorScheme() {
 // --- commands ------------------------------------------------------------------
 
 void TForm1::MGamePC1Click() {
-  if (m_game)
-    m_game->StartGame(GamePort::GameKind::SingleComputer);
-  else
-    StartGameMode(7);
+  if (m_game) m_game->StartGame(GamePort::GameKind::SingleComputer);
 }
 
 void TForm1::MGamePCTClick() {
@@ -387,7 +380,7 @@ void TForm1::MSaveHClick() {
   if (m_game) m_game->SaveMoveList();
 }
 
-void TForm1::MOptionsClick() { OpenOptions(m_gameActive); }
+void TForm1::MOptionsClick() { OpenOptions(GameShown()); }
 void TForm1::RxGIFAnOptionsClick() { OpenOptions(false); }
 void TForm1::CButton5Click() { OpenOptions(true); }
 
@@ -426,7 +419,7 @@ void TForm1::RainChanged(bool playing) { SetRain(playing); }
 
 void TForm1::ShowTimeChanged(bool on) {
   if (m_scene != Scene::Game) return;
-  NuvLabelTime->setVisible(on && !m_networkGame);
+  NuvLabelTime->setVisible(on && !m_shown.networkGame);
   if (!on) ProgressBar1->hide();
 }
 

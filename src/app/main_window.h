@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/game_port.h"
+#include "app/game_screen_view.h"
 #include "dialogs/options_target.h"
 #include "board_view/layout.h"
 #include "board_view/rendering.h"
@@ -49,19 +50,22 @@ class TFormInfo;
 class TFormOpt;
 }  // namespace quarnel::dialogs
 
+namespace quarnel::testing {
+class TForm1UnderTest;
+}
+
 namespace quarnel::app {
 
 class ClientArea;
 class PictureBox;
+struct SceneTables;
 
-class TForm1 : public QMainWindow, public dialogs::OptionsTarget {
+class TForm1 : public QMainWindow, public dialogs::OptionsTarget, public GameScreen {
   Q_OBJECT
 
  public:
   static constexpr int kClientWidth = 900;
   static constexpr int kClientHeight = 600;
-  static constexpr int kGameCode = 23;
-  static constexpr int kDataVersion = 15;
   static constexpr const char* kSettingsFile = "Quarnel.cfg";
   static constexpr const char* kClubFile = "Quarnel.clb";
   static constexpr const char* kNetFile = "Quarnel.net";
@@ -109,29 +113,37 @@ class TForm1 : public QMainWindow, public dialogs::OptionsTarget {
   void SetMenuState(int state);
   void SetRain(bool on);
 
-  // --- the game screen --------------------------------------------------------
+  // --- the game screen (GameScreen) --------------------------------------------
 
-  // Shows the game scene for a game of `gameMode` whose first mover is
-  // `playerColour`, with the start position until the game shows another.
-  void StartGameMode(int gameMode, bool networkGame = false, int playerColour = 2);
+  void ShowGameScene(game::Mode mode, bool networkGame, game::Side playerColour) override;
+  void LeaveGameScene() override;
+  void SetPlayerColour(game::Side playerColour) override;
+  void ShowPosition(const rules::Board& board) override;
+  void ShowMoveList(const QStringList& lines) override;
+  void ShowNames(const QString& names) override;
+  void ShowClocks(const QString& text, bool playerRunning, bool opponentRunning) override;
+  void ShowCommands(const game::Commands& commands) override;
+  void ShowTurnIndicator(game::Side side) override;
+  void ShowThinkingStarted() override;
+  void ShowThinkingProgress(int percent) override;
+  void ShowThinkingTime(const QString& time) override;
+  void UpdateLeaderFigures(int balance) override;
+  void AddChatLine(game::Side side, const QString& text) override;
+  std::pair<int, int> CellAt(QPoint at) const override;
+  void SetBoardCursor(bool overMovablePiece) override;
+  void LiftPiece(int row, int col, int code, QPoint at) override;
+  void MovePiece(QPoint at) override;
+  void PutDownPiece() override;
+  bool PieceLifted() const override;
+  QWidget* DialogParent() override { return this; }
+
   void LayoutGameScreen();
-  // A loaded game names another first mover: labels and piece colours follow.
-  void SetPlayerColour(int playerColour);
-  // The position to show; redraws the board and the strip.
-  void ShowPosition(const rules::Board& board);
   void RedrawBoard();
-  void DrawBoardCell(int row, int col, int code);
   void PresentBoard();
   void DrawMaterialStrip();
-  void UpdateLeaderFigures(int balance);
-  // 1 or 2: the hand points at that side's row of the strip; 0 hides it.
-  void ShowTurnIndicator(int side);
-  void AddChatLine(int side, const QString& text);
   // "To menu": the game decides (it may ask the player); with no game
   // plugged in the scene simply changes.
   void ReturnToMenu();
-  // Hides the game scene and shows the menu scene.
-  void LeaveGameScene();
 
   // --- settings changed while the program runs (the options dialog) -------------
 
@@ -161,91 +173,15 @@ class TForm1 : public QMainWindow, public dialogs::OptionsTarget {
   board_view::BoardRenderer& Renderer() { return m_renderer; }
   const board_view::GameScreenLayout& Layout() const { return m_layout; }
   const board_view::SplashPainter* Splash() const { return m_splash.get(); }
-  bool GameActive() const { return m_gameActive; }
-  bool MenuActive() const { return m_menuActive; }
-  bool EndgameMode() const { return m_endgameMode; }
-  void SetEndgameMode(bool on) { m_endgameMode = on; }
-  int PlayerColour() const { return m_playerColour; }
+  // The game screen is up (a game is active).
+  bool GameShown() const { return m_scene == Scene::Game; }
+  // The first mover the game screen is drawn for.
+  game::Side ShownPlayerColour() const { return m_shown.playerColour; }
   // Voice cannot be switched on for the rest of the run (no speech pack).
   bool VoiceLocked() const { return m_voiceLocked; }
   const std::vector<QColor>& ChatColours() const { return m_chatColours; }
   // The client area as the player sees it, children included.
   QImage RenderClientArea();
-
-  // --- controls, named as in the window's form ---------------------------------
-
-  QMenu* MGame = nullptr;
-  QAction* MGamePC1 = nullptr;
-  QAction* MGamePCT = nullptr;
-  QAction* MGameNet1 = nullptr;
-  QAction* MGameNetT = nullptr;
-  QAction* MWon = nullptr;
-  QAction* MNih = nullptr;
-  QAction* MSave = nullptr;
-  QAction* MLoad = nullptr;
-  QAction* MSaveH = nullptr;
-  QAction* MOptions = nullptr;
-  QAction* MExitM = nullptr;
-  QAction* MExit = nullptr;
-  QMenu* MClub = nullptr;
-  QAction* MChamp = nullptr;
-  QAction* MNet = nullptr;
-  QAction* MScore = nullptr;
-  QMenu* MHelp = nullptr;
-  QAction* MAbout = nullptr;
-  QAction* MPapa = nullptr;
-
-  QTimer* Timer1 = nullptr;    // opponent tick, 1000 ms, always on
-  QTimer* Timer2 = nullptr;    // splash animation, 30 ms
-  QTimer* TimerPl1 = nullptr;  // the opponent's clock
-  QTimer* TimerPl2 = nullptr;  // the local player's clock
-
-  // Menu scene.
-  board_view::AnimatedPicture* RxGIFAnWindow = nullptr;
-  board_view::AnimatedPicture* RxGIFAnRose = nullptr;
-  board_view::AnimatedPicture* RxGIFAnKamin = nullptr;
-  board_view::AnimatedPicture* RxGIFAnLamp = nullptr;
-  board_view::AnimatedPicture* RxGIFAnExit = nullptr;
-  board_view::AnimatedPicture* RxGIFAnOptions = nullptr;
-  board_view::AnimatedPicture* RxGIFAnPopR = nullptr;
-  board_view::AnimatedPicture* RxGIFAnPopB = nullptr;
-  board_view::AnimatedPicture* RxGIFAnPCL = nullptr;
-  board_view::AnimatedPicture* RxGIFAnPCR = nullptr;
-  board_view::AnimatedPicture* RxGIFAnKubok = nullptr;
-  board_view::AnimatedPicture* RxGIFAnLarezR = nullptr;
-  PictureBox* ImWT = nullptr;
-  PictureBox* ImChat = nullptr;
-  PictureBox* ImAndroid = nullptr;
-  PictureBox* ImStat = nullptr;
-  PictureBox* ImTour = nullptr;
-  PictureBox* ImHelp = nullptr;
-  PictureBox* ImAc = nullptr;
-  PictureBox* ImGP = nullptr;
-  PictureBox* ImCapt = nullptr;
-
-  // Game screen.
-  PictureBox* Image1 = nullptr;
-  PictureBox* ImageStat = nullptr;
-  PictureBox* ImageFr = nullptr;
-  QWidget* Panel1 = nullptr;
-  PictureBox* ImagePan = nullptr;
-  board_view::AnimatedPicture* RxGIFAn1 = nullptr;
-  board_view::AnimatedPicture* RxGIFAn2 = nullptr;
-  board_view::AnimatedPicture* RxGIFAn3 = nullptr;
-  board_view::AnimatedPicture* RxGIFAnHand = nullptr;
-  std::array<board_view::StyledButton*, 6> CButtons{};  // CButton1 .. CButton6
-  board_view::StyledButton* CButtonNo = nullptr;
-  board_view::TNuvLabel* NuvLabelName = nullptr;
-  board_view::TNuvLabel* NuvLabelScore = nullptr;
-  board_view::TNuvLabel* NuvLabelTime = nullptr;
-  board_view::TNuvLabel* NuvLabelSco1 = nullptr;
-  board_view::TNuvLabel* NuvLabelSco2 = nullptr;
-  board_view::TNuvLabel* NuvLabelMes = nullptr;
-  QProgressBar* ProgressBar1 = nullptr;
-  QPlainTextEdit* Memo1 = nullptr;
-  QListWidget* Memo2 = nullptr;
-  QLineEdit* Edit1 = nullptr;
-  board_view::BalloonHint* Hint = nullptr;
 
  signals:
   // The start-up found a log missing or damaged; the program ends.
@@ -323,7 +259,86 @@ class TForm1 : public QMainWindow, public dialogs::OptionsTarget {
 
  private:
   friend class ClientArea;
+  friend struct SceneTables;
+  // Tests drive the controls by name.
+  friend class testing::TForm1UnderTest;
   class Figures;
+
+  // Controls, named as in the window's form.
+
+  QMenu* MGame = nullptr;
+  QAction* MGamePC1 = nullptr;
+  QAction* MGamePCT = nullptr;
+  QAction* MGameNet1 = nullptr;
+  QAction* MGameNetT = nullptr;
+  QAction* MWon = nullptr;
+  QAction* MNih = nullptr;
+  QAction* MSave = nullptr;
+  QAction* MLoad = nullptr;
+  QAction* MSaveH = nullptr;
+  QAction* MOptions = nullptr;
+  QAction* MExitM = nullptr;
+  QAction* MExit = nullptr;
+  QMenu* MClub = nullptr;
+  QAction* MChamp = nullptr;
+  QAction* MNet = nullptr;
+  QAction* MScore = nullptr;
+  QMenu* MHelp = nullptr;
+  QAction* MAbout = nullptr;
+  QAction* MPapa = nullptr;
+
+  QTimer* Timer1 = nullptr;    // opponent tick, 1000 ms, always on
+  QTimer* Timer2 = nullptr;    // splash animation, 30 ms
+  QTimer* TimerPl1 = nullptr;  // the opponent's clock
+  QTimer* TimerPl2 = nullptr;  // the local player's clock
+
+  // Menu scene.
+  board_view::AnimatedPicture* RxGIFAnWindow = nullptr;
+  board_view::AnimatedPicture* RxGIFAnRose = nullptr;
+  board_view::AnimatedPicture* RxGIFAnKamin = nullptr;
+  board_view::AnimatedPicture* RxGIFAnLamp = nullptr;
+  board_view::AnimatedPicture* RxGIFAnExit = nullptr;
+  board_view::AnimatedPicture* RxGIFAnOptions = nullptr;
+  board_view::AnimatedPicture* RxGIFAnPopR = nullptr;
+  board_view::AnimatedPicture* RxGIFAnPopB = nullptr;
+  board_view::AnimatedPicture* RxGIFAnPCL = nullptr;
+  board_view::AnimatedPicture* RxGIFAnPCR = nullptr;
+  board_view::AnimatedPicture* RxGIFAnKubok = nullptr;
+  board_view::AnimatedPicture* RxGIFAnLarezR = nullptr;
+  PictureBox* ImWT = nullptr;
+  PictureBox* ImChat = nullptr;
+  PictureBox* ImAndroid = nullptr;
+  PictureBox* ImStat = nullptr;
+  PictureBox* ImTour = nullptr;
+  PictureBox* ImHelp = nullptr;
+  PictureBox* ImAc = nullptr;
+  PictureBox* ImGP = nullptr;
+  PictureBox* ImCapt = nullptr;
+
+  // Game screen.
+  PictureBox* Image1 = nullptr;
+  PictureBox* ImageStat = nullptr;
+  PictureBox* ImageFr = nullptr;
+  QWidget* Panel1 = nullptr;
+  PictureBox* ImagePan = nullptr;
+  board_view::AnimatedPicture* RxGIFAn1 = nullptr;
+  board_view::AnimatedPicture* RxGIFAn2 = nullptr;
+  board_view::AnimatedPicture* RxGIFAn3 = nullptr;
+  board_view::AnimatedPicture* RxGIFAnHand = nullptr;
+  std::array<board_view::StyledButton*, 6> CButtons{};  // CButton1 .. CButton6
+  board_view::StyledButton* CButtonNo = nullptr;
+  board_view::TNuvLabel* NuvLabelName = nullptr;
+  board_view::TNuvLabel* NuvLabelScore = nullptr;
+  board_view::TNuvLabel* NuvLabelTime = nullptr;
+  board_view::TNuvLabel* NuvLabelSco1 = nullptr;
+  board_view::TNuvLabel* NuvLabelSco2 = nullptr;
+  board_view::TNuvLabel* NuvLabelMes = nullptr;
+  QProgressBar* ProgressBar1 = nullptr;
+  QPlainTextEdit* Memo1 = nullptr;
+  QListWidget* Memo2 = nullptr;
+  QLineEdit* Edit1 = nullptr;
+  board_view::BalloonHint* Hint = nullptr;
+
 
   void CreateMenu();
   void CreateControls();
@@ -367,14 +382,16 @@ class TForm1 : public QMainWindow, public dialogs::OptionsTarget {
   bool m_voiceLocked = false;
 
   Scene m_scene = Scene::Splash;
-  bool m_menuActive = false;
-  bool m_gameActive = false;
-  bool m_networkGame = false;
-  bool m_endgameMode = false;
-  int m_gameMode = 0;
-  int m_playerColour = 2;
-  int m_turnSide = 0;
-  rules::Board m_board = rules::Board::Start();
+  // What the game screen shows, as the game last told it.
+  struct Shown {
+    bool networkGame = false;
+    game::Side playerColour = game::Side::Player;
+    game::Side turn = game::Side::None;
+    rules::Board board = rules::Board::Start();
+  } m_shown;
+  // The piece being dragged, drawn over the whole client area.
+  PictureBox* m_liftedPiece = nullptr;
+  QPoint m_grabOffset;
   QImage m_menuBackground;
   QImage m_gameBackground;
   std::vector<QColor> m_chatColours;

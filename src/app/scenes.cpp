@@ -42,7 +42,20 @@ struct MenuObject {
   void (TForm1::*click)();
 };
 
-const MenuObject kMenuObjects[] = {
+struct LinkIcon {
+  PictureBox* TForm1::*control;
+  const char* name;
+  int left;
+  int top;
+  const char* picture;  // empty: the club account's picture, set by the club
+};
+
+}  // namespace
+
+// The room's objects and the link icons, by control (the controls are the
+// window's own).
+struct SceneTables {
+  static constexpr MenuObject kMenuObjects[] = {
     {&TForm1::RxGIFAnWindow, "RxGIFAnWindow", 4, 5, "GWindow", Showing::Animating, 0, nullptr},
     {&TForm1::RxGIFAnRose, "RxGIFAnRose", 125, 260, "GRose", Showing::Still, 0, &TForm1::RxGIFAnRoseClick},
     {&TForm1::RxGIFAnKamin, "RxGIFAnKamin", 420, 273, "GKamin", Showing::Animating, 0, nullptr},
@@ -59,15 +72,7 @@ const MenuObject kMenuObjects[] = {
      &TForm1::RxGIFAnLarezRClick},
 };
 
-struct LinkIcon {
-  PictureBox* TForm1::*control;
-  const char* name;
-  int left;
-  int top;
-  const char* picture;  // empty: the club account's picture, set by the club
-};
-
-const LinkIcon kLinkIcons[] = {
+  static constexpr LinkIcon kLinkIcons[] = {
     {&TForm1::ImWT, "ImWT", 837, 5, asset_names::kWorldTopTenIcon},
     {&TForm1::ImChat, "ImChat", 837, 58, asset_names::kChatIcon},
     {&TForm1::ImAndroid, "ImAndroid", 837, 111, asset_names::kAndroidIcon},
@@ -78,7 +83,7 @@ const LinkIcon kLinkIcons[] = {
     {&TForm1::ImGP, "ImGP", 731, 270, asset_names::kGooglePlayIcon},
 };
 
-QString LinkIconHint(const PictureBox* icon, const TForm1& form) {
+static QString LinkIconHint(const PictureBox* icon, const TForm1& form) {
   if (icon == form.ImWT) return "World Top Ten";
   if (icon == form.ImChat) return "Nuv Chat";
   if (icon == form.ImAndroid) return Word(46) + " \"Quarnel.apk\"";
@@ -89,16 +94,16 @@ QString LinkIconHint(const PictureBox* icon, const TForm1& form) {
   return icon->toolTip();  // the account icon's hint belongs to the club
 }
 
-const MenuObject* FindMenuObject(const TForm1& form, const QObject* widget) {
-  for (const MenuObject& o : kMenuObjects)
+static const MenuObject* FindMenuObject(const TForm1& form, const QObject* widget) {
+  for (const MenuObject& o : SceneTables::kMenuObjects)
     if (form.*o.control == widget) return &o;
   return nullptr;
 }
 
-}  // namespace
+};
 
 void TForm1::CreateMenuScene() {
-  for (const MenuObject& o : kMenuObjects) {
+  for (const MenuObject& o : SceneTables::kMenuObjects) {
     auto* picture = new bv::AnimatedPicture(m_client);
     picture->setObjectName(o.name);
     picture->move(o.left, o.top);
@@ -107,7 +112,7 @@ void TForm1::CreateMenuScene() {
     if (o.click) connect(picture, &bv::AnimatedPicture::clicked, this, o.click);
     picture->installEventFilter(this);
   }
-  for (const LinkIcon& icon : kLinkIcons) {
+  for (const LinkIcon& icon : SceneTables::kLinkIcons) {
     auto* box = new PictureBox(m_client);
     box->setObjectName(icon.name);
     box->setGeometry(icon.left, icon.top, kLinkIconSize, kLinkIconSize);
@@ -126,7 +131,7 @@ void TForm1::CreateMenuScene() {
 // and settle back on their still frame when it leaves.
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   if (m_scene == Scene::Menu && (event->type() == QEvent::Enter || event->type() == QEvent::Leave)) {
-    const MenuObject* o = FindMenuObject(*this, watched);
+    const MenuObject* o = SceneTables::FindMenuObject(*this, watched);
     if (o && o->showing == Showing::Still) {
       bv::AnimatedPicture* picture = this->*o->control;
       if (event->type() == QEvent::Enter) {
@@ -166,14 +171,13 @@ void TForm1::EndSplash() {
   Timer2->stop();
   m_splash.reset();
   m_scene = Scene::Menu;
-  m_menuActive = true;
   ShowMenuScene(true);
 }
 
 // --- the menu scene -------------------------------------------------------------
 
 void TForm1::LoadMenuAnimations() {
-  for (const MenuObject& o : kMenuObjects) {
+  for (const MenuObject& o : SceneTables::kMenuObjects) {
     bv::AnimatedPicture* picture = this->*o.control;
     picture->loadResource(o.animation);
     picture->move(o.left, o.top);
@@ -194,7 +198,7 @@ void TForm1::ShowMenuScene(bool visible) {
   if (visible) SetMenuState(1);
   HideGameScreen();
   m_client->SetPicture(m_menuBackground);
-  for (const MenuObject& o : kMenuObjects) {
+  for (const MenuObject& o : SceneTables::kMenuObjects) {
     bv::AnimatedPicture* picture = this->*o.control;
     switch (o.showing) {
       case Showing::Animating:
@@ -221,10 +225,10 @@ void TForm1::ShowMenuScene(bool visible) {
 QImage TForm1::BackgroundPart(const QRect& area) const { return m_menuBackground.copy(area); }
 
 void TForm1::ShowLinkIcons(bool visible) {
-  for (const LinkIcon& icon : kLinkIcons) {
+  for (const LinkIcon& icon : SceneTables::kLinkIcons) {
     PictureBox* box = this->*icon.control;
     box->setGeometry(icon.left, icon.top, kLinkIconSize, kLinkIconSize);
-    box->setToolTip(LinkIconHint(box, *this));
+    box->setToolTip(SceneTables::LinkIconHint(box, *this));
     const QImage picture = *icon.picture ? bv::BuiltinPicture(icon.picture) : QImage();
     QImage composed = BackgroundPart(box->geometry()).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QPainter p(&composed);
