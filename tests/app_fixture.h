@@ -139,8 +139,8 @@ struct Program {
     return form.FirstPaint();
   }
   // Plugs the real game in (after the start, as the program does).
-  quarnel::app::GameSession& PlugGame() {
-    session = std::make_unique<quarnel::app::GameSession>(form);
+  quarnel::app::GameSession& PlugGame(quarnel::game::Opponent* computer = nullptr) {
+    session = std::make_unique<quarnel::app::GameSession>(form, computer);
     form.SetGame(session.get());
     return *session;
   }

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -401,6 +402,76 @@ TEST(Closing, AWindowClosedBeforeItsFirstPaintLeavesTheSettingsFileAlone) {
   Program p(folder);
   p.form.close();
   EXPECT_EQ(folder.Dir().Read("Quarnel.cfg"), "not touched");
+}
+
+}  // namespace
+
+namespace {
+
+using quarnel::testing::ScriptedOpponent;
+
+QPoint CellCentreOnBoard(Program& p, int row, int col) {
+  const auto tl = bv::CellTopLeft2D(p.form.Renderer().Theme(), row, col);
+  return {tl.x + 20, tl.y + 20};
+}
+
+// The game screen follows the game through its view: the opponent's clock
+// ticks on screen while it thinks, the piece follows the pointer off the
+// board, and the hand keeps pointing at the side to move.
+TEST(GameScreenView, ClocksPieceAndHandFollowTheGame) {
+  ProgramFolder folder;
+  ScriptedOpponent computer;  // outlives the game that plays it
+  computer.hold = true;
+  Program p(folder);
+  ASSERT_TRUE(p.Start());
+  p.form.Settings().sound = p.form.Settings().voice = false;
+  quarnel::app::GameSession& session = p.PlugGame(&computer);
+  p.ClickSplash();
+  p.form.MGamePC1->trigger();
+  ASSERT_EQ(p.form.CurrentScene(), TForm1::Scene::Game);
+
+  // A pressed piece leaves its cell and floats with the pointer, over the
+  // board and beside it.
+  QWidget* liftedPiece = p.form.findChild<QWidget*>("LiftedPiece");
+  ASSERT_NE(liftedPiece, nullptr);
+  const QPoint from = CellCentreOnBoard(p, 8, 3);
+  QTest::mousePress(p.form.Image1, Qt::LeftButton, {}, from);
+  ASSERT_TRUE(session.Dragging());
+  EXPECT_TRUE(liftedPiece->isVisible());
+  ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+  const QPoint outside(-60, 30);  // left of the board, over the window
+  QTest::mouseMove(p.form.Image1, outside);
+  const QPoint expected = p.form.Image1->mapTo(p.Client(), outside);
+  EXPECT_TRUE(liftedPiece->geometry().contains(expected)) << liftedPiece->geometry().x() << " " << expected.x();
+  EXPECT_NE(QGuiApplication::overrideCursor(), nullptr);
+  // Dropped there it goes back; then a real step.
+  QTest::mouseRelease(p.form.Image1, Qt::LeftButton, {}, outside);
+  EXPECT_FALSE(liftedPiece->isVisible());
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(session.Controller().Board(), quarnel::rules::Board::Start());
+  const QPoint to = CellCentreOnBoard(p, 7, 4);
+  QTest::mousePress(p.form.Image1, Qt::LeftButton, {}, from);
+  QTest::mouseMove(p.form.Image1, to);
+  QTest::mouseRelease(p.form.Image1, Qt::LeftButton, {}, to);
+  ASSERT_EQ(session.Controller().SideToMove(), quarnel::game::Side::Opponent);
+
+  // The computer thinks: its clock runs on screen, the player's stands.
+  EXPECT_TRUE(p.form.TimerPl1->isActive());
+  EXPECT_FALSE(p.form.TimerPl2->isActive());
+  session.OpponentTick();
+  ASSERT_TRUE(session.Controller().Thinking());
+
+  // A new board while it thinks: the hand still points at its row.
+  p.form.LoadBoardTheme(3);
+  p.form.RelayoutGameScreen();
+  EXPECT_EQ(p.form.RxGIFAnHand->y(), p.form.Layout().strip.y0 + bv::kHandStepDown);
+
+  computer.legs = {{5, 4, 6, 5}};
+  computer.Answer();
+  EXPECT_FALSE(p.form.TimerPl1->isActive());
+  EXPECT_TRUE(p.form.TimerPl2->isActive());
+  EXPECT_EQ(p.form.RxGIFAnHand->y(), p.form.Layout().strip.y0);
+  EXPECT_TRUE(p.form.MSave->isEnabled());
 }
 
 }  // namespace

@@ -348,6 +348,9 @@ TEST(Clocks, TimeTextAndTheMidnightRule) {
   EXPECT_EQ(c.total, 0);
   c.Update(1.5 * game::kSecond);
   EXPECT_EQ(game::TimeText(c.total), "0:00:01");
+  // The system clock set back an hour: the interval is not counted.
+  c.Update(1.5 * game::kSecond - 1.0 / 24);
+  EXPECT_EQ(game::TimeText(c.total), "0:00:01");
 }
 
 }  // namespace
@@ -407,6 +410,229 @@ TEST(ThreadedComputer, AnswersOnThePostingThreadAndDropsCancelledAnswers) {
   queue.Post([&] { marker = true; });
   queue.RunUntil([&] { return marker; });
   EXPECT_FALSE(late);
+}
+
+}  // namespace
+
+namespace {
+
+using quarnel::testing::ScriptedOpponent;
+
+// The first legal leg of `side` in the given position.
+rules::Move FirstLeg(const rules::Board& board, const rules::Movable& movable, int side) {
+  rules::Move leg;
+  rules::ForEachLeg(board, movable, side, [&](int, const rules::Move& m) {
+    leg = m;
+    return false;
+  });
+  return leg;
+}
+
+struct OpponentFixture {
+  RecordingView view;
+  FakeTime time;
+  ScriptedOpponent opponent;
+  GameController game{view, opponent, time};
+};
+
+// A whole game against an opponent that answers through the same calls as
+// the computer: every request shows the position as it stands, every local
+// leg is told, and the game ends with a result.
+TEST(GameAgainstAnOpponent, AScriptedOpponentPlaysAWholeGame) {
+  OpponentFixture f;
+  f.opponent.hold = true;
+  f.game.Options().firstCourse = game::Side::Opponent;
+  f.game.StartGameMode(game::Mode::Single);
+  f.view.answers = {1};
+  int playerLegs = 0;
+  for (int step = 0; step < 2000 && f.game.GameResult() == game::Result::InPlay; ++step) {
+    if (f.game.SideToMove() == game::Side::Player && !f.game.Thinking()) {
+      const rules::Move leg = FirstLeg(f.game.Board(), f.game.Movable(), 2);
+      ASSERT_NE(f.game.DropPiece(leg.fromRow, leg.fromCol, leg.toRow, leg.toCol), GameController::Drop::Illegal);
+      ++playerLegs;
+      continue;
+    }
+    const rules::Board before = f.game.Board();
+    f.game.OpponentTick();
+    ASSERT_TRUE(f.game.Thinking());
+    const game::TurnRequest& request = f.opponent.requests.back();
+    ASSERT_EQ(request.board, before);
+    f.opponent.legs = {FirstLeg(request.board, request.movable, 1)};
+    f.opponent.Answer();
+    ASSERT_FALSE(f.game.Thinking());
+  }
+  EXPECT_NE(f.game.GameResult(), game::Result::InPlay);
+  EXPECT_EQ(f.game.GamePhase(), game::Phase::Over);
+  EXPECT_EQ(static_cast<int>(f.opponent.localLegs.size()), playerLegs);
+  EXPECT_GE(f.opponent.stops, 1);  // told the game is over
+  EXPECT_GT(f.game.MoveNumber(), 5);
+}
+
+// The clock display follows the running clock through every hand-over,
+// after a load too: the window ticks exactly the clock shown running.
+TEST(GameAgainstAnOpponent, TheRunningClockIsShownAfterEveryHandOver) {
+  OpponentFixture f;
+  f.opponent.hold = true;
+  f.game.StartGameMode(game::Mode::Single);
+  ASSERT_EQ(f.game.DropPiece(8, 3, 7, 4), GameController::Drop::TurnOver);
+  ASSERT_FALSE(f.view.clocks.empty());
+  EXPECT_TRUE(f.view.clocks.back().opponentRunning);  // the computer's time runs while it thinks
+  EXPECT_FALSE(f.view.clocks.back().playerRunning);
+  f.game.OpponentTick();
+  f.time.Advance(3);
+  f.game.OpponentClockTick();
+  EXPECT_EQ(f.view.clocks.back().text, "0:00:00 : 0:00:03");
+  f.opponent.legs = {{5, 4, 6, 5}};
+  f.opponent.Answer();
+  EXPECT_TRUE(f.view.clocks.back().playerRunning);
+  EXPECT_FALSE(f.view.clocks.back().opponentRunning);
+
+  f.game.LoadGame({rules::Board::Start(), 2});
+  EXPECT_TRUE(f.view.clocks.back().playerRunning);
+  f.time.Advance(30);
+  f.game.PlayerClockTick();
+  EXPECT_EQ(f.view.clocks.back().text, "0:00:30 : 0:00:03");
+  ASSERT_EQ(f.game.DropPiece(8, 3, 7, 4), GameController::Drop::TurnOver);
+  EXPECT_TRUE(f.view.clocks.back().opponentRunning);
+}
+
+TEST(GameAgainstAnOpponent, TheComputersFirstLiftOfAGameIsSpoken) {
+  OpponentFixture f;
+  f.game.Options().firstCourse = game::Side::Opponent;
+  f.game.StartGameMode(game::Mode::Single);
+  f.view.sounds.clear();
+  f.opponent.legs = {{5, 4, 6, 5}};
+  f.game.OpponentTick();
+  ASSERT_FALSE(f.view.sounds.empty());
+  EXPECT_EQ(f.view.sounds.front(), "say154!");
+}
+
+// Saving hands the loaded game to the player, so it is offered only while
+// the player is to move.
+TEST(GameAgainstAnOpponent, SaveIsOfferedOnlyOnThePlayersTurn) {
+  OpponentFixture f;
+  f.opponent.hold = true;
+  f.game.Options().firstCourse = game::Side::Opponent;
+  f.game.StartGameMode(game::Mode::Single);
+  EXPECT_FALSE(f.view.commands.save);
+  f.game.OpponentTick();
+  f.opponent.legs = {{5, 4, 6, 5}};
+  f.opponent.Answer();
+  EXPECT_TRUE(f.view.commands.save);
+  ASSERT_EQ(f.game.DropPiece(8, 3, 7, 4), GameController::Drop::TurnOver);
+  EXPECT_FALSE(f.view.commands.save);
+}
+
+// An answer that arrives while a question is open waits for it: closing
+// while the computer answers never plays its leg, and "No" plays it later.
+TEST(GameAgainstAnOpponent, AnAnswerDuringAQuestionWaitsForIt) {
+  for (const int answer : {1, 2}) {
+    OpponentFixture f;
+    f.opponent.hold = true;
+    f.game.Options().firstCourse = game::Side::Opponent;
+    f.game.StartGameMode(game::Mode::Single);
+    f.game.OpponentTick();
+    f.opponent.legs = {{5, 4, 6, 5}};
+    f.view.answers = {answer};
+    f.view.duringQuestion = [&] {
+      f.opponent.Answer();
+      f.game.OpponentTick();  // the tick keeps firing meanwhile
+    };
+    const bool mayClose = f.game.FormCloseQuery();
+    EXPECT_EQ(mayClose, answer == 1);
+    EXPECT_EQ(f.game.Board(), rules::Board::Start()) << "answer " << answer;
+    if (mayClose) {
+      f.game.Closing();
+      f.game.OpponentTick();
+      EXPECT_EQ(f.game.Board(), rules::Board::Start());
+      EXPECT_FALSE(f.game.GameActive());
+    } else {
+      f.game.OpponentTick();
+      EXPECT_EQ(f.game.Board().at(6, 5), rules::Man1);
+      EXPECT_EQ(f.game.SideToMove(), game::Side::Player);
+    }
+  }
+}
+
+// A person's legs come unasked: each waits for its own tick, and nothing
+// that is not a legal leg on side 1's turn reaches the board.
+TEST(GameAgainstAPerson, LegsArePlayedOnePerTickAndBadOnesEndTheGame) {
+  struct Case {
+    const char* name;
+    std::vector<rules::Move> legs;  // sent after the player's first turn
+    bool played;                    // all of them reach the board
+  };
+  // From the start position with the player's (8,3)->(7,4) played.
+  const Case cases[] = {
+      {"a step", {{5, 4, 6, 5}}, true},
+      {"an illegal leg", {{5, 4, 7, 6}}, false},
+      {"a piece of the player's", {{7, 4, 6, 5}}, false},
+      {"two steps in one turn", {{5, 4, 6, 5}, {5, 6, 6, 7}}, false},
+  };
+  for (const Case& c : cases) {
+    OpponentFixture f;
+    ScriptedOpponent person(true);
+    f.game.StartNetworkGame(game::Mode::Single, person, game::Side::Player);
+    ASSERT_EQ(f.game.DropPiece(8, 3, 7, 4), GameController::Drop::TurnOver) << c.name;
+    EXPECT_EQ(person.localLegs.size(), 1u);
+    for (const rules::Move& leg : c.legs) person.Says().OpponentLeg(leg);
+    const rules::Board before = f.game.Board();
+    for (std::size_t i = 0; i < c.legs.size(); ++i) f.game.OpponentTick();
+    if (c.played) {
+      EXPECT_EQ(f.game.GameResult(), game::Result::InPlay) << c.name;
+      EXPECT_NE(f.game.Board(), before) << c.name;
+      EXPECT_TRUE(f.view.gone.empty()) << c.name;
+    } else {
+      EXPECT_EQ(f.game.GameResult(), game::Result::Won) << c.name;  // the copy left behind wins
+      EXPECT_EQ(f.view.gone, std::vector<game::GoneReason>{game::GoneReason::InvalidMessage}) << c.name;
+      EXPECT_TRUE(f.game.GameStopped()) << c.name;
+      ASSERT_FALSE(person.told.empty());
+      EXPECT_EQ(person.told.back(), "left") << c.name;
+    }
+  }
+  // A leg on the player's own turn is out of turn.
+  OpponentFixture f;
+  ScriptedOpponent person(true);
+  f.game.StartNetworkGame(game::Mode::Single, person, game::Side::Player);
+  person.Says().OpponentLeg({5, 4, 6, 5});
+  EXPECT_EQ(f.game.Board(), rules::Board::Start());
+  EXPECT_EQ(f.game.GameResult(), game::Result::Won);
+}
+
+TEST(GameAgainstAPerson, SavedGamesAreOnlyForGamesAgainstTheComputer) {
+  OpponentFixture f;
+  ScriptedOpponent person(true);
+  f.game.StartNetworkGame(game::Mode::Single, person, game::Side::Player);
+  EXPECT_FALSE(f.view.commands.load);
+  f.game.LoadGame({rules::Board::Start(), 1});
+  EXPECT_FALSE(f.game.SavedGameLoaded());
+  EXPECT_EQ(f.game.PlayerColour(), game::Side::Player);
+}
+
+TEST(ComputerOpponent, TheEndgameTableComesWithFivePiecesAndAFixedSeedRepeats) {
+  RecordingView view;
+  FakeTime time;
+  ScriptedComputer search;
+  game::ComputerOpponent computer(search, 7);
+  GameController g(view, computer, time);
+  g.StartGameMode(game::Mode::Single);
+  g.LoadGame({BoardFromRows({"........", "x.x.....", "........", "........", "........", "........", "........",
+                             "o.o.o..."}),
+              2});
+  ASSERT_EQ(g.DropPiece(10, 3, 9, 4), GameController::Drop::TurnOver);
+  search.legs = {{4, 3, 5, 4}};
+  g.OpponentTick();
+  ASSERT_EQ(search.requests.size(), 1u);
+  EXPECT_TRUE(search.requests.back().endgameMode);  // five pieces
+  EXPECT_TRUE(computer.EndgameMode());
+  g.StartGameMode(game::Mode::Single);  // a new game starts without it
+  EXPECT_FALSE(computer.EndgameMode());
+
+  // Two computers given the same seed hand the same seeds to their searches.
+  ScriptedComputer other;
+  game::ComputerOpponent twin(other, 7);
+  twin.YourTurn({});
+  EXPECT_EQ(other.requests.back().seed, search.requests.front().seed);
 }
 
 }  // namespace
