@@ -152,4 +152,14 @@ struct Program {
   std::unique_ptr<quarnel::app::GameSession> session;
 };
 
+// A program started on a fresh folder, past the splash, in the room.
+struct InTheRoom {
+  ProgramFolder folder;
+  Program p{folder};
+  bool started = p.Start();
+  InTheRoom() {
+    if (started) p.ClickSplash();
+  }
+};
+
 }  // namespace quarnel::testing

@@ -41,6 +41,7 @@
 namespace {
 
 using quarnel::app::TForm1;
+using quarnel::testing::InTheRoom;
 using quarnel::testing::Program;
 using quarnel::testing::ProgramFolder;
 namespace bv = quarnel::board_view;
@@ -141,10 +142,9 @@ TEST(StartUp, TheMenusSpeakTheLanguageOfTheSettings) {
 // ---- the menu scene --------------------------------------------------------------
 
 TEST(MenuScene, AClickEndsTheSplashAndShowsTheRoom) {
-  ProgramFolder folder;
-  Program p(folder);
-  ASSERT_TRUE(p.Start());
-  p.ClickSplash();
+  InTheRoom room;
+  ASSERT_TRUE(room.started);
+  Program& p = room.p;
   EXPECT_EQ(p.form.CurrentScene(), TForm1::Scene::Menu);
   EXPECT_FALSE(p.form.GameShown());
   EXPECT_FALSE(p.form.Timer2->isActive());
@@ -191,10 +191,9 @@ TEST(MenuScene, ThePicturesOfTheRoomAreItsCommands) {
 }
 
 TEST(MenuScene, AStillObjectComesAliveUnderThePointer) {
-  ProgramFolder folder;
-  Program p(folder);
-  ASSERT_TRUE(p.Start());
-  p.ClickSplash();
+  InTheRoom room;
+  ASSERT_TRUE(room.started);
+  Program& p = room.p;
   bv::AnimatedPicture* options = p.form.RxGIFAnOptions;
   ASSERT_EQ(options->frame(), 5);
   QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
@@ -293,10 +292,9 @@ TEST(GameScreen, APerspectiveBoardSitsLeftWithItsPiecesStandingInTheirCells) {
 // The player's side gets ahead: its figure (the white slot's, on the right
 // with colour 2) plays up to its peak frame and stops there.
 TEST(GameScreen, TheLeadersFigurePlaysToItsPeakWhenTheBalanceTurns) {
-  ProgramFolder folder;
-  Program p(folder);
-  ASSERT_TRUE(p.Start());
-  p.ClickSplash();
+  InTheRoom room;
+  ASSERT_TRUE(room.started);
+  Program& p = room.p;
   p.form.ShowGameScene(quarnel::game::Mode::Single, false, quarnel::game::Side::Player);
   EXPECT_FALSE(p.form.RxGIFAn1->isAnimating());
   EXPECT_FALSE(p.form.RxGIFAn2->isAnimating());
@@ -315,10 +313,9 @@ TEST(GameScreen, TheLeadersFigurePlaysToItsPeakWhenTheBalanceTurns) {
 // The options dialog changes theme, pieces and scheme in the middle of a
 // game: the screen follows at once.
 TEST(GameScreen, ANewThemePieceSetAndSchemeTakeEffectDuringAGame) {
-  ProgramFolder folder;
-  Program p(folder);
-  ASSERT_TRUE(p.Start());
-  p.ClickSplash();
+  InTheRoom room;
+  ASSERT_TRUE(room.started);
+  Program& p = room.p;
   p.form.ShowGameScene(quarnel::game::Mode::Single, false, quarnel::game::Side::Player);
   p.form.LoadBoardTheme(16);
   p.form.RelayoutGameScreen();
@@ -335,10 +332,9 @@ TEST(GameScreen, ANewThemePieceSetAndSchemeTakeEffectDuringAGame) {
 }
 
 TEST(MenuScene, ASchemeChangeSwapsTheRoomAtOnce) {
-  ProgramFolder folder;
-  Program p(folder);
-  ASSERT_TRUE(p.Start());
-  p.ClickSplash();
+  InTheRoom room;
+  ASSERT_TRUE(room.started);
+  Program& p = room.p;
   p.form.ChangeColourScheme(1);
   const QImage shown = p.form.RenderClientArea();
   const QImage background = bv::BuiltinPicture("FonG", "jpg").convertToFormat(QImage::Format_RGB32);
@@ -346,10 +342,9 @@ TEST(MenuScene, ASchemeChangeSwapsTheRoomAtOnce) {
 }
 
 TEST(GameScreen, ToMenuBringsTheRoomBack) {
-  ProgramFolder folder;
-  Program p(folder);
-  ASSERT_TRUE(p.Start());
-  p.ClickSplash();
+  InTheRoom room;
+  ASSERT_TRUE(room.started);
+  Program& p = room.p;
   p.form.ShowGameScene(quarnel::game::Mode::Single, false, quarnel::game::Side::Player);
   p.form.ReturnToMenu();  // no game plugged in: the scene simply changes
   EXPECT_EQ(p.form.CurrentScene(), TForm1::Scene::Menu);
@@ -386,10 +381,9 @@ TEST(GameScreen, ChatLinesTakeTheColourOfTheirSide) {
 // ---- closing ------------------------------------------------------------------------
 
 TEST(Closing, WritesTheSettingsAsTheyStand) {
-  ProgramFolder folder;
-  Program p(folder);
-  ASSERT_TRUE(p.Start());
-  p.ClickSplash();
+  InTheRoom room;
+  ASSERT_TRUE(room.started);
+  Program& p = room.p;
   p.form.Settings().level = 11;
   EXPECT_TRUE(p.form.close());
   EXPECT_EQ(files::ReadSettings(folder.File("Quarnel.cfg")).settings.level, 11);

@@ -292,7 +292,6 @@ MaterialResult BoardRenderer::DrawMaterialStrip(const rules::Board& board) {
   MaterialResult result;
   result.count = CountMaterial(board);
   result.balance = result.count.Balance();
-  result.endgame = result.count.Total() <= kEndgamePieceCount;
 
   m_stripImage = m_stripBackground.copy();
   if (m_stripImage.isNull()) return result;

@@ -21,7 +21,6 @@ inline constexpr int kPieceSetCount = 4;
 inline constexpr int kSmallPieceSize = 25;
 inline constexpr int kMaterialTopRowY = 5;
 inline constexpr int kMaterialBottomRowY = 45;
-inline constexpr int kEndgamePieceCount = 5;  // at most this many pieces left: the endgame
 
 // The two halves of a piece set. The slot, not the side, decides the
 // picture: which side is drawn from which slot depends on who moves first.
@@ -62,13 +61,11 @@ struct MaterialCount {
 };
 MaterialCount CountMaterial(const rules::Board& board);
 
-// What DrawMaterialStrip found: the counts and whether the endgame has
-// begun (five pieces or fewer). The game turns its endgame mode on then and
-// never back off within a game.
+// What DrawMaterialStrip found: the counts and the balance the leader
+// figures follow.
 struct MaterialResult {
   MaterialCount count;
   int balance = 0;
-  bool endgame = false;
 };
 
 // The two animated figures beside the board, as the leader logic sees them.
