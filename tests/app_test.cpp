@@ -386,7 +386,7 @@ TEST(Closing, WritesTheSettingsAsTheyStand) {
   Program& p = room.p;
   p.form.Settings().level = 11;
   EXPECT_TRUE(p.form.close());
-  EXPECT_EQ(files::ReadSettings(folder.File("Quarnel.cfg")).settings.level, 11);
+  EXPECT_EQ(files::ReadSettings(room.folder.File("Quarnel.cfg")).settings.level, 11);
   EXPECT_FALSE(p.form.Sounds().SpeechAvailable());
 }
 
