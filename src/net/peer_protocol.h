@@ -1,0 +1,185 @@
+// The messages two copies of Quarnel exchange over one TCP connection, as
+// pure functions: formatting every message, and a reader that cuts the bytes
+// received into events. There are no sockets here: the connection feeds the
+// reader with whatever each read delivers and writes what the formatters
+// return, each message in one write.
+//
+// On the wire every text is Windows-1251, one byte per character; everything
+// handed in or out of this module is UTF-8.
+//
+// Messages (the texts are fixed by the peers that speak them):
+//   request   "nuv" GG VV "connect1" name      client -> server, GG = GameCode,
+//             [+ "$" rating]                   VV = DataVersion, two digits
+//   answer    "connect2" name                  server -> client
+//   leg       "hh" R1 C1 R2 C2 "#### #### ####"  the sender's rows and columns
+//                                              minus 2, one digit 1..8 each
+//   time      "ht" HH MM SS FF " #### ####"    the sender's thinking time,
+//                                              FF in hundredths of a second
+//   "hxwon #### #### ####" surrender, "hxtim ..." time-out, "hxni1 ..." draw
+//   offer, "hxni2 ..." draw accepted, "hxni3 ..." draw refused
+//   chat      "s" text                         text at most 20 characters
+//   abort     "abort"                          understood by a client only
+//
+// Framing. TCP delivers bytes, not messages, and the messages carry no end
+// mark, so the reader keeps what it has not used yet and decides like this:
+//  - Game messages are fixed 20-character frames starting with "h". A frame
+//    is taken once its 20 characters are there; a shorter tail waits for the
+//    next read. The tail is checked as it grows: a tail that can no longer
+//    become a valid frame is invalid at once, so the reader never holds more
+//    than 19 bytes of an unfinished message and anything that cannot become
+//    a message within 21 bytes is invalid long before 64 KiB pile up.
+//  - A chat line is "s" plus at most 20 characters. When at most 21
+//    characters have arrived from its "s" on, the line runs to the end of
+//    what has arrived and is shown whole, whatever it holds, e.g. "shi hxwon"
+//    shows "hi hxwon". When more have arrived, the line must end within its
+//    first 21 characters, so whatever follows starts inside them. The reader
+//    cuts the line before the last place there where a valid game frame
+//    starts (complete with valid contents, or a valid beginning running to
+//    the end of the data) or "abort" does; failing that, before the last "s"
+//    there; failing that, the line is too long and invalid. A complete
+//    frame never fits inside a 20-character chat text after its first
+//    character, and a false frame start would have to match the frame's
+//    digits and filler as well, so a leg or time message glued after a chat
+//    line is neither lost nor misframed. Two chat lines glued together may be
+//    cut at another "s" than the sender's; that changes only the text shown.
+//  - A chat line that ran to the end of a read with room left may have been
+//    cut by the network. When the bytes that come next cannot begin any
+//    message, they are the rest of that line, delivered as one more chat
+//    event, within the 20 characters the line has in all; a piece that
+//    begins like a message is read as one. An empty chat line gives no
+//    event.
+//  - A handshake text has no fixed length either. It is the first thing each
+//    side sends, and the other side sends nothing before it is answered, so
+//    once its fixed part and the first character of the name have arrived
+//    the handshake runs to the end of what has arrived. Until the handshake a server understands only the request
+//    and a client only the answer and "abort": anything else, a request with
+//    another GameCode, or another DataVersion outside the world tournament,
+//    is ignored and the reader keeps waiting. After it, a handshake text is
+//    an unknown message.
+//
+// Hostile input. The remote copy is not trusted. A leg with a character that
+// is not a digit 1..8, a leg whose cells are not dark cells one diagonal step
+// or jump apart, a time with minutes or seconds over 59, a frame whose filler
+// differs, an unknown message, a name over 10 characters (trailing blanks
+// aside), a chat line over 20 characters, a rating that is not a plain
+// decimal number, or a world tournament request without one: each gives one
+// `Invalid` event with the reason, and the reader stops (later bytes are
+// dropped; the caller ends the game and closes the connection). Names and
+// chat lines in events have control characters replaced by "?". Events come
+// in the order of their messages; those before an `Invalid` were valid.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "rules/board.h"
+
+namespace quarnel::net {
+
+enum class NetRole { Server = 1, Client = 2 };
+
+inline constexpr std::size_t kFrameLength = 20;
+inline constexpr std::size_t kMaxNameLength = 10;
+inline constexpr std::size_t kMaxChatLength = 20;
+
+inline constexpr std::string_view kSurrenderMessage = "hxwon #### #### ####";
+inline constexpr std::string_view kTimeOutMessage = "hxtim #### #### ####";
+inline constexpr std::string_view kDrawOfferMessage = "hxni1 #### #### ####";
+inline constexpr std::string_view kDrawAcceptedMessage = "hxni2 #### #### ####";
+inline constexpr std::string_view kDrawRefusedMessage = "hxni3 #### #### ####";
+inline constexpr std::string_view kAbortMessage = "abort";
+
+// ---- Formatting. Each result is the exact bytes of one message. ----
+
+// The client's request with its own name (cut to 10 characters). In the
+// world tournament the rating follows after "$", written with "." as the
+// decimal separator whatever the machine's locale; a "$" inside the name is
+// sent as "?" there so that the rating cannot be misread.
+std::string ConnectionRequest(std::string_view name);
+std::string ConnectionRequest(std::string_view name, double rating);
+// The server's answer with its own name (cut to 10 characters).
+std::string ConnectionAnswer(std::string_view name);
+// One leg in the sender's coordinates, both cells on the playable area 3..10.
+std::string LegMessage(const rules::Move& leg);
+// The sender's thinking time, given as a fraction of a day like the clocks
+// keep it; rounded to hundredths and held within 0 .. 99:59:59.99.
+std::string TimeMessage(double dayFraction);
+// "s" + the text cut to 20 characters, control characters sent as "?".
+std::string ChatMessage(std::string_view text);
+
+// A name or chat line as it may be shown or stored: what the wire can carry
+// (characters outside Windows-1251 become "?"), cut to 10 or 20 characters,
+// control characters replaced by "?"; names lose trailing blanks.
+std::string ShownName(std::string_view utf8);
+std::string ShownChatLine(std::string_view utf8);
+
+// ---- Reading ----
+
+enum class PeerEventKind {
+  Chat,              // text
+  HandshakeRequest,  // text = the client's name, rating in the world tournament
+  HandshakeAnswer,   // text = the server's name
+  Leg,               // leg, already turned into the receiver's coordinates
+  Time,              // hundredths = the sender's thinking time
+  Surrender,
+  TimeOut,
+  DrawOffer,
+  DrawAccepted,
+  DrawRefused,
+  Abort,    // the client drops the connection
+  Invalid,  // text = why, in English for logs; the caller ends the game
+};
+
+struct PeerEvent {
+  PeerEventKind kind = PeerEventKind::Invalid;
+  std::string text;
+  std::optional<double> rating;
+  rules::Move leg;
+  int hundredths = 0;
+
+  double TimeSeconds() const { return hundredths / 100.0; }
+  double TimeDayFraction() const { return hundredths / 8640000.0; }
+  friend bool operator==(const PeerEvent&, const PeerEvent&) = default;
+};
+
+// One line describing an event, for logs and test output.
+std::string Describe(const PeerEvent& event);
+
+// The reading side of one connection. It knows its role, whether the
+// handshake is done and whether the world tournament rules apply (the
+// request then carries a rating and its DataVersion is not compared).
+class PeerReader {
+ public:
+  explicit PeerReader(NetRole role, bool worldTournament = false);
+
+  // Takes the bytes of one read and returns the events of every message
+  // they complete, in order.
+  std::vector<PeerEvent> Feed(std::string_view bytes);
+
+  bool HandshakeDone() const { return m_handshakeDone; }
+  // True after an Invalid event, or after "abort" on a client: the reader
+  // ignores everything from then on.
+  bool Stopped() const { return m_stopped; }
+  // Bytes held for a message that has not arrived whole.
+  std::size_t Pending() const { return m_buffer.size(); }
+
+ private:
+  enum class Step { Consumed, Wait };
+  Step ReadHandshake(std::vector<PeerEvent>& events);
+  Step ReadGameMessage(std::size_t& pos, std::vector<PeerEvent>& events);
+  void ReadChat(std::size_t& pos, std::size_t start, std::size_t room, std::vector<PeerEvent>& events);
+  void Fail(std::vector<PeerEvent>& events, std::string reason);
+
+  NetRole m_role;
+  bool m_worldTournament;
+  bool m_handshakeDone = false;
+  bool m_stopped = false;
+  std::string m_buffer;
+  // Characters still free in a chat line that ran to the end of a read.
+  std::size_t m_chatRoom = 0;
+};
+
+}  // namespace quarnel::net
