@@ -16,6 +16,14 @@ if ! command -v clang++ >/dev/null; then
   echo "Fuzzing skipped: clang++ is not installed (apt-get install clang libclang-rt-14-dev)."
   exit 0
 fi
+probe=$(mktemp -d)
+trap 'rm -rf "$probe"' EXIT
+printf '%s\n' '#include <cstddef>' '#include <cstdint>' \
+  'extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t*, std::size_t) { return 0; }' >"$probe/probe.cpp"
+if ! clang++ -fsanitize=fuzzer "$probe/probe.cpp" -o "$probe/probe" 2>/dev/null; then
+  echo "Fuzzing skipped: clang++ cannot link libFuzzer (apt-get install libclang-rt-14-dev)."
+  exit 0
+fi
 
 if [ ! -f "$dir/build.ninja" ]; then
   launcher=()
