@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Quarnel twice (optimised, and with the
-# address and undefined-behaviour sanitizers) and runs every test in both.
-# Exits non-zero when anything fails.
+# Installs what is missing, checks the formatting of the sources, builds
+# Quarnel twice (optimised, and with the address and undefined-behaviour
+# sanitizers) and runs every test in both, then runs each fuzz target for a
+# short while (when clang is there). Exits non-zero when anything fails.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
 quarnel_install_missing
+quarnel_install_optional
+
+scripts/check-format.sh
 
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
@@ -16,3 +20,6 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 quarnel_build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DQUARNEL_SANITIZE=ON
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+
+# Each target for QUARNEL_FUZZ_SECONDS (default 20); skipped without clang.
+scripts/run-fuzz.sh "${QUARNEL_FUZZ_SECONDS:-20}"

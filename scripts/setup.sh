@@ -7,16 +7,24 @@ set -euo pipefail
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 
 QUARNEL_PACKAGES=(
-  cmake ninja-build g++ pkg-config ccache
+  cmake ninja-build g++ pkg-config ccache clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-httpserver-dev qt6-websockets-dev qt6-svg-dev
   libqt6sql6-sqlite
   espeak-ng sox fonts-comic-neue fonts-liberation fonts-dejavu-core
 )
 
+# Wanted by ./test.sh only, for the fuzz targets (clang and its libFuzzer
+# runtime); everything else works without them.
+QUARNEL_OPTIONAL_PACKAGES=(clang libclang-rt-14-dev)
+
+# quarnel_install_missing [PACKAGE...]: installs those of the packages (by
+# default QUARNEL_PACKAGES) that are missing.
 quarnel_install_missing() {
+  local wanted=("${QUARNEL_PACKAGES[@]}")
+  [ $# -gt 0 ] && wanted=("$@")
   local missing=()
-  for p in "${QUARNEL_PACKAGES[@]}"; do
+  for p in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
@@ -25,6 +33,12 @@ quarnel_install_missing() {
   [ "$(id -u)" -ne 0 ] && sudo="sudo"
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# Tries to install the optional packages; a failure is reported, not fatal.
+quarnel_install_optional() {
+  quarnel_install_missing "${QUARNEL_OPTIONAL_PACKAGES[@]}" ||
+    echo "Could not install ${QUARNEL_OPTIONAL_PACKAGES[*]}: the steps that need them are skipped."
 }
 
 # quarnel_build DIR [cmake options...]: configure once, then build incrementally.

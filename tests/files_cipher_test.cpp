@@ -83,6 +83,29 @@ TEST(TextCipher, TheKeyRunsSoRepeatedBytesDoNotRepeat) {
   EXPECT_EQ(std::string(text).find("xxx"), std::string::npos);
 }
 
+// Texts already stored must stay readable, so the key steps are pinned: each
+// key's run passes keys whose product with the multiplier overflows an int,
+// which once made the step undefined (caught by the fuzz build's sanitizer).
+TEST(TextCipher, StoredTextsOfEveryKeyStayTheSame) {
+  const std::string plain("Quarnel \xFF\x00\x98!", 12);
+  const struct {
+    CipherKey key;
+    const char* text;
+  } kStored[] = {
+      {CipherKey::Addresses, "OEhbnJ43JzqkfdeL"},
+      {CipherKey::Account, "gqGbpMchu71Q6u2_"},
+      {CipherKey::Tournament, "w9Fv_FW66wb8BJIt"},
+      {CipherKey::ClubPasswords, "j4e5saIA-G2Lgckh"},
+  };
+  for (const auto& stored : kStored) {
+    const TextCipher cipher(stored.key);
+    EXPECT_EQ(cipher.Encode(plain), stored.text);
+    const auto back = cipher.Decode(stored.text);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, plain);
+  }
+}
+
 TEST(TextCipher, CyrillicPasswordOfFiveCharactersGivesSeven) {
   const TextCipher cipher(CipherKey::ClubPasswords);
   const std::string password = "\u043F\u0430\u0440\u043E\u043B";  // "парол"

@@ -203,6 +203,44 @@ TEST(ClubLog, RoundTripKeepsEveryValue) {
   EXPECT_EQ(dir.Read("Quarnel.clb"), first);
 }
 
+// A number too large for its field is written as the largest the field
+// holds (the smallest for a negative one); written longer, it pushed the
+// fields after it out of place and the member read back as other numbers.
+TEST(ClubLog, NumbersBeyondTheirFieldsAreWrittenAtTheFieldsLimit) {
+  const struct {
+    int PlayerRecord::*field;
+    int value;
+    int written;
+  } kCases[] = {
+      {&PlayerRecord::totalRounds, 1234567, 999999},
+      {&PlayerRecord::prizes, 1000000, 999999},
+      {&PlayerRecord::penalties, -5, 0},
+      {&PlayerRecord::draws, 2000000, 999999},
+      {&PlayerRecord::generalScore, 12345678, 9999999},
+      {&PlayerRecord::generalScore, -1000000, -999999},
+      {&PlayerRecord::cycleDraws, 100, 99},
+      {&PlayerRecord::cycleScore, -1000, -999},
+      {&PlayerRecord::rating, 10020, 9999},
+      {&PlayerRecord::computerRating, -1000, -999},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(::testing::Message() << "value " << c.value);
+    TempDir dir;
+    ClubLog club = SampleClub();
+    club.table[2].*c.field = c.value;
+    ASSERT_FALSE(WriteClubLog(club, dir.File("Quarnel.clb")));
+    EXPECT_EQ(CheckLog(dir.File("Quarnel.clb"), LogKind::Club), LogCheck::Valid);
+    auto read = ReadClubLog(dir.File("Quarnel.clb"));
+    ASSERT_TRUE(read) << read.error().Message();
+    PlayerRecord expected = club.table[2];
+    expected.*c.field = c.written;
+    expected.cycleRounds = expected.totalRounds % 10;
+    EXPECT_EQ(read->table[2], expected);
+    EXPECT_EQ(read->table[1], club.table[1]);
+    EXPECT_EQ(read->table[3], club.table[3]);
+  }
+}
+
 TEST(ClubLog, ResealKeepsTheStatisticsMarker) {
   TempDir dir;
   ASSERT_FALSE(WriteClubLog(SampleClub(), dir.File("Quarnel.clb")));
@@ -504,6 +542,29 @@ TEST(NetLog, WrittenSealedAndReadBack) {
   EXPECT_EQ(read->entries, log.entries);
   EXPECT_EQ(read->tagLine, log.tagLine);
   EXPECT_EQ(read->entries[0].firstName, "\u042F");
+}
+
+// A count that has reached the largest number of its seven characters stays
+// there; counted on, it was written eight characters long and the history
+// read back as other numbers.
+TEST(NetLog, CountsStopAtTheLargestNumberTheirFieldsHold) {
+  constexpr int kLargest = 9999999;
+  const struct {
+    int NetEntry::*full;
+    int result;
+  } kCases[] = {{&NetEntry::firstWins, 2}, {&NetEntry::secondWins, 1}, {&NetEntry::gamesPlayed, 0}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(::testing::Message() << "result " << c.result);
+    TempDir dir;
+    NetLog log = TenEntries();
+    log.entries[0].*c.full = kLargest;
+    ASSERT_FALSE(WriteNetLog(log, dir.File("Quarnel.net"), NetGame{"02.02.2024", "Me", "P1", c.result}));
+    EXPECT_EQ(log.entries[0].*c.full, kLargest);
+    EXPECT_EQ(CheckLog(dir.File("Quarnel.net"), LogKind::Net), LogCheck::Valid);
+    auto read = ReadNetLog(dir.File("Quarnel.net"));
+    ASSERT_TRUE(read) << read.error().Message();
+    EXPECT_EQ(read->entries, log.entries);
+  }
 }
 
 TEST(NetLog, PeerNameWithLineBreaksCannotSplitTheFile) {

@@ -50,8 +50,11 @@ std::uint16_t StartKey(CipherKey key) {
   return kAddressesKey;
 }
 
+// The step is taken modulo 2^16. The sum and product are formed unsigned:
+// promoted to int, the product overflows for keys from about 0x8000 up.
 std::uint16_t NextKey(std::uint16_t key, unsigned char produced) {
-  return static_cast<std::uint16_t>((produced + key) * kMultiplier + kAddend);
+  const std::uint32_t sum = std::uint32_t{produced} + key;
+  return static_cast<std::uint16_t>(sum * kMultiplier + kAddend);
 }
 
 }  // namespace

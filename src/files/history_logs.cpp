@@ -19,6 +19,7 @@ constexpr std::size_t kNetLines = 12;
 constexpr std::size_t kMemberWidth = 70;
 constexpr std::size_t kChampionWidth = 17;
 constexpr std::size_t kNetEntryWidth = 51;
+constexpr int kNetCountMax = 9999999;  // the largest number of a 7-character count
 constexpr std::size_t kMinTagWidth = 17;
 constexpr std::size_t kSealWidth = 28;
 constexpr std::size_t kSealKept = 10;
@@ -99,7 +100,20 @@ std::string CleanCut(const std::string& text, std::size_t width) {
 }
 std::string TextField(const std::string& text, std::size_t width) { return PadRight(CleanCut(text, width), width); }
 
-std::string NumberField(int value, std::size_t width) { return PadLeft(std::to_string(value), width); }
+// A number right-aligned in its field. A value the field cannot hold is
+// written as the nearest one it can: a longer number would push every field
+// after it out of place and the record would read back as other numbers.
+// Counts are never negative (the reader refuses a negative count); scores and
+// ratings may be, using one place for the sign.
+std::string NumberField(int value, std::size_t width, bool mayBeNegative) {
+  long long largest = 1;
+  for (std::size_t i = 0; i < width; ++i) largest *= 10;
+  --largest;
+  const long long smallest = mayBeNegative ? -(largest / 10) : 0;
+  return PadLeft(std::to_string(std::clamp<long long>(value, smallest, largest)), width);
+}
+std::string CountField(int value, std::size_t width) { return NumberField(value, width, false); }
+std::string SignedField(int value, std::size_t width) { return NumberField(value, width, true); }
 
 // A number field of a raw line: blanks on the left, an optional minus sign
 // and at least one digit, nothing else.
@@ -122,10 +136,10 @@ std::string MemberLine(const PlayerRecord& r) {
   if (r.IsEmpty()) return std::string(kMemberWidth, '#');
   const std::string password = PadRight(FirstChars(r.password, 5), 5);
   return TextField(r.name, 10) + PadRight(TextCipher(CipherKey::ClubPasswords).EncodeText(password), 10) +
-         NumberField(r.totalRounds, 6) + NumberField(r.prizes, 6) + NumberField(r.penalties, 6) +
-         NumberField(r.draws, 6) + NumberField(r.generalScore, 7) + NumberField(r.cyclePrizes, 2) +
-         NumberField(r.cyclePenalties, 2) + NumberField(r.cycleDraws, 2) + NumberField(r.cycleScore, 4) + " " +
-         NumberField(r.rating, 4) + NumberField(r.computerRating, 4);
+         CountField(r.totalRounds, 6) + CountField(r.prizes, 6) + CountField(r.penalties, 6) + CountField(r.draws, 6) +
+         SignedField(r.generalScore, 7) + CountField(r.cyclePrizes, 2) + CountField(r.cyclePenalties, 2) +
+         CountField(r.cycleDraws, 2) + SignedField(r.cycleScore, 4) + " " + SignedField(r.rating, 4) +
+         SignedField(r.computerRating, 4);
 }
 
 // Reads one member line (raw bytes, at least 70 long) of line number `n`.
@@ -162,8 +176,8 @@ Expected<PlayerRecord> ReadMember(const std::string& path, std::size_t n, const 
 
 std::string NetEntryLine(const NetEntry& e) {
   if (e.IsFree()) return std::string(kNetEntryWidth, '#');
-  return TextField(e.date, 10) + TextField(e.firstName, 10) + TextField(e.secondName, 10) +
-         NumberField(e.firstWins, 7) + NumberField(e.secondWins, 7) + NumberField(e.gamesPlayed, 7);
+  return TextField(e.date, 10) + TextField(e.firstName, 10) + TextField(e.secondName, 10) + CountField(e.firstWins, 7) +
+         CountField(e.secondWins, 7) + CountField(e.gamesPlayed, 7);
 }
 
 Expected<NetEntry> ReadNetEntry(const std::string& path, std::size_t n, const std::string& raw) {
@@ -347,10 +361,16 @@ void RecordNetGame(NetLog& log, const NetGame& game) {
   entry.firstName = StoredName(game.ownName);
   entry.secondName = StoredName(game.opponentName);
 
-  // 4. The result.
-  if (game.result == 2) ++entry.firstWins;
-  else if (game.result == 1) ++entry.secondWins;
-  ++entry.gamesPlayed;
+  // 4. The result. A count that has reached the largest number its field
+  // holds stays there, so the history in memory is the one on disk.
+  const auto count = [](int& n) {
+    if (n < kNetCountMax) ++n;
+  };
+  if (game.result == 2)
+    count(entry.firstWins);
+  else if (game.result == 1)
+    count(entry.secondWins);
+  count(entry.gamesPlayed);
   entries[0] = std::move(entry);
 }
 
