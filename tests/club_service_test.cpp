@@ -131,8 +131,7 @@ class ClubServiceTest : public ::testing::TestWithParam<std::string> {
         GTEST_SKIP() << "PostgreSQL tests skipped: no throwaway server (set QUARNEL_TEST_POSTGRES, "
                         "scripts/pg-throwaway.sh start prints it)";
       }
-      target = *server::ParseDatabaseTarget(QString::fromUtf8(url));
-      ResetPostgres(target);
+      target = FreshPostgres(*server::ParseDatabaseTarget(QString::fromUtf8(url)));
     } else {
       target.file = QString::fromStdString(m_dir.File("club.db"));
     }
@@ -151,21 +150,37 @@ class ClubServiceTest : public ::testing::TestWithParam<std::string> {
     m_server.reset();
     m_handlers.reset();
     m_db.reset();
+    if (!m_freshName.isEmpty()) AdminExec(m_admin, QStringLiteral("DROP DATABASE IF EXISTS ") + m_freshName);
   }
 
-  static void ResetPostgres(const DatabaseTarget& t) {
-    auto db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("club-test-reset"));
+  // Each test gets a database of its own on the throwaway server, so test
+  // programs running side by side never meet.
+  static QSqlDatabase Admin(const DatabaseTarget& t) {
+    auto db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("club-test-admin"));
     db.setHostName(t.host);
     db.setPort(t.port);
     db.setUserName(t.user);
     db.setPassword(t.password);
     db.setDatabaseName(t.name);
-    ASSERT_TRUE(db.open());
-    QSqlQuery(db).exec(QStringLiteral("DROP SCHEMA public CASCADE"));
-    QSqlQuery(db).exec(QStringLiteral("CREATE SCHEMA public"));
-    db.close();
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("club-test-reset"));
+    db.open();
+    return db;
+  }
+  static void AdminExec(const DatabaseTarget& t, const QString& sql) {
+    {
+      QSqlDatabase db = Admin(t);
+      EXPECT_TRUE(db.isOpen());
+      QSqlQuery(db).exec(sql);
+      db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("club-test-admin"));
+  }
+  DatabaseTarget FreshPostgres(DatabaseTarget t) {
+    m_admin = t;
+    t.name = QStringLiteral("club_%1_%2").arg(QCoreApplication::applicationPid()).arg(m_connection.section('-', -1));
+    AdminExec(m_admin, QStringLiteral("DROP DATABASE IF EXISTS ") + t.name);
+    AdminExec(m_admin, QStringLiteral("CREATE DATABASE ") + t.name);
+    m_freshName = t.name;
+    return t;
   }
 
   // Runs one client operation to its answer.
@@ -217,6 +232,8 @@ class ClubServiceTest : public ::testing::TestWithParam<std::string> {
 
   testing::TempDir m_dir;
   QString m_connection;
+  DatabaseTarget m_admin;
+  QString m_freshName;
   std::int64_t m_now = 1'700'000'000'000;
   std::unique_ptr<Database> m_db;
   std::unique_ptr<ClubHandlers> m_handlers;
