@@ -14,6 +14,17 @@ scripts/check-format.sh
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 
+# The club service's tests also run against a throwaway PostgreSQL server
+# when this machine has one; without it they say they were skipped.
+pg_dir=$(mktemp -d /tmp/quarnel-pg-XXXXXX)
+if QUARNEL_TEST_POSTGRES=$(scripts/pg-throwaway.sh start "$pg_dir"); then
+  export QUARNEL_TEST_POSTGRES
+  trap 'scripts/pg-throwaway.sh stop "$pg_dir"' EXIT
+else
+  echo "No throwaway PostgreSQL server: the club service's PostgreSQL tests will be skipped."
+  rm -rf "$pg_dir"
+fi
+
 quarnel_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ctest --test-dir build --output-on-failure -j "$jobs"
 

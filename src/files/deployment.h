@@ -11,5 +11,10 @@ namespace quarnel::files::deployment {
 
 inline constexpr std::string_view kRecordsServiceAddress = "http://127.0.0.1:8080/records";
 inline constexpr std::string_view kStatsServiceAddress = "http://127.0.0.1:8080/stats";
+inline constexpr std::string_view kAccountServiceAddress = "http://127.0.0.1:8080/account";
+// Photo downloads append the member's nick and ".jpg" to this address.
+inline constexpr std::string_view kPhotoDownloadAddress = "http://127.0.0.1:8080/photos/";
+inline constexpr std::string_view kPhotoUploadAddress = "http://127.0.0.1:8080/photos/upload";
+inline constexpr std::string_view kDirectoryAddress = "http://127.0.0.1:8080/directory";
 
 }  // namespace quarnel::files::deployment

@@ -1,0 +1,219 @@
+#include "server/database.h"
+
+#include <QSqlError>
+#include <QStringList>
+#include <QUrl>
+
+namespace quarnel::server {
+
+namespace {
+
+// The schema of version 1. The only words that differ between the two
+// databases are the key column and the binary type, written here as {ID}
+// and {BLOB}.
+const char* const kSchemaV1[] = {
+    "CREATE TABLE members ("
+    " id {ID}, nick TEXT NOT NULL, nick_key TEXT NOT NULL UNIQUE, pw_hash TEXT NOT NULL,"
+    " city TEXT NOT NULL, country1 TEXT NOT NULL, country2 TEXT NOT NULL, sex TEXT NOT NULL,"
+    " email TEXT NOT NULL, dater TEXT NOT NULL, r01 TEXT NOT NULL, r02 TEXT NOT NULL, r03 TEXT NOT NULL,"
+    " r04 INTEGER NOT NULL, r05 INTEGER NOT NULL, r06 INTEGER NOT NULL,"
+    " rating DOUBLE PRECISION NOT NULL DEFAULT 0, best INTEGER NOT NULL DEFAULT 0,"
+    " kon INTEGER NOT NULL DEFAULT 0, win INTEGER NOT NULL DEFAULT 0, won INTEGER NOT NULL DEFAULT 0,"
+    " nih INTEGER NOT NULL DEFAULT 0, sco INTEGER NOT NULL DEFAULT 0, konl INTEGER NOT NULL DEFAULT 0,"
+    " winl INTEGER NOT NULL DEFAULT 0, wonl INTEGER NOT NULL DEFAULT 0, nihl INTEGER NOT NULL DEFAULT 0,"
+    " scol INTEGER NOT NULL DEFAULT 0, g_r1 INTEGER NOT NULL DEFAULT 0, g_r2 TEXT NOT NULL DEFAULT '#',"
+    // The totals before the game still being played: its result may be
+    // written once more, from these, when it ends.
+    " pending INTEGER NOT NULL DEFAULT 0, base_kon INTEGER NOT NULL DEFAULT 0, base_win INTEGER NOT NULL DEFAULT 0,"
+    " base_won INTEGER NOT NULL DEFAULT 0, base_nih INTEGER NOT NULL DEFAULT 0, base_konl INTEGER NOT NULL DEFAULT 0,"
+    " base_winl INTEGER NOT NULL DEFAULT 0, base_wonl INTEGER NOT NULL DEFAULT 0, base_nihl INTEGER NOT NULL DEFAULT 0,"
+    " base_scol INTEGER NOT NULL DEFAULT 0,"
+    " info TEXT)",
+    "CREATE INDEX members_by_rating ON members (rating DESC, id)",
+    "CREATE TABLE photos (nick_key TEXT PRIMARY KEY, data {BLOB} NOT NULL)",
+    "CREATE TABLE records ("
+    " id {ID}, gid INTEGER NOT NULL, score INTEGER NOT NULL, nick TEXT NOT NULL, country TEXT NOT NULL,"
+    " city TEXT NOT NULL, r07 TEXT NOT NULL, r08 TEXT NOT NULL, r09 TEXT NOT NULL, r10 TEXT NOT NULL)",
+    "CREATE INDEX records_by_score ON records (gid, score DESC, id)",
+    "CREATE INDEX records_by_player ON records (gid, nick, city)",
+    "CREATE TABLE stats ("
+    " gid INTEGER PRIMARY KEY, stat1 INTEGER NOT NULL DEFAULT 0, stat2 INTEGER NOT NULL DEFAULT 0,"
+    " stat3 INTEGER NOT NULL DEFAULT 0, stat4 TEXT NOT NULL DEFAULT '-',"
+    " x1 INTEGER NOT NULL DEFAULT 0, x2 INTEGER NOT NULL DEFAULT 0, x3 INTEGER NOT NULL DEFAULT 0,"
+    " x4 INTEGER NOT NULL DEFAULT 0, x5 INTEGER NOT NULL DEFAULT 0, x6 INTEGER NOT NULL DEFAULT 0,"
+    " x7 INTEGER NOT NULL DEFAULT 0, x8 INTEGER NOT NULL DEFAULT 0, x9 INTEGER NOT NULL DEFAULT 0,"
+    " x10 INTEGER NOT NULL DEFAULT 0, x11 INTEGER NOT NULL DEFAULT 0, x12 INTEGER NOT NULL DEFAULT 0,"
+    " staty INTEGER NOT NULL DEFAULT 0, statz TEXT NOT NULL DEFAULT '-')",
+    "CREATE TABLE tour_players ("
+    " id {ID}, gid INTEGER NOT NULL, nick TEXT NOT NULL, nick_key TEXT NOT NULL, country TEXT NOT NULL,"
+    " city TEXT NOT NULL, sex TEXT NOT NULL, email TEXT NOT NULL, key_hash TEXT NOT NULL, date1 TEXT NOT NULL,"
+    " rating DOUBLE PRECISION NOT NULL, sessions INTEGER NOT NULL, date2 TEXT NOT NULL,"
+    " r13 INTEGER NOT NULL, r14 INTEGER NOT NULL, r15 TEXT NOT NULL,"
+    " pending INTEGER NOT NULL DEFAULT 0, base_rating DOUBLE PRECISION NOT NULL DEFAULT 0, UNIQUE (gid, nick_key))",
+    "CREATE INDEX tour_by_rating ON tour_players (gid, rating DESC, id)",
+    "CREATE TABLE tour_tables ("
+    " gid INTEGER NOT NULL, nick_key TEXT NOT NULL, nick TEXT NOT NULL, rating DOUBLE PRECISION NOT NULL,"
+    " ip TEXT NOT NULL, port INTEGER NOT NULL, r1 INTEGER NOT NULL, r2 INTEGER NOT NULL, r3 TEXT NOT NULL,"
+    " opened BIGINT NOT NULL, refreshed BIGINT NOT NULL, PRIMARY KEY (gid, nick_key))",
+};
+
+}  // namespace
+
+std::optional<DatabaseTarget> ParseDatabaseTarget(const QString& option) {
+  DatabaseTarget t;
+  if (!option.startsWith(QLatin1String("postgresql://")) && !option.startsWith(QLatin1String("postgres://"))) {
+    if (option.isEmpty()) return std::nullopt;
+    t.kind = DatabaseTarget::Kind::SQLite;
+    t.file = option;
+    return t;
+  }
+  const QUrl url(option, QUrl::StrictMode);
+  if (!url.isValid()) return std::nullopt;
+  t.kind = DatabaseTarget::Kind::PostgreSQL;
+  t.user = url.userName();
+  t.password = url.password();
+  t.host = url.host();
+  t.port = url.port(5432);
+  t.name = url.path().mid(1);
+  if (t.user.isEmpty() || t.host.isEmpty() || t.name.isEmpty() || t.name.contains(QLatin1Char('/'))) {
+    return std::nullopt;
+  }
+  return t;
+}
+
+Database::Database(const DatabaseTarget& target, const QString& connectionName) : m_name(connectionName) {
+  m_postgres = target.kind == DatabaseTarget::Kind::PostgreSQL;
+  m_db = QSqlDatabase::addDatabase(m_postgres ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), m_name);
+  if (!m_db.isValid()) {
+    m_error = QStringLiteral("the Qt database driver %1 is not installed").arg(m_postgres ? "QPSQL" : "QSQLITE");
+    return;
+  }
+  if (m_postgres) {
+    m_db.setHostName(target.host);
+    m_db.setPort(target.port);
+    m_db.setUserName(target.user);
+    if (!target.password.isEmpty()) m_db.setPassword(target.password);
+    m_db.setDatabaseName(target.name);
+    m_db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+  } else {
+    m_db.setDatabaseName(target.file);
+    m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+  }
+  if (!m_db.open()) {
+    m_error = QStringLiteral("cannot open the database: %1").arg(m_db.lastError().text());
+    return;
+  }
+  if (!m_postgres) {
+    // WAL lets readers go on while a write commits; FULL makes a commit
+    // survive a power cut, not only a killed process.
+    QSqlQuery q(m_db);
+    if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !q.next() ||
+        q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) {
+      m_error = QStringLiteral("cannot switch the database file to WAL mode: %1").arg(q.lastError().text());
+      return;
+    }
+    if (!Exec(QStringLiteral("PRAGMA synchronous=FULL"))) return;
+  }
+  if (!Migrate()) return;
+  m_ok = true;
+}
+
+Database::~Database() {
+  m_statements.clear();
+  m_db.close();
+  m_db = QSqlDatabase();
+  QSqlDatabase::removeDatabase(m_name);
+}
+
+bool Database::Exec(const QString& sql) {
+  QSqlQuery q(m_db);
+  if (q.exec(sql)) return true;
+  m_error = QStringLiteral("database statement failed: %1").arg(q.lastError().text());
+  return false;
+}
+
+bool Database::Migrate() {
+  if (!Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)"))) return false;
+  if (!Begin()) {
+    m_error = QStringLiteral("cannot start a transaction: %1").arg(m_db.lastError().text());
+    return false;
+  }
+  int version = 0;
+  {
+    QSqlQuery q(m_db);
+    if (!q.exec(QStringLiteral("SELECT MAX(version) FROM schema_version"))) {
+      m_error = QStringLiteral("cannot read the schema version: %1").arg(q.lastError().text());
+      Rollback();
+      return false;
+    }
+    if (q.next() && !q.value(0).isNull()) version = q.value(0).toInt();
+  }
+  if (version > kSchemaVersion) {
+    m_error = QStringLiteral("the database holds schema version %1, newer than this service (%2)")
+                  .arg(version)
+                  .arg(kSchemaVersion);
+    Rollback();
+    return false;
+  }
+  if (version < 1) {
+    for (const char* statement : kSchemaV1) {
+      QString sql = QString::fromLatin1(statement);
+      sql.replace(QLatin1String("{ID}"),
+                  m_postgres ? QLatin1String("BIGSERIAL PRIMARY KEY") : QLatin1String("INTEGER PRIMARY KEY"));
+      sql.replace(QLatin1String("{BLOB}"), m_postgres ? QLatin1String("BYTEA") : QLatin1String("BLOB"));
+      if (!Exec(sql)) {
+        Rollback();
+        return false;
+      }
+    }
+    if (!Exec(QStringLiteral("INSERT INTO schema_version (version) VALUES (1)"))) {
+      Rollback();
+      return false;
+    }
+  }
+  // Later versions add their steps here, each from the one before.
+  if (!Commit()) {
+    m_error = QStringLiteral("cannot commit the schema: %1").arg(m_db.lastError().text());
+    return false;
+  }
+  return true;
+}
+
+QSqlQuery* Database::Run(const char* sql, std::initializer_list<QVariant> values) {
+  auto it = m_statements.find(sql);
+  if (it == m_statements.end()) {
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    if (!q.prepare(QString::fromLatin1(sql))) {
+      qWarning("quarnel-club: cannot prepare a statement: %s", qPrintable(q.lastError().text()));
+      return nullptr;
+    }
+    it = m_statements.emplace(sql, std::move(q)).first;
+  }
+  QSqlQuery& q = it->second;
+  int i = 0;
+  for (const QVariant& v : values) q.bindValue(i++, v);
+  if (!q.exec()) {
+    qWarning("quarnel-club: statement failed: %s", qPrintable(q.lastError().text()));
+    return nullptr;
+  }
+  return &q;
+}
+
+void Database::FinishAll() {
+  for (auto& [sql, q] : m_statements) q.finish();
+}
+
+bool Database::Begin() { return m_db.transaction(); }
+bool Database::Commit() {
+  FinishAll();
+  if (m_db.commit()) return true;
+  Rollback();
+  return false;
+}
+void Database::Rollback() {
+  FinishAll();
+  m_db.rollback();
+}
+
+}  // namespace quarnel::server

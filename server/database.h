@@ -1,0 +1,68 @@
+// The club's database: one SQLite file (the default) or a PostgreSQL
+// database, with one schema and the same statements for both. The schema
+// carries its version, so a later service can migrate it in place.
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+namespace quarnel::server {
+
+inline constexpr int kSchemaVersion = 1;
+
+// Where the data lives, from the --database option.
+struct DatabaseTarget {
+  enum class Kind { SQLite, PostgreSQL } kind = Kind::SQLite;
+  QString file;  // SQLite
+  QString host, user, password, name;
+  int port = 5432;
+};
+
+// A file name, or postgresql://USER[:PASSWORD]@HOST[:PORT]/DB. Nothing when
+// a PostgreSQL address lacks its user, host or database.
+std::optional<DatabaseTarget> ParseDatabaseTarget(const QString& option);
+
+class Database {
+ public:
+  // Opens (and on first use creates) the database under its own connection
+  // name. On failure `error` says why, without the password.
+  Database(const DatabaseTarget& target, const QString& connectionName);
+  ~Database();
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  bool ok() const { return m_ok; }
+  const QString& error() const { return m_error; }
+  bool postgres() const { return m_postgres; }
+
+  // A prepared statement, prepared once per connection and reused. Executes
+  // it with the values bound in order; nothing when it fails.
+  QSqlQuery* Run(const char* sql, std::initializer_list<QVariant> values);
+
+  // Lets go of every statement's result, so no read stays open between
+  // requests.
+  void FinishAll();
+
+  bool Begin();
+  bool Commit();
+  void Rollback();
+
+ private:
+  bool Migrate();
+  bool Exec(const QString& sql);
+
+  QString m_name;
+  QSqlDatabase m_db;
+  bool m_ok = false;
+  bool m_postgres = false;
+  QString m_error;
+  std::unordered_map<const char*, QSqlQuery> m_statements;
+};
+
+}  // namespace quarnel::server

@@ -1,0 +1,123 @@
+// quarnel-club: the club service behind the program's online club.
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
+#include <cstdio>
+
+#include "server/database.h"
+#include "server/handlers.h"
+#include "server/http_server.h"
+
+namespace {
+
+constexpr const char* kDescription =
+    "The Quarnel club service: accounts, ratings, the club Top 10, the World Top Ten lists, the chat board,\n"
+    "statistics, member photos and the world online tournament, for the Quarnel program's online club.\n"
+    "\n"
+    "It listens on 127.0.0.1:8080 by default and keeps everything in one SQLite file (WAL mode),\n"
+    "created with its schema on first start.\n"
+    "\n"
+    "A club that outgrows one machine keeps its data in PostgreSQL instead:\n"
+    "  quarnel-club --database postgresql://club@db.example.org:5432/club --address 0.0.0.0\n"
+    "(the password comes from PGPASSWORD or ~/.pgpass, or as postgresql://USER:PASSWORD@HOST:PORT/DB).\n"
+    "The service keeps no state between requests apart from its rate-limit counters, so several instances\n"
+    "can run against one PostgreSQL database behind a reverse proxy; give them --trust-proxy so the\n"
+    "rate limit counts the addresses the proxy forwards in X-Forwarded-For.\n"
+    "\n"
+    "With a certificate and its key it speaks HTTPS:\n"
+    "  quarnel-club --tls-cert club.crt --tls-key club.key --address 0.0.0.0 --port 8443\n";
+
+int Fail(const QString& message) {
+  std::fprintf(stderr, "quarnel-club: %s\n", qPrintable(message));
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("quarnel-club"));
+
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QString::fromLatin1(kDescription));
+  parser.addHelpOption();
+  const QCommandLineOption address(QStringLiteral("address"), QStringLiteral("Address to listen on (127.0.0.1)."),
+                                   QStringLiteral("A"), QStringLiteral("127.0.0.1"));
+  const QCommandLineOption port(QStringLiteral("port"),
+                                QStringLiteral("Port to listen on (8080; 0 lets the system choose)."),
+                                QStringLiteral("N"), QStringLiteral("8080"));
+  const QCommandLineOption database(
+      QStringLiteral("database"),
+      QStringLiteral("SQLite database FILE (quarnel-club.db), or postgresql://USER@HOST:PORT/DB."),
+      QStringLiteral("FILE"), QStringLiteral("quarnel-club.db"));
+  const QCommandLineOption tlsCert(QStringLiteral("tls-cert"), QStringLiteral("PEM certificate: serve HTTPS."),
+                                   QStringLiteral("FILE"));
+  const QCommandLineOption tlsKey(QStringLiteral("tls-key"), QStringLiteral("PEM private key of the certificate."),
+                                  QStringLiteral("FILE"));
+  const QCommandLineOption rate(
+      QStringLiteral("rate-limit"),
+      QStringLiteral("Requests per second per client address, bursts of 10 x N (20; 0: no limit)."),
+      QStringLiteral("N"), QStringLiteral("20"));
+  const QCommandLineOption trustProxy(
+      QStringLiteral("trust-proxy"),
+      QStringLiteral("Count the client address a reverse proxy forwards in X-Forwarded-For."));
+  const QCommandLineOption publicUrl(QStringLiteral("public-url"),
+                                     QStringLiteral("Address the service directory names for this service, such as "
+                                                    "https://club.example.org (default: the address the client used)."),
+                                     QStringLiteral("URL"));
+  parser.addOptions({address, port, database, tlsCert, tlsKey, rate, trustProxy, publicUrl});
+  parser.process(app);
+
+  QHostAddress listenAddress;
+  if (!listenAddress.setAddress(parser.value(address))) return Fail(QStringLiteral("--address is not an IP address"));
+  bool ok = false;
+  const uint portNumber = parser.value(port).toUInt(&ok);
+  if (!ok || portNumber > 65535) return Fail(QStringLiteral("--port must be a number from 0 to 65535"));
+  const int rateLimit = parser.value(rate).toInt(&ok);
+  if (!ok || rateLimit < 0 || rateLimit > 1000000) return Fail(QStringLiteral("--rate-limit must be 0 or more"));
+  const auto target = quarnel::server::ParseDatabaseTarget(parser.value(database));
+  if (!target) return Fail(QStringLiteral("--database must be a file name or postgresql://USER@HOST:PORT/DB"));
+
+  std::optional<QSslConfiguration> tls;
+  if (parser.isSet(tlsCert) != parser.isSet(tlsKey)) {
+    return Fail(QStringLiteral("--tls-cert and --tls-key go together"));
+  }
+  if (parser.isSet(tlsCert)) {
+    if (!QSslSocket::supportsSsl()) return Fail(QStringLiteral("TLS is not available in this Qt"));
+    QFile certFile(parser.value(tlsCert)), keyFile(parser.value(tlsKey));
+    if (!certFile.open(QIODevice::ReadOnly)) return Fail(QStringLiteral("cannot read ") + certFile.fileName());
+    if (!keyFile.open(QIODevice::ReadOnly)) return Fail(QStringLiteral("cannot read ") + keyFile.fileName());
+    const auto chain = QSslCertificate::fromData(certFile.readAll(), QSsl::Pem);
+    const QByteArray keyBytes = keyFile.readAll();
+    QSslKey key(keyBytes, QSsl::Rsa, QSsl::Pem);
+    if (key.isNull()) key = QSslKey(keyBytes, QSsl::Ec, QSsl::Pem);
+    if (chain.isEmpty()) return Fail(QStringLiteral("no certificate in ") + certFile.fileName());
+    if (key.isNull()) return Fail(QStringLiteral("no private key in ") + keyFile.fileName());
+    QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+    conf.setLocalCertificateChain(chain);
+    conf.setPrivateKey(key);
+    conf.setPeerVerifyMode(QSslSocket::VerifyNone);
+    tls = conf;
+  }
+
+  quarnel::server::Database db(*target, QStringLiteral("quarnel-club"));
+  if (!db.ok()) return Fail(db.error());
+  quarnel::server::ClubHandlers handlers(db);
+  quarnel::server::ClubHttpServer server(handlers, rateLimit, parser.isSet(trustProxy), parser.value(publicUrl));
+  QString error;
+  if (!server.Listen(listenAddress, static_cast<quint16>(portNumber), tls, &error)) {
+    return Fail(
+        QStringLiteral("cannot listen on %1 port %2: %3").arg(parser.value(address)).arg(portNumber).arg(error));
+  }
+  const QString where =
+      target->kind == quarnel::server::DatabaseTarget::Kind::SQLite
+          ? target->file
+          : QStringLiteral("PostgreSQL %1 on %2:%3").arg(target->name, target->host).arg(target->port);
+  std::printf("quarnel-club: listening on %s://%s:%u, database %s\n", tls ? "https" : "http",
+              qPrintable(listenAddress.toString()), server.Port(), qPrintable(where));
+  std::fflush(stdout);
+  return app.exec();
+}

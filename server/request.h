@@ -1,0 +1,148 @@
+// Reading what arrives at the club service, before anything touches the
+// database: the framing guard that caps a request's size while it is still
+// arriving, the form and multipart bodies, the choice of operation, and the
+// per-address rate limit. Pure functions and small state machines, so they
+// are tested and fuzzed without a socket.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace quarnel::server {
+
+inline constexpr std::size_t kMaxBodyBytes = 1024 * 1024;
+inline constexpr std::size_t kMaxHeadBytes = 16 * 1024;
+
+// Follows the byte stream of one connection request by request, from the
+// head's Content-Length alone, and says when a request must be refused
+// before its body is read: a body over the cap, a head over its cap, a
+// chunked body (the club's clients always send a length) or a broken length.
+class RequestFramer {
+ public:
+  enum class Verdict { Continue, BodyTooLarge, HeadTooLarge, LengthRequired, BadRequest };
+
+  explicit RequestFramer(std::size_t maxBody = kMaxBodyBytes, std::size_t maxHead = kMaxHeadBytes)
+      : m_maxBody(maxBody), m_maxHead(maxHead) {}
+
+  // New bytes of the stream, in order. Once a verdict other than Continue
+  // was given, every later call repeats it.
+  Verdict Feed(std::string_view bytes);
+
+ private:
+  Verdict ReadHead();
+
+  std::size_t m_maxBody;
+  std::size_t m_maxHead;
+  std::string m_head;
+  std::size_t m_bodyLeft = 0;
+  bool m_inBody = false;
+  Verdict m_verdict = Verdict::Continue;
+};
+
+// The fields of a form body in their order, names and values decoded from
+// percent escapes ("+" is a blank) and from code page 1251 into UTF-8. A
+// pair without "=" is a name with an empty value; empty pairs are skipped.
+class FormFields {
+ public:
+  FormFields() = default;
+  explicit FormFields(std::vector<std::pair<std::string, std::string>> pairs) : m_pairs(std::move(pairs)) {}
+
+  // The first value of a field, or nothing.
+  const std::string* Find(std::string_view name) const;
+  bool Has(std::string_view name) const { return Find(name) != nullptr; }
+  std::string Value(std::string_view name) const {
+    const auto* v = Find(name);
+    return v ? *v : std::string();
+  }
+  // Drops one "*" from the end of the last value: the mark some operations
+  // put right after their last field.
+  void StripTrailingStar();
+  const std::vector<std::pair<std::string, std::string>>& Pairs() const { return m_pairs; }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> m_pairs;
+};
+
+FormFields ParseForm(std::string_view body);
+// Percent-decoding of one name or value into its raw bytes.
+std::string PercentDecode(std::string_view text);
+
+// One part of a multipart/form-data body.
+struct MultipartPart {
+  std::string name;
+  std::string filename;
+  std::string data;
+};
+// The boundary named by a Content-Type header of multipart/form-data, or
+// nothing.
+std::optional<std::string> MultipartBoundary(std::string_view contentType);
+// The parts of a body; nothing when the body does not follow the boundary.
+std::optional<std::vector<MultipartPart>> ParseMultipart(std::string_view body, std::string_view boundary);
+
+// Every operation the service answers, and which one a request is.
+enum class Operation {
+  Unknown,
+  RegisterAccount,
+  Login,
+  ReadTop10,
+  ReadRatingPlace,
+  CountMembers,
+  ReadInfo,
+  SaveInfo,
+  ReadGameRecord,
+  WriteGameRecord,
+  CountRecords,
+  ReadRecords,
+  ReadRecordsOfPlayer,
+  WriteRecord,
+  ReadStats,
+  ReportStart,
+  ReportLike,
+  ReportGameStats,
+  TourRegister,
+  TourLogin,
+  TourReportResult,
+  TourReadTop10,
+  TourReadPlace,
+  TourCountPlayers,
+  TourCreateTable,
+  TourReadTables,
+  TourRemoveTable,
+};
+
+enum class Endpoint { Account, Records, Stats };
+
+// The operation a form names, by the fields that only it sends.
+Operation IdentifyOperation(Endpoint endpoint, const FormFields& fields);
+const char* OperationName(Operation op);
+
+// The address a request counts against: the peer, or with a trusted proxy
+// the last address of its X-Forwarded-For header (the one the proxy added)
+// when that is an address at all.
+std::string ClientKey(std::string_view peerAddress, std::string_view forwardedFor, bool trustProxy);
+
+// A token bucket per client address: `rate` requests per second with a
+// burst of ten times that. A rate of 0 lets everything through. Buckets
+// that have filled up again are forgotten when the table grows large.
+class RateLimiter {
+ public:
+  explicit RateLimiter(int ratePerSecond) : m_rate(ratePerSecond) {}
+  bool Allow(const std::string& client, std::int64_t nowMs);
+  std::size_t Tracked() const { return m_buckets.size(); }
+
+ private:
+  struct Bucket {
+    double tokens;
+    std::int64_t lastMs;
+  };
+  int m_rate;
+  std::unordered_map<std::string, Bucket> m_buckets;
+};
+
+}  // namespace quarnel::server

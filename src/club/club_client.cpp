@@ -1,0 +1,327 @@
+#include "club/club_client.h"
+
+#include <QHttpMultiPart>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrl>
+
+#include "files/constants.h"
+#include "files/text.h"
+
+namespace quarnel::club {
+
+namespace {
+
+constexpr const char* kUserAgent = "NuvSpecAccess";
+constexpr const char* kAccept = "text/html, */*";
+
+QByteArray Bytes(const std::string& s) { return QByteArray(s.data(), static_cast<qsizetype>(s.size())); }
+
+std::optional<std::string> AsText(const std::optional<QByteArray>& body) {
+  if (!body) return std::nullopt;
+  return files::Cp1251ToUtf8(std::string_view(body->constData(), static_cast<std::size_t>(body->size())));
+}
+
+}  // namespace
+
+ClubClient::ClubClient(Endpoints endpoints, QObject* parent) : QObject(parent), m_endpoints(std::move(endpoints)) {}
+
+ClubClient::~ClubClient() {
+  for (QNetworkReply* reply : m_replies) {
+    reply->disconnect(this);
+    reply->abort();
+    reply->deleteLater();
+  }
+  m_replies.clear();
+}
+
+void ClubClient::AbortAll() {
+  // Aborting makes each reply finish, which reports its failure.
+  const auto replies = m_replies;
+  for (QNetworkReply* reply : replies) reply->abort();
+}
+
+void ClubClient::FailLater(Done<std::optional<QByteArray>> done) {
+  QTimer::singleShot(0, this, [done = std::move(done)] { done(std::nullopt); });
+}
+
+void ClubClient::Track(QNetworkReply* reply, Done<std::optional<QByteArray>> done) {
+  m_replies.insert(reply);
+  connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64) {
+    if (received > kMaxReplyBytes) reply->abort();
+  });
+  connect(reply, &QNetworkReply::finished, this, [this, reply, done = std::move(done)] {
+    m_replies.erase(reply);
+    reply->deleteLater();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() != QNetworkReply::NoError || status != 200) {
+      done(std::nullopt);
+      return;
+    }
+    const QByteArray body = reply->read(kMaxReplyBytes + 1);
+    if (body.size() > kMaxReplyBytes) {
+      done(std::nullopt);
+      return;
+    }
+    done(body);
+  });
+}
+
+void ClubClient::Post(const ClubRequest& request, Done<std::optional<std::string>> done) {
+  const ProtectedAddress& address = request.service == Service::Account   ? m_endpoints.account
+                                    : request.service == Service::Records ? m_endpoints.records
+                                                                          : m_endpoints.stats;
+  auto textDone = [done = std::move(done)](std::optional<QByteArray> body) { done(AsText(body)); };
+  const auto plain = address.Plain();
+  const QUrl url(plain ? QString::fromStdString(*plain) : QString(), QUrl::StrictMode);
+  if (!plain || !url.isValid()) {
+    FailLater(std::move(textDone));
+    return;
+  }
+  QNetworkRequest r(url);
+  r.setHeader(QNetworkRequest::UserAgentHeader, kUserAgent);
+  r.setRawHeader("Accept", kAccept);
+  r.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+  r.setTransferTimeout(request.timeoutMs);
+  Track(m_network.post(r, Bytes(request.Body())), std::move(textDone));
+}
+
+void ClubClient::Get(const ProtectedAddress& address, const std::string& suffix, int timeoutMs,
+                     Done<std::optional<QByteArray>> done) {
+  const auto plain = address.Plain();
+  const QUrl url(plain ? QString::fromStdString(*plain + suffix) : QString(), QUrl::StrictMode);
+  if (!plain || !url.isValid()) {
+    FailLater(std::move(done));
+    return;
+  }
+  QNetworkRequest r(url);
+  r.setHeader(QNetworkRequest::UserAgentHeader, kUserAgent);
+  r.setRawHeader("Accept", kAccept);
+  r.setTransferTimeout(timeoutMs);
+  // A request of its own: no cookies of the club's conversation go with it.
+  r.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+  r.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+  Track(m_network.get(r), std::move(done));
+}
+
+// ---- Accounts ----------------------------------------------------------------------
+
+void ClubClient::RegisterAccount(const TNuvUser& user, Done<RegisterResult> done) {
+  Post(RegisterAccountRequest(user), [done = std::move(done)](std::optional<std::string> reply) {
+    done(reply ? ReadRegisterReply(*reply) : RegisterResult::Failure);
+  });
+}
+
+void ClubClient::Login(const std::string& nick, const std::string& pw, Done<std::optional<TNuvUser>> done) {
+  Post(LoginRequest(nick, pw), [nick, pw, done = std::move(done)](std::optional<std::string> reply) {
+    done(reply ? ReadLoginReply(*reply, nick, pw) : std::nullopt);
+  });
+}
+
+void ClubClient::ReadTop10(Done<std::optional<List10<TNuvTop10>>> done) {
+  Post(ReadTop10Request(), [done = std::move(done)](std::optional<std::string> reply) {
+    done(reply ? std::optional(ReadTop10Reply(*reply)) : std::nullopt);
+  });
+}
+
+void ClubClient::ReadRatingPlace(double rating, Done<std::optional<int>> done) {
+  Post(ReadRatingPlaceRequest(rating), [done = std::move(done)](std::optional<std::string> reply) {
+    done(reply ? ReplyNumber(*reply) : std::nullopt);
+  });
+}
+
+void ClubClient::CountMembers(Done<std::optional<int>> done) {
+  Post(CountMembersRequest(), [done = std::move(done)](std::optional<std::string> reply) {
+    done(reply ? ReplyNumber(*reply) : std::nullopt);
+  });
+}
+
+void ClubClient::ReadInfo(const std::string& nick, Done<std::optional<TInfo14>> done) {
+  Post(ReadInfoRequest(nick), [done = std::move(done)](std::optional<std::string> reply) {
+    done(reply ? ReadInfoReply(*reply) : std::nullopt);
+  });
+}
+
+void ClubClient::SaveInfo(const std::string& nick, const std::string& pw, const TInfo14& info, Done<bool> done) {
+  Post(SaveInfoRequest(nick, pw, info),
+       [done = std::move(done)](std::optional<std::string> reply) { done(reply && HasFlagPair(*reply, "ok")); });
+}
+
+void ClubClient::ReadGameRecord(const std::string& nick, const std::string& pw, Done<std::optional<TNuvGame>> done) {
+  Post(ReadGameRecordRequest(nick, pw), [done = std::move(done)](std::optional<std::string> reply) {
+    done(reply ? ReadGameRecordReply(*reply) : std::nullopt);
+  });
+}
+
+void ClubClient::ReadGameRecordAtCreation(const std::string& nick, const std::string& pw,
+                                          Done<std::optional<TNuvGame>> done) {
+  Post(ReadGameRecordRequest(nick, pw), [done = std::move(done)](std::optional<std::string> reply) {
+    done(reply ? ReadGameRecordAtCreationReply(*reply) : std::nullopt);
+  });
+}
+
+void ClubClient::WriteGameRecord(const std::string& nick, const std::string& pw, const TNuvGame& game,
+                                 Done<bool> done) {
+  Post(WriteGameRecordRequest(nick, pw, game),
+       [done = std::move(done)](std::optional<std::string> reply) { done(reply && HasFlagPair(*reply, "ok")); });
+}
+
+// ---- Photos --------------------------------------------------------------------------
+
+void ClubClient::DownloadPhoto(const std::string& nick, Done<std::optional<QByteArray>> done) {
+  // The nick goes into the address: only a nick that passes its check does.
+  if (CheckAccountField(FieldKind::Nick, nick) != FieldCheck::Valid) {
+    FailLater(std::move(done));
+    return;
+  }
+  Get(m_endpoints.photoDownload, nick + ".jpg", kLongTimeoutMs, std::move(done));
+}
+
+void ClubClient::UploadPhoto(const std::string& nick, const std::string& pw, const QByteArray& jpeg, Done<bool> done) {
+  auto boolDone = [done = std::move(done)](std::optional<QByteArray> body) { done(body && body->contains("Ok")); };
+  const auto plain = m_endpoints.photoUpload.Plain();
+  if (!plain || CheckAccountField(FieldKind::Nick, nick) != FieldCheck::Valid) {
+    FailLater(std::move(boolDone));
+    return;
+  }
+  auto* multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+  const auto field = [multi](const char* name, const QByteArray& value) {
+    QHttpPart part;
+    part.setHeader(QNetworkRequest::ContentDispositionHeader, QByteArray("form-data; name=\"") + name + "\"");
+    part.setBody(value);
+    multi->append(part);
+  };
+  field("nick", Bytes(files::Utf8ToCp1251(nick)));
+  field("pw", Bytes(files::Utf8ToCp1251(pw)));
+  QHttpPart file;
+  file.setHeader(QNetworkRequest::ContentTypeHeader, "image/jpeg");
+  file.setHeader(QNetworkRequest::ContentDispositionHeader,
+                 QByteArray("form-data; name=\"file\"; filename=\"") + Bytes(nick) + ".jpg\"");
+  file.setBody(jpeg);
+  multi->append(file);
+  QNetworkRequest r(QUrl(QString::fromStdString(*plain)));
+  r.setHeader(QNetworkRequest::UserAgentHeader, kUserAgent);
+  r.setRawHeader("Accept", kAccept);
+  r.setTransferTimeout(kLongTimeoutMs);
+  QNetworkReply* reply = m_network.post(r, multi);
+  multi->setParent(reply);
+  Track(reply, std::move(boolDone));
+}
+
+// ---- Lists -------------------------------------------------------------------------------
+
+void ClubClient::CountRecords(int gid, Done<std::optional<int>> done) {
+  Post(CountRecordsRequest(gid), [done = std::move(done)](std::optional<std::string> reply) {
+    done(reply ? ReplyNumber(*reply) : std::nullopt);
+  });
+}
+
+void ClubClient::ReadRecords(int gid, Done<std::optional<List10<TNuvRecord>>> done) {
+  Post(ReadRecordsRequest(gid), [gid, done = std::move(done)](std::optional<std::string> reply) {
+    done(reply ? std::optional(ReadRecordsReply(*reply, gid)) : std::nullopt);
+  });
+}
+
+void ClubClient::ReadRecordsOfPlayer(int gid, const std::string& nick, const std::string& city,
+                                     Done<std::optional<List10<TNuvRecord>>> done) {
+  Post(ReadRecordsOfPlayerRequest(gid, nick, city), [gid, done = std::move(done)](std::optional<std::string> reply) {
+    done(reply ? std::optional(ReadRecordsReply(*reply, gid)) : std::nullopt);
+  });
+}
+
+void ClubClient::WriteRecord(int gid, const TNuvRecord& entry, Done<std::optional<int>> done) {
+  Post(WriteRecordRequest(gid, entry), [done = std::move(done)](std::optional<std::string> reply) {
+    done(reply ? ReplyNumber(*reply) : std::nullopt);
+  });
+}
+
+// ---- Statistics and the tournament ------------------------------------------------------
+
+void ClubClient::ReadStats(int gid, Done<std::optional<TNuvStat>> done) {
+  Post(ReadStatsRequest(gid), [gid, done = std::move(done)](std::optional<std::string> reply) {
+    done(reply ? std::optional(ReadStatsReply(*reply, gid)) : std::nullopt);
+  });
+}
+
+namespace {
+ClubClient::Done<std::optional<std::string>> AckDone(ClubClient::Done<bool> done) {
+  return [done = std::move(done)](std::optional<std::string> reply) { done(reply && ReplyAck(*reply)); };
+}
+}  // namespace
+
+void ClubClient::ReportStart(int gid, int stat1, int stat2, Done<bool> done) {
+  Post(ReportStartRequest(gid, stat1, stat2), AckDone(std::move(done)));
+}
+
+void ClubClient::ReportLike(int gid, int stat3, const std::string& nick, Done<bool> done) {
+  Post(ReportLikeRequest(gid, stat3, nick), AckDone(std::move(done)));
+}
+
+void ClubClient::ReportGameStats(int gid, const std::array<int, 12>& values, Done<bool> done) {
+  Post(ReportGameStatsRequest(gid, values), AckDone(std::move(done)));
+}
+
+void ClubClient::TourRegister(const TNuvTour& account, Done<bool> done) {
+  Post(TourRegisterRequest(account), AckDone(std::move(done)));
+}
+
+void ClubClient::TourLogin(const TNuvTour& account, Done<TourLoginResult> done) {
+  Post(TourLoginRequest(account), [account, done = std::move(done)](std::optional<std::string> reply) {
+    if (!reply) {
+      done(TourLoginResult{1, account});
+      return;
+    }
+    const auto found = ReadTourLoginReply(*reply, account);
+    done(found ? TourLoginResult{0, *found} : TourLoginResult{2, account});
+  });
+}
+
+void ClubClient::TourReportResult(const TNuvTour& account, Done<bool> done) {
+  Post(TourReportResultRequest(account), AckDone(std::move(done)));
+}
+
+void ClubClient::TourReadTop10(int gid, Done<std::optional<List10<TNuvTour>>> done) {
+  Post(TourReadTop10Request(gid), [gid, done = std::move(done)](std::optional<std::string> reply) {
+    done(reply ? std::optional(ReadTourTop10Reply(*reply, gid)) : std::nullopt);
+  });
+}
+
+void ClubClient::TourReadPlace(int gid, const std::string& nick, const std::string& key,
+                               Done<std::optional<int>> done) {
+  Post(TourReadPlaceRequest(gid, nick, key), [done = std::move(done)](std::optional<std::string> reply) {
+    done(reply ? ReplyNumberFromFirst(*reply) : std::nullopt);
+  });
+}
+
+void ClubClient::TourCountPlayers(int gid, Done<std::optional<int>> done) {
+  Post(TourCountPlayersRequest(gid), [done = std::move(done)](std::optional<std::string> reply) {
+    done(reply ? ReplyNumber(*reply) : std::nullopt);
+  });
+}
+
+void ClubClient::TourCreateTable(const TNuvTable& table, Done<bool> done) {
+  Post(TourCreateTableRequest(table), AckDone(std::move(done)));
+}
+
+void ClubClient::TourReadTables(int gid, Done<std::optional<List10<TNuvTable>>> done) {
+  Post(TourReadTablesRequest(gid), [gid, done = std::move(done)](std::optional<std::string> reply) {
+    done(reply ? std::optional(ReadTablesReply(*reply, gid)) : std::nullopt);
+  });
+}
+
+void ClubClient::TourRemoveTable(int gid, const std::string& nick, const std::string& key, Done<bool> done) {
+  Post(TourRemoveTableRequest(gid, nick, key), AckDone(std::move(done)));
+}
+
+void ClubClient::FetchDirectory(Done<std::optional<std::string>> done) {
+  Get(m_endpoints.directory, {}, kLongTimeoutMs, [done = std::move(done)](std::optional<QByteArray> body) {
+    if (!body) {
+      done(std::nullopt);
+      return;
+    }
+    done(body->toStdString());  // the directory is UTF-8
+  });
+}
+
+}  // namespace quarnel::club

@@ -1,0 +1,128 @@
+// The program's one HTTP client of the club service. Every operation is
+// sent at once and answers later through its callback, on the thread's
+// event loop; nothing waits on a socket. Every failure - refused connection,
+// timeout, HTTP error, broken reply - arrives as the operation's failure
+// value. A window that must wait for an answer uses AwaitClub, which keeps
+// painting and animating but holds back the player's input, like a modal
+// dialog.
+#pragma once
+
+#include <QByteArray>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "club/operations.h"
+#include "club/wire.h"
+
+class QNetworkReply;
+
+namespace quarnel::club {
+
+// TourLogin's outcome: 0 found, 1 no connection, 2 not found.
+struct TourLoginResult {
+  int code = 1;
+  TNuvTour account;
+};
+
+class ClubClient : public QObject {
+  Q_OBJECT
+ public:
+  template <typename T>
+  using Done = std::function<void(T)>;
+
+  explicit ClubClient(Endpoints endpoints, QObject* parent = nullptr);
+  // Requests still under way are dropped; their callbacks are not called.
+  ~ClubClient() override;
+
+  const Endpoints& endpoints() const { return m_endpoints; }
+  Endpoints& endpoints() { return m_endpoints; }
+  // Ends every request under way; each reports its failure value.
+  void AbortAll();
+  int Pending() const { return static_cast<int>(m_replies.size()); }
+
+  // Accounts (AccountService).
+  void RegisterAccount(const TNuvUser& user, Done<RegisterResult> done);
+  void Login(const std::string& nick, const std::string& pw, Done<std::optional<TNuvUser>> done);
+  void ReadTop10(Done<std::optional<List10<TNuvTop10>>> done);
+  void ReadRatingPlace(double rating, Done<std::optional<int>> done);
+  void CountMembers(Done<std::optional<int>> done);
+  void ReadInfo(const std::string& nick, Done<std::optional<TInfo14>> done);
+  void SaveInfo(const std::string& nick, const std::string& pw, const TInfo14& info, Done<bool> done);
+  void ReadGameRecord(const std::string& nick, const std::string& pw, Done<std::optional<TNuvGame>> done);
+  void ReadGameRecordAtCreation(const std::string& nick, const std::string& pw, Done<std::optional<TNuvGame>> done);
+  void WriteGameRecord(const std::string& nick, const std::string& pw, const TNuvGame& game, Done<bool> done);
+  // Photos (PhotoStore). The upload carries the member's nick and password.
+  void DownloadPhoto(const std::string& nick, Done<std::optional<QByteArray>> done);
+  void UploadPhoto(const std::string& nick, const std::string& pw, const QByteArray& jpeg, Done<bool> done);
+  // Lists (RecordsService).
+  void CountRecords(int gid, Done<std::optional<int>> done);
+  void ReadRecords(int gid, Done<std::optional<List10<TNuvRecord>>> done);
+  void ReadRecordsOfPlayer(int gid, const std::string& nick, const std::string& city,
+                           Done<std::optional<List10<TNuvRecord>>> done);
+  void WriteRecord(int gid, const TNuvRecord& entry, Done<std::optional<int>> done);
+  // Statistics and the world tournament (StatsService).
+  void ReadStats(int gid, Done<std::optional<TNuvStat>> done);
+  void ReportStart(int gid, int stat1, int stat2, Done<bool> done);
+  void ReportLike(int gid, int stat3, const std::string& nick, Done<bool> done);
+  void ReportGameStats(int gid, const std::array<int, 12>& values, Done<bool> done);
+  void TourRegister(const TNuvTour& account, Done<bool> done);
+  void TourLogin(const TNuvTour& account, Done<TourLoginResult> done);
+  void TourReportResult(const TNuvTour& account, Done<bool> done);
+  void TourReadTop10(int gid, Done<std::optional<List10<TNuvTour>>> done);
+  void TourReadPlace(int gid, const std::string& nick, const std::string& key, Done<std::optional<int>> done);
+  void TourCountPlayers(int gid, Done<std::optional<int>> done);
+  void TourCreateTable(const TNuvTable& table, Done<bool> done);
+  void TourReadTables(int gid, Done<std::optional<List10<TNuvTable>>> done);
+  void TourRemoveTable(int gid, const std::string& nick, const std::string& key, Done<bool> done);
+  // The service directory (UTF-8 text), or nothing.
+  void FetchDirectory(Done<std::optional<std::string>> done);
+
+  // The largest reply body read; a longer one is a failure.
+  static constexpr qint64 kMaxReplyBytes = 2 * 1024 * 1024;
+
+ private:
+  // Sends a form and hands the reply, converted to UTF-8, or nothing.
+  void Post(const ClubRequest& request, Done<std::optional<std::string>> done);
+  // A GET without cookies; the raw body or nothing.
+  void Get(const ProtectedAddress& address, const std::string& suffix, int timeoutMs,
+           Done<std::optional<QByteArray>> done);
+  void Track(QNetworkReply* reply, Done<std::optional<QByteArray>> done);
+  // Reports a failure on the next turn of the event loop.
+  void FailLater(Done<std::optional<QByteArray>> done);
+
+  Endpoints m_endpoints;
+  QNetworkAccessManager m_network;
+  std::set<QNetworkReply*> m_replies;
+};
+
+// Starts an operation and runs the event loop until it answers: the window
+// keeps painting, timers and sockets keep working, and the player's input
+// waits. Ends with `failure` when the client goes away meanwhile.
+template <typename T, typename Start>
+T AwaitClub(ClubClient& client, Start start, T failure) {
+  QEventLoop loop;
+  std::optional<T> result;
+  bool finished = false;
+  QPointer<ClubClient> guard(&client);
+  auto alive = std::make_shared<bool>(true);
+  start([&result, &finished, &loop, alive](T value) {
+    if (!*alive) return;
+    result = std::move(value);
+    finished = true;
+    loop.quit();
+  });
+  if (!finished) {
+    QObject::connect(&client, &QObject::destroyed, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+  }
+  *alive = false;
+  return result ? std::move(*result) : failure;
+}
+
+}  // namespace quarnel::club

@@ -1,0 +1,685 @@
+// The program's club client against the real club service, started inside
+// the test on a port the system chooses: every operation end to end on
+// SQLite, and on PostgreSQL when a throwaway server is named by
+// QUARNEL_TEST_POSTGRES (scripts/pg-throwaway.sh starts one). Hostile
+// requests must answer in their failure shape and change nothing; an
+// acknowledged write must survive the service being killed.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <cstdlib>
+#include <memory>
+
+#include "club/club_client.h"
+#include "files/cipher.h"
+#include "server/database.h"
+#include "server/handlers.h"
+#include "server/http_server.h"
+#include "temp_dir.h"
+
+namespace quarnel::club {
+namespace {
+
+// One application object for the whole program; no windows are needed.
+class CoreEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    static int argc = 1;
+    static char name[] = "club_service_tests";
+    static char* argv[] = {name, nullptr};
+    m_app = std::make_unique<QCoreApplication>(argc, argv);
+  }
+  void TearDown() override { m_app.reset(); }
+
+ private:
+  std::unique_ptr<QCoreApplication> m_app;
+};
+const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new CoreEnvironment);
+
+using server::ClubHandlers;
+using server::ClubHttpServer;
+using server::Database;
+using server::DatabaseTarget;
+
+constexpr int kGame = 23;
+
+Endpoints EndpointsFor(quint16 port) {
+  const std::string base = "http://127.0.0.1:" + std::to_string(port);
+  const files::TextCipher account(files::CipherKey::Account), addresses(files::CipherKey::Addresses);
+  Endpoints e;
+  e.account = {account.EncodeText(base + "/account"), files::CipherKey::Account};
+  e.records = {addresses.EncodeText(base + "/records"), files::CipherKey::Addresses};
+  e.stats = {addresses.EncodeText(base + "/stats"), files::CipherKey::Addresses};
+  e.photoDownload = {account.EncodeText(base + "/photos/"), files::CipherKey::Account};
+  e.photoUpload = {account.EncodeText(base + "/photos/upload"), files::CipherKey::Account};
+  e.directory = {addresses.EncodeText(base + "/directory"), files::CipherKey::Addresses};
+  return e;
+}
+
+QByteArray Jpeg(int width, int height) {
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(QColor(30, 120, 200));
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "JPEG");
+  return bytes;
+}
+
+TNuvUser Member(const std::string& nick, const std::string& city) {
+  TNuvUser u;
+  u.Nick = nick;
+  u.Pw = "secret12";
+  u.City = city;
+  u.Country1 = "USA";
+  u.Country2 = "3-034";
+  u.Sex = "W";
+  u.EMail = nick + "@club.org";
+  u.DateR = "01.02.2024";
+  u.R01 = u.R02 = u.R03 = "xxx";
+  return u;
+}
+
+TNuvRecord Entry(const std::string& nick, int score) {
+  TNuvRecord r;
+  r.Nick = nick;
+  r.City = "Omsk";
+  r.Country = "1-001";
+  r.Score = score;
+  r.R07 = "M";
+  r.R09 = "#";
+  r.R10 = "#";
+  return r;
+}
+
+TNuvTour Player(const std::string& nick) {
+  TNuvTour t = PresetTour(kGame);
+  t.Nick = nick;
+  t.Country = "1-001";
+  t.City = "Omsk";
+  t.Sex = "M";
+  t.Email = nick + "@club.org";
+  t.Key = std::string(28, 'K') + nick.substr(0, 2);
+  t.Date1 = "01.02.2024";
+  t.Date2 = "00.00.0000";
+  t.Rating = 1000;
+  t.Sessions = 0;
+  return t;
+}
+
+class ClubServiceTest : public ::testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override {
+    static int counter = 0;
+    m_connection = QStringLiteral("club-test-%1").arg(++counter);
+    DatabaseTarget target;
+    if (GetParam() == "PostgreSQL") {
+      const char* url = std::getenv("QUARNEL_TEST_POSTGRES");
+      if (!url || !*url) {
+        GTEST_SKIP() << "PostgreSQL tests skipped: no throwaway server (set QUARNEL_TEST_POSTGRES, "
+                        "scripts/pg-throwaway.sh start prints it)";
+      }
+      target = FreshPostgres(*server::ParseDatabaseTarget(QString::fromUtf8(url)));
+    } else {
+      target.file = QString::fromStdString(m_dir.File("club.db"));
+    }
+    m_db = std::make_unique<Database>(target, m_connection);
+    ASSERT_TRUE(m_db->ok()) << m_db->error().toStdString();
+    m_handlers = std::make_unique<ClubHandlers>(*m_db);
+    m_handlers->clock = [this] { return m_now; };
+    m_server = std::make_unique<ClubHttpServer>(*m_handlers, 0, false, QString());
+    QString error;
+    ASSERT_TRUE(m_server->Listen(QHostAddress::LocalHost, 0, std::nullopt, &error)) << error.toStdString();
+    m_client = std::make_unique<ClubClient>(EndpointsFor(m_server->Port()));
+  }
+
+  void TearDown() override {
+    m_client.reset();
+    m_server.reset();
+    m_handlers.reset();
+    m_db.reset();
+    if (!m_freshName.isEmpty()) AdminExec(m_admin, QStringLiteral("DROP DATABASE IF EXISTS ") + m_freshName);
+  }
+
+  // Each test gets a database of its own on the throwaway server, so test
+  // programs running side by side never meet.
+  static QSqlDatabase Admin(const DatabaseTarget& t) {
+    auto db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("club-test-admin"));
+    db.setHostName(t.host);
+    db.setPort(t.port);
+    db.setUserName(t.user);
+    db.setPassword(t.password);
+    db.setDatabaseName(t.name);
+    db.open();
+    return db;
+  }
+  static void AdminExec(const DatabaseTarget& t, const QString& sql) {
+    {
+      QSqlDatabase db = Admin(t);
+      EXPECT_TRUE(db.isOpen());
+      QSqlQuery(db).exec(sql);
+      db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("club-test-admin"));
+  }
+  DatabaseTarget FreshPostgres(DatabaseTarget t) {
+    m_admin = t;
+    t.name = QStringLiteral("club_%1_%2").arg(QCoreApplication::applicationPid()).arg(m_connection.section('-', -1));
+    AdminExec(m_admin, QStringLiteral("DROP DATABASE IF EXISTS ") + t.name);
+    AdminExec(m_admin, QStringLiteral("CREATE DATABASE ") + t.name);
+    m_freshName = t.name;
+    return t;
+  }
+
+  // Runs one client operation to its answer.
+  template <typename T, typename Start>
+  T Call(Start start, T failure) {
+    return AwaitClub<T>(*m_client, start, failure);
+  }
+
+  // Everything the database holds, as text.
+  std::string Snapshot() {
+    std::string out;
+    QSqlDatabase db = QSqlDatabase::database(m_connection);
+    for (const char* table : {"members", "photos", "records", "stats", "tour_players", "tour_tables"}) {
+      QSqlQuery q(db);
+      EXPECT_TRUE(q.exec(QStringLiteral("SELECT * FROM %1 ORDER BY 1, 2").arg(table)));
+      out += std::string("[") + table + "]";
+      while (q.next()) {
+        for (int c = 0; c < q.record().count(); ++c) out += q.value(c).toString().toStdString() + "|";
+        out += "\n";
+      }
+    }
+    return out;
+  }
+
+  // A request as any client could send it; the status and body.
+  std::pair<int, QByteArray> Raw(const QString& path, const QByteArray& body,
+                                 const QByteArray& type = "application/x-www-form-urlencoded") {
+    QNetworkAccessManager network;
+    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_server->Port()).arg(path)));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, type);
+    QNetworkReply* reply = network.post(request, body);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray answer = reply->readAll();
+    reply->deleteLater();
+    return {status, answer};
+  }
+
+  void Register(const TNuvUser& u) {
+    ASSERT_EQ(Call<RegisterResult>([&](auto done) { m_client->RegisterAccount(u, done); }, RegisterResult::Failure),
+              RegisterResult::Created);
+  }
+
+  bool WriteGame(const std::string& nick, const std::string& pw, const TNuvGame& g) {
+    return Call<bool>([&](auto done) { m_client->WriteGameRecord(nick, pw, g, done); }, false);
+  }
+
+  testing::TempDir m_dir;
+  QString m_connection;
+  DatabaseTarget m_admin;
+  QString m_freshName;
+  std::int64_t m_now = 1'700'000'000'000;
+  std::unique_ptr<Database> m_db;
+  std::unique_ptr<ClubHandlers> m_handlers;
+  std::unique_ptr<ClubHttpServer> m_server;
+  std::unique_ptr<ClubClient> m_client;
+};
+
+TEST_P(ClubServiceTest, AccountsInformationAndPhotos) {
+  const TNuvUser ann = Member("Ann", "Reno");
+  Register(ann);
+  EXPECT_EQ(Call<RegisterResult>([&](auto d) { m_client->RegisterAccount(Member("ANN", "Omsk"), d); },
+                                 RegisterResult::Failure),
+            RegisterResult::NickTaken);
+  TNuvUser bad = Member("Bo", "Omsk");
+  bad.EMail = "no-at-sign";
+  EXPECT_EQ(Call<RegisterResult>([&](auto d) { m_client->RegisterAccount(bad, d); }, RegisterResult::Created),
+            RegisterResult::Failure);
+  Register(Member("Bob", "Москва"));
+
+  // A member from Reno logs in: the "no" of the city refuses nothing.
+  const auto login = Call<std::optional<TNuvUser>>([&](auto d) { m_client->Login("Ann", "secret12", d); }, {});
+  ASSERT_TRUE(login);
+  EXPECT_EQ(login->City, "Reno");
+  EXPECT_EQ(login->Country2, "3-034");
+  EXPECT_EQ(login->EMail, "Ann@club.org");
+  EXPECT_EQ(login->DateR, "01.02.2024");
+  EXPECT_FALSE(Call<std::optional<TNuvUser>>([&](auto d) { m_client->Login("Ann", "wrong123", d); }, {}));
+  const auto bob = Call<std::optional<TNuvUser>>([&](auto d) { m_client->Login("Bob", "secret12", d); }, {});
+  ASSERT_TRUE(bob);
+  EXPECT_EQ(bob->City, "Москва");  // Windows-1251 both ways
+  EXPECT_EQ(Call<std::optional<int>>([&](auto d) { m_client->CountMembers(d); }, {}), 2);
+
+  // Personal information, with the characters that would split a form.
+  TInfo14 info;
+  info.Name1 = "Ann";
+  info.About = "Draughts & chess = fun";
+  info.WebSite = "https://ann.example/?a=1&b=2";
+  info.YouTube = "Ann Lee";
+  EXPECT_TRUE(Call<bool>([&](auto d) { m_client->SaveInfo("Ann", "secret12", info, d); }, false));
+  EXPECT_FALSE(Call<bool>([&](auto d) { m_client->SaveInfo("Ann", "wrong123", TInfo14{}, d); }, true));
+  EXPECT_EQ(Call<std::optional<TInfo14>>([&](auto d) { m_client->ReadInfo("Ann", d); }, {}), info);
+  EXPECT_FALSE(Call<std::optional<TInfo14>>([&](auto d) { m_client->ReadInfo("Bob", d); }, {}));
+
+  // A fresh game record, then a rated game: the guard writes a loss, the end
+  // writes the win in its place.
+  const auto fresh =
+      Call<std::optional<TNuvGame>>([&](auto d) { m_client->ReadGameRecordAtCreation("Ann", "secret12", d); }, {});
+  ASSERT_TRUE(fresh);
+  EXPECT_EQ(fresh->Kon, 0);
+  TNuvGame guard;
+  guard.Kon = 1, guard.Won = 1, guard.Sco = -1, guard.KonL = 1, guard.WonL = 1, guard.ScoL = -1;
+  guard.Rating = -1 + 0.001;
+  ASSERT_TRUE(WriteGame("Ann", "secret12", guard));
+  TNuvGame won;
+  won.Kon = 1, won.Win = 1, won.Sco = 1, won.KonL = 1, won.WinL = 1, won.ScoL = 1;
+  won.Rating = 1 + 0.001;
+  ASSERT_TRUE(WriteGame("Ann", "secret12", won));
+  // The same game cannot be turned into a win twice.
+  TNuvGame again = won;
+  again.Win = 2, again.Sco = 2, again.Rating = 2.001;
+  EXPECT_FALSE(WriteGame("Ann", "secret12", again));
+  const auto record =
+      Call<std::optional<TNuvGame>>([&](auto d) { m_client->ReadGameRecord("Ann", "secret12", d); }, {});
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->Kon, 1);
+  EXPECT_EQ(record->Win, 1);
+  EXPECT_EQ(record->Won, 0);
+  EXPECT_NEAR(record->Rating, 1.001, 1e-9);
+  EXPECT_FALSE(Call<std::optional<TNuvGame>>([&](auto d) { m_client->ReadGameRecord("Ann", "wrong123", d); }, {}));
+
+  EXPECT_EQ(Call<std::optional<int>>([&](auto d) { m_client->ReadRatingPlace(1.001, d); }, {}), 1);
+  EXPECT_EQ(Call<std::optional<int>>([&](auto d) { m_client->ReadRatingPlace(0.5, d); }, {}), 2);
+  const auto top = Call<std::optional<List10<TNuvTop10>>>([&](auto d) { m_client->ReadTop10(d); }, {});
+  ASSERT_TRUE(top);
+  EXPECT_EQ((*top)[0].Nick, "Ann");
+  EXPECT_EQ((*top)[0].Country, "3-034");
+  EXPECT_NEAR((*top)[0].Rating, 1.001, 1e-9);
+  EXPECT_EQ((*top)[1].Nick, "Bob");
+  EXPECT_EQ((*top)[2], TNuvTop10{});
+
+  // Photos: only a JPEG of 200 x 250, only by the member.
+  const QByteArray photo = Jpeg(200, 250);
+  EXPECT_TRUE(Call<bool>([&](auto d) { m_client->UploadPhoto("Ann", "secret12", photo, d); }, false));
+  EXPECT_EQ(Call<std::optional<QByteArray>>([&](auto d) { m_client->DownloadPhoto("Ann", d); }, {}), photo);
+  EXPECT_FALSE(Call<bool>([&](auto d) { m_client->UploadPhoto("Bob", "secret12", Jpeg(200, 251), d); }, true));
+  EXPECT_FALSE(Call<bool>([&](auto d) { m_client->UploadPhoto("Bob", "wrong123", photo, d); }, true));
+  EXPECT_FALSE(Call<bool>([&](auto d) { m_client->UploadPhoto("Bob", "secret12", QByteArray("GIF89a..."), d); }, true));
+  EXPECT_FALSE(Call<std::optional<QByteArray>>([&](auto d) { m_client->DownloadPhoto("Bob", d); }, {}));
+}
+
+TEST_P(ClubServiceTest, RecordListsAndChat) {
+  const auto write = [&](int gid, const TNuvRecord& e) {
+    return Call<std::optional<int>>([&](auto d) { m_client->WriteRecord(gid, e, d); }, {});
+  };
+  EXPECT_EQ(write(kGame, Entry("Ann", 5)), 1);
+  EXPECT_EQ(write(kGame, Entry("Bob", 7)), 1);
+  EXPECT_EQ(write(kGame, Entry("Cy", 5)), 3);  // an equal score ranks after the older one
+  EXPECT_EQ(write(kGame + 300, Entry("Ann", 2)), 1);
+  EXPECT_FALSE(write(kGame, Entry("Dan", 11)));  // no ten-round cycle scores 11
+  EXPECT_EQ(Call<std::optional<int>>([&](auto d) { m_client->CountRecords(kGame, d); }, {}), 3);
+
+  const auto list = Call<std::optional<List10<TNuvRecord>>>([&](auto d) { m_client->ReadRecords(kGame, d); }, {});
+  ASSERT_TRUE(list);
+  EXPECT_EQ((*list)[0].Nick, "Bob");
+  EXPECT_EQ((*list)[0].Place, 1);
+  EXPECT_EQ((*list)[1].Nick, "Ann");
+  EXPECT_EQ((*list)[2].Nick, "Cy");
+  EXPECT_EQ((*list)[2].Place, 3);
+  EXPECT_EQ((*list)[2].City, "Omsk");
+  EXPECT_EQ((*list)[2].R08, "4.0");
+  for (int k = 3; k < 10; ++k) EXPECT_EQ((*list)[k], PresetRecord(kGame));
+  const auto mine = Call<std::optional<List10<TNuvRecord>>>(
+      [&](auto d) { m_client->ReadRecordsOfPlayer(kGame, "Cy", "Omsk", d); }, {});
+  ASSERT_TRUE(mine);
+  EXPECT_EQ((*mine)[0].Place, 3);
+  EXPECT_EQ((*mine)[1].Nick, "#");
+
+  // The chat board: newest first.
+  TNuvRecord first = Entry("Ann", 1);
+  first.R09 = "12:00:00_01.02.2024_Quarnel";
+  first.R10 = "Hello_all";
+  TNuvRecord second = Entry("Bob", 2);
+  second.R10 = "Hi_Ann!";
+  EXPECT_EQ(write(100, first), 1);
+  EXPECT_EQ(write(100, second), 1);
+  const auto chat = Call<std::optional<List10<TNuvRecord>>>([&](auto d) { m_client->ReadRecords(100, d); }, {});
+  ASSERT_TRUE(chat);
+  EXPECT_EQ((*chat)[0].R10, "Hi_Ann!");
+  EXPECT_EQ((*chat)[1].R09, "12:00:00_01.02.2024_Quarnel");
+  EXPECT_EQ((*chat)[1].Score, 1);
+}
+
+TEST_P(ClubServiceTest, StatisticsAndDirectory) {
+  const auto zero = Call<std::optional<TNuvStat>>([&](auto d) { m_client->ReadStats(kGame, d); }, {});
+  ASSERT_TRUE(zero);
+  EXPECT_EQ(zero->Stat1, 0);
+  EXPECT_TRUE(Call<bool>([&](auto d) { m_client->ReportStart(kGame, 1, 1, d); }, false));
+  EXPECT_TRUE(Call<bool>([&](auto d) { m_client->ReportStart(kGame, 1, 0, d); }, false));
+  EXPECT_TRUE(Call<bool>([&](auto d) { m_client->ReportLike(kGame, 1, "Ann", d); }, false));
+  EXPECT_TRUE(Call<bool>(
+      [&](auto d) {
+        m_client->ReportGameStats(kGame, {1, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}, d);
+      },
+      false));
+  EXPECT_TRUE(Call<bool>(
+      [&](auto d) {
+        m_client->ReportGameStats(kGame, {0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0}, d);
+      },
+      false));
+  EXPECT_FALSE(Call<bool>(
+      [&](auto d) {
+        m_client->ReportGameStats(kGame, {500, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, d);
+      },
+      true));
+  const auto stats = Call<std::optional<TNuvStat>>([&](auto d) { m_client->ReadStats(kGame, d); }, {});
+  ASSERT_TRUE(stats);
+  EXPECT_EQ(stats->Stat1, 2);
+  EXPECT_EQ(stats->Stat2, 1);
+  EXPECT_EQ(stats->Stat3, 1);
+  EXPECT_EQ(stats->Stat4, "Ann");
+  EXPECT_EQ(stats->StatX[0], 1);
+  EXPECT_EQ(stats->StatX[1], 1);
+  EXPECT_EQ(stats->StatX[4], 1);
+  EXPECT_EQ(stats->StatX[6], 1);
+
+  // The directory names this service's own paths, protected.
+  const auto text = Call<std::optional<std::string>>([&](auto d) { m_client->FetchDirectory(d); }, {});
+  ASSERT_TRUE(text);
+  Endpoints fresh = BuiltInEndpoints({}, {});
+  const auto outcome = ApplyDirectory(fresh, text);
+  EXPECT_TRUE(outcome.chatOn);
+  EXPECT_TRUE(outcome.worldTopTenOn);
+  EXPECT_EQ(*fresh.account.Plain(), *m_client->endpoints().account.Plain());
+  EXPECT_EQ(*fresh.records.Plain(), *m_client->endpoints().records.Plain());
+  EXPECT_EQ(*fresh.stats.Plain(), *m_client->endpoints().stats.Plain());
+}
+
+TEST_P(ClubServiceTest, WorldTournament) {
+  const TNuvTour ann = Player("Ann"), bob = Player("Bob");
+  EXPECT_TRUE(Call<bool>([&](auto d) { m_client->TourRegister(ann, d); }, false));
+  EXPECT_TRUE(Call<bool>([&](auto d) { m_client->TourRegister(bob, d); }, false));
+  EXPECT_FALSE(Call<bool>([&](auto d) { m_client->TourRegister(ann, d); }, true));
+  TNuvTour rich = Player("Cy");
+  rich.Rating = 2500;  // a new player starts at 1000
+  EXPECT_FALSE(Call<bool>([&](auto d) { m_client->TourRegister(rich, d); }, true));
+
+  const auto login = Call<TourLoginResult>([&](auto d) { m_client->TourLogin(ann, d); }, {});
+  EXPECT_EQ(login.code, 0);
+  EXPECT_EQ(login.account.Date1, "01.02.2024");
+  EXPECT_DOUBLE_EQ(login.account.Rating, 1000);
+  TNuvTour wrongKey = ann;
+  wrongKey.Key = std::string(30, 'Z');
+  EXPECT_EQ(Call<TourLoginResult>([&](auto d) { m_client->TourLogin(wrongKey, d); }, {}).code, 2);
+  EXPECT_EQ(Call<std::optional<int>>([&](auto d) { m_client->TourCountPlayers(kGame, d); }, {}), 2);
+
+  // A game between two 1000s: the provisional loss 985, then the win 1015.
+  TNuvTour report = ann;
+  report.Rating = 985, report.Sessions = 1, report.Date2 = "03.02.2024";
+  EXPECT_TRUE(Call<bool>([&](auto d) { m_client->TourReportResult(report, d); }, false));
+  report.Rating = 1015;
+  EXPECT_TRUE(Call<bool>([&](auto d) { m_client->TourReportResult(report, d); }, false));
+  report.Rating = 1045;  // the same game again, or a jump past one result
+  EXPECT_FALSE(Call<bool>([&](auto d) { m_client->TourReportResult(report, d); }, true));
+  report.Rating = 1200, report.Sessions = 2;
+  EXPECT_FALSE(Call<bool>([&](auto d) { m_client->TourReportResult(report, d); }, true));
+
+  const auto top = Call<std::optional<List10<TNuvTour>>>([&](auto d) { m_client->TourReadTop10(kGame, d); }, {});
+  ASSERT_TRUE(top);
+  EXPECT_EQ((*top)[0].Nick, "Ann");
+  EXPECT_DOUBLE_EQ((*top)[0].Rating, 1015);
+  EXPECT_EQ((*top)[0].Sessions, 1);
+  EXPECT_EQ((*top)[1].Nick, "Bob");
+  EXPECT_EQ((*top)[2].Nick, "#");
+  EXPECT_EQ(Call<std::optional<int>>([&](auto d) { m_client->TourReadPlace(kGame, "Bob", bob.Key, d); }, {}), 2);
+  EXPECT_FALSE(Call<std::optional<int>>([&](auto d) { m_client->TourReadPlace(kGame, "Bob", ann.Key, d); }, {}));
+
+  // Tables: opened, listed with the stored rating, expired after ten quiet
+  // minutes, removed only with the key.
+  TNuvTable table = PresetTable(kGame);
+  table.Nick = "Ann", table.Rating = 3000, table.Ip = "192.168.1.5", table.Port = 5000, table.Key = ann.Key;
+  EXPECT_TRUE(Call<bool>([&](auto d) { m_client->TourCreateTable(table, d); }, false));
+  TNuvTable badIp = table;
+  badIp.Ip = "1.2.3.4;rm";
+  EXPECT_FALSE(Call<bool>([&](auto d) { m_client->TourCreateTable(badIp, d); }, true));
+  auto tables = Call<std::optional<List10<TNuvTable>>>([&](auto d) { m_client->TourReadTables(kGame, d); }, {});
+  ASSERT_TRUE(tables);
+  EXPECT_EQ((*tables)[0].Nick, "Ann");
+  EXPECT_DOUBLE_EQ((*tables)[0].Rating, 1015);
+  EXPECT_EQ((*tables)[0].Ip, "192.168.1.5");
+  EXPECT_EQ((*tables)[0].Port, 5000);
+  EXPECT_EQ((*tables)[1].Nick, "#");
+  EXPECT_FALSE(Call<bool>([&](auto d) { m_client->TourRemoveTable(kGame, "Ann", bob.Key, d); }, true));
+  m_now += 9 * 60 * 1000;
+  EXPECT_TRUE(Call<bool>([&](auto d) { m_client->TourCreateTable(table, d); }, false));  // refreshed
+  m_now += 9 * 60 * 1000;
+  tables = Call<std::optional<List10<TNuvTable>>>([&](auto d) { m_client->TourReadTables(kGame, d); }, {});
+  EXPECT_EQ((*tables)[0].Nick, "Ann");
+  m_now += 2 * 60 * 1000;
+  tables = Call<std::optional<List10<TNuvTable>>>([&](auto d) { m_client->TourReadTables(kGame, d); }, {});
+  EXPECT_EQ((*tables)[0].Nick, "#");
+  m_now -= 2 * 60 * 1000;
+  EXPECT_TRUE(Call<bool>([&](auto d) { m_client->TourRemoveTable(kGame, "Ann", ann.Key, d); }, false));
+  tables = Call<std::optional<List10<TNuvTable>>>([&](auto d) { m_client->TourReadTables(kGame, d); }, {});
+  EXPECT_EQ((*tables)[0].Nick, "#");
+}
+
+TEST_P(ClubServiceTest, HostileRequestsAnswerInTheirFailureShapeAndChangeNothing) {
+  Register(Member("Ann", "Reno"));
+  TNuvGame guard;
+  guard.Kon = 1, guard.Won = 1, guard.Sco = -1, guard.KonL = 1, guard.WonL = 1, guard.ScoL = -1, guard.Rating = -0.999;
+  ASSERT_TRUE(WriteGame("Ann", "secret12", guard));
+  ASSERT_TRUE(Call<bool>([&](auto d) { m_client->TourRegister(Player("Ann"), d); }, false));
+  const std::string before = Snapshot();
+
+  const std::string sql = "x'%3B DROP TABLE members%3B--";
+  struct Case {
+    const char* path;
+    std::string body;
+    const char* reply;
+  } cases[] = {
+      // SQL meta-characters in every field.
+      {"/account",
+       "nick=" + sql + "&pw=" + sql + "&city=" + sql + "&country1=" + sql + "&country2=" + sql + "&sex=" + sql +
+           "&email=" + sql + "&dater=" + sql + "&R01=" + sql + "&R02=a&R03=a&R04=0&R05=0&R06=0",
+       "refused"},
+      {"/account", "nick=Ann'--&pw=secret12&label0=0", "no"},
+      {"/account", "nick=Ann&pw=' OR '1'='1&label0=0", "no"},
+      {"/account", "nick=" + sql + "&labelinforead=0", "no"},
+      {"/records",
+       "gid=23&nick=" + sql + "&city=" + sql + "&country=" + sql + "&score=1&R7=M&R8=4.0&R9=" + sql + "&R10=" + sql +
+           "*",
+       "$no#"},
+      {"/records", "gid=23 OR 1=1", ""},
+      {"/stats", "gid=23&stat3=1&stat4=" + sql, "$ no#"},
+      {"/stats", "pid=23&nick=Ann&keyx=" + sql + "&", "no"},
+      // Wrong types and missing fields.
+      {"/records", "gid=23&nick=Ann&city=Omsk&country=1-001&score=abc&R7=M&R8=4.0&R9=%23&R10=%23*", "$no#"},
+      {"/account", "kelmorating=abc", "$no#"},
+      {"/account", "nick=Bob&pw=secret12&city=Omsk&country1=USA&country2=3-034&sex=M&dater=01.01.2024", "refused"},
+      {"/stats", "gid=23&stat1=1", "$ no#"},
+      {"/stats", "gid=23&stat1=1000&stat2=1", "$ no#"},
+      // A wrong password.
+      {"/account",
+       "nick=Ann&pw=wrong123&labelinfosave=0&namei=&name2=&about=&telephone=&emailo=&website=&skype=&ok=&"
+       "vk=&telegram=&facebook=&twitter=&instagramm=&youtube=",
+       "refused"},
+      // A forged game record: two games at once, and totals that disagree.
+      {"/account",
+       "nick=Ann&pw=secret12&kelmorating=3.003&kelmobest=0&kelmokon=3&kelmowin=3&kelmowon=0&kelmonih=0&"
+       "kelmosco=3&kelmokonl=3&kelmowinl=3&kelmowonl=0&kelmonihl=0&kelmoscol=3&kelmoR1=0&kelmoR2=%23",
+       "refused"},
+      {"/account",
+       "nick=Ann&pw=secret12&kelmorating=9&kelmobest=10&kelmokon=1&kelmowin=1&kelmowon=0&kelmonih=0&"
+       "kelmosco=1&kelmokonl=1&kelmowinl=1&kelmowonl=0&kelmonihl=0&kelmoscol=1&kelmoR1=0&kelmoR2=%23",
+       "refused"},
+      // A forged tournament rating.
+      {"/stats", "qid=23&nick=Ann&keyx=" + Player("Ann").Key + "&rating=1500&sessions=1&date2=01.01.2024", "$ no#"},
+  };
+  for (const auto& c : cases) {
+    const auto [status, body] = Raw(QString::fromLatin1(c.path), QByteArray::fromStdString(c.body));
+    EXPECT_EQ(status, 200) << c.body;
+    EXPECT_EQ(body.toStdString(), c.reply) << c.body;
+  }
+  // Unknown operations, wrong methods, a photo that is not a JPEG.
+  EXPECT_EQ(Raw(QStringLiteral("/account"), "hello=1").first, 400);
+  EXPECT_EQ(Raw(QStringLiteral("/nowhere"), "gid=23").first, 404);
+  const QByteArray notJpeg =
+      "--b\r\nContent-Disposition: form-data; name=\"nick\"\r\n\r\nAnn\r\n--b\r\nContent-Disposition: form-data; "
+      "name=\"pw\"\r\n\r\nsecret12\r\n--b\r\nContent-Disposition: form-data; name=\"file\"; "
+      "filename=\"Ann.jpg\"\r\n\r\n"
+      "<?php echo 1; ?>\r\n--b--\r\n";
+  EXPECT_EQ(Raw(QStringLiteral("/photos/upload"), notJpeg, "multipart/form-data; boundary=b").second, "Refused");
+  // An oversized body.
+  EXPECT_NE(Raw(QStringLiteral("/records"), "gid=23&R10=" + QByteArray(1100 * 1024, 'a')).first, 200);
+
+  EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_P(ClubServiceTest, OversizedBodyIsAnswered413BeforeItIsSent) {
+  QTcpSocket socket;
+  socket.connectToHost(QHostAddress::LocalHost, m_server->Port());
+  ASSERT_TRUE(socket.waitForConnected(3000));
+  // Only the head goes out: the answer must not wait for two megabytes.
+  socket.write("POST /records HTTP/1.1\r\nHost: x\r\nContent-Length: 2097152\r\n\r\ngid=23");
+  QByteArray answer;
+  QElapsedTimer timer;
+  timer.start();
+  while (!answer.contains("\r\n\r\n") && timer.elapsed() < 5000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    answer += socket.readAll();
+  }
+  EXPECT_TRUE(answer.startsWith("HTTP/1.1 413")) << answer.toStdString();
+}
+
+TEST_P(ClubServiceTest, EveryFailureBecomesTheFailureValue) {
+  // Nothing listens on the port any more.
+  const quint16 port = m_server->Port();
+  m_server.reset();
+  ClubClient closed(EndpointsFor(port));
+  EXPECT_EQ(AwaitClub<RegisterResult>(
+                closed, [&](auto d) { closed.RegisterAccount(Member("Ann", "Reno"), d); }, RegisterResult::Created),
+            RegisterResult::Failure);
+  EXPECT_FALSE(AwaitClub<std::optional<int>>(
+      closed, [&](auto d) { closed.CountMembers(d); }, 5));
+  EXPECT_EQ(AwaitClub<TourLoginResult>(closed, [&](auto d) { closed.TourLogin(Player("Ann"), d); }, {}).code, 1);
+  EXPECT_FALSE(AwaitClub<std::optional<std::string>>(
+      closed, [&](auto d) { closed.FetchDirectory(d); }, "x"));
+
+  // A service that accepts and never answers: the 3 s operations time out,
+  // while the event loop keeps turning.
+  QTcpServer silent;
+  ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+  ClubClient waiting(EndpointsFor(silent.serverPort()));
+  int ticks = 0;
+  QTimer ticker;
+  QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+  ticker.start(20);
+  QElapsedTimer timer;
+  timer.start();
+  EXPECT_FALSE(AwaitClub<std::optional<List10<TNuvRecord>>>(
+      waiting, [&](auto d) { waiting.ReadRecords(kGame, d); }, PresetRecords(kGame)));
+  EXPECT_GE(timer.elapsed(), 2500);
+  EXPECT_GT(ticks, 20);
+
+  // Closing the program while a request is under way: the client goes, the
+  // wait ends with the failure value.
+  auto doomed = std::make_unique<ClubClient>(EndpointsFor(silent.serverPort()));
+  QTimer::singleShot(100, [&] { doomed.reset(); });
+  EXPECT_EQ(AwaitClub<std::optional<int>>(
+                *doomed, [&](auto d) { doomed->CountMembers(d); }, std::optional<int>(-1)),
+            -1);
+  EXPECT_FALSE(doomed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, ClubServiceTest, ::testing::Values("SQLite", "PostgreSQL"),
+                         [](const auto& info) { return info.param; });
+
+// The real program, killed without warning after acknowledging its writes.
+class ServiceProcess {
+ public:
+  explicit ServiceProcess(const std::string& database) {
+    m_process.setProgram(QStringLiteral(QUARNEL_CLUB_BINARY));
+    m_process.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--database"),
+                            QString::fromStdString(database), QStringLiteral("--rate-limit"), QStringLiteral("0")});
+    m_process.start();
+    m_process.waitForStarted(5000);
+    QByteArray line;
+    QElapsedTimer timer;
+    timer.start();
+    while (!line.contains('\n') && timer.elapsed() < 10000) {
+      m_process.waitForReadyRead(200);
+      line += m_process.readAllStandardOutput();
+    }
+    const auto at = line.lastIndexOf(':');
+    port = static_cast<quint16>(line.mid(at + 1, line.indexOf(',', at) - at - 1).toUInt());
+  }
+  ~ServiceProcess() {
+    if (m_process.state() != QProcess::NotRunning) {
+      m_process.kill();
+      m_process.waitForFinished(5000);
+    }
+  }
+  void Kill() {
+    m_process.kill();  // SIGKILL
+    m_process.waitForFinished(5000);
+  }
+  quint16 port = 0;
+
+ private:
+  QProcess m_process;
+};
+
+TEST(ClubServiceDurability, AcknowledgedWritesSurviveSigkill) {
+  testing::TempDir dir;
+  const std::string database = dir.File("club.db");
+  {
+    ServiceProcess service(database);
+    ASSERT_NE(service.port, 0);
+    ClubClient client(EndpointsFor(service.port));
+    ASSERT_EQ(AwaitClub<RegisterResult>(
+                  client, [&](auto d) { client.RegisterAccount(Member("Ann", "Reno"), d); }, RegisterResult::Failure),
+              RegisterResult::Created);
+    ASSERT_EQ(AwaitClub<std::optional<int>>(client, [&](auto d) { client.WriteRecord(kGame, Entry("Ann", 6), d); }, {}),
+              1);
+    service.Kill();
+  }
+  ServiceProcess restarted(database);
+  ASSERT_NE(restarted.port, 0);
+  ClubClient client(EndpointsFor(restarted.port));
+  EXPECT_TRUE(AwaitClub<std::optional<TNuvUser>>(client, [&](auto d) { client.Login("Ann", "secret12", d); }, {}));
+  const auto list =
+      AwaitClub<std::optional<List10<TNuvRecord>>>(client, [&](auto d) { client.ReadRecords(kGame, d); }, {});
+  ASSERT_TRUE(list);
+  EXPECT_EQ((*list)[0].Nick, "Ann");
+  EXPECT_EQ((*list)[0].Score, 6);
+}
+
+TEST(ClubServiceProgram, RefusesWhatItCannotOpen) {
+  QProcess p;
+  p.start(QStringLiteral(QUARNEL_CLUB_BINARY),
+          {QStringLiteral("--database"), QStringLiteral("/nonexistent-folder/x/club.db"), QStringLiteral("--port"),
+           QStringLiteral("0")});
+  ASSERT_TRUE(p.waitForFinished(10000));
+  EXPECT_NE(p.exitCode(), 0);
+  EXPECT_TRUE(p.readAllStandardError().contains("cannot open the database"));
+}
+
+}  // namespace
+}  // namespace quarnel::club

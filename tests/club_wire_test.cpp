@@ -1,0 +1,359 @@
+// The club's wire rules without a network: reply readers, presets, number
+// conversion, request bodies, field checks, the directory, and the service's
+// own request reading (framing guard, forms, multipart, rate limit).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "club/operations.h"
+#include "club/wire.h"
+#include "files/cipher.h"
+#include "server/request.h"
+
+namespace quarnel::club {
+namespace {
+
+TEST(ClubReplyRules, RegisterFlagsWithIsWinningOverOk) {
+  struct Case {
+    const char* reply;
+    RegisterResult expected;
+  } cases[] = {
+      {"ok", RegisterResult::Created},
+      {"Nick is taken", RegisterResult::NickTaken},
+      {"ok is", RegisterResult::NickTaken},
+      {"", RegisterResult::Failure},
+      {"refused", RegisterResult::Failure},
+      // A flag written inside a field block is a field's text, not a flag.
+      {"ok$Paris$", RegisterResult::Created},
+      {"$is$", RegisterResult::Failure},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ReadRegisterReply(c.reply), c.expected) << c.reply;
+}
+
+TEST(ClubReplyRules, LoginRefusedOnlyByNoOutsideTheBlock) {
+  // A member from Reno logs in: "no" inside the block is the city's.
+  const auto reno = ReadLoginReply("$Reno USA 3-034 W a@b.c 01.02.2024 xxx xxx xxx 1 2 3$", "Ann", "pass1");
+  ASSERT_TRUE(reno);
+  EXPECT_EQ(reno->City, "Reno");
+  EXPECT_EQ(reno->Country1, "USA");
+  EXPECT_EQ(reno->Country2, "3-034");
+  EXPECT_EQ(reno->Sex, "W");
+  EXPECT_EQ(reno->EMail, "a@b.c");
+  EXPECT_EQ(reno->DateR, "01.02.2024");
+  EXPECT_EQ(reno->R03, "xxx");
+  EXPECT_EQ(reno->R04, 1);
+  EXPECT_EQ(reno->R06, 3);
+  EXPECT_EQ(reno->Nick, "Ann");
+  EXPECT_EQ(reno->Pw, "pass1");
+  EXPECT_FALSE(ReadLoginReply("no", "Ann", "pass1"));
+  EXPECT_FALSE(ReadLoginReply("no$Reno$", "Ann", "pass1"));
+  // No block at all is a broken reply.
+  EXPECT_FALSE(ReadLoginReply("hello", "Ann", "pass1"));
+  // Fields the reply does not carry keep the login presets.
+  const auto shortReply = ReadLoginReply("$Paris$", "Ann", "pass1");
+  ASSERT_TRUE(shortReply);
+  EXPECT_EQ(shortReply->Country1, "#");
+  EXPECT_EQ(shortReply->DateR, "00.00.0000");
+  EXPECT_EQ(shortReply->R05, 0);
+  // An unreadable number fails the operation.
+  EXPECT_FALSE(ReadLoginReply("$a b c d e f g h i x 2 3$", "Ann", "pass1"));
+}
+
+TEST(ClubReplyRules, FieldBlockSplitsAtSingleBlanksAndDoubleBlanksShift) {
+  EXPECT_EQ(*FieldBlock("x$a b c$y"), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(*FieldBlock("$a  b$"), (std::vector<std::string>{"a", "", "b"}));
+  EXPECT_EQ(*FieldBlock("$a~b c~~d$", '~'), (std::vector<std::string>{"a", "b c", "", "d"}));
+  EXPECT_EQ(*FieldBlock("$a b"), (std::vector<std::string>{"a", "b"}));  // an unclosed block runs to the end
+  EXPECT_FALSE(FieldBlock("no dollar"));
+  EXPECT_FALSE(FieldBlock("ends with $"));
+}
+
+TEST(ClubReplyRules, RecordListsReadAtMostTenAndKeepPresets) {
+  std::string twelve;
+  for (int k = 1; k <= 12; ++k)
+    twelve +=
+        "$" + std::to_string(k) + " 0 " + std::to_string(100 - k) + " N" + std::to_string(k) + " 1-001 City M 4.0 # #*";
+  const auto ten = ReadRecordsReply(twelve, 23);
+  EXPECT_EQ(ten[0].Place, 1);
+  EXPECT_EQ(ten[0].Score, 99);
+  EXPECT_EQ(ten[9].Nick, "N10");
+  EXPECT_EQ(ten[9].R10, "#");
+
+  const auto three =
+      ReadRecordsReply("$1 7 5 Ann 1-001 Omsk W 4.0 s m*$2 8 4 Bob 1-002 Kiev M 4.0 s m*$3 9 1 Cy x y M 4.0 s m*", 123);
+  EXPECT_EQ(three[2].Nick, "Cy");
+  for (int k = 3; k < 10; ++k) EXPECT_EQ(three[k], PresetRecord(123)) << k;
+  EXPECT_EQ(PresetRecord(123).R10, "#*");
+  EXPECT_EQ(PresetRecord(123).GID, 123);
+  EXPECT_EQ(PresetRecord(123).City, "#");
+}
+
+TEST(ClubReplyRules, TopTenPresetsAndFields) {
+  const auto top = ReadTop10Reply("$1 Ann Omsk Russia 1-001 W 1,250*$2 Bob Kiev Ukraine 1-046 M -0.5*");
+  EXPECT_EQ(top[0].Nick, "Ann");
+  EXPECT_EQ(top[0].City, "Omsk");
+  EXPECT_EQ(top[0].Country, "1-001");  // the fifth field, the country code, stays
+  EXPECT_EQ(top[0].Sex, "W");
+  EXPECT_DOUBLE_EQ(top[0].Rating, 1.25);
+  EXPECT_DOUBLE_EQ(top[1].Rating, -0.5);
+  EXPECT_EQ(top[2], TNuvTop10{});
+  EXPECT_EQ(top[9].Sex, "M");
+  EXPECT_EQ(top[9].Rating, 0);
+}
+
+TEST(ClubReplyRules, ReplyNumberAndAck) {
+  EXPECT_EQ(ReplyNumber("$12#"), 12);
+  EXPECT_EQ(ReplyNumber("$1$345 "), 345);  // after the last "$"
+  EXPECT_FALSE(ReplyNumber("$#"));
+  EXPECT_FALSE(ReplyNumber("12"));
+  EXPECT_FALSE(ReplyNumber("$99999999999#"));
+  EXPECT_EQ(ReplyNumberFromFirst("$7n$8#"), 7);
+  EXPECT_FALSE(ReplyNumberFromFirst("$no#"));
+
+  EXPECT_TRUE(ReplyAck("$ ok#"));
+  EXPECT_TRUE(ReplyAck("junk$ ok#"));
+  EXPECT_FALSE(ReplyAck("$ok#"));  // "ok" straight after the "$" is not positive
+  EXPECT_FALSE(ReplyAck("$ no#"));
+  EXPECT_FALSE(ReplyAck("$ ok#$ no#"));
+  EXPECT_FALSE(ReplyAck(" ok#"));
+}
+
+TEST(ClubReplyRules, InfoGameRecordStatsAndTournament) {
+  const auto info = ReadInfoReply("$Ann~Lee~I play from Reno~123~a@b.c~site~skype~ok~vk~tg~fb~tw~in~yt$");
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->About, "I play from Reno");
+  EXPECT_EQ(info->WebSite, "site");
+  EXPECT_EQ(info->Skype, "skype");
+  EXPECT_EQ(info->YouTube, "yt");
+  EXPECT_FALSE(ReadInfoReply("no"));
+
+  const auto game = ReadGameRecordReply("$0.41 4 10 6 2 2 4 3 2 1 0 1 7 x$");
+  ASSERT_TRUE(game);
+  EXPECT_DOUBLE_EQ(game->Rating, 0.41);
+  EXPECT_EQ(game->Best, 4);
+  EXPECT_EQ(game->Kon, 10);
+  EXPECT_EQ(game->ScoL, 1);
+  EXPECT_EQ(game->R1, 7);
+  EXPECT_EQ(game->R2, "x");
+  EXPECT_EQ(game->PlayNow, 'N');
+  EXPECT_FALSE(ReadGameRecordReply("no"));
+  const auto created = ReadGameRecordAtCreationReply("$0 0 0 0 0 0 0 #$");
+  ASSERT_TRUE(created);
+  EXPECT_EQ(*created, TNuvGame{});
+
+  const auto stats = ReadStatsReply("$5 2 1 Ann 1 2 3 4 5 6 7 8 9 10 11 12 13 z*", 23);
+  EXPECT_EQ(stats.Stat1, 5);
+  EXPECT_EQ(stats.Stat4, "Ann");
+  EXPECT_EQ(stats.StatX[11], 12);
+  EXPECT_EQ(stats.StatY, 13);
+  EXPECT_EQ(stats.StatZ, "z");
+
+  TNuvTour account = PresetTour(23);
+  account.Nick = "Ann";
+  EXPECT_FALSE(ReadTourLoginReply("no", account));
+  EXPECT_FALSE(ReadTourLoginReply("$1.1.2024 1000 0", account));  // no "*"
+  const auto tour = ReadTourLoginReply("$01.02.2024 985 1 02.02.2024 0 0 #*", account);
+  ASSERT_TRUE(tour);
+  EXPECT_EQ(tour->Nick, "Ann");
+  EXPECT_DOUBLE_EQ(tour->Rating, 985);
+  EXPECT_EQ(tour->Sessions, 1);
+
+  const auto tables = ReadTablesReply("$1 Ann 985 10.0.0.1 5000*$2 Bob 1000 10.0.0.2 6000*", 23);
+  EXPECT_EQ(tables[1].Ip, "10.0.0.2");
+  EXPECT_EQ(tables[1].Port, 6000);
+  EXPECT_EQ(tables[2].Nick, "#");
+  EXPECT_EQ(tables[2].GID, 23);
+}
+
+TEST(ClubNumbers, WireToRealAndBack) {
+  EXPECT_DOUBLE_EQ(WireToReal("1234.5"), 1234.5);
+  EXPECT_DOUBLE_EQ(WireToReal("1234,5"), 1234.5);
+  EXPECT_DOUBLE_EQ(WireToReal(""), 0);
+  EXPECT_DOUBLE_EQ(WireToReal("-3.25"), -3.25);
+  EXPECT_DOUBLE_EQ(WireToReal("garbage"), 0);
+  EXPECT_EQ(RealToWire(0.000001, true), "0");
+  EXPECT_EQ(RealToWire(0.000001), "0.000001");
+  EXPECT_EQ(RealToWire(0.41, true), "0.41");
+  EXPECT_EQ(RealToWire(-3.25), "-3.25");
+  EXPECT_EQ(RealToWire(1000), "1000");
+  for (double v : {0.0, 0.41, 1.25, 985.0, 12345.678, -0.001}) EXPECT_DOUBLE_EQ(WireToReal(RealToWire(v)), v) << v;
+  EXPECT_EQ(WireToInt("42"), 42);
+  EXPECT_FALSE(WireToInt("4x"));
+  EXPECT_FALSE(WireToInt(""));
+  EXPECT_FALSE(WireToInt("99999999999"));
+}
+
+TEST(ClubBodies, FormValuesAreEscapedSoTheyCannotAddFields) {
+  EXPECT_EQ(FormBody({{"nick", "Ann"}, {"about", "a&pw=x"}}), "nick=Ann&about=a%26pw%3Dx");
+  EXPECT_EQ(FormBody({{"gid", "23"}, {"R10", "#"}}, "*"), "gid=23&R10=%23*");
+  EXPECT_EQ(FormBody({{"city", "Омск"}}), "city=%CE%EC%F1%EA");  // Windows-1251 bytes
+  EXPECT_EQ(FieldList({{"a b", "c d"}}), "a%20b=c%20d");
+  const auto request = WriteRecordRequest(123, TNuvRecord{});
+  EXPECT_EQ(request.fields[6], (Field{"R8", "4.0"}));
+  EXPECT_EQ(request.tail, "*");
+  EXPECT_EQ(request.Body().back(), '*');
+  EXPECT_EQ(ReadRecordsRequest(23).timeoutMs, kShortTimeoutMs);
+  EXPECT_EQ(WriteGameRecordRequest("a", "b", TNuvGame{}).fields[2].first, "kelmorating");
+}
+
+TEST(ClubFieldChecks, AccountAndPassportRules) {
+  struct Case {
+    FieldKind kind;
+    const char* text;
+    FieldCheck account;
+  } cases[] = {
+      {FieldKind::Nick, "A", FieldCheck::Invalid},
+      {FieldKind::Nick, "Abcdefghijklm", FieldCheck::Invalid},
+      {FieldKind::Nick, "Ab", FieldCheck::Valid},
+      {FieldKind::Nick, "Андрей", FieldCheck::Invalid},
+      {FieldKind::Nick, "a'b", FieldCheck::Invalid},
+      {FieldKind::City, "Москва", FieldCheck::ValidCyrillic},
+      {FieldKind::City, "Reno", FieldCheck::Valid},
+      {FieldKind::City, "New York", FieldCheck::Invalid},
+      {FieldKind::Password, "abc", FieldCheck::Invalid},
+      {FieldKind::Password, "abcd1234", FieldCheck::Valid},
+      {FieldKind::Password, "abcd12345678x", FieldCheck::Invalid},
+      {FieldKind::EMail, "@ab", FieldCheck::Invalid},
+      {FieldKind::EMail, "ab@", FieldCheck::Invalid},
+      {FieldKind::EMail, "a@b", FieldCheck::Valid},
+      {FieldKind::EMail, "ab", FieldCheck::Invalid},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CheckAccountField(c.kind, c.text), c.account) << c.text;
+  EXPECT_EQ(CheckPassportField(FieldKind::Nick, "Андрей"), FieldCheck::ValidCyrillic);
+  EXPECT_EQ(CheckPassportField(FieldKind::Nick, "A"), FieldCheck::Invalid);
+  EXPECT_EQ(CheckAccountField(FieldKind::Nick, "\xff\xfe"), FieldCheck::Invalid);
+}
+
+TEST(ClubDirectory, KeysAndTheirValues) {
+  const std::string records = files::StoredAddress("http://club.example/records");
+  const std::string stats = files::StoredAddress("http://club.example/stats");
+  const std::string text = "CTGamesPause WTGamesPatt=" + records + "# StatPath=" + stats + "#";
+  Endpoints e = BuiltInEndpoints(files::StoredAddress("http://old/records"), files::StoredAddress("http://old/stats"));
+  const auto outcome = ApplyDirectory(e, text);
+  EXPECT_FALSE(outcome.chatOn);
+  EXPECT_TRUE(outcome.worldTopTenOn);
+  EXPECT_EQ(*e.records.Plain(), "http://club.example/records");
+  EXPECT_EQ(outcome.storedStats, stats);
+  EXPECT_EQ(*e.account.Plain(), "http://127.0.0.1:8080/account");  // no AccPath: the built-in one
+
+  // The pause wins over a path; a failed fetch leaves everything on.
+  Endpoints e2 = BuiltInEndpoints(records, stats);
+  const auto paused = ApplyDirectory(e2, "WTGamesPause WTGamesPatt=" + records + "#");
+  EXPECT_FALSE(paused.worldTopTenOn);
+  EXPECT_FALSE(paused.storedRecords);
+  const auto failed = ApplyDirectory(e2, std::nullopt);
+  EXPECT_TRUE(failed.chatOn && failed.worldTopTenOn);
+  // A value that does not decipher to a web address is ignored.
+  const auto hostile = ApplyDirectory(e2, "AccPath=not-a-cipher-text!#");
+  EXPECT_EQ(*e2.account.Plain(), "http://127.0.0.1:8080/account");
+  EXPECT_FALSE(hostile.storedRecords);
+  EXPECT_EQ(DirectoryValue("StatPath=abc", "StatPath"), std::nullopt);  // unterminated
+}
+
+}  // namespace
+}  // namespace quarnel::club
+
+namespace quarnel::server {
+namespace {
+
+TEST(ServiceRequests, FramerCapsBodiesBeforeTheyArrive) {
+  using V = RequestFramer::Verdict;
+  struct Case {
+    std::string stream;
+    V verdict;
+  } cases[] = {
+      {"POST / HTTP/1.1\r\nContent-Length: 5\r\n\r\nhello", V::Continue},
+      {"POST / HTTP/1.1\r\nContent-Length: 1048577\r\n\r\n", V::BodyTooLarge},
+      {"POST / HTTP/1.1\r\ncontent-length: 99999999999999999999999\r\n\r\n", V::BodyTooLarge},
+      {"POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n", V::LengthRequired},
+      {"POST / HTTP/1.1\r\nContent-Length: 5x\r\n\r\n", V::BadRequest},
+      {"POST / HTTP/1.1\r\nContent-Length: 5\r\nContent-Length: 6\r\n\r\n", V::BadRequest},
+      {"GET / HTTP/1.1\r\nX: " + std::string(20000, 'a'), V::HeadTooLarge},
+      // The second request of a kept-alive connection is judged on its own.
+      {"POST / HTTP/1.1\r\nContent-Length: 3\r\n\r\nabcPOST / HTTP/1.1\r\nContent-Length: 2000000\r\n\r\n",
+       V::BodyTooLarge},
+  };
+  for (const auto& c : cases) {
+    RequestFramer whole;
+    EXPECT_EQ(whole.Feed(c.stream), c.verdict) << c.stream.substr(0, 60);
+    // Byte by byte gives the same verdict.
+    RequestFramer pieces;
+    V last = V::Continue;
+    for (char ch : c.stream) last = pieces.Feed(std::string_view(&ch, 1));
+    EXPECT_EQ(last, c.verdict) << c.stream.substr(0, 60);
+  }
+}
+
+TEST(ServiceRequests, FormsDecodeBothBodyFormsFromCp1251) {
+  const FormFields escaped = ParseForm("nick=Ann&city=%CE%EC%F1%EA&about=a%26b+c&flag&&R10=%23*");
+  EXPECT_EQ(escaped.Value("city"), "Омск");
+  EXPECT_EQ(escaped.Value("about"), "a&b c");
+  EXPECT_TRUE(escaped.Has("flag"));
+  FormFields starred = escaped;
+  starred.StripTrailingStar();
+  EXPECT_EQ(starred.Value("R10"), "#");
+  // The unescaped form, as older clients send it, in raw Windows-1251.
+  const FormFields raw = ParseForm("nick=Ann&city=\xCE\xEC\xF1\xEA");
+  EXPECT_EQ(raw.Value("city"), "Омск");
+  EXPECT_EQ(ParseForm("a=1&a=2").Value("a"), "1");
+}
+
+TEST(ServiceRequests, OperationsAreKnownByTheirFields) {
+  struct Case {
+    Endpoint endpoint;
+    const char* body;
+    Operation op;
+  } cases[] = {
+      {Endpoint::Account, "nick=a&pw=b&label0=0", Operation::Login},
+      {Endpoint::Account, "kelmokon=0", Operation::ReadTop10},
+      {Endpoint::Account, "kelmorating=1.5", Operation::ReadRatingPlace},
+      {Endpoint::Account, "nick=a&pw=b&kelmorating=1&kelmobest=0", Operation::WriteGameRecord},
+      {Endpoint::Account, "nick=a&pw=b&kelmobest=0", Operation::ReadGameRecord},
+      {Endpoint::Records, "gid=23&nick=a&city=b", Operation::ReadRecordsOfPlayer},
+      {Endpoint::Records, "gid=23&nick=a&city=b&country=c&score=1", Operation::WriteRecord},
+      {Endpoint::Stats, "pid=23&nick=a&keyx=b&", Operation::TourLogin},
+      {Endpoint::Stats, "pid=23&nick=a&country=1-001", Operation::TourRegister},
+      {Endpoint::Stats, "vid=23", Operation::TourReadTables},
+      {Endpoint::Stats, "gid=23&R1=1", Operation::ReportGameStats},
+      {Endpoint::Stats, "gid=23", Operation::ReadStats},
+      {Endpoint::Stats, "nothing=1", Operation::Unknown},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IdentifyOperation(c.endpoint, ParseForm(c.body)), c.op) << c.body;
+}
+
+TEST(ServiceRequests, MultipartParts) {
+  const std::string body =
+      "--XyZ\r\nContent-Disposition: form-data; name=\"nick\"\r\n\r\nAnn\r\n"
+      "--XyZ\r\nContent-Disposition: form-data; name=\"file\"; filename=\"Ann.jpg\"\r\nContent-Type: image/jpeg\r\n\r\n"
+      "\xFF\xD8\r\n--\xFF\xD9\r\n--XyZ--\r\n";
+  const auto boundary = MultipartBoundary("multipart/form-data; boundary=\"XyZ\"");
+  ASSERT_EQ(boundary, "XyZ");
+  const auto parts = ParseMultipart(body, *boundary);
+  ASSERT_TRUE(parts);
+  ASSERT_EQ(parts->size(), 2u);
+  EXPECT_EQ((*parts)[0].name, "nick");
+  EXPECT_EQ((*parts)[0].data, "Ann");
+  EXPECT_EQ((*parts)[1].filename, "Ann.jpg");
+  EXPECT_EQ((*parts)[1].data, "\xFF\xD8\r\n--\xFF\xD9");
+  EXPECT_FALSE(ParseMultipart("--XyZ\r\nbroken", "XyZ"));
+  EXPECT_FALSE(MultipartBoundary("text/plain"));
+}
+
+TEST(ServiceRequests, RateLimitIsATokenBucketPerAddress) {
+  RateLimiter limiter(2);  // 2 per second, bursts of 20
+  int allowed = 0;
+  for (int k = 0; k < 30; ++k) allowed += limiter.Allow("10.0.0.1", 1000);
+  EXPECT_EQ(allowed, 20);
+  EXPECT_TRUE(limiter.Allow("10.0.0.2", 1000));  // another address has its own bucket
+  EXPECT_FALSE(limiter.Allow("10.0.0.1", 1400));
+  EXPECT_TRUE(limiter.Allow("10.0.0.1", 1500));  // half a second gives one request back
+  RateLimiter off(0);
+  for (int k = 0; k < 1000; ++k) ASSERT_TRUE(off.Allow("a", 0));
+
+  EXPECT_EQ(ClientKey("127.0.0.1", "1.2.3.4, 5.6.7.8", true), "5.6.7.8");
+  EXPECT_EQ(ClientKey("127.0.0.1", "1.2.3.4, 5.6.7.8", false), "127.0.0.1");
+  EXPECT_EQ(ClientKey("127.0.0.1", "not-an-address", true), "127.0.0.1");
+}
+
+}  // namespace
+}  // namespace quarnel::server
