@@ -49,8 +49,11 @@ inline constexpr int kMainWindowWidth = 900;
 // 1 "Red-yellow"; any other value gives scheme 0.
 const ColorScheme& ColorSchemeAt(int scheme);
 
-// The scheme the windows are coloured with now. The main window sets it from
-// the colour-theme setting; dialogs read it when they are shown.
+// The scheme the windows are coloured with now. It follows the colour-theme
+// setting and changes only where that setting does: the main window applies
+// it at start-up and when told of a new scheme, and the options dialog
+// applies the player's choice to itself at once. Everything else only reads
+// it when it paints.
 int ActiveColorSchemeIndex();
 void SetActiveColorScheme(int scheme);
 const ColorScheme& ActiveColorScheme();

@@ -53,7 +53,11 @@ class Words {
   std::uint8_t m_language = LanguageEnglish;
 };
 
-// The program's current language, shared by all windows.
+// The program's current language, shared by all windows. It follows the
+// language setting and changes only where that setting does: when the main
+// window reads the settings at start-up, and when the player picks a
+// language in the options (OptionsModel::ChooseLanguage). Everything else
+// only reads it; the game controller gets its words through its view.
 Words& ProgramWords();
 
 // The text of `entry` in the program's current language.
