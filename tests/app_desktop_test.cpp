@@ -91,6 +91,7 @@ TEST(CommandLine, OptionsAreReadAndMistakesRefused) {
       {{"quarnel", "-h"}, CommandLine::Action::Help, "", "--version"},
       {{"quarnel", "--version"}, CommandLine::Action::Version, "", QCoreApplication::applicationVersion()},
       {{"quarnel", "--colour", "red"}, CommandLine::Action::Error, "", "Unknown option 'colour'"},
+      {{"quarnel", "-platform", "xcb", "--colour"}, CommandLine::Action::Error, "", "Unknown option 'colour'."},
       {{"quarnel", "--data"}, CommandLine::Action::Error, "", "Missing value after '--data'"},
       {{"quarnel", "--data="}, CommandLine::Action::Error, "", "--data needs a folder"},
       {{"quarnel", "game.orn"}, CommandLine::Action::Error, "", "Unexpected argument: game.orn"},
@@ -102,6 +103,24 @@ TEST(CommandLine, OptionsAreReadAndMistakesRefused) {
     EXPECT_EQ(line.dataFolder, c.dataFolder);
     EXPECT_TRUE(line.text.contains(c.textHas)) << line.text.toStdString();
   }
+}
+
+// Before the application exists, the toolkit's own options look unknown: they
+// and their values are left for it to take, anything else is refused at once.
+TEST(CommandLine, OnlyTheToolkitsOwnOptionsWaitForTheToolkit) {
+  const std::pair<QStringList, bool> cases[] = {
+      {{"quarnel"}, true},
+      {{"quarnel", "--data", "d"}, true},
+      {{"quarnel", "-platform", "offscreen"}, true},
+      {{"quarnel", "-style", "fusion", "-reverse", "--data", "d"}, true},
+      {{"quarnel", "--version"}, false},
+      {{"quarnel", "--colour"}, false},
+      {{"quarnel", "-platform", "offscreen", "--colour"}, false},
+      {{"quarnel", "--data"}, false},
+  };
+  for (const auto& [arguments, waits] : cases)
+    EXPECT_EQ(quarnel::app::ToolkitMayAccept(quarnel::app::ParseCommandLine(arguments)), waits)
+        << arguments.join(' ').toStdString();
 }
 
 // ---- the data folder -------------------------------------------------------------------

@@ -5,6 +5,32 @@
 
 namespace quarnel::app {
 
+namespace {
+
+// The options the window toolkit takes out of the command line for itself.
+const QStringList kToolkitOptions = {"platform",      "platformpluginpath",
+                                     "platformtheme", "plugin",
+                                     "qmljsdebugger", "qwindowgeometry",
+                                     "geometry",      "qwindowicon",
+                                     "qwindowtitle",  "title",
+                                     "reverse",       "session",
+                                     "display",       "name",
+                                     "style",         "stylesheet",
+                                     "widgetcount",   "nograb",
+                                     "dograb",        "sync",
+                                     "visual",        "ncols",
+                                     "cmap"};
+
+// The options of `options` that neither this program nor the toolkit knows.
+QStringList ForeignOptions(const QStringList& options) {
+  QStringList foreign;
+  for (const QString& option : options)
+    if (!kToolkitOptions.contains(option)) foreign << option;
+  return foreign;
+}
+
+}  // namespace
+
 CommandLine ParseCommandLine(const QStringList& arguments) {
   QCommandLineParser parser;
   // -platform, -style and the like are one word each, as the toolkit reads them.
@@ -23,12 +49,18 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
   if (!parser.parse(arguments)) {
     result.action = CommandLine::Action::Error;
     result.unknownOptions = parser.unknownOptionNames();
-    result.text =
-        parser.errorText() + QStringLiteral("\nTry '") + program + QStringLiteral(" --help' for the options.");
+    // The toolkit's own options are not named among the wrong ones.
+    const QStringList foreign = ForeignOptions(result.unknownOptions);
+    QString error = parser.errorText();
+    if (!foreign.isEmpty() && foreign.size() < result.unknownOptions.size())
+      error = foreign.size() == 1 ? QStringLiteral("Unknown option '%1'.").arg(foreign.first())
+                                  : QStringLiteral("Unknown options: %1.").arg(foreign.join(QStringLiteral(", ")));
+    result.text = error + QStringLiteral("\nTry '") + program + QStringLiteral(" --help' for the options.");
     return result;
   }
   if (!parser.positionalArguments().isEmpty()) {
     result.action = CommandLine::Action::Error;
+    result.strayArgument = true;
     result.text = QStringLiteral("Unexpected argument: ") + parser.positionalArguments().first();
     return result;
   }
@@ -50,22 +82,11 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
   return result;
 }
 
-bool OnlyToolkitOptions(const CommandLine& line) {
-  static const QStringList kToolkitOptions = {"platform",      "platformpluginpath",
-                                              "platformtheme", "plugin",
-                                              "qmljsdebugger", "qwindowgeometry",
-                                              "geometry",      "qwindowicon",
-                                              "qwindowtitle",  "title",
-                                              "reverse",       "session",
-                                              "display",       "name",
-                                              "style",         "stylesheet",
-                                              "widgetcount",   "nograb",
-                                              "dograb",        "sync",
-                                              "visual",        "ncols",
-                                              "cmap"};
-  for (const QString& option : line.unknownOptions)
-    if (!kToolkitOptions.contains(option)) return false;
-  return true;
+bool ToolkitMayAccept(const CommandLine& line) {
+  if (line.action == CommandLine::Action::Run) return true;
+  if (line.action != CommandLine::Action::Error) return false;
+  if (line.unknownOptions.isEmpty()) return line.strayArgument;
+  return ForeignOptions(line.unknownOptions).isEmpty();
 }
 
 }  // namespace quarnel::app

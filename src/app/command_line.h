@@ -14,6 +14,7 @@ struct CommandLine {
   QString dataFolder;  // --data, empty for the default
   QString text;        // the help text, the version line or the error message
   QStringList unknownOptions;
+  bool strayArgument = false;  // a word that is no option, perhaps a toolkit option's value
 };
 
 // Exit code of a command line the program does not understand.
@@ -23,9 +24,10 @@ inline constexpr int kExitUsage = 2;
 // name first.
 CommandLine ParseCommandLine(const QStringList& arguments);
 
-// True when every unknown option of `line` is one the window toolkit takes
-// for itself (-platform, -style, ...), so that only the toolkit can tell
-// whether the command line is right.
-bool OnlyToolkitOptions(const CommandLine& line);
+// Whether the command line may still be right once the window toolkit has
+// taken its own options (-platform offscreen, -style fusion, ...) out of it:
+// a line to run with, or one whose only faults are such options or a word
+// that may be the value of one. Only the toolkit can tell those apart.
+bool ToolkitMayAccept(const CommandLine& line);
 
 }  // namespace quarnel::app

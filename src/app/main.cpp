@@ -50,12 +50,7 @@ int main(int argc, char* argv[]) {
   // the rest waits until the toolkit has taken its own options (-platform,
   // -style, ...) and their values.
   const CommandLine early = quarnel::app::ParseCommandLine(RawArguments(argc, argv));
-  const bool toolkitDecides = early.action == CommandLine::Action::Run ||
-                              (early.action == CommandLine::Action::Error && !early.unknownOptions.isEmpty() &&
-                               quarnel::app::OnlyToolkitOptions(early)) ||
-                              (early.action == CommandLine::Action::Error && early.unknownOptions.isEmpty() &&
-                               early.text.startsWith(QStringLiteral("Unexpected argument")));
-  if (!toolkitDecides && Answered(early, exitCode)) return exitCode;
+  if (!quarnel::app::ToolkitMayAccept(early) && Answered(early, exitCode)) return exitCode;
 
   QApplication app(argc, argv);
   QGuiApplication::setDesktopFileName("org.quarnel.Quarnel");
