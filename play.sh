@@ -1,12 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Quarnel and starts it.
+# Installs what is missing, builds what the program needs (not the tests and
+# benchmarks) and starts it. Arguments go to the program (--help, --data DIR).
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
 quarnel_install_missing
-quarnel_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-if [ -x build/bin/quarnel ]; then
-  exec build/bin/quarnel "$@"
-fi
-# Until the desktop program exists, the command-line tool is what there is.
-exec build/bin/quarnel-cli help
+QUARNEL_BUILD_TARGETS=quarnel_program quarnel_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+exec build/bin/quarnel "$@"

@@ -12,6 +12,7 @@ QUARNEL_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-httpserver-dev qt6-websockets-dev qt6-svg-dev
   libqt6sql6-sqlite libqt6sql6-psql libsodium-dev postgresql wrk curl
   espeak-ng sox fonts-comic-neue fonts-liberation fonts-dejavu-core
+  desktop-file-utils appstream dpkg-dev file
 )
 
 # Wanted by ./test.sh only, for the fuzz targets (clang and its libFuzzer
@@ -41,7 +42,8 @@ quarnel_install_optional() {
     echo "Could not install ${QUARNEL_OPTIONAL_PACKAGES[*]}: the steps that need them are skipped."
 }
 
-# quarnel_build DIR [cmake options...]: configure once, then build incrementally.
+# quarnel_build DIR [cmake options...]: configure once, then build incrementally:
+# everything, or only the targets named in QUARNEL_BUILD_TARGETS.
 quarnel_build() {
   local dir="$1"; shift
   if [ ! -f "$dir/build.ninja" ]; then
@@ -49,5 +51,7 @@ quarnel_build() {
     command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
     cmake -S . -B "$dir" -G Ninja "${launcher[@]}" "$@"
   fi
-  cmake --build "$dir" -j "$(nproc)"
+  local targets=()
+  for t in ${QUARNEL_BUILD_TARGETS:-}; do targets+=(--target "$t"); done
+  cmake --build "$dir" -j "$(nproc)" "${targets[@]}"
 }

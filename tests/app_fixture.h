@@ -75,6 +75,7 @@ class TForm1UnderTest : public TForm1 {
   using TForm1::MNet;
   using TForm1::MScore;
   using TForm1::MHelp;
+  using TForm1::MHelpPage;
   using TForm1::MAbout;
   using TForm1::MPapa;
   using TForm1::Timer1;

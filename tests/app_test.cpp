@@ -65,7 +65,9 @@ TEST(StartUp, ADamagedClubFileIsAnnouncedAndTheProgramCloses) {
   EXPECT_TRUE(p.form.StartupFailed());
   EXPECT_EQ(failed.count(), 1);
   ASSERT_EQ(p.messages.size(), 1u);
-  EXPECT_EQ(p.messages[0].first, "The file is incorrect or is absent: Quarnel.clb");
+  // The message names the file with its full path: the player has to find it.
+  EXPECT_EQ(p.messages[0].first,
+            "The file is incorrect or is absent: " + QString::fromStdString(folder.File("Quarnel.clb")));
   EXPECT_FALSE(p.form.isVisible());
   // The club file is left exactly as it was found.
   EXPECT_EQ(folder.Dir().Read("Quarnel.clb"), club);
@@ -80,7 +82,8 @@ TEST(StartUp, AMissingNetworkHistoryStopsTheStartToo) {
   Program p(folder);
   EXPECT_FALSE(p.Start());
   ASSERT_EQ(p.messages.size(), 1u);
-  EXPECT_EQ(p.messages[0].first, "The file is incorrect or is absent: Quarnel.net");
+  EXPECT_EQ(p.messages[0].first,
+            "The file is incorrect or is absent: " + QString::fromStdString(folder.File("Quarnel.net")));
 }
 
 TEST(StartUp, AGoodStartShowsTheSplashWithTheMenusOffAndWritesTheSettings) {

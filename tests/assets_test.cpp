@@ -1,6 +1,7 @@
 // Checks the generated assets as the program will find them: the pictures
 // and sounds compiled in under :/assets, the board pack and the speech pack
-// beside the program.
+// beside the program, and the plain files installed for the desktop (the
+// icon set and the pictures of the help pages).
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -11,7 +12,6 @@
 #include <QResource>
 #include <QSet>
 #include <QTextStream>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -46,8 +46,12 @@ bool RegisterPacks() {
 struct Entry {
   QString pack, kind, name;
   int width = 0, height = 0, frames = 0;
+  // The files installed as they are, not read from a resource pack.
+  bool PlainFile() const { return pack == "icons" || pack == "help"; }
   QString Path() const {
-    const QString root = pack == "builtin" ? ":/assets/" : ":/" + pack + "/";
+    const QString root = pack == "builtin" ? QString(":/assets/")
+                         : PlainFile()     ? QString(QUARNEL_GENERATED_DIR) + "/" + pack + "/"
+                                           : ":/" + pack + "/";
     const QString ext = kind == "jpg" ? ".jpg" : kind == "wav" ? ".wav" : ".png";
     return root + name + ext;
   }
@@ -62,13 +66,13 @@ std::vector<Entry> Manifest() {
     const QStringList f = in.readLine().section('#', 0, 0).split(' ', Qt::SkipEmptyParts);
     if (f.size() == 3 && f[1] == "speechset") {
       const auto& prefixes = SpeechPrefixes();
-      const int language = static_cast<int>(
-          std::find(prefixes.begin(), prefixes.end(), f[2].toStdString()) - prefixes.begin());
+      const int language =
+          static_cast<int>(std::find(prefixes.begin(), prefixes.end(), f[2].toStdString()) - prefixes.begin());
       for (int landing = 0; landing <= 1; ++landing)
         for (int row = 3; row <= 10; ++row)
           for (int col = 3; col <= 10; ++col)
-            entries.push_back({f[0], "wav",
-                               QString::fromStdString(SpokenSquareClip(row, col, 2, language, landing == 1))});
+            entries.push_back(
+                {f[0], "wav", QString::fromStdString(SpokenSquareClip(row, col, 2, language, landing == 1))});
     } else if (f.size() == 6) {
       entries.push_back({f[0], f[1], f[2], f[3].toInt(), f[4].toInt(), f[5].toInt()});
     }
@@ -89,8 +93,12 @@ struct Wave {
 
 std::optional<Wave> ParseWave(const QByteArray& bytes) {
   if (bytes.size() < 44 || !bytes.startsWith("RIFF") || bytes.mid(8, 4) != "WAVE") return std::nullopt;
-  const auto u16 = [&](qsizetype at) { return static_cast<int>(static_cast<std::uint8_t>(bytes[at]) | static_cast<std::uint8_t>(bytes[at + 1]) << 8); };
-  const auto u32 = [&](qsizetype at) { return static_cast<qsizetype>(u16(at)) | static_cast<qsizetype>(u16(at + 2)) << 16; };
+  const auto u16 = [&](qsizetype at) {
+    return static_cast<int>(static_cast<std::uint8_t>(bytes[at]) | static_cast<std::uint8_t>(bytes[at + 1]) << 8);
+  };
+  const auto u32 = [&](qsizetype at) {
+    return static_cast<qsizetype>(u16(at)) | static_cast<qsizetype>(u16(at + 2)) << 16;
+  };
   Wave w;
   qsizetype at = 12;
   while (at + 8 <= bytes.size()) {
@@ -149,6 +157,8 @@ TEST_F(Assets, EveryManifestEntryIsInItsPackWithItsSize) {
   ASSERT_EQ(inPack("speech"), 4 * 2 * 64);
   ASSERT_EQ(inPack("boards"), 23 * 3);
   ASSERT_GT(inPack("builtin"), 100);
+  ASSERT_EQ(inPack("icons"), 8);
+  ASSERT_EQ(inPack("help"), 4);
   int checked = 0;
   for (const Entry& e : manifest) {
     SCOPED_TRACE(e.Path().toStdString());
@@ -177,7 +187,7 @@ TEST_F(Assets, EveryManifestEntryIsInItsPackWithItsSize) {
 TEST_F(Assets, PacksHoldNothingButTheirManifestEntries) {
   QSet<QString> expected;
   for (const Entry& e : Manifest())
-    if (e.pack != "builtin") expected.insert(e.Path());
+    if (e.pack != "builtin" && !e.PlainFile()) expected.insert(e.Path());
   QSet<QString> found;
   for (const QString pack : {":/boards", ":/speech"})
     for (const QString& file : QDir(pack).entryList(QDir::Files)) found.insert(pack + "/" + file);
@@ -358,17 +368,19 @@ TEST_P(PieceSet, PiecesAreCutOutAsTheBoardExpects) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sets, PieceSet,
-    ::testing::Values(
-        PieceSetCase{{"ImageSRed1", "ImageDRed1", "ImageSWhite1", "ImageDWhite1"},
-                     {"ImageSmSR1", "ImageSmDR1", "ImageSmSW1", "ImageSmDW1"}, qRgb(255, 255, 255)},
-        PieceSetCase{{"ImageSRed3", "ImageDRed3", "ImageSWhite3", "ImageDWhite3"},
-                     {"ImageSmSR3", "ImageSmDR3", "ImageSmSW3", "ImageSmDW3"}, qRgb(255, 0, 255)},
-        PieceSetCase{{"ImageSRed2", "ImageDRed2", "ImageSWhite2", "ImageDWhite2"},
-                     {"ImageSmSR2", "ImageSmDR2", "ImageSmSW2", "ImageSmDW2"}, qRgb(255, 0, 0)},
-        PieceSetCase{{"G1CheckR", "G1DamkaR", "G1CheckB", "G1DamkaB"},
-                     {"G1CheckRSm", "G1DamkaRSm", "G1CheckBSm", "G1DamkaBSm"}, 0}));
+INSTANTIATE_TEST_SUITE_P(Sets, PieceSet,
+                         ::testing::Values(PieceSetCase{{"ImageSRed1", "ImageDRed1", "ImageSWhite1", "ImageDWhite1"},
+                                                        {"ImageSmSR1", "ImageSmDR1", "ImageSmSW1", "ImageSmDW1"},
+                                                        qRgb(255, 255, 255)},
+                                           PieceSetCase{{"ImageSRed3", "ImageDRed3", "ImageSWhite3", "ImageDWhite3"},
+                                                        {"ImageSmSR3", "ImageSmDR3", "ImageSmSW3", "ImageSmDW3"},
+                                                        qRgb(255, 0, 255)},
+                                           PieceSetCase{{"ImageSRed2", "ImageDRed2", "ImageSWhite2", "ImageDWhite2"},
+                                                        {"ImageSmSR2", "ImageSmDR2", "ImageSmSW2", "ImageSmDW2"},
+                                                        qRgb(255, 0, 0)},
+                                           PieceSetCase{{"G1CheckR", "G1DamkaR", "G1CheckB", "G1DamkaB"},
+                                                        {"G1CheckRSm", "G1DamkaRSm", "G1CheckBSm", "G1DamkaBSm"},
+                                                        0}));
 
 // A piece drawn at a 3D cell's box covers that cell's centre and nothing of
 // the neighbouring cells' centres.

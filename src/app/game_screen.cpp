@@ -517,7 +517,7 @@ void TForm1::AddChatLine(game::Side side, const QString& text) {
 // --- settings changed while the program runs -------------------------------------
 
 void TForm1::LoadBoardTheme(int theme) {
-  const bv::BoardRenderer::BoardLoad load = m_renderer.LoadBoardPictures(theme, m_programFolder);
+  const bv::BoardRenderer::BoardLoad load = m_renderer.LoadBoardPictures(theme, m_packFolders);
   m_settings.boardTheme = load.theme;
   if (load.packMissing) m_showMessage(Word(104) + bv::BoardRenderer::kBoardPackFile, QString());
   if (m_scene == Scene::Game) m_renderer.ApplyCoordinateLabels(game::SideNumber(m_shown.playerColour));

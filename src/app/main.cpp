@@ -1,19 +1,73 @@
 // Quarnel, English draughts: the desktop program.
 #include <QApplication>
+#include <QDir>
+#include <QIcon>
+#include <QTextStream>
+#include <cstdio>
 
+#include "app/command_line.h"
 #include "app/game_session.h"
 #include "app/main_window.h"
+#include "app/program_paths.h"
+#include "board_view/asset_store.h"
+
+namespace {
+
+using quarnel::app::CommandLine;
+
+QStringList RawArguments(int argc, char* argv[]) {
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  return arguments;
+}
+
+// Prints the answer to --help or --version, or the complaint about a bad
+// command line; true when the program should stop here.
+bool Answered(const CommandLine& line, int& exitCode) {
+  switch (line.action) {
+    case CommandLine::Action::Run:
+      return false;
+    case CommandLine::Action::Help:
+    case CommandLine::Action::Version:
+      QTextStream(stdout) << line.text;
+      exitCode = 0;
+      return true;
+    case CommandLine::Action::Error:
+      QTextStream(stderr) << "quarnel: " << line.text << '\n';
+      exitCode = quarnel::app::kExitUsage;
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
+  QCoreApplication::setApplicationName("Quarnel");
+  QCoreApplication::setApplicationVersion(QUARNEL_VERSION);
+  int exitCode = 0;
+  // --help, --version and a wrong option are answered without a desktop;
+  // the rest waits until the toolkit has taken its own options (-platform,
+  // -style, ...) and their values.
+  const CommandLine early = quarnel::app::ParseCommandLine(RawArguments(argc, argv));
+  if (!quarnel::app::ToolkitMayAccept(early) && Answered(early, exitCode)) return exitCode;
+
   QApplication app(argc, argv);
-  QApplication::setApplicationName("Quarnel");
-  quarnel::app::TForm1 form(QCoreApplication::applicationDirPath());
+  QGuiApplication::setDesktopFileName("org.quarnel.Quarnel");
+  const CommandLine line = quarnel::app::ParseCommandLine(QCoreApplication::arguments());
+  if (Answered(line, exitCode)) return exitCode;
+  const QString dataFolder =
+      line.dataFolder.isEmpty() ? quarnel::app::DefaultDataFolder() : QDir(line.dataFolder).absolutePath();
+  QApplication::setWindowIcon(QIcon::fromTheme(
+      "quarnel", QIcon(QPixmap::fromImage(quarnel::board_view::BuiltinPicture(QStringLiteral("AppIcon"))))));
+
+  quarnel::app::TForm1 form(dataFolder, quarnel::app::InstalledFolders(QCoreApplication::applicationDirPath()));
   // The game plays in the window for as long as the window lives.
   quarnel::app::GameSession session(form);
   form.SetGame(&session);
   // A missing or damaged history log ends the program after the message.
-  QObject::connect(&form, &quarnel::app::TForm1::startupFailed, &app, [] { QCoreApplication::exit(1); },
-                   Qt::QueuedConnection);
+  QObject::connect(
+      &form, &quarnel::app::TForm1::startupFailed, &app, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
   form.show();
   return QApplication::exec();
 }

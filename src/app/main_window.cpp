@@ -7,6 +7,8 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QKeySequence>
 #include <QDir>
 #include <QLayout>
 #include <QLineEdit>
@@ -18,9 +20,11 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTimer>
+#include <QUrl>
 
 #include "app/client_area.h"
 #include "app/picture_box.h"
+#include "app/program_paths.h"
 #include "board_view/color_scheme.h"
 #include "board_view/controls/animated_picture.h"
 #include "board_view/controls/balloon_hint.h"
@@ -56,9 +60,10 @@ class TForm1::Figures : public bv::LeaderFigurePair {
   TForm1& m_form;
 };
 
-TForm1::TForm1(QString programFolder, QWidget* parent)
+TForm1::TForm1(QString dataFolder, QStringList packFolders, QWidget* parent)
     : QMainWindow(parent),
-      m_programFolder(std::move(programFolder)),
+      m_programFolder(std::move(dataFolder)),
+      m_packFolders(packFolders.isEmpty() ? QStringList{m_programFolder} : std::move(packFolders)),
       m_sounds(std::make_unique<bv::SoundBoard>()),
       m_figures(std::make_unique<Figures>(*this)) {
   setObjectName("Form1");
@@ -103,14 +108,16 @@ void TForm1::UpdateLeaderFigures(int balance) {
 QString TForm1::DataFile(const char* name) const { return QDir(m_programFolder).filePath(name); }
 
 void TForm1::CreateMenu() {
-  const auto item = [this](QMenu* menu, QAction*& action, const char* name, void (TForm1::*handler)()) {
+  const auto item = [this](QMenu* menu, QAction*& action, const char* name, void (TForm1::*handler)(),
+                           QKeySequence shortcut = {}) {
     action = menu->addAction(QString::fromLatin1(name));
     action->setObjectName(QString::fromLatin1(name));
+    action->setShortcut(shortcut);
     connect(action, &QAction::triggered, this, handler);
   };
   MGame = menuBar()->addMenu("MGame");
   MGame->setObjectName("MGame");
-  item(MGame, MGamePC1, "MGamePC1", &TForm1::MGamePC1Click);
+  item(MGame, MGamePC1, "MGamePC1", &TForm1::MGamePC1Click, QKeySequence::New);
   item(MGame, MGamePCT, "MGamePCT", &TForm1::MGamePCTClick);
   item(MGame, MGameNet1, "MGameNet1", &TForm1::MGameNet1Click);
   item(MGame, MGameNetT, "MGameNetT", &TForm1::MGameNetTClick);
@@ -118,14 +125,16 @@ void TForm1::CreateMenu() {
   item(MGame, MWon, "MWon", &TForm1::MWonClick);
   item(MGame, MNih, "MNih", &TForm1::MNihClick);
   MGame->addSeparator();
-  item(MGame, MSave, "MSave", &TForm1::MSaveClick);
-  item(MGame, MLoad, "MLoad", &TForm1::MLoadClick);
+  item(MGame, MSave, "MSave", &TForm1::MSaveClick, QKeySequence::Save);
+  item(MGame, MLoad, "MLoad", &TForm1::MLoadClick, QKeySequence::Open);
   item(MGame, MSaveH, "MSaveH", &TForm1::MSaveHClick);
   MGame->addSeparator();
   item(MGame, MOptions, "MOptions", &TForm1::MOptionsClick);
   MGame->addSeparator();
   item(MGame, MExitM, "MExitM", &TForm1::MExitMClick);
-  item(MGame, MExit, "MExit", &TForm1::MExitClick);
+  // Some desktops have no standard key for quitting; Ctrl+Q is the usual one.
+  const QList<QKeySequence> quit = QKeySequence::keyBindings(QKeySequence::Quit);
+  item(MGame, MExit, "MExit", &TForm1::MExitClick, quit.isEmpty() ? QKeySequence(Qt::CTRL | Qt::Key_Q) : quit.first());
 
   MClub = menuBar()->addMenu("MClub");
   MClub->setObjectName("MClub");
@@ -135,6 +144,7 @@ void TForm1::CreateMenu() {
 
   MHelp = menuBar()->addMenu("MHelp");
   MHelp->setObjectName("MHelp");
+  item(MHelp, MHelpPage, "MHelpPage", &TForm1::MHelpPageClick, QKeySequence::HelpContents);
   item(MHelp, MAbout, "MAbout", &TForm1::MAboutClick);
   item(MHelp, MPapa, "MPapa", &TForm1::MPapaClick);
 }
@@ -175,7 +185,7 @@ bool TForm1::WriteSettingsFile() {
 // club file changed by hand rather than lose or corrupt it.
 bool TForm1::CheckHistoryLogs() {
   const auto refuse = [this](const char* file) {
-    m_showMessage(Word(105) + QString::fromLatin1(file), QString());
+    m_showMessage(Word(105) + QDir::toNativeSeparators(DataFile(file)), QString());
     return false;
   };
   const std::string clubPath = DataFile(kClubFile).toStdString();
@@ -192,7 +202,7 @@ bool TForm1::CheckHistoryLogs() {
 }
 
 void TForm1::LoadPacksAndPictures() {
-  const bv::BoardRenderer::BoardLoad load = m_renderer.LoadBoardPictures(m_settings.boardTheme, m_programFolder);
+  const bv::BoardRenderer::BoardLoad load = m_renderer.LoadBoardPictures(m_settings.boardTheme, m_packFolders);
   if (load.packMissing) {
     m_showMessage(Word(104) + bv::BoardRenderer::kBoardPackFile, QString());
     m_settings.boardTheme = load.theme;
@@ -224,14 +234,17 @@ bool TForm1::FirstPaint() {
 
   // 4. Spoken squares are optional: without the pack the voice is off for
   // the whole run.
-  if (!m_sounds->LoadSpeechPack(m_programFolder)) {
+  if (!m_sounds->LoadSpeechPack(m_packFolders)) {
     m_showMessage(Word(104) + bv::SoundBoard::kSpeechPackFile, QString());
     m_settings.voice = false;
     m_sounds->SetVoiceOn(false);
     m_voiceLocked = true;
   }
 
-  // 5. The club file and the network history, or no program.
+  // 5. The club file and the network history, or no program. A fresh data
+  // folder gets empty ones first.
+  if (const QString problem = PrepareDataFolder(m_programFolder); !problem.isEmpty())
+    qWarning("%s", qUtf8Printable(problem));
   if (!CheckHistoryLogs()) {
     m_startupFailed = true;
     emit startupFailed();
@@ -305,7 +318,7 @@ void TForm1::ApplyLanguage() {
                               {MGameNetT, 18},           {MWon, 19},     {MSave, 23},    {MLoad, 24},
                               {MSaveH, 25},              {MOptions, 26}, {MExitM, 27},   {MExit, 29},
                               {MClub->menuAction(), 30}, {MChamp, 31},   {MNet, 32},     {MScore, 37},
-                              {MHelp->menuAction(), 38}, {MAbout, 40},   {MPapa, 354}};
+                              {MHelp->menuAction(), 38}, {MHelpPage, 38}, {MAbout, 40},   {MPapa, 354}};
   for (const Caption& c : captions) c.action->setText(Word(c.entry));
   MNih->setText(Word(GameShown() && m_shown.networkGame ? 21 : 20));
 
@@ -450,6 +463,16 @@ void TForm1::MAboutClick() {
   dialogs::TFormAbout about(this);
   about.SetSoundBoard(m_sounds.get());
   about.exec();
+}
+
+void TForm1::ImHelpClick() {
+  const int language = words::ProgramWords().Language();
+  const QString page = FindHelpPage(m_packFolders, language);
+  if (page.isEmpty()) {
+    m_showMessage(Word(104) + "help/" + HelpPageName(language), QString());
+    return;
+  }
+  QDesktopServices::openUrl(QUrl::fromLocalFile(page));
 }
 
 void TForm1::MPapaClick() { dialogs::ShowDedication(this); }

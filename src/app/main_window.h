@@ -3,7 +3,7 @@
 // the menu scene of the room whose animated objects are the commands, and
 // the game screen laid out around the board picture of the current theme.
 // The window reads and writes the settings, checks the two history logs at
-// start-up, loads the packs beside the program, draws, and turns menu
+// start-up, loads the packs, draws, and turns menu
 // commands, clicks, timer ticks and the mouse on the board into calls of
 // the game plugged into it (GamePort). It keeps no game rules itself.
 #pragma once
@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <functional>
@@ -73,9 +74,11 @@ class TForm1 : public QMainWindow, public dialogs::OptionsTarget, public GameScr
 
   enum class Scene { Splash, Menu, Game };
 
-  // `programFolder` holds the data files and the packs: the executable's
-  // folder in the program, a temporary folder in tests.
-  explicit TForm1(QString programFolder, QWidget* parent = nullptr);
+  // `dataFolder` holds the player's files (settings, history logs, saved
+  // games by default): the player's data folder in the program, a temporary
+  // folder in tests. The packs and the help pages are looked up in
+  // `packFolders` in order; with none given, in the data folder.
+  explicit TForm1(QString dataFolder, QStringList packFolders = {}, QWidget* parent = nullptr);
   ~TForm1() override;
 
   // --- wiring -------------------------------------------------------------
@@ -162,7 +165,9 @@ class TForm1 : public QMainWindow, public dialogs::OptionsTarget, public GameScr
 
   // --- state for the game and for tests ---------------------------------------
 
+  // The data folder (the game's dialogs start there).
   const QString& ProgramFolder() const { return m_programFolder; }
+  const QStringList& PackFolders() const { return m_packFolders; }
   QString DataFile(const char* name) const;
   files::Settings& Settings() { return m_settings; }
   const files::ClubLog& ClubLog() const { return m_club; }
@@ -205,6 +210,9 @@ class TForm1 : public QMainWindow, public dialogs::OptionsTarget, public GameScr
   void MNetClick();
   void MScoreClick();
   void MAboutClick();
+  // The help page in the current language, in the desktop's browser.
+  void ImHelpClick();
+  void MHelpPageClick() { ImHelpClick(); }
   void MPapaClick();
   void RxGIFAnPCLClick() { MGamePC1Click(); }
   void RxGIFAnPCRClick() { MGamePCTClick(); }
@@ -284,6 +292,7 @@ class TForm1 : public QMainWindow, public dialogs::OptionsTarget, public GameScr
   QAction* MNet = nullptr;
   QAction* MScore = nullptr;
   QMenu* MHelp = nullptr;
+  QAction* MHelpPage = nullptr;
   QAction* MAbout = nullptr;
   QAction* MPapa = nullptr;
 
@@ -359,6 +368,7 @@ class TForm1 : public QMainWindow, public dialogs::OptionsTarget, public GameScr
   QImage BackgroundPart(const QRect& area) const;
 
   QString m_programFolder;
+  QStringList m_packFolders;
   GamePort* m_game = nullptr;
   std::unique_ptr<dialogs::TFormOpt> m_formOpt;
   std::unique_ptr<dialogs::TFormInfo> m_formInfo;

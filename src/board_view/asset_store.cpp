@@ -18,8 +18,15 @@ QImage BuiltinPicture(const QString& name, const QString& extension) {
 }
 
 QStringList PackCandidates(const QString& programFolder, const QString& fileName) {
-  const QDir folder(programFolder);
-  return {folder.filePath(fileName), QDir::cleanPath(folder.filePath("../" + fileName))};
+  return PackCandidates(QStringList{programFolder}, fileName);
+}
+
+QStringList PackCandidates(const QStringList& folders, const QString& fileName) {
+  QStringList candidates;
+  for (const QString& folder : folders) candidates << QDir(folder).filePath(fileName);
+  if (!folders.isEmpty()) candidates << QDir::cleanPath(QDir(folders.first()).filePath("../" + fileName));
+  candidates.removeDuplicates();
+  return candidates;
 }
 
 ResourcePack::ResourcePack(QString packName) : m_packName(std::move(packName)) {}

@@ -22,6 +22,9 @@ QImage BuiltinPicture(const QString& name, const QString& extension = "png");
 // The candidates for a pack file: the program folder first, then the
 // folder above it (the program may run from a build or a bin folder).
 QStringList PackCandidates(const QString& programFolder, const QString& fileName);
+// The same over several folders searched in order (beside the executable,
+// then the installed data folder); the folder above is the first one's.
+QStringList PackCandidates(const QStringList& folders, const QString& fileName);
 
 // A pack file of pictures or sounds, registered with Qt's resource system
 // while it is loaded. Names inside a pack are looked up without regard to

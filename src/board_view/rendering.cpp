@@ -158,9 +158,9 @@ void BoardRenderer::LoadBuiltin(int theme) {
   m_reversedFiles = Argb(BuiltinPicture(alternative ? "ImageBoardGA" : "ImageBoardG"));
 }
 
-bool BoardRenderer::LoadFromPack(int theme, const QString& programFolder) {
+bool BoardRenderer::LoadFromPack(int theme, const QStringList& packFolders) {
   ResourcePack pack("boards");
-  if (!pack.Load(PackCandidates(programFolder, kBoardPackFile))) return false;
+  if (!pack.Load(PackCandidates(packFolders, kBoardPackFile))) return false;
   const QString base = QString::fromStdString(BoardPackKey(theme, ""));
   QImage board = pack.Picture(base);
   QImage ranks = pack.Picture(base + "v");
@@ -178,12 +178,12 @@ bool BoardRenderer::LoadFromPack(int theme, const QString& programFolder) {
   return true;  // the pack is released here; the pictures are our own copies
 }
 
-BoardRenderer::BoardLoad BoardRenderer::LoadBoardPictures(int theme, const QString& programFolder) {
+BoardRenderer::BoardLoad BoardRenderer::LoadBoardPictures(int theme, const QStringList& packFolders) {
   BoardLoad result;
   if (theme < 0 || theme >= kThemeCount) theme = 0;
   if (theme == 0 || theme == 7) {
     LoadBuiltin(theme);
-  } else if (!LoadFromPack(theme, programFolder)) {
+  } else if (!LoadFromPack(theme, packFolders)) {
     result.packMissing = true;
     LoadBuiltin(0);
   }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QColor>
+#include <QStringList>
 #include <QImage>
 #include <QString>
 
@@ -107,7 +108,11 @@ class BoardRenderer {
   // `theme`. Themes 0 and 7 are built in; the others come from the board
   // pack beside the program (or one folder up). A missing pack, or one that
   // lacks a picture of the theme, falls back to theme 0.
-  BoardLoad LoadBoardPictures(int theme, const QString& programFolder);
+  BoardLoad LoadBoardPictures(int theme, const QString& programFolder) {
+    return LoadBoardPictures(theme, QStringList{programFolder});
+  }
+  // The same with the pack looked up in several folders in order.
+  BoardLoad LoadBoardPictures(int theme, const QStringList& packFolders);
   // Loads the four board pictures and the four small pictures of `set`.
   void LoadPiecePictures(int set);
   // Puts the strips that match `playerColour` into the clean board and
@@ -143,7 +148,7 @@ class BoardRenderer {
 
  private:
   void ComposeBoard();
-  bool LoadFromPack(int theme, const QString& programFolder);
+  bool LoadFromPack(int theme, const QStringList& packFolders);
   void LoadBuiltin(int theme);
   const QImage* PictureForCode(int code, bool small) const;
 

@@ -48,8 +48,8 @@ SoundBoard::~SoundBoard() {
   UnloadSpeechPack();
 }
 
-bool SoundBoard::LoadSpeechPack(const QString& programFolder) {
-  return m_speech.Load(PackCandidates(programFolder, kSpeechPackFile));
+bool SoundBoard::LoadSpeechPack(const QStringList& packFolders) {
+  return m_speech.Load(PackCandidates(packFolders, kSpeechPackFile));
 }
 
 void SoundBoard::UnloadSpeechPack() {

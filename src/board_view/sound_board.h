@@ -40,7 +40,9 @@ class SoundBoard : public QObject {
 
   // Loads the speech pack from the program folder or the folder above it.
   // False when neither holds it: spoken squares stay silent for the run.
-  bool LoadSpeechPack(const QString& programFolder);
+  bool LoadSpeechPack(const QString& programFolder) { return LoadSpeechPack(QStringList{programFolder}); }
+  // The same with the pack looked up in several folders in order.
+  bool LoadSpeechPack(const QStringList& packFolders);
   void UnloadSpeechPack();
   bool SpeechAvailable() const { return m_speech.IsLoaded(); }
 

@@ -607,6 +607,11 @@ void MakeDialogArt(AssetSink& sink) {
 
   if (sink.Wants("Logo")) sink.Picture("Logo", Logo(64));
   if (sink.Wants("AppIcon")) sink.Picture("AppIcon", Logo(48));
+  // The desktop's icon set: the same badge drawn afresh at every size.
+  for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    const QString name = QString("AppIcon%1").arg(size);
+    if (sink.Wants(name)) sink.Picture(name, Logo(size));
+  }
   if (sink.Wants("Warning48")) {
     QImage img = Canvas(48, 48);
     QPainter p(&img);

@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
   parser.setApplicationDescription("Makes the assets of one pack listed in the manifest.");
   parser.addHelpOption();
   const QCommandLineOption manifestOption("manifest", "The asset manifest.", "file");
-  const QCommandLineOption packOption("pack", "builtin, boards or speech.", "pack");
+  const QCommandLineOption packOption("pack", "builtin, boards, speech, icons or help.", "pack");
   const QCommandLineOption outOption("out", "Output folder; the pack goes to <out>/<pack> with <out>/<pack>.qrc.",
                                      "dir");
   const QCommandLineOption espeakOption("espeak", "The espeak-ng program.", "path", "espeak-ng");
@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
   quarnel::assetgen::MakeDialogArt(sink);
   quarnel::assetgen::MakeTitles(sink);
   quarnel::assetgen::MakeSounds(sink);
+  quarnel::assetgen::MakeHelpArt(sink);
   if (!quarnel::assetgen::MakeSpeech(sink, parser.value(espeakOption), error)) {
     err << "quarnel-assetgen: " << error << "\n";
     return 1;

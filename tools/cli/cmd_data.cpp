@@ -14,10 +14,10 @@ constexpr int kExitDamaged = 1;
 
 }  // namespace
 
-// Writes an empty, sealed club file and network history into a folder, for a
-// fresh installation: the program refuses to start without them and never
-// creates them itself. A file already there is kept as it is, whatever it
-// holds, so the players' records are never lost.
+// Writes an empty, sealed club file and network history into a folder made
+// by hand (the program writes the same ones when it first starts on an empty
+// data folder). A file already there is kept as it is, whatever it holds, so
+// the players' records are never lost.
 int RunInitData(const Args& args) {
   if (args.size() != 1) return Fail("usage: quarnel-cli init-data DIR");
   const std::filesystem::path dir = args[0];

@@ -1,0 +1,35 @@
+// Where the program keeps the player's files and where it finds what it was
+// installed with. The player's files (settings, history logs, saved games
+// by default) live in one data folder per player, the desktop's application
+// data location unless the command line names another; the packs and the
+// help pages are read beside the executable first (a build folder, a
+// portable copy), then in the installed data folder <prefix>/share/quarnel.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace quarnel::app {
+
+// The player's data folder when the command line names none.
+QString DefaultDataFolder();
+
+// The folders searched for the packs and the help pages, in order: the
+// executable's folder, then the installed data folder beside it.
+QStringList InstalledFolders(const QString& executableFolder);
+
+// Readies a data folder for a start: creates it when absent and, when it
+// holds neither history log (a first start), writes both sealed and empty,
+// as `quarnel-cli init-data` does. A folder holding one log is left as it is,
+// so that a lost or damaged log is reported rather than replaced. Returns
+// what went wrong, empty when nothing did.
+QString PrepareDataFolder(const QString& folder);
+
+// The help page in `language` (0 English, 1 Russian, 2 German, 3 French)
+// from the first of `folders` that holds it; empty when none does.
+QString FindHelpPage(const QStringList& folders, int language);
+
+// The help page's file name for a language, below the "help" folder.
+QString HelpPageName(int language);
+
+}  // namespace quarnel::app

@@ -1,0 +1,311 @@
+// The program as a desktop application: its command line, the data folder
+// made on a first start and read back on the next, two data folders kept
+// apart, the help page opened by the help icon and by F1 in the language of
+// the program, and the standard shortcuts of the menu commands.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QKeySequence>
+#include <QMenu>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "app/command_line.h"
+#include "app/main_window.h"
+#include "app/picture_box.h"
+#include "app/program_paths.h"
+#include "app_fixture.h"
+#include "board_view/asset_store.h"
+#include "files/history_logs.h"
+#include "files/settings.h"
+#include "temp_dir.h"
+#include "url_recorder.h"
+
+namespace {
+
+using quarnel::app::CommandLine;
+using quarnel::app::TForm1;
+using quarnel::testing::Program;
+using quarnel::testing::ProgramFolder;
+using quarnel::testing::TempDir;
+using quarnel::testing::UrlRecorder;
+namespace files = quarnel::files;
+
+QString Q(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+
+// The build's folder of executables: the packs and the help pages are there.
+QString BinFolder() { return QCoreApplication::applicationDirPath(); }
+
+// A window on `data` that finds the packs and the help pages where the
+// build puts them.
+struct InstalledProgram {
+  explicit InstalledProgram(const QString& data) : form(data, {BinFolder()}) {
+    form.SetMessageWindow([this](const QString& a, const QString&) { messages.push_back(a); });
+    form.setAttribute(Qt::WA_DontShowOnScreen);
+  }
+  ~InstalledProgram() { quarnel::words::ProgramWords().SetLanguage(0); }
+  bool Start() {
+    form.show();
+    return form.FirstPaint();
+  }
+  void ClickSplash() { QTest::mouseClick(form.centralWidget(), Qt::LeftButton, {}, QPoint(450, 560)); }
+  TForm1 form;
+  std::vector<QString> messages;
+};
+
+std::map<std::string, std::string> Files(const std::filesystem::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    files[std::filesystem::relative(entry.path(), dir).string()] = bytes.str();
+  }
+  return files;
+}
+
+// ---- the command line ---------------------------------------------------------------
+
+TEST(CommandLine, OptionsAreReadAndMistakesRefused) {
+  struct Case {
+    QStringList arguments;
+    CommandLine::Action action;
+    QString dataFolder;
+    QString textHas;
+  };
+  const Case cases[] = {
+      {{"quarnel"}, CommandLine::Action::Run, "", ""},
+      {{"quarnel", "--data", "/tmp/a b"}, CommandLine::Action::Run, "/tmp/a b", ""},
+      {{"quarnel", "--data=rel/dir"}, CommandLine::Action::Run, "rel/dir", ""},
+      {{"quarnel", "--help"}, CommandLine::Action::Help, "", "--data <DIR>"},
+      {{"quarnel", "-h"}, CommandLine::Action::Help, "", "--version"},
+      {{"quarnel", "--version"}, CommandLine::Action::Version, "", QCoreApplication::applicationVersion()},
+      {{"quarnel", "--colour", "red"}, CommandLine::Action::Error, "", "Unknown option 'colour'"},
+      {{"quarnel", "-platform", "xcb", "--colour"}, CommandLine::Action::Error, "", "Unknown option 'colour'."},
+      {{"quarnel", "--data"}, CommandLine::Action::Error, "", "Missing value after '--data'"},
+      {{"quarnel", "--data="}, CommandLine::Action::Error, "", "--data needs a folder"},
+      {{"quarnel", "game.orn"}, CommandLine::Action::Error, "", "Unexpected argument: game.orn"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.join(' ').toStdString());
+    const CommandLine line = quarnel::app::ParseCommandLine(c.arguments);
+    EXPECT_EQ(line.action, c.action);
+    EXPECT_EQ(line.dataFolder, c.dataFolder);
+    EXPECT_TRUE(line.text.contains(c.textHas)) << line.text.toStdString();
+  }
+}
+
+// Before the application exists, the toolkit's own options look unknown: they
+// and their values are left for it to take, anything else is refused at once.
+TEST(CommandLine, OnlyTheToolkitsOwnOptionsWaitForTheToolkit) {
+  const std::pair<QStringList, bool> cases[] = {
+      {{"quarnel"}, true},
+      {{"quarnel", "--data", "d"}, true},
+      {{"quarnel", "-platform", "offscreen"}, true},
+      {{"quarnel", "-style", "fusion", "-reverse", "--data", "d"}, true},
+      {{"quarnel", "--version"}, false},
+      {{"quarnel", "--colour"}, false},
+      {{"quarnel", "-platform", "offscreen", "--colour"}, false},
+      {{"quarnel", "--data"}, false},
+  };
+  for (const auto& [arguments, waits] : cases)
+    EXPECT_EQ(quarnel::app::ToolkitMayAccept(quarnel::app::ParseCommandLine(arguments)), waits)
+        << arguments.join(' ').toStdString();
+}
+
+// ---- the data folder -------------------------------------------------------------------
+
+TEST(DataFolder, AFirstStartMakesTheFolderWithTheLogsTheToolWritesAndTheNextReadsThemBack) {
+  TempDir root;
+  const std::filesystem::path data = root.path() / "deep" / "Quarnel";
+  {
+    InstalledProgram p(Q(data));
+    ASSERT_TRUE(p.Start());
+    EXPECT_TRUE(p.messages.empty()) << p.messages.front().toStdString();
+    EXPECT_TRUE(p.form.Sounds().SpeechAvailable());
+    p.form.close();
+  }
+  for (const char* name : {"Quarnel.clb", "Quarnel.net", "Quarnel.cfg"})
+    EXPECT_TRUE(std::filesystem::is_regular_file(data / name)) << name;
+  EXPECT_EQ(files::CheckLog((data / "Quarnel.clb").string(), files::LogKind::Club), files::LogCheck::Valid);
+  EXPECT_EQ(files::CheckLog((data / "Quarnel.net").string(), files::LogKind::Net), files::LogCheck::Valid);
+
+  // The same files as the data tool makes for a folder prepared by hand.
+  TempDir byTool;
+  QProcess tool;
+  tool.start(BinFolder() + "/quarnel-cli", {"init-data", Q(byTool.path())});
+  ASSERT_TRUE(tool.waitForFinished(30000));
+  ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+  EXPECT_EQ(byTool.Read("Quarnel.clb"), root.Read("deep/Quarnel/Quarnel.clb"));
+  EXPECT_EQ(byTool.Read("Quarnel.net"), root.Read("deep/Quarnel/Quarnel.net"));
+
+  // A second start reads the folder back and changes nothing in it.
+  const auto before = Files(data);
+  {
+    InstalledProgram p(Q(data));
+    ASSERT_TRUE(p.Start());
+    EXPECT_TRUE(p.messages.empty());
+    EXPECT_EQ(p.form.ClubLog().table, files::ClubLog{}.table);
+    EXPECT_EQ(p.form.ClubLog().champions, files::ClubLog{}.champions);
+    p.form.close();
+  }
+  EXPECT_EQ(Files(data), before);
+}
+
+TEST(DataFolder, ALostLogIsNotReplacedAndTheMessageNamesItsFullPath) {
+  ProgramFolder folder;
+  std::filesystem::remove(folder.File("Quarnel.clb"));
+  Program p(folder);
+  EXPECT_FALSE(p.Start());
+  ASSERT_EQ(p.messages.size(), 1u);
+  EXPECT_EQ(p.messages[0].first,
+            "The file is incorrect or is absent: " + QDir::toNativeSeparators(Q(folder.File("Quarnel.clb"))));
+  EXPECT_FALSE(std::filesystem::exists(folder.File("Quarnel.clb")));
+}
+
+TEST(DataFolder, TwoDataFoldersKeepTwoPlayersApart) {
+  TempDir a, b;
+  InstalledProgram first(Q(a.path()));
+  InstalledProgram second(Q(b.path()));
+  ASSERT_TRUE(first.Start());
+  ASSERT_TRUE(second.Start());
+  first.form.Settings().language = 3;
+  first.form.Settings().boardTheme = 5;
+  first.form.close();
+  second.form.close();
+  EXPECT_EQ(files::ReadSettings(a.File("Quarnel.cfg")).settings.language, 3);
+  EXPECT_EQ(files::ReadSettings(a.File("Quarnel.cfg")).settings.boardTheme, 5);
+  EXPECT_EQ(files::ReadSettings(b.File("Quarnel.cfg")).settings.language, 0);
+  EXPECT_EQ(files::ReadSettings(b.File("Quarnel.cfg")).settings.boardTheme, 0);
+  for (const TempDir* dir : {&a, &b}) {
+    const auto names = Files(dir->path());
+    EXPECT_EQ(names.size(), 3u);  // settings and the two logs, nothing of the other
+  }
+}
+
+TEST(DataFolder, PacksAreLookedUpBesideTheExecutableFirstThenInTheInstalledDataFolder) {
+  const QStringList folders = quarnel::app::InstalledFolders("/opt/quarnel/bin");
+  EXPECT_EQ(folders, QStringList({"/opt/quarnel/bin", "/opt/quarnel/share/quarnel"}));
+  EXPECT_EQ(quarnel::board_view::PackCandidates(folders, "NuvBoards02.rcc"),
+            QStringList({"/opt/quarnel/bin/NuvBoards02.rcc", "/opt/quarnel/share/quarnel/NuvBoards02.rcc",
+                         "/opt/quarnel/NuvBoards02.rcc"}));
+  // A data folder holding no packs still gets them from the other folders.
+  TempDir data;
+  InstalledProgram p(Q(data.path()));
+  ASSERT_TRUE(p.Start());
+  EXPECT_TRUE(p.form.Sounds().SpeechAvailable());
+  EXPECT_FALSE(std::filesystem::exists(data.path() / "NuvBoards02.rcc"));
+}
+
+// ---- help ------------------------------------------------------------------------------
+
+TEST(Help, TheHelpIconAndF1OpenTheHelpPageInTheProgramsLanguage) {
+  const char* const pages[] = {"en.html", "ru.html", "de.html", "fr.html"};
+  for (int language = 0; language < 4; ++language) {
+    SCOPED_TRACE(language);
+    TempDir data;
+    files::Settings s;
+    s.language = language;
+    ASSERT_FALSE(files::WriteSettings(data.File("Quarnel.cfg"), s));
+    UrlRecorder browser;
+    InstalledProgram p(Q(data.path()));
+    ASSERT_TRUE(p.Start());
+    p.ClickSplash();
+    ASSERT_EQ(p.form.CurrentScene(), TForm1::Scene::Menu);
+    ASSERT_TRUE(p.form.ImHelp->isVisible());
+    QTest::mouseClick(p.form.ImHelp, Qt::LeftButton, {}, QPoint(24, 24));
+    ASSERT_EQ(browser.urls.size(), 1u);
+    const QString expected = QDir(BinFolder()).absoluteFilePath(QString("help/") + pages[language]);
+    EXPECT_EQ(browser.urls[0], QUrl::fromLocalFile(expected));
+    EXPECT_TRUE(QFileInfo(browser.urls[0].toLocalFile()).isFile());
+
+    p.form.activateWindow();
+    QApplication::setActiveWindow(&p.form);
+    QTest::keyClick(&p.form, Qt::Key_F1);
+    ASSERT_EQ(browser.urls.size(), 2u);
+    EXPECT_EQ(browser.urls[1], browser.urls[0]);
+    EXPECT_TRUE(p.messages.empty());
+  }
+}
+
+TEST(Help, EveryHelpPageShowsOnlyPicturesThatAreThereAndRunsNoScript) {
+  for (int language = 0; language < 4; ++language) {
+    const QString page = quarnel::app::FindHelpPage({BinFolder()}, language);
+    ASSERT_FALSE(page.isEmpty()) << language;
+    QFile file(page);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(file.readAll());
+    EXPECT_FALSE(html.contains("<script", Qt::CaseInsensitive));
+    EXPECT_FALSE(html.contains("http", Qt::CaseInsensitive));
+    const QRegularExpression image("src=\"([^\"]+)\"");
+    int pictures = 0;
+    for (auto it = image.globalMatch(html); it.hasNext(); ++pictures) {
+      const QString picture = QFileInfo(page).dir().absoluteFilePath(it.next().captured(1));
+      EXPECT_FALSE(QImage(picture).isNull()) << picture.toStdString();
+    }
+    EXPECT_EQ(pictures, 4);
+  }
+}
+
+TEST(Help, WithoutTheHelpPagesThePlayerIsToldWhatIsMissing) {
+  ProgramFolder folder;  // packs only, no help folder
+  UrlRecorder browser;
+  Program p(folder);
+  ASSERT_TRUE(p.Start());
+  p.ClickSplash();
+  QTest::mouseClick(p.form.ImHelp, Qt::LeftButton, {}, QPoint(24, 24));
+  EXPECT_TRUE(browser.urls.empty());
+  ASSERT_EQ(p.messages.size(), 1u);
+  EXPECT_EQ(p.messages[0].first, "Can`t find help/en.html");
+}
+
+// ---- keyboard -----------------------------------------------------------------------------
+
+TEST(Shortcuts, MenuCommandsCarryTheDesktopsStandardKeys) {
+  ProgramFolder folder;
+  Program p(folder);
+  const std::pair<QAction*, QKeySequence::StandardKey> keys[] = {{p.form.MGamePC1, QKeySequence::New},
+                                                                 {p.form.MSave, QKeySequence::Save},
+                                                                 {p.form.MLoad, QKeySequence::Open},
+                                                                 {p.form.MExit, QKeySequence::Quit},
+                                                                 {p.form.MHelpPage, QKeySequence::HelpContents}};
+  for (const auto& [action, key] : keys) {
+    SCOPED_TRACE(action->objectName().toStdString());
+    // The desktop's key where it has one; Ctrl+Q for quitting where it has none.
+    const QKeySequence expected = QKeySequence(key).isEmpty() && key == QKeySequence::Quit
+                                      ? QKeySequence(Qt::CTRL | Qt::Key_Q)
+                                      : QKeySequence(key);
+    EXPECT_FALSE(action->shortcut().isEmpty());
+    EXPECT_EQ(action->shortcut(), expected);
+  }
+  // The help command is in the Help menu, captioned in the program's words.
+  EXPECT_TRUE(p.form.MHelp->actions().contains(p.form.MHelpPage));
+  ASSERT_TRUE(p.Start());
+  EXPECT_EQ(p.form.MHelpPage->text(), "Help");
+}
+
+TEST(Shortcuts, TheNewGameKeyStartsASingleGameOnlyFromTheMenuScene) {
+  ProgramFolder folder;
+  Program p(folder);
+  ASSERT_TRUE(p.Start());
+  p.form.activateWindow();
+  QApplication::setActiveWindow(&p.form);
+  QTest::keyClick(&p.form, Qt::Key_N, Qt::ControlModifier);
+  EXPECT_EQ(p.form.CurrentScene(), TForm1::Scene::Splash);
+  p.ClickSplash();
+  ASSERT_EQ(p.form.CurrentScene(), TForm1::Scene::Menu);
+  QTest::keyClick(&p.form, Qt::Key_N, Qt::ControlModifier);
+  EXPECT_EQ(p.form.CurrentScene(), TForm1::Scene::Game);
+}
+
+}  // namespace
