@@ -8,8 +8,8 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDesktopServices>
-#include <QKeySequence>
 #include <QDir>
+#include <QKeySequence>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -134,7 +134,8 @@ void TForm1::CreateMenu() {
   item(MGame, MExitM, "MExitM", &TForm1::MExitMClick);
   // Some desktops have no standard key for quitting; Ctrl+Q is the usual one.
   const QList<QKeySequence> quit = QKeySequence::keyBindings(QKeySequence::Quit);
-  item(MGame, MExit, "MExit", &TForm1::MExitClick, quit.isEmpty() ? QKeySequence(Qt::CTRL | Qt::Key_Q) : quit.first());
+  item(MGame, MExit, "MExit", &TForm1::MExitClick,
+       quit.isEmpty() ? QKeySequence(Qt::CTRL | Qt::Key_Q) : quit.first());
 
   MClub = menuBar()->addMenu("MClub");
   MClub->setObjectName("MClub");
