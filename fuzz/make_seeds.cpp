@@ -9,16 +9,24 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "club/operations.h"
+#include "club/wire.h"
+#include "files/cipher.h"
 #include "files/club.h"
 #include "files/history_logs.h"
 #include "files/saved_game.h"
 #include "files/settings.h"
+#include "net/peer_protocol.h"
 #include "rules/movegen.h"
 #include "rules/picture.h"
 #include "rules/play.h"
 
+namespace club = quarnel::club;
 namespace files = quarnel::files;
+namespace net = quarnel::net;
 namespace rules = quarnel::rules;
 namespace fs = std::filesystem;
 
@@ -43,6 +51,53 @@ void Truncate(const fs::path& from, const fs::path& to, int lines) {
   std::size_t end = 0;
   for (int i = 0; i < lines && end != std::string::npos; ++i) end = bytes.find('\n', end == 0 ? 0 : end + 1);
   std::ofstream(to, std::ios::binary) << bytes.substr(0, end == std::string::npos ? bytes.size() : end + 1);
+}
+
+void Write(const fs::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+  if (!out.flush()) {
+    std::fprintf(stderr, "quarnel_fuzz_seeds: cannot write %s\n", path.string().c_str());
+    std::exit(1);
+  }
+}
+
+// Plays up to `count` legs from `pos`, always the first leg the side to move
+// may play, and returns them in order; `pos` ends after the last one.
+std::vector<rules::Move> FirstLegs(rules::Position& pos, int count) {
+  std::vector<rules::Move> legs;
+  for (int leg = 0; leg < count; ++leg) {
+    rules::Move first;
+    bool found = false;
+    rules::ForEachLeg(pos.board, pos.movable, pos.sideToMove, [&](int, const rules::Move& m) {
+      first = m;
+      found = true;
+      return false;
+    });
+    if (!found) break;
+    rules::PlayLeg(pos, first);
+    legs.push_back(first);
+  }
+  return legs;
+}
+
+// Kings of both sides and a capture due.
+rules::Board EndgameBoard() {
+  const auto endgame = rules::BoardFromPicture({
+      ".X.o....",
+      "........",
+      ".x...O..",
+      "..o.....",
+      "........",
+      "......x.",
+      ".....O..",
+      "..o.....",
+  });
+  if (!endgame) {
+    std::fprintf(stderr, "quarnel_fuzz_seeds: the endgame picture is not a board\n");
+    std::exit(1);
+  }
+  return *endgame;
 }
 
 void SettingsSeeds(const fs::path& dir) {
@@ -75,35 +130,9 @@ void SavedGameSeeds(const fs::path& dir) {
 
   // Some legs into a game, always the first leg each side may play.
   rules::Position pos = rules::Position::Start(2);
-  for (int leg = 0; leg < 14; ++leg) {
-    rules::Move first;
-    bool found = false;
-    rules::ForEachLeg(pos.board, pos.movable, pos.sideToMove, [&](int, const rules::Move& m) {
-      first = m;
-      found = true;
-      return false;
-    });
-    if (!found) break;
-    rules::PlayLeg(pos, first);
-  }
+  FirstLegs(pos, 14);
   Must(files::SaveGame(dir / "middle_game.orn", files::SavedGame{pos.board, 2}));
-
-  // Kings of both sides and a capture due.
-  const auto endgame = rules::BoardFromPicture({
-      ".X.o....",
-      "........",
-      ".x...O..",
-      "..o.....",
-      "........",
-      "......x.",
-      ".....O..",
-      "..o.....",
-  });
-  if (!endgame) {
-    std::fprintf(stderr, "quarnel_fuzz_seeds: the endgame picture is not a board\n");
-    std::exit(1);
-  }
-  Must(files::SaveGame(dir / "kings.orn", files::SavedGame{*endgame, 1}));
+  Must(files::SaveGame(dir / "kings.orn", files::SavedGame{EndgameBoard(), 1}));
 }
 
 void ClubSeeds(const fs::path& dir) {
@@ -151,6 +180,160 @@ void NetSeeds(const fs::path& dir) {
   Must(files::SaveNetLog(log, (dir / "full.net").string()));
 }
 
+// net_chunk_fuzz reads its first byte as the seed of the read sizes and the
+// rest as what the peer sent: a handshake, then game messages.
+void PeerSeeds(const fs::path& dir) {
+  rules::Position pos = rules::Position::Start(2);
+  std::string game;
+  int k = 0;
+  for (const auto& leg : FirstLegs(pos, 10)) {
+    game += net::LegMessage(leg);
+    game += net::TimeMessage((++k * 61 + 0.37) / 86400.0);
+  }
+  // Captures and a king's leg.
+  rules::Position ending = rules::Position::At(EndgameBoard(), 1);
+  std::string captures;
+  for (const auto& leg : FirstLegs(ending, 4)) captures += net::LegMessage(leg);
+
+  const std::string ivan = "\u0418\u0432\u0430\u043D";                                          // "Иван"
+  const std::string chat = "\u041D\u0443 \u0447\u0442\u043E, \u043D\u0438\u0447\u044C\u044F?";  // "Ну что, ничья?"
+  const struct {
+    const char* name;
+    std::string handshake, game;
+  } seeds[] = {
+      {"server_game", net::ConnectionRequest("Anna"),
+       game + std::string(net::kDrawOfferMessage) + std::string(net::kSurrenderMessage) + net::ChatMessage(chat)},
+      {"client_game", net::ConnectionAnswer(ivan),
+       game + captures + std::string(net::kDrawAcceptedMessage) + std::string(net::kAbortMessage)},
+      {"world_request", net::ConnectionRequest("Zoe", 1234.5),
+       captures + std::string(net::kDrawRefusedMessage) + std::string(net::kTimeOutMessage)},
+      // A chat line glued to the frames before and after it, and one of
+      // twenty characters.
+      {"glued_chat", net::ConnectionRequest("Dieter-Max", 980),
+       net::LegMessage(rules::Move{3, 4, 4, 5}) + net::ChatMessage("hi") + net::TimeMessage(0.001) +
+           net::ChatMessage("abcdefghijklmnopqrstuvwxyz") + net::ChatMessage("s") + captures},
+      {"answer_only", net::ConnectionAnswer("Grandmaster"), net::ChatMessage(ivan)},
+  };
+  for (const auto& seed : seeds) {
+    // The handshake runs to the end of the read it arrives in, as the peers
+    // send nothing else before it is answered: the seed byte makes the first
+    // read end right after it (read sizes start at (7 + seed) % 31 + 1).
+    const std::size_t handshake = seed.handshake.size();
+    const char cutSeed = static_cast<char>((handshake + 23) % 31);
+    Write(dir / seed.name, std::string(1, cutSeed) + seed.handshake + seed.game);
+  }
+}
+
+// Replies of the club service in the shapes it sends them, UTF-8 as the
+// client hands them to the readers.
+void ClubReplySeeds(const fs::path& dir) {
+  std::string records, top10, tours, tables;
+  const char* nicks[] = {"Ann", "\u0411\u043E\u0440\u0438\u0441", "Claude", "Dieter", "Eve"};
+  for (int k = 1; k <= club::kListSize; ++k) {
+    const std::string nick = nicks[(k - 1) % 5];
+    const std::string rating = club::RealToWire(1500.5 - k * 37.25);
+    records += "$" + std::to_string(k) + " 23 " + std::to_string(100 - k) + " " + nick + " 1-00" +
+               std::to_string(k % 10) + " Omsk M 4.0 s m*";
+    top10 += "$" + std::to_string(k) + " " + nick + " Omsk Russia 1-001 " + (k % 2 ? "W " : "M ") + rating + "*";
+    tours += "$" + std::to_string(k) + " " + nick + " 6-054 Reno M a@b.c key 01.02.2024 " + rating + " " +
+             std::to_string(k) + " 02.02.2024 0 0 #*";
+    if (k <= 4)
+      tables += "$" + std::to_string(k) + " " + nick + " " + rating + " 10.0.0." + std::to_string(k) + " 5000*";
+  }
+  const std::string directory = "CTGamesPause WTGamesPatt=" + files::StoredAddress("http://club.example/records") +
+                                "# StatPath=" + files::StoredAddress("http://club.example/stats") +
+                                "# AccPath=" + files::StoredAddress("https://club.example/account") + "#";
+  const struct {
+    const char* name;
+    std::string reply;
+  } seeds[] = {
+      {"register_ok", "ok"},
+      {"register_taken", "Nick is taken"},
+      {"login", "$Reno USA 3-034 W a@b.c 01.02.2024 xxx xxx xxx 1 2 3$"},
+      {"login_refused", "no$Reno$"},
+      {"top10", top10},
+      {"info", "$Ann~Lee~I play from Reno~123~a@b.c~site~skype~ok~vk~tg~fb~tw~in~yt$"},
+      {"game_record", "$0.41 4 10 6 2 2 4 3 2 1 0 1 7 x$"},
+      {"game_record_created", "$0 0 0 0 0 0 0 #$"},
+      {"records", records},
+      {"stats", "$5 2 1 Ann 1 2 3 4 5 6 7 8 9 10 11 12 13 z*"},
+      {"tour_login", "$01.02.2024 985 1 02.02.2024 0 0 #*"},
+      {"tour_top10", tours},
+      {"tables", tables},
+      {"number", "$1$345 "},
+      {"ack", "$ ok#"},
+      {"real", "-1,250"},
+      {"directory", directory},
+  };
+  for (const auto& seed : seeds) Write(dir / seed.name, seed.reply);
+}
+
+// Requests as the club client sends them: bare bodies, whole HTTP requests,
+// and a Content-Type line followed by a multipart body.
+void ClubRequestSeeds(const fs::path& dir) {
+  club::TNuvUser user;
+  user.Nick = "Ann";
+  user.Pw = "secret12";
+  user.City = "\u041E\u043C\u0441\u043A";  // "Омск"
+  user.Country1 = "Russia";
+  user.Country2 = "1-001";
+  user.EMail = "a@b.c";
+  club::TNuvGame game;
+  game.Rating = 1234.5;
+  game.Kon = 12;
+  club::TNuvRecord record = club::PresetRecord(23);
+  record.Nick = "Ann";
+  record.City = "Reno & Co=1";
+  record.Score = 77;
+  club::TNuvTour tour = club::PresetTour(23);
+  tour.Nick = "Zoe";
+  tour.Key = "k3y";
+  tour.Rating = 985;
+  club::TNuvTable table = club::PresetTable(23);
+  table.Nick = "Zoe";
+  table.Ip = "10.0.0.1";
+  table.Port = 5000;
+  club::TInfo14 info;
+  info.Name1 = "Ann";
+  info.About = "I play from Reno";
+  const struct {
+    const char* name;
+    club::ClubRequest request;
+  } requests[] = {
+      {"register", club::RegisterAccountRequest(user)},
+      {"login", club::LoginRequest("Ann", "secret12")},
+      {"top10", club::ReadTop10Request()},
+      {"rating_place", club::ReadRatingPlaceRequest(1234.5)},
+      {"save_info", club::SaveInfoRequest("Ann", "secret12", info)},
+      {"write_game_record", club::WriteGameRecordRequest("Ann", "secret12", game)},
+      {"read_records_of_player", club::ReadRecordsOfPlayerRequest(23, "Ann", "Reno")},
+      {"write_record", club::WriteRecordRequest(23, record)},
+      {"game_stats", club::ReportGameStatsRequest(23, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12})},
+      {"tour_register", club::TourRegisterRequest(tour)},
+      {"tour_login", club::TourLoginRequest(tour)},
+      {"tour_create_table", club::TourCreateTableRequest(table)},
+      {"tour_read_tables", club::TourReadTablesRequest(23)},
+  };
+  const char* paths[] = {"/account", "/records", "/stats"};
+  std::string keptAlive;
+  for (const auto& r : requests) {
+    const std::string body = r.request.Body();
+    Write(dir / (std::string(r.name) + ".form"), body);
+    const std::string http = std::string("POST ") + paths[static_cast<int>(r.request.service)] +
+                             " HTTP/1.1\r\nHost: club.example\r\n"
+                             "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                             std::to_string(body.size()) + "\r\n\r\n" + body;
+    Write(dir / (std::string(r.name) + ".http"), http);
+    keptAlive += http;
+  }
+  Write(dir / "kept_alive.http", keptAlive);
+  Write(dir / "photo.multipart",
+        "multipart/form-data; boundary=\"XyZ\"\n"
+        "--XyZ\r\nContent-Disposition: form-data; name=\"nick\"\r\n\r\nAnn\r\n"
+        "--XyZ\r\nContent-Disposition: form-data; name=\"file\"; filename=\"Ann.jpg\"\r\n"
+        "Content-Type: image/jpeg\r\n\r\n\xFF\xD8\r\n--\xFF\xD9\r\n--XyZ--\r\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -163,6 +346,9 @@ int main(int argc, char** argv) {
       {"saved_game_fuzz", SavedGameSeeds},
       {"club_log_fuzz", ClubSeeds},
       {"net_log_fuzz", NetSeeds},
+      {"net_chunk_fuzz", PeerSeeds},
+      {"club_reply_fuzz", ClubReplySeeds},
+      {"club_request_fuzz", ClubRequestSeeds},
   };
   for (const auto& [target, write] : seeds) {
     const fs::path dir = fs::path(argv[1]) / target;
