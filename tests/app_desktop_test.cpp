@@ -58,7 +58,7 @@ struct InstalledProgram {
     return form.FirstPaint();
   }
   void ClickSplash() { QTest::mouseClick(form.centralWidget(), Qt::LeftButton, {}, QPoint(450, 560)); }
-  TForm1 form;
+  quarnel::testing::TForm1UnderTest form;
   std::vector<QString> messages;
 };
 
@@ -298,6 +298,7 @@ TEST(Shortcuts, TheNewGameKeyStartsASingleGameOnlyFromTheMenuScene) {
   ProgramFolder folder;
   Program p(folder);
   ASSERT_TRUE(p.Start());
+  p.PlugGame();
   p.form.activateWindow();
   QApplication::setActiveWindow(&p.form);
   QTest::keyClick(&p.form, Qt::Key_N, Qt::ControlModifier);
