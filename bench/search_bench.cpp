@@ -26,9 +26,9 @@ void BM_SearchSuite(benchmark::State& state) {
   for (auto _ : state)
     for (const auto& p : bench::kSuite) nodes += searcher.Run(RequestFor(p, itMax)).nodes;
   state.counters["nodes/s"] = benchmark::Counter(static_cast<double>(nodes), benchmark::Counter::kIsRate);
-  state.counters["ms/search"] = benchmark::Counter(
-      static_cast<double>(state.iterations() * std::size(bench::kSuite)),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
+  state.counters["ms/search"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * std::size(bench::kSuite)),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
 }
 BENCHMARK(BM_SearchSuite)->Arg(7)->Arg(9)->Arg(10)->Arg(11)->Unit(benchmark::kMillisecond)->Iterations(1);
 

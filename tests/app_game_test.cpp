@@ -96,7 +96,10 @@ struct Match {
 
   bool WaitForPlayer() {
     return QTest::qWaitFor(
-        [&] { return !game.GameActive() || game.GameResult() != game::Result::InPlay || (game.SideToMove() == game::Side::Player && !game.Thinking()); },
+        [&] {
+          return !game.GameActive() || game.GameResult() != game::Result::InPlay ||
+                 (game.SideToMove() == game::Side::Player && !game.Thinking());
+        },
         10000);
   }
 
@@ -127,8 +130,9 @@ struct Match {
       if (passed) {
         ++turns;
         // The leg is in the move list, named as the player sees it.
-        const std::string legText = rules::SquareName(leg.fromRow, leg.fromCol, game::SideNumber(game.PlayerColour())).Text() + ":" +
-                                    rules::SquareName(leg.toRow, leg.toCol, game::SideNumber(game.PlayerColour())).Text();
+        const std::string legText =
+            rules::SquareName(leg.fromRow, leg.fromCol, game::SideNumber(game.PlayerColour())).Text() + ":" +
+            rules::SquareName(leg.toRow, leg.toCol, game::SideNumber(game.PlayerColour())).Text();
         // The first mover opens a line, the second completes it.
         const std::size_t added = game.PlayerColour() == game::Side::Player ? 1 : 0;
         ASSERT_EQ(game.MoveList().lines.size(), linesBefore + added);

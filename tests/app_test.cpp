@@ -15,7 +15,6 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
-
 #include <memory>
 #include <utility>
 #include <vector>
@@ -23,17 +22,17 @@
 #include "app/client_area.h"
 #include "app/main_window.h"
 #include "app/picture_box.h"
+#include "app_fixture.h"
 #include "board_view/asset_store.h"
 #include "board_view/controls/animated_picture.h"
 #include "board_view/controls/styled_button.h"
 #include "board_view/geometry.h"
-#include "board_view/rendering.h"
 #include "board_view/nuv_label.h"
+#include "board_view/rendering.h"
 #include "board_view/sound_board.h"
 #include "board_view/splash.h"
 #include "files/history_logs.h"
 #include "files/settings.h"
-#include "app_fixture.h"
 #include "game_fakes.h"
 #include "temp_dir.h"
 #include "words/words.h"
@@ -223,8 +222,8 @@ void ExpectPieceOnCell(Program& p, const QImage& shown, int row, int col, int co
     const bv::PixelPoint corner = bv::CellTopLeft2D(theme, row, col);
     centre = board.topLeft() + QPoint(corner.x + 20, corner.y + 20);
   }
-  const QImage& piece =
-      p.form.Renderer().PiecePicture(bv::SlotOfCode(code, quarnel::game::SideNumber(p.form.ShownPlayerColour())), code == 3 || code == 4);
+  const QImage& piece = p.form.Renderer().PiecePicture(
+      bv::SlotOfCode(code, quarnel::game::SideNumber(p.form.ShownPlayerColour())), code == 3 || code == 4);
   EXPECT_EQ(shown.pixel(centre), piece.pixel(20, 20)) << row << " " << col;
 }
 

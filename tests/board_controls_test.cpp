@@ -11,11 +11,9 @@
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
-
 #include <memory>
 #include <set>
 
-#include "qt_environment.h"
 #include "board_view/color_scheme.h"
 #include "board_view/controls/animated_picture.h"
 #include "board_view/controls/balloon_hint.h"
@@ -23,6 +21,7 @@
 #include "board_view/controls/text_fader.h"
 #include "board_view/fonts.h"
 #include "board_view/nuv_label.h"
+#include "qt_environment.h"
 
 // Colours print as "r,g,b" in failure messages.
 namespace quarnel::board_view {
@@ -32,7 +31,6 @@ void PrintTo(const Rgb& c, std::ostream* out) { *out << int(c.r) << ',' << int(c
 namespace {
 
 using namespace quarnel::board_view;
-
 
 Rgb PixelRgb(const QImage& image, int x, int y) { return FromQColor(image.pixelColor(x, y)); }
 
@@ -73,23 +71,22 @@ TEST_P(GradientLineTest, ChannelFormula) {
   EXPECT_EQ(GradientLineColor(c.from, c.to, c.n, c.i), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, GradientLineTest,
-    ::testing::Values(
-        // One line: the "from" colour, not a division by zero.
-        GradientCase{{0, 128, 0}, {255, 255, 255}, 1, 0, {0, 128, 0}},
-        // The ends are exact.
-        GradientCase{{0, 128, 0}, {255, 255, 255}, 600, 0, {0, 128, 0}},
-        GradientCase{{0, 128, 0}, {255, 255, 255}, 600, 599, {255, 255, 255}},
-        GradientCase{{255, 255, 0}, {255, 255, 255}, 2, 1, {255, 255, 255}},
-        // Middle lines round halves to the even neighbour: 127.5 -> 128,
-        // 191.5 -> 192, 126.5 -> 126.
-        GradientCase{{0, 128, 0}, {255, 255, 255}, 3, 1, {128, 192, 128}},
-        GradientCase{{0, 0, 0}, {253, 253, 253}, 3, 1, {126, 126, 126}},
-        // 0 + 255 / 4 * 1 = 63.75; 200 + 55 / 4 = 213.75.
-        GradientCase{{0, 200, 0}, {255, 255, 255}, 5, 1, {64, 214, 64}},
-        // Falling channels: 200 - 200 / 3 * 2 = 66.67.
-        GradientCase{{200, 0, 200}, {0, 0, 0}, 4, 2, {67, 0, 67}}));
+INSTANTIATE_TEST_SUITE_P(Cases, GradientLineTest,
+                         ::testing::Values(
+                             // One line: the "from" colour, not a division by zero.
+                             GradientCase{{0, 128, 0}, {255, 255, 255}, 1, 0, {0, 128, 0}},
+                             // The ends are exact.
+                             GradientCase{{0, 128, 0}, {255, 255, 255}, 600, 0, {0, 128, 0}},
+                             GradientCase{{0, 128, 0}, {255, 255, 255}, 600, 599, {255, 255, 255}},
+                             GradientCase{{255, 255, 0}, {255, 255, 255}, 2, 1, {255, 255, 255}},
+                             // Middle lines round halves to the even neighbour: 127.5 -> 128,
+                             // 191.5 -> 192, 126.5 -> 126.
+                             GradientCase{{0, 128, 0}, {255, 255, 255}, 3, 1, {128, 192, 128}},
+                             GradientCase{{0, 0, 0}, {253, 253, 253}, 3, 1, {126, 126, 126}},
+                             // 0 + 255 / 4 * 1 = 63.75; 200 + 55 / 4 = 213.75.
+                             GradientCase{{0, 200, 0}, {255, 255, 255}, 5, 1, {64, 214, 64}},
+                             // Falling channels: 200 - 200 / 3 * 2 = 66.67.
+                             GradientCase{{200, 0, 200}, {0, 0, 0}, 4, 2, {67, 0, 67}}));
 
 TEST(GradientFillTest, OnePixelHighAreaGetsTheFromColour) {
   QImage image(900, 1, QImage::Format_RGB32);
@@ -159,31 +156,30 @@ TEST_P(NuvLayoutTest, SizeAndOrigin) {
 // Text 100 x 30, so the text cell is w0 = 104 by h0 = 34.
 INSTANTIATE_TEST_SUITE_P(
     Cases, NuvLayoutTest,
-    ::testing::Values(
-        LayoutCase{"CentredIn200", {200, 50, 100, 30, 0, TAlign::DCenter, false}, {200, 50, 48, 0}},
-        LayoutCase{"Left", {200, 50, 100, 30, 0, TAlign::DLeft, false}, {200, 50, 0, 0}},
-        LayoutCase{"Right", {200, 50, 100, 30, 0, TAlign::DRight, false}, {200, 50, 96, 0}},
-        // (201 - 104) / 2 = 48.5 rounds to the even 48; (203 - 104) / 2 = 49.5 to 50.
-        LayoutCase{"CentredHalfDown", {201, 50, 100, 30, 0, TAlign::DCenter, false}, {201, 50, 48, 0}},
-        LayoutCase{"CentredHalfUp", {203, 50, 100, 30, 0, TAlign::DCenter, false}, {203, 50, 50, 0}},
-        LayoutCase{"AutoSize", {150, 50, 100, 30, 0, TAlign::DCenter, true}, {104, 34, 0, 0}},
-        LayoutCase{"Angle90", {150, 50, 100, 30, 90, TAlign::DLeft, false}, {34, 104, 0, 104}},
-        // sin 45 * (104 + 34) = 97.58; sin 45 * 104 = 73.54.
-        LayoutCase{"Angle45", {150, 50, 100, 30, 45, TAlign::DLeft, false}, {98, 98, 0, 74}},
-        // 135: a = 45; origin (cos a * w0, height) = (74, 98).
-        LayoutCase{"Angle135", {150, 50, 100, 30, 135, TAlign::DLeft, false}, {98, 98, 74, 98}},
-        LayoutCase{"Angle180", {150, 50, 100, 30, 180, TAlign::DLeft, true}, {104, 34, 104, 34}},
-        // -30: a = 30; height = rnd(0.5 * 104 + 0.866 * 34) = rnd(81.44),
-        // width = rnd(0.866 * 104 + 0.5 * 34) = rnd(107.07); origin (rnd(17), 0).
-        LayoutCase{"AngleMinus30", {150, 50, 100, 30, -30, TAlign::DRight, false}, {107, 81, 17, 0}},
-        LayoutCase{"AngleMinus90", {150, 50, 100, 30, -90, TAlign::DLeft, false}, {34, 104, 34, 0}},
-        // -150: a = 30; origin (width, rnd(cos 30 * 34)) = (107, rnd(29.44)).
-        LayoutCase{"AngleMinus150", {150, 50, 100, 30, -150, TAlign::DLeft, false}, {107, 81, 107, 29}}),
+    ::testing::Values(LayoutCase{"CentredIn200", {200, 50, 100, 30, 0, TAlign::DCenter, false}, {200, 50, 48, 0}},
+                      LayoutCase{"Left", {200, 50, 100, 30, 0, TAlign::DLeft, false}, {200, 50, 0, 0}},
+                      LayoutCase{"Right", {200, 50, 100, 30, 0, TAlign::DRight, false}, {200, 50, 96, 0}},
+                      // (201 - 104) / 2 = 48.5 rounds to the even 48; (203 - 104) / 2 = 49.5 to 50.
+                      LayoutCase{"CentredHalfDown", {201, 50, 100, 30, 0, TAlign::DCenter, false}, {201, 50, 48, 0}},
+                      LayoutCase{"CentredHalfUp", {203, 50, 100, 30, 0, TAlign::DCenter, false}, {203, 50, 50, 0}},
+                      LayoutCase{"AutoSize", {150, 50, 100, 30, 0, TAlign::DCenter, true}, {104, 34, 0, 0}},
+                      LayoutCase{"Angle90", {150, 50, 100, 30, 90, TAlign::DLeft, false}, {34, 104, 0, 104}},
+                      // sin 45 * (104 + 34) = 97.58; sin 45 * 104 = 73.54.
+                      LayoutCase{"Angle45", {150, 50, 100, 30, 45, TAlign::DLeft, false}, {98, 98, 0, 74}},
+                      // 135: a = 45; origin (cos a * w0, height) = (74, 98).
+                      LayoutCase{"Angle135", {150, 50, 100, 30, 135, TAlign::DLeft, false}, {98, 98, 74, 98}},
+                      LayoutCase{"Angle180", {150, 50, 100, 30, 180, TAlign::DLeft, true}, {104, 34, 104, 34}},
+                      // -30: a = 30; height = rnd(0.5 * 104 + 0.866 * 34) = rnd(81.44),
+                      // width = rnd(0.866 * 104 + 0.5 * 34) = rnd(107.07); origin (rnd(17), 0).
+                      LayoutCase{"AngleMinus30", {150, 50, 100, 30, -30, TAlign::DRight, false}, {107, 81, 17, 0}},
+                      LayoutCase{"AngleMinus90", {150, 50, 100, 30, -90, TAlign::DLeft, false}, {34, 104, 34, 0}},
+                      // -150: a = 30; origin (width, rnd(cos 30 * 34)) = (107, rnd(29.44)).
+                      LayoutCase{"AngleMinus150", {150, 50, 100, 30, -150, TAlign::DLeft, false}, {107, 81, 107, 29}}),
     [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
 
 TEST(NuvArithmeticTest, ReducedAngle) {
-  const std::pair<int, int> cases[] = {{0, 0},   {30, 30},   {90, 90},   {120, 60},  {180, 0},
-                                       {-1, 1},  {-90, 90},  {-91, 89},  {-150, 30}, {-180, 0}};
+  const std::pair<int, int> cases[] = {{0, 0},  {30, 30},  {90, 90},  {120, 60},  {180, 0},
+                                       {-1, 1}, {-90, 90}, {-91, 89}, {-150, 30}, {-180, 0}};
   for (const auto& [angle, reduced] : cases) EXPECT_EQ(ReducedAngle(angle), reduced) << angle;
 }
 
@@ -203,9 +199,9 @@ TEST(NuvArithmeticTest, EmbossColours) {
 }
 
 TEST(NuvArithmeticTest, MulDivRoundsThroughA64BitProduct) {
-  EXPECT_EQ(MulDiv(5, 3, 2), 8);    // 7.5 away from zero
+  EXPECT_EQ(MulDiv(5, 3, 2), 8);  // 7.5 away from zero
   EXPECT_EQ(MulDiv(-5, 3, 2), -8);
-  EXPECT_EQ(MulDiv(7, 1, 3), 2);    // 2.33
+  EXPECT_EQ(MulDiv(7, 1, 3), 2);          // 2.33
   EXPECT_EQ(MulDiv(100, -55, 255), -22);  // -21.57
   EXPECT_EQ(MulDiv(1 << 20, 1 << 20, 1 << 20), 1 << 20);
   EXPECT_EQ(MulDiv(3, 4, 0), -1);
@@ -438,8 +434,8 @@ TEST(NuvLabelWidgetTest, VerticalGradientFadesTheBackgroundToo) {
   // The label's rows go from what lies under it (black) towards white.
   EXPECT_EQ(PixelRgb(image, 30, 20), (Rgb{0, 0, 0}));
   const int v = VerticalGradientChannel(0, 255, 19, 20);
-  EXPECT_EQ(PixelRgb(image, 30, 39), (Rgb{static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v),
-                                          static_cast<std::uint8_t>(v)}));
+  EXPECT_EQ(PixelRgb(image, 30, 39),
+            (Rgb{static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v)}));
   EXPECT_EQ(PixelRgb(image, 30, 41), (Rgb{0, 0, 0})) << "outside the label nothing fades";
 }
 
@@ -493,8 +489,12 @@ TEST_P(ButtonArmedTest, ClickActsOnlyWhileArmed) {
         QTest::mouseMove(&window, QPoint(5, 5));
         QTest::mouseMove(button, QPoint(60, 20));
         break;
-      case Step::MoveOnEdge: SendMove(button, QPointF(120, 40)); break;
-      case Step::MoveOutside: SendMove(button, QPointF(130, 45)); break;
+      case Step::MoveOnEdge:
+        SendMove(button, QPointF(120, 40));
+        break;
+      case Step::MoveOutside:
+        SendMove(button, QPointF(130, 45));
+        break;
       case Step::Leave: {
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(button, &leave);
@@ -504,10 +504,20 @@ TEST_P(ButtonArmedTest, ClickActsOnlyWhileArmed) {
         QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(60, 20));
         ++clicks;
         break;
-      case Step::KeyA: QTest::keyClick(button, Qt::Key_A); break;
-      case Step::KeyReturn: QTest::keyClick(button, Qt::Key_Return); ++clicks; break;
-      case Step::KeySpace: QTest::keyClick(button, Qt::Key_Space); ++clicks; break;
-      case Step::Disarm: button->disarm(); break;
+      case Step::KeyA:
+        QTest::keyClick(button, Qt::Key_A);
+        break;
+      case Step::KeyReturn:
+        QTest::keyClick(button, Qt::Key_Return);
+        ++clicks;
+        break;
+      case Step::KeySpace:
+        QTest::keyClick(button, Qt::Key_Space);
+        ++clicks;
+        break;
+      case Step::Disarm:
+        button->disarm();
+        break;
     }
     QApplication::processEvents();
   }
@@ -517,18 +527,17 @@ TEST_P(ButtonArmedTest, ClickActsOnlyWhileArmed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ButtonArmedTest,
-    ::testing::Values(
-        ButtonCase{"ClickWithoutMoveIsIgnored", true, {Step::Click}, 0},
-        ButtonCase{"MoveInsideArms", true, {Step::MoveInside, Step::Click}, 1},
-        ButtonCase{"EdgeCountsAsInside", true, {Step::MoveOnEdge, Step::Click}, 1},
-        ButtonCase{"MoveOutsideDisarms", true, {Step::MoveInside, Step::MoveOutside, Step::Click}, 0},
-        ButtonCase{"LeavingDisarms", true, {Step::MoveInside, Step::Leave, Step::Click}, 0},
-        ButtonCase{"AnyKeyArms", true, {Step::KeyA, Step::Click}, 1},
-        ButtonCase{"ReturnArmsAndActs", true, {Step::KeyReturn}, 1},
-        ButtonCase{"SpaceArmsAndActs", true, {Step::KeySpace}, 1},
-        ButtonCase{"DisarmedOnShow", true, {Step::MoveInside, Step::Disarm, Step::Click}, 0},
-        ButtonCase{"StaysArmedForRepeatedClicks", true, {Step::MoveInside, Step::Click, Step::Click}, 2},
-        ButtonCase{"UnguardedAcceptsEveryClick", false, {Step::Click, Step::Leave, Step::Click}, 2}),
+    ::testing::Values(ButtonCase{"ClickWithoutMoveIsIgnored", true, {Step::Click}, 0},
+                      ButtonCase{"MoveInsideArms", true, {Step::MoveInside, Step::Click}, 1},
+                      ButtonCase{"EdgeCountsAsInside", true, {Step::MoveOnEdge, Step::Click}, 1},
+                      ButtonCase{"MoveOutsideDisarms", true, {Step::MoveInside, Step::MoveOutside, Step::Click}, 0},
+                      ButtonCase{"LeavingDisarms", true, {Step::MoveInside, Step::Leave, Step::Click}, 0},
+                      ButtonCase{"AnyKeyArms", true, {Step::KeyA, Step::Click}, 1},
+                      ButtonCase{"ReturnArmsAndActs", true, {Step::KeyReturn}, 1},
+                      ButtonCase{"SpaceArmsAndActs", true, {Step::KeySpace}, 1},
+                      ButtonCase{"DisarmedOnShow", true, {Step::MoveInside, Step::Disarm, Step::Click}, 0},
+                      ButtonCase{"StaysArmedForRepeatedClicks", true, {Step::MoveInside, Step::Click, Step::Click}, 2},
+                      ButtonCase{"UnguardedAcceptsEveryClick", false, {Step::Click, Step::Leave, Step::Click}, 2}),
     [](const ::testing::TestParamInfo<ButtonCase>& info) { return std::string(info.param.name); });
 
 TEST(StyledButtonTest, PaintsFaceAndHotColours) {

@@ -155,12 +155,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Perspective, CellAtPointTest,
-    ::testing::Values(PointCase{8, 117, 13, {0, 0}},   // the box corner itself: comparisons are strict
-                      PointCase{8, 118, 14, {3, 3}},   // one pixel inside
-                      PointCase{8, 130, 45, {3, 4}},   // inside the boxes of rows 3 and 4: the nearer row wins
-                      PointCase{8, 160, 30, {0, 0}},   // between the boxes of columns 3 and 4
-                      PointCase{8, 5, 5, {0, 0}}, PointCase{8, 600, 350, {0, 0}},
-                      PointCase{8, 526, 283, {10, 10}}, PointCase{20, 300, 40, {0, 0}}));
+    ::testing::Values(PointCase{8, 117, 13, {0, 0}},  // the box corner itself: comparisons are strict
+                      PointCase{8, 118, 14, {3, 3}},  // one pixel inside
+                      PointCase{8, 130, 45, {3, 4}},  // inside the boxes of rows 3 and 4: the nearer row wins
+                      PointCase{8, 160, 30, {0, 0}},  // between the boxes of columns 3 and 4
+                      PointCase{8, 5, 5, {0, 0}}, PointCase{8, 600, 350, {0, 0}}, PointCase{8, 526, 283, {10, 10}},
+                      PointCase{20, 300, 40, {0, 0}}));
 
 TEST(CellAtPoint, TheCentreOfEveryCellMapsBackToThatCellInEveryTheme) {
   for (int theme = 0; theme < kThemeCount; ++theme) {
@@ -188,16 +188,16 @@ TEST_P(SpokenSquareClipTest, NamesTheClip) {
   EXPECT_EQ(SpokenSquareClip(c.row, c.col, c.colour, c.language, c.landing), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, SpokenSquareClipTest,
-    ::testing::Values(ClipCase{10, 3, 2, 0, true, "WEngM2A1"},   // the worked example
-                      ClipCase{3, 3, 2, 0, false, "WEngM1A8"},   // top-left is A8 for colour 2 ...
-                      ClipCase{3, 3, 1, 0, false, "WEngM1H1"},   // ... and H1 for colour 1
-                      ClipCase{10, 10, 1, 1, false, "WRusM1A8"}, ClipCase{5, 7, 2, 3, true, "WFraF2E6"},
-                      ClipCase{6, 4, 1, 2, true, "WDeuM2G4"},
-                      ClipCase{10, 3, 2, 9, true, "WEngM2A1"},   // unknown language speaks English
-                      ClipCase{10, 3, 0, 0, true, ""},           // no valid colour: no clip
-                      ClipCase{2, 3, 2, 0, true, ""}, ClipCase{10, 11, 2, 0, true, ""}));
+INSTANTIATE_TEST_SUITE_P(Names, SpokenSquareClipTest,
+                         ::testing::Values(ClipCase{10, 3, 2, 0, true, "WEngM2A1"},  // the worked example
+                                           ClipCase{3, 3, 2, 0, false, "WEngM1A8"},  // top-left is A8 for colour 2 ...
+                                           ClipCase{3, 3, 1, 0, false, "WEngM1H1"},  // ... and H1 for colour 1
+                                           ClipCase{10, 10, 1, 1, false, "WRusM1A8"},
+                                           ClipCase{5, 7, 2, 3, true, "WFraF2E6"},
+                                           ClipCase{6, 4, 1, 2, true, "WDeuM2G4"},
+                                           ClipCase{10, 3, 2, 9, true, "WEngM2A1"},  // unknown language speaks English
+                                           ClipCase{10, 3, 0, 0, true, ""},          // no valid colour: no clip
+                                           ClipCase{2, 3, 2, 0, true, ""}, ClipCase{10, 11, 2, 0, true, ""}));
 
 TEST(SpokenSquareClip, EveryCellHasItsOwnClipForBothColours) {
   for (int colour = 1; colour <= 2; ++colour) {

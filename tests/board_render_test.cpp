@@ -8,16 +8,14 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QThread>
 #include <QPainter>
 #include <QSignalSpy>
-
+#include <QThread>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "qt_environment.h"
 #include "board_text.h"
 #include "board_view/asset_store.h"
 #include "board_view/geometry.h"
@@ -26,12 +24,12 @@
 #include "board_view/scene_pictures.h"
 #include "board_view/sound_board.h"
 #include "board_view/splash.h"
+#include "qt_environment.h"
 
 namespace {
 
 using namespace quarnel::board_view;
 using quarnel::rules::Board;
-
 
 QString BinFolder() { return QCoreApplication::applicationDirPath(); }
 
@@ -288,8 +286,7 @@ QImage Argb(const QImage& image) { return image.convertToFormat(QImage::Format_A
 
 // A reversed strip ("G" letters, "V" digits) as its file holds it.
 QImage BuiltinOrPack(int theme, const char* suffix) {
-  if (theme == 0 || theme == 7)
-    return Argb(BuiltinPicture(QString("ImageBoard") + suffix + (theme == 7 ? "A" : "")));
+  if (theme == 0 || theme == 7) return Argb(BuiltinPicture(QString("ImageBoard") + suffix + (theme == 7 ? "A" : "")));
   ResourcePack pack("boards");
   if (!pack.Load(PackCandidates(BinFolder(), BoardRenderer::kBoardPackFile))) return {};
   return Argb(pack.Picture(QString::fromStdString(BoardPackKey(theme, suffix))));

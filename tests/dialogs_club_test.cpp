@@ -17,7 +17,6 @@
 #include <memory>
 #include <optional>
 
-#include "qt_environment.h"
 #include "board_view/color_scheme.h"
 #include "board_view/controls/animated_picture.h"
 #include "board_view/controls/styled_button.h"
@@ -36,6 +35,7 @@
 #include "files/club.h"
 #include "files/history_logs.h"
 #include "game/club_tournament.h"
+#include "qt_environment.h"
 #include "qt_test_helpers.h"
 #include "temp_dir.h"
 #include "words/words.h"
@@ -52,8 +52,6 @@ using namespace quarnel;
 using namespace quarnel::dialogs;
 using files::ClubTable;
 using files::PlayerRecord;
-
-
 
 // A member with a name, a password and some games behind them.
 PlayerRecord Member(const std::string& name, const std::string& password, int generalScore = 0) {

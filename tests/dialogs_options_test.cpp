@@ -26,7 +26,6 @@
 #include <string>
 #include <vector>
 
-#include "qt_environment.h"
 #include "board_view/color_scheme.h"
 #include "board_view/controls/animated_picture.h"
 #include "board_view/controls/styled_button.h"
@@ -34,6 +33,7 @@
 #include "dialogs/font_charset.h"
 #include "dialogs/form_opt.h"
 #include "dialogs/options_model.h"
+#include "qt_environment.h"
 #include "words/words.h"
 
 namespace {
@@ -41,7 +41,6 @@ namespace {
 using namespace quarnel;
 using namespace quarnel::dialogs;
 namespace bv = quarnel::board_view;
-
 
 // Every call the dialog makes to the program, in order, as "Name value".
 class RecordingTarget : public OptionsTarget {

@@ -11,12 +11,9 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
-
 #include <functional>
 #include <memory>
 
-#include "qt_environment.h"
-#include "qt_test_helpers.h"
 #include "board_view/color_scheme.h"
 #include "board_view/controls/animated_picture.h"
 #include "board_view/controls/styled_button.h"
@@ -25,6 +22,8 @@
 #include "board_view/nuv_label.h"
 #include "dialogs/form_link.h"
 #include "dialogs/form_quest.h"
+#include "qt_environment.h"
+#include "qt_test_helpers.h"
 #include "words/words.h"
 
 namespace {
@@ -34,8 +33,6 @@ using quarnel::testing::SixteenFrames;
 using namespace quarnel;
 using namespace quarnel::dialogs;
 using board_view::Rgb;
-
-
 
 class DialogTest : public ::testing::Test {
  protected:
@@ -85,23 +82,21 @@ TEST_P(QuestTextTest, EnglishTexts) {
 
 INSTANTIATE_TEST_SUITE_P(
     AllTwenty, QuestTextTest,
-    ::testing::Values(TextCase{1, "You have won!", "Ok", "To menu"}, TextCase{2, "You have lost!", "Ok", "To menu"},
-                      TextCase{18, "Drawn game!", "Ok", "To menu"}, TextCase{3, "You have got in Top10!", "Ok", ""},
-                      TextCase{4, "You have not got in Top10!", "Ok", ""}, TextCase{5, "To leave game?", "Yes", "No"},
-                      TextCase{6, "To leave game?\n\rThe party will be considered lost!", "Yes", "No"},
-                      TextCase{7, "To leave game?\n\rThe score will be lost!", "Yes", "No"},
-                      TextCase{8, "To leave in the menu?", "Yes", "No"},
-                      TextCase{9, "To leave in the menu?\n\rThe party will be considered lost!", "Yes", "No"},
-                      TextCase{10, "To leave in the menu?\n\rThe score will be lost!", "Yes", "No"},
-                      TextCase{11, "Three identical courses!", "Ok", ""},
-                      TextCase{12, "You wish to surrender?", "Yes", "No"},
-                      TextCase{13, "You wish to offer a drawn game?", "Yes", "No"},
-                      TextCase{14, "You agree a drawn game?", "Yes", "No"},
-                      TextCase{15, "Your opponent has surrendered!", "Ok", ""},
-                      TextCase{16, "Your opponent has agreed on a drawn game.", "Ok", ""},
-                      TextCase{17, "Your opponent has disagreed on a drawn game.", "Ok", ""},
-                      TextCase{19, "Your time is up!", "Ok", ""},
-                      TextCase{20, "Your opponent\xD1\x91s time has expired!", "Ok", ""}),
+    ::testing::Values(
+        TextCase{1, "You have won!", "Ok", "To menu"}, TextCase{2, "You have lost!", "Ok", "To menu"},
+        TextCase{18, "Drawn game!", "Ok", "To menu"}, TextCase{3, "You have got in Top10!", "Ok", ""},
+        TextCase{4, "You have not got in Top10!", "Ok", ""}, TextCase{5, "To leave game?", "Yes", "No"},
+        TextCase{6, "To leave game?\n\rThe party will be considered lost!", "Yes", "No"},
+        TextCase{7, "To leave game?\n\rThe score will be lost!", "Yes", "No"},
+        TextCase{8, "To leave in the menu?", "Yes", "No"},
+        TextCase{9, "To leave in the menu?\n\rThe party will be considered lost!", "Yes", "No"},
+        TextCase{10, "To leave in the menu?\n\rThe score will be lost!", "Yes", "No"},
+        TextCase{11, "Three identical courses!", "Ok", ""}, TextCase{12, "You wish to surrender?", "Yes", "No"},
+        TextCase{13, "You wish to offer a drawn game?", "Yes", "No"},
+        TextCase{14, "You agree a drawn game?", "Yes", "No"}, TextCase{15, "Your opponent has surrendered!", "Ok", ""},
+        TextCase{16, "Your opponent has agreed on a drawn game.", "Ok", ""},
+        TextCase{17, "Your opponent has disagreed on a drawn game.", "Ok", ""},
+        TextCase{19, "Your time is up!", "Ok", ""}, TextCase{20, "Your opponent\xD1\x91s time has expired!", "Ok", ""}),
     [](const ::testing::TestParamInfo<TextCase>& info) { return "Message" + std::to_string(info.param.id); });
 
 TEST_F(DialogTest, Top10SecondLines) {
@@ -167,16 +162,15 @@ TEST_P(QuestLayoutTest, PlacesEveryControl) {
 // questions 5-10: w = rnd(185) - 10 = 175.
 INSTANTIATE_TEST_SUITE_P(
     Families, QuestLayoutTest,
-    ::testing::Values(
-        LayoutCase{1, {470, 130}, {5, 35}, {120, 80, 160, 1}, {290, 80, 160, 1}, -1, true, false},
-        LayoutCase{18, {470, 130}, {5, 35}, {120, 80, 160, 1}, {290, 80, 160, 1}, -1, true, false},
-        LayoutCase{3, {560, 150}, {10, 10}, {200, 100, 310, 1}, {}, -1, true, true},
-        LayoutCase{11, {500, 110}, {20, 5}, {100, 60, 360, 1}, {}, 70, false, false},
-        LayoutCase{20, {500, 110}, {20, 5}, {100, 60, 360, 1}, {}, 70, false, false},
-        LayoutCase{12, {500, 110}, {20, 5}, {95, 60, 188, 1}, {293, 60, 188, 1}, 95, false, false},
-        LayoutCase{14, {500, 110}, {20, 5}, {95, 60, 188, 1}, {293, 60, 188, 1}, 95, false, false},
-        LayoutCase{5, {500, 110}, {10, 25}, {120, 60, 175, 1}, {305, 60, 175, 1}, 120, false, false},
-        LayoutCase{10, {500, 110}, {10, 25}, {120, 60, 175, 1}, {305, 60, 175, 1}, 120, false, false}),
+    ::testing::Values(LayoutCase{1, {470, 130}, {5, 35}, {120, 80, 160, 1}, {290, 80, 160, 1}, -1, true, false},
+                      LayoutCase{18, {470, 130}, {5, 35}, {120, 80, 160, 1}, {290, 80, 160, 1}, -1, true, false},
+                      LayoutCase{3, {560, 150}, {10, 10}, {200, 100, 310, 1}, {}, -1, true, true},
+                      LayoutCase{11, {500, 110}, {20, 5}, {100, 60, 360, 1}, {}, 70, false, false},
+                      LayoutCase{20, {500, 110}, {20, 5}, {100, 60, 360, 1}, {}, 70, false, false},
+                      LayoutCase{12, {500, 110}, {20, 5}, {95, 60, 188, 1}, {293, 60, 188, 1}, 95, false, false},
+                      LayoutCase{14, {500, 110}, {20, 5}, {95, 60, 188, 1}, {293, 60, 188, 1}, 95, false, false},
+                      LayoutCase{5, {500, 110}, {10, 25}, {120, 60, 175, 1}, {305, 60, 175, 1}, 120, false, false},
+                      LayoutCase{10, {500, 110}, {10, 25}, {120, 60, 175, 1}, {305, 60, 175, 1}, 120, false, false}),
     [](const ::testing::TestParamInfo<LayoutCase>& info) { return "Message" + std::to_string(info.param.id); });
 
 TEST_F(DialogTest, ResultMessageShowsItsTextInTheCaptionLabel) {
@@ -324,13 +318,13 @@ TEST_F(DialogTest, CentresOnTheMainWindow) {
   // The rule works on outer sizes, title bar and borders included: without
   // them the window lands at rnd((900 - 470) / 2) + 100 = 315 and
   // rnd((600 - 130) / 2) + 80 = 315.
-  const QMargins frame(form.geometry().left() - form.frameGeometry().left(),
-                       form.geometry().top() - form.frameGeometry().top(),
-                       form.frameGeometry().right() - form.geometry().right(),
-                       form.frameGeometry().bottom() - form.geometry().bottom());
+  const QMargins frame(
+      form.geometry().left() - form.frameGeometry().left(), form.geometry().top() - form.frameGeometry().top(),
+      form.frameGeometry().right() - form.geometry().right(), form.frameGeometry().bottom() - form.geometry().bottom());
   const int outerW = 470 + frame.left() + frame.right();
   const int outerH = 130 + frame.top() + frame.bottom();
-  EXPECT_EQ(form.pos(), QPoint(board_view::Rnd((900 - outerW) / 2.0) + 100, board_view::Rnd((600 - outerH) / 2.0) + 80));
+  EXPECT_EQ(form.pos(),
+            QPoint(board_view::Rnd((900 - outerW) / 2.0) + 100, board_view::Rnd((600 - outerH) / 2.0) + 80));
   if (frame.isNull()) {
     EXPECT_EQ(form.pos(), QPoint(315, 315));
   }

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <random>
 #include <map>
+#include <random>
 #include <set>
 
 #include "board_text.h"
@@ -23,8 +23,8 @@ TEST(Evaluate, MaterialAndKingTerms) {
   EXPECT_EQ(Evaluate(rules::Board::Start(), false), 0.0);
 
   // 3 men + 2 kings against 4 men + 1 king.
-  const rules::Board b = BoardFromRows(
-      {".x.x.x..", "........", "...X....", "......X.", "...o....", "o.o.o...", ".......O", "........"});
+  const rules::Board b =
+      BoardFromRows({".x.x.x..", "........", "...X....", "......X.", "...o....", "o.o.o...", ".......O", "........"});
   const double d = std::sqrt((5.5 - 9.0) * (5.5 - 9.0) + (7.5 - 10.0) * (7.5 - 10.0)) / std::sqrt(96.0);
   EXPECT_EQ(Evaluate(b, false), 0.5 - 0.02 - 0.001 * d);
   const auto [row, col] = engine::KingCentroid(1, b);
@@ -32,14 +32,14 @@ TEST(Evaluate, MaterialAndKingTerms) {
   EXPECT_EQ(col, 7.5);
 
   // The king terms need a side-2 king.
-  const rules::Board noKing2 = BoardFromRows(
-      {"........", "........", "...X....", "......X.", "........", "........", "........", "........"});
+  const rules::Board noKing2 =
+      BoardFromRows({"........", "........", "...X....", "......X.", "........", "........", "........", "........"});
   EXPECT_EQ(Evaluate(noKing2, false), 3.0);
 }
 
 TEST(Evaluate, EndgameTableOnlyInEndgameMode) {
-  rules::Board entry1 = BoardFromRows(
-      {".O......", "........", ".X......", "..X.....", "........", "........", "........", "........"});
+  rules::Board entry1 =
+      BoardFromRows({".O......", "........", ".X......", "..X.....", "........", "........", "........", "........"});
   const double d = std::sqrt((5.5 - 3.0) * (5.5 - 3.0) + (4.5 - 4.0) * (4.5 - 4.0)) / std::sqrt(96.0);
   EXPECT_EQ(Evaluate(entry1, false), 3.0 - 1.5 - 0.02 - 0.001 * d);
   EXPECT_EQ(Evaluate(entry1, true), 99.0);
@@ -136,8 +136,7 @@ TEST(Perft, BitboardCounterAgreesWithTheRulesCounter) {
   positions.push_back(rules::Position::Start(2));
   for (const auto& pos : positions) {
     for (int d = 1; d <= 4; ++d)
-      ASSERT_EQ(engine::Perft(engine::FromBoard(pos.board), pos.sideToMove, d), rules::Perft(pos, d))
-          << "depth " << d;
+      ASSERT_EQ(engine::Perft(engine::FromBoard(pos.board), pos.sideToMove, d), rules::Perft(pos, d)) << "depth " << d;
   }
   EXPECT_EQ(engine::Perft(engine::FromBoard(rules::Board::Start()), 2, 8), 845931u);
 }

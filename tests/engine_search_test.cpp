@@ -87,7 +87,8 @@ TEST(Search, ACrownedManContinuesItsCaptureAtTheSameDepth) {
   // Side 1's man on (8,5) jumps to (10,7), is crowned and must jump back over
   // (9,8). The root gives out the first jump only.
   const auto pos = rules::Position::At(
-      BoardFromRows({"........", "........", "........", "........", "........", "..x.....", "...o.o..", "........"}), 1);
+      BoardFromRows({"........", "........", "........", "........", "........", "..x.....", "...o.o..", "........"}),
+      1);
   engine::Searcher s;
   const auto r = s.Run(RequestFor(pos, 2));
   ASSERT_TRUE(r.hasMove);
@@ -101,15 +102,16 @@ TEST(Search, ACrownedManContinuesItsCaptureAtTheSameDepth) {
 TEST(Search, InnerNodesWithoutLegsScoreAHundred) {
   // Several of side 1's legs leave side 2 with nothing to play.
   const auto blocked = rules::Position::At(
-      BoardFromRows({"........", "........", "........", "........", "...x....", "x.x.....", ".o......", "o.X....."}), 1);
+      BoardFromRows({"........", "........", "........", "........", "...x....", "x.x.....", ".o......", "o.X....."}),
+      1);
   engine::Searcher s;
   const auto r = s.Run(RequestFor(blocked, 3));
   ASSERT_TRUE(r.hasMove);
   EXPECT_EQ(r.value, 100.0);
   // A side that cannot move at the root gets -100 and no leg.
-  const auto none = rules::Position::At(BoardFromRows({"........", "........", "........", "........", "........",
-                                                       "........", ".....x..", "....o.o."}),
-                                        1);
+  const auto none = rules::Position::At(
+      BoardFromRows({"........", "........", "........", "........", "........", "........", ".....x..", "....o.o."}),
+      1);
   const auto r2 = s.Run(RequestFor(none, 7));
   EXPECT_FALSE(r2.hasMove);
   EXPECT_EQ(r2.value, -100.0);
@@ -134,7 +136,8 @@ TEST(Search, EqualRootLegsAreAllChosenOverManySeeds) {
 TEST(Search, ALegWorseByAnyAmountIsNeverChosen) {
   // Stepping to (7,6) loses the man to (8,7); stepping to (7,4) is safe.
   const auto pos = rules::Position::At(
-      BoardFromRows({"........", "........", "........", "..x.....", "........", "....o...", "........", "........"}), 1);
+      BoardFromRows({"........", "........", "........", "..x.....", "........", "....o...", "........", "........"}),
+      1);
   engine::Searcher s;
   for (std::uint64_t seed = 0; seed < 20; ++seed) {
     auto req = RequestFor(pos, 3);
@@ -152,8 +155,10 @@ TEST(Search, RepeatingASearchGivesTheSameResultAndNodes) {
   for (int round = 0; round < 2; ++round)
     for (std::size_t i = 0; i < positions.size(); ++i) {
       const auto r = s.Run(RequestFor(positions[i], 9));
-      if (round == 0) first.push_back(r.nodes);
-      else EXPECT_EQ(r.nodes, first[i]);
+      if (round == 0)
+        first.push_back(r.nodes);
+      else
+        EXPECT_EQ(r.nodes, first[i]);
     }
 }
 
@@ -173,12 +178,14 @@ TEST(Engine, StopsARunningSearchPromptly) {
   std::atomic<int> progress{0};
   auto req = RequestFor(rules::Position::Start(1), 30);  // far too deep to finish
   req.cachesOn = false;
-  ASSERT_TRUE(e.Start(req, [&](int) { ++progress; }, [&](const engine::SearchResult& r) {
-    std::lock_guard lock(m);
-    done = true;
-    stopped = r.stopped;
-    cv.notify_all();
-  }));
+  ASSERT_TRUE(e.Start(
+      req, [&](int) { ++progress; },
+      [&](const engine::SearchResult& r) {
+        std::lock_guard lock(m);
+        done = true;
+        stopped = r.stopped;
+        cv.notify_all();
+      }));
   EXPECT_TRUE(e.Busy());
   EXPECT_FALSE(e.Start(req, {}, {}));  // one search at a time
   e.Stop();

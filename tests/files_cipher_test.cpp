@@ -153,13 +153,13 @@ std::string TwoCharactersWithHighBitsSet() {
   return "";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, MalformedCipherText,
-    ::testing::Values(Malformed{"OneCharacter", "S"}, Malformed{"FiveCharacters", "SCNYH"},
-                      Malformed{"Blank", "SC Y"}, Malformed{"Hash", "SC#Y"}, Malformed{"HighByte", "S\xC3\xA9Y"},
-                      Malformed{"ZeroByte", std::string("SC\0Y", 4)},
-                      Malformed{"BitsBeyondTheLastByte", TwoCharactersWithHighBitsSet()}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, MalformedCipherText,
+                         ::testing::Values(Malformed{"OneCharacter", "S"}, Malformed{"FiveCharacters", "SCNYH"},
+                                           Malformed{"Blank", "SC Y"}, Malformed{"Hash", "SC#Y"},
+                                           Malformed{"HighByte", "S\xC3\xA9Y"},
+                                           Malformed{"ZeroByte", std::string("SC\0Y", 4)},
+                                           Malformed{"BitsBeyondTheLastByte", TwoCharactersWithHighBitsSet()}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TextCipher, MostTwoCharacterTextsWithStrayBitsAreRefused) {
   // Two characters carry 12 bits and one byte uses 8, so after a given first

@@ -5,11 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "club_printers.h"
 #include "files/club.h"
 #include "files/history_logs.h"
 #include "temp_dir.h"
-
-#include "club_printers.h"
 
 namespace {
 
@@ -31,25 +30,24 @@ TEST_P(Elo, NewRating) {
   EXPECT_EQ(EloUpdate(c.own, c.other, c.score), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, Elo,
-    ::testing::Values(
-        // Equal ratings expect 0.5: K x 0.5 either way.
-        EloCase{1200, 1200, 1, 1215}, EloCase{1200, 1200, 0, 1185}, EloCase{1200, 1200, 0.5, 1200},
-        // 1500 against 1200 expects 1 / (1 + 10^-0.75) = 0.8490; 15 x 0.1510 = 2.26.
-        EloCase{1500, 1200, 1, 1502},
-        // 1200 against 1500 expects 0.1510; 30 x -0.1510 = -4.53.
-        EloCase{1200, 1500, 0, 1195},
-        // K bands: 30 below 1500, 15 up to 2399, 10 from 2400.
-        EloCase{1499, 1499, 1, 1514}, EloCase{2400, 2400, 1, 2405}, EloCase{2400, 2400, 0, 2395},
-        // K 15 at equal ratings moves by 7.5: halves go to the even neighbour.
-        EloCase{1600, 1600, 1, 1608},  // 1607.5
-        EloCase{1600, 1600, 0, 1592},  // 1592.5
-        EloCase{1601, 1601, 1, 1608},  // 1608.5
-        EloCase{1601, 1601, 0, 1594},  // 1593.5
-        EloCase{2399, 2399, 1, 2406},  // 2406.5
-        // Far apart: the favourite gains almost nothing.
-        EloCase{2000, 1000, 1, 2000}, EloCase{1000, 2000, 1, 1030}));
+INSTANTIATE_TEST_SUITE_P(Files, Elo,
+                         ::testing::Values(
+                             // Equal ratings expect 0.5: K x 0.5 either way.
+                             EloCase{1200, 1200, 1, 1215}, EloCase{1200, 1200, 0, 1185}, EloCase{1200, 1200, 0.5, 1200},
+                             // 1500 against 1200 expects 1 / (1 + 10^-0.75) = 0.8490; 15 x 0.1510 = 2.26.
+                             EloCase{1500, 1200, 1, 1502},
+                             // 1200 against 1500 expects 0.1510; 30 x -0.1510 = -4.53.
+                             EloCase{1200, 1500, 0, 1195},
+                             // K bands: 30 below 1500, 15 up to 2399, 10 from 2400.
+                             EloCase{1499, 1499, 1, 1514}, EloCase{2400, 2400, 1, 2405}, EloCase{2400, 2400, 0, 2395},
+                             // K 15 at equal ratings moves by 7.5: halves go to the even neighbour.
+                             EloCase{1600, 1600, 1, 1608},  // 1607.5
+                             EloCase{1600, 1600, 0, 1592},  // 1592.5
+                             EloCase{1601, 1601, 1, 1608},  // 1608.5
+                             EloCase{1601, 1601, 0, 1594},  // 1593.5
+                             EloCase{2399, 2399, 1, 2406},  // 2406.5
+                             // Far apart: the favourite gains almost nothing.
+                             EloCase{2000, 1000, 1, 2000}, EloCase{1000, 2000, 1, 1030}));
 
 // Five members with the given general scores, best first.
 ClubLog ClubWithScores(std::initializer_list<int> scores) {
@@ -141,16 +139,15 @@ TEST_P(InsertByScore, FindsThePlaceAndShiftsTheRest) {
   ExpectFileMatches(club, dir.File("Quarnel.clb"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, InsertByScore,
-    ::testing::Values(InsertCase{"AboveTheEqualScore", {5, 3, 1, -1, -2}, 1, 3},
-                      InsertCase{"BelowEveryHigherScore", {5, 3, 1, -1, -2}, -1, 4},
-                      InsertCase{"Best", {5, 3, 1, -1, -2}, 9, 1},
-                      InsertCase{"IntoTheFirstFreeSlot", {5, 3}, -4, 3},
-                      InsertCase{"IntoAnEmptyTable", {}, -10, 1},
-                      // Worse than all five: the fifth is replaced all the same.
-                      InsertCase{"WorstReplacesTheFifth", {9, 8, 7, 6, 5}, 0, 5}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, InsertByScore,
+                         ::testing::Values(InsertCase{"AboveTheEqualScore", {5, 3, 1, -1, -2}, 1, 3},
+                                           InsertCase{"BelowEveryHigherScore", {5, 3, 1, -1, -2}, -1, 4},
+                                           InsertCase{"Best", {5, 3, 1, -1, -2}, 9, 1},
+                                           InsertCase{"IntoTheFirstFreeSlot", {5, 3}, -4, 3},
+                                           InsertCase{"IntoAnEmptyTable", {}, -10, 1},
+                                           // Worse than all five: the fifth is replaced all the same.
+                                           InsertCase{"WorstReplacesTheFifth", {9, 8, 7, 6, 5}, 0, 5}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ClubTable, TakingOutMovesTheRestUp) {
   TempDir dir;

@@ -7,11 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "club_printers.h"
 #include "files/cipher.h"
 #include "files/history_logs.h"
 #include "temp_dir.h"
-
-#include "club_printers.h"
 
 namespace {
 
@@ -61,7 +60,7 @@ ClubLog SampleClub() {
   club.table[1].cycleDraws = 1;
   club.table[1].cycleScore = 2;
   club.table[2] = Member("\u0411\u043E\u0440\u0438\u0441", 4, 4, 1);  // Борис
-  club.table[2].password = "\u043A\u043E\u0442 4";                     // "кот 4"
+  club.table[2].password = "\u043A\u043E\u0442 4";                    // "кот 4"
   club.table[3] = Member("Claude", 2, 19, 0);
   club.table[3].cyclePenalties = 9;
   club.table[3].cycleScore = -9;
@@ -147,7 +146,9 @@ TEST(ClubLog, HandWrittenFileIsReadAndTwentyThreeRoundsGiveThreeInTheCycle) {
       "\xC4\xE8\xEC\xE0      " + password + "        7     0     7     0     -7 0 7 0  -7 10991301",
   };
   for (int i = 0; i < 3; ++i) lines.push_back(std::string(70, '#'));
-  lines.push_back("Zoe       " "      7");
+  lines.push_back(
+      "Zoe       "
+      "      7");
   for (int i = 0; i < 9; ++i) lines.push_back(std::string(17, '#'));
   lines.push_back("{sclb hand-made club file");
   lines.push_back("handmade!!");
@@ -432,13 +433,15 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedLog{"ShortMemberLine", LogKind::Club, [](auto& l) { l[1].resize(60); }, "line 2 is shorter than 70"},
         DamagedLog{"FreeSlotTooShort", LogKind::Club, [](auto& l) { l[4].resize(20); }, "line 5 is shorter"},
         DamagedLog{"LetterInPrizes", LogKind::Club, [](auto& l) { l[0][30] = 'x'; }, "line 1 holds no valid prizes"},
-        DamagedLog{"BlankRating", LogKind::Club, [](auto& l) { l[2].replace(62, 4, "    "); }, "line 3 holds no valid rating"},
+        DamagedLog{"BlankRating", LogKind::Club, [](auto& l) { l[2].replace(62, 4, "    "); },
+                   "line 3 holds no valid rating"},
         DamagedLog{"NegativeRounds", LogKind::Club, [](auto& l) { l[0].replace(20, 6, "    -3"); }, "total rounds"},
         DamagedLog{"PasswordNotDeciphered", LogKind::Club, [](auto& l) { l[0].replace(10, 7, "#######"); }, "password"},
         DamagedLog{"ShortChampionLine", LogKind::Club, [](auto& l) { l[7].resize(12); }, "line 8 is shorter than 17"},
         DamagedLog{"NetTruncated", LogKind::Net, [](auto& l) { l.resize(11); }, "11 lines, 12 expected"},
         DamagedLog{"NetShortEntry", LogKind::Net, [](auto& l) { l[3].resize(50); }, "line 4 is shorter than 51"},
-        DamagedLog{"NetLetterInGames", LogKind::Net, [](auto& l) { l[0][49] = '?'; }, "line 1 holds no valid games played"}),
+        DamagedLog{"NetLetterInGames", LogKind::Net, [](auto& l) { l[0][49] = '?'; },
+                   "line 1 holds no valid games played"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HistoryLogs, BinaryJunkIsRefusedOrReadButNeverCrashes) {
@@ -481,8 +484,7 @@ TEST(NetLog, EntryLineLayout) {
 NetLog TenEntries() {
   NetLog log;
   for (int k = 0; k < 10; ++k)
-    log.entries[static_cast<std::size_t>(k)] =
-        NetEntry{"01.01.2024", "Me", "P" + std::to_string(k + 1), k, 1, k + 3};
+    log.entries[static_cast<std::size_t>(k)] = NetEntry{"01.01.2024", "Me", "P" + std::to_string(k + 1), k, 1, k + 3};
   return log;
 }
 

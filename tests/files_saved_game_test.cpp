@@ -62,12 +62,29 @@ INSTANTIATE_TEST_SUITE_P(
     Files, SavedGameRejections,
     ::testing::Values(
         Rejection{"Empty", "", "0 lines"},
-        Rejection{"EightLines", "01010101\r\n10101010\r\n01010101\r\n00000000\r\n00000000\r\n20202020\r\n02020202\r\n20202020\r\n", "8 lines"},
-        Rejection{"ShortRow", "01010101\r\n1010101\r\n01010101\r\n00000000\r\n00000000\r\n20202020\r\n02020202\r\n20202020\r\n2\r\n", "line 2 is shorter"},
-        Rejection{"DigitFive", "01010101\r\n10101010\r\n01010101\r\n00000000\r\n00000000\r\n20202050\r\n02020202\r\n20202020\r\n2\r\n", "line 6 holds '5'"},
-        Rejection{"Letter", "01010101\r\n10101010\r\n01010101\r\n0000x000\r\n00000000\r\n20202020\r\n02020202\r\n20202020\r\n2\r\n", "line 4 holds 'x'"},
-        Rejection{"HighByte", "01010101\r\n10101010\r\n01010101\r\n00000000\r\n\xC0\x30\x30\x30\x30\x30\x30\x30\r\n20202020\r\n02020202\r\n20202020\r\n2\r\n", "line 5"},
-        Rejection{"LightCell", "10101010\r\n10101010\r\n01010101\r\n00000000\r\n00000000\r\n20202020\r\n02020202\r\n20202020\r\n2\r\n", "light cell"},
+        Rejection{"EightLines",
+                  "01010101\r\n10101010\r\n01010101\r\n00000000\r\n00000000\r\n20202020\r\n02020202\r\n20202020\r\n",
+                  "8 lines"},
+        Rejection{
+            "ShortRow",
+            "01010101\r\n1010101\r\n01010101\r\n00000000\r\n00000000\r\n20202020\r\n02020202\r\n20202020\r\n2\r\n",
+            "line 2 is shorter"},
+        Rejection{
+            "DigitFive",
+            "01010101\r\n10101010\r\n01010101\r\n00000000\r\n00000000\r\n20202050\r\n02020202\r\n20202020\r\n2\r\n",
+            "line 6 holds '5'"},
+        Rejection{
+            "Letter",
+            "01010101\r\n10101010\r\n01010101\r\n0000x000\r\n00000000\r\n20202020\r\n02020202\r\n20202020\r\n2\r\n",
+            "line 4 holds 'x'"},
+        Rejection{"HighByte",
+                  "01010101\r\n10101010\r\n01010101\r\n00000000\r\n\xC0\x30\x30\x30\x30\x30\x30\x30\r\n20202020\r\n0202"
+                  "0202\r\n20202020\r\n2\r\n",
+                  "line 5"},
+        Rejection{
+            "LightCell",
+            "10101010\r\n10101010\r\n01010101\r\n00000000\r\n00000000\r\n20202020\r\n02020202\r\n20202020\r\n2\r\n",
+            "light cell"},
         Rejection{"Binary", "\x01\x02\xff\xfe\r\n\r\n", "lines"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -210,7 +210,8 @@ INSTANTIATE_TEST_SUITE_P(
                    EXPECT_EQ(s.colourTheme, 1);
                    EXPECT_FALSE(s.startReported);
                  }},
-        LineCase{"AnyFirstCourseButOneIsTwo", 2, "x11" + kOn + "0RL", [](const Settings& s) { EXPECT_EQ(s.firstCourse, 2); }},
+        LineCase{"AnyFirstCourseButOneIsTwo", 2, "x11" + kOn + "0RL",
+                 [](const Settings& s) { EXPECT_EQ(s.firstCourse, 2); }},
         LineCase{"ShortGameOptionsKeepTheirDefaults", 2, "1",
                  [](const Settings& s) {
                    EXPECT_EQ(s.firstCourse, 1);
@@ -220,7 +221,8 @@ INSTANTIATE_TEST_SUITE_P(
                    EXPECT_TRUE(s.startReported);
                    EXPECT_TRUE(s.likeReported);
                  }},
-        LineCase{"ThemeOutOfRangeKeepsDefault", 2, "207" + kOn + "5RL", [](const Settings& s) { EXPECT_EQ(s.colourTheme, 0); }},
+        LineCase{"ThemeOutOfRangeKeepsDefault", 2, "207" + kOn + "5RL",
+                 [](const Settings& s) { EXPECT_EQ(s.colourTheme, 0); }},
         LineCase{"AnyOtherLetterIsOff", 2, "207x0RL", [](const Settings& s) { EXPECT_FALSE(s.diagonal); }},
         LineCase{"Switches", 4, kOff + kOff + kOn + kOn + kOn,
                  [](const Settings& s) {
@@ -271,27 +273,32 @@ INSTANTIATE_TEST_SUITE_P(
                  }},
         LineCase{"NicknameTwelveCharacters", 15, "ABCDEFGHIJKLMNOPQRST",
                  [](const Settings& s) { EXPECT_EQ(s.nickname, "ABCDEFGHIJKL"); }},
-        LineCase{"CityTenCharacters", 17, "Villeneuve-sur-Lot", [](const Settings& s) { EXPECT_EQ(s.city, "Villeneuve"); }},
+        LineCase{"CityTenCharacters", 17, "Villeneuve-sur-Lot",
+                 [](const Settings& s) { EXPECT_EQ(s.city, "Villeneuve"); }},
         LineCase{"ContinentThreeNumber36IsRejected", 16, "3-036",
                  [](const Settings& s) {
                    EXPECT_EQ(s.countryCode, "1-001");
                    EXPECT_EQ(s.city, "Paris");
                  }},
-        LineCase{"ContinentSixNumber54IsAccepted", 16, "6-054", [](const Settings& s) { EXPECT_EQ(s.countryCode, "6-054"); }},
-        LineCase{"ContinentOneNumber48IsAccepted", 16, "1-048", [](const Settings& s) { EXPECT_EQ(s.countryCode, "1-048"); }},
-        LineCase{"ContinentOneNumber49IsRejected", 16, "1-049", [](const Settings& s) { EXPECT_EQ(s.countryCode, "1-001"); }},
+        LineCase{"ContinentSixNumber54IsAccepted", 16, "6-054",
+                 [](const Settings& s) { EXPECT_EQ(s.countryCode, "6-054"); }},
+        LineCase{"ContinentOneNumber48IsAccepted", 16, "1-048",
+                 [](const Settings& s) { EXPECT_EQ(s.countryCode, "1-048"); }},
+        LineCase{"ContinentOneNumber49IsRejected", 16, "1-049",
+                 [](const Settings& s) { EXPECT_EQ(s.countryCode, "1-001"); }},
         LineCase{"ContinentSevenIsRejected", 16, "7-001", [](const Settings& s) { EXPECT_EQ(s.countryCode, "1-001"); }},
         LineCase{"ContinentZeroIsRejected", 16, "0-000", [](const Settings& s) { EXPECT_EQ(s.countryCode, "1-001"); }},
         LineCase{"NoDashIsRejected", 16, "4+001", [](const Settings& s) { EXPECT_EQ(s.countryCode, "1-001"); }},
-        LineCase{"NumberNotDigitsIsRejected", 16, "4-0a1", [](const Settings& s) { EXPECT_EQ(s.countryCode, "1-001"); }},
+        LineCase{"NumberNotDigitsIsRejected", 16, "4-0a1",
+                 [](const Settings& s) { EXPECT_EQ(s.countryCode, "1-001"); }},
         LineCase{"WomanStays", 18, "W", [](const Settings& s) { EXPECT_EQ(s.sex, "W"); }},
         LineCase{"OtherLetterBecomesMan", 18, "X", [](const Settings& s) { EXPECT_EQ(s.sex, "M"); }},
         LineCase{"LowerCaseBecomesMan", 18, "w", [](const Settings& s) { EXPECT_EQ(s.sex, "M"); }},
         LineCase{"EmptySexBecomesMan", 18, "", [](const Settings& s) { EXPECT_EQ(s.sex, "M"); }},
-        LineCase{"UndecipherableAddressKeepsDefault", 14, "not a cipher text #",
-                 [](const Settings& s) {
-                   EXPECT_EQ(PlainAddress(s.RecordsService), std::string(deployment::kRecordsServiceAddress));
-                 }}),
+        LineCase{
+            "UndecipherableAddressKeepsDefault", 14, "not a cipher text #",
+            [](const Settings&
+                   s) { EXPECT_EQ(PlainAddress(s.RecordsService), std::string(deployment::kRecordsServiceAddress)); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Settings, IncompleteCountryLineStopsTheReading) {

@@ -19,9 +19,13 @@ TEST(CodePage, EveryByteSurvivesARoundTripThroughUtf8) {
 
 TEST(CodePage, CyrillicIsOneByteAndForeignLettersBecomeQuestionMarks) {
   EXPECT_EQ(Utf8ToCp1251("Привет"), "\xCF\xF0\xE8\xE2\xE5\xF2");
-  EXPECT_EQ(Utf8ToCp1251("Ёж №1"), "\xA8\xE6 \xB9" "1");
+  EXPECT_EQ(Utf8ToCp1251("Ёж №1"),
+            "\xA8\xE6 \xB9"
+            "1");
   EXPECT_EQ(Utf8ToCp1251("Ça 日"), "?a ?");
-  EXPECT_EQ(Utf8ToCp1251("a\xFF" "b"), "a?b");  // not UTF-8 at all
+  EXPECT_EQ(Utf8ToCp1251("a\xFF"
+                         "b"),
+            "a?b");  // not UTF-8 at all
 }
 
 TEST(FixedWidth, CountsCharactersNotBytes) {

@@ -1,3 +1,5 @@
+#include "game/game_controller.h"
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -5,7 +7,6 @@
 
 #include "board_text.h"
 #include "game/computer_opponent.h"
-#include "game/game_controller.h"
 #include "game_fakes.h"
 
 namespace {
@@ -25,8 +26,7 @@ struct Fixture {
   game::ComputerOpponent computer;
   GameController game;
   explicit Fixture(bool useEngine = false)
-      : computer(useEngine ? static_cast<game::ComputerPlayer&>(engine) : scripted, 1),
-        game(view, computer, time) {}
+      : computer(useEngine ? static_cast<game::ComputerPlayer&>(engine) : scripted, 1), game(view, computer, time) {}
 };
 
 TEST(GameController, PlayerFirstSingleGameStartsWithThePlayersMap) {
@@ -167,8 +167,8 @@ TEST(GameController, SoundsAndSpokenSquaresComeInTheirOrder) {
   ASSERT_EQ(f.game.DropPiece(10, 3, 9, 4), GameController::Drop::TurnOver);
   f.scripted.legs = {{4, 3, 6, 5}, {6, 5, 8, 7}, {8, 7, 10, 9}};
   for (int i = 0; i < 3; ++i) f.game.OpponentTick();
-  EXPECT_EQ(f.view.sounds, (std::vector<std::string>{"say1103", "say294!", "say143!", "WRub!", "WRub!", "WRub!",
-                                                     "say2109"}));
+  EXPECT_EQ(f.view.sounds,
+            (std::vector<std::string>{"say1103", "say294!", "say143!", "WRub!", "WRub!", "WRub!", "say2109"}));
   f.game.Options().voice = false;
   f.view.sounds.clear();
   ASSERT_EQ(f.game.DropPiece(9, 4, 8, 5), GameController::Drop::TurnOver);
@@ -245,8 +245,7 @@ TEST_P(SurrenderCases, AnnouncesTheLossAndKeepsOrLeavesTheBoard) {
   EXPECT_EQ(f.game.GameResult(), p.answerToResult == 2 ? game::Result::LeftForMenu : game::Result::Lost);
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, SurrenderCases,
-                         ::testing::Values(FinishCase{"Ok", 1}, FinishCase{"ToMenu", 2}),
+INSTANTIATE_TEST_SUITE_P(Answers, SurrenderCases, ::testing::Values(FinishCase{"Ok", 1}, FinishCase{"ToMenu", 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GameController, TheComputerWinsByBlockingAndThePlayerByTaking) {
@@ -394,10 +393,12 @@ TEST(ThreadedComputer, AnswersOnThePostingThreadAndDropsCancelledAnswers) {
   req.itMax = 5;
   bool done = false;
   int progressCalls = 0;
-  computer.Think(req, [&](int) { ++progressCalls; }, [&](const quarnel::engine::SearchResult& r) {
-    EXPECT_TRUE(r.hasMove);
-    done = true;
-  });
+  computer.Think(
+      req, [&](int) { ++progressCalls; },
+      [&](const quarnel::engine::SearchResult& r) {
+        EXPECT_TRUE(r.hasMove);
+        done = true;
+      });
   queue.RunUntil([&] { return done; });
   EXPECT_GT(progressCalls, 0);
 
@@ -616,9 +617,9 @@ TEST(ComputerOpponent, TheEndgameTableComesWithFivePiecesAndAFixedSeedRepeats) {
   game::ComputerOpponent computer(search, 7);
   GameController g(view, computer, time);
   g.StartGameMode(game::Mode::Single);
-  g.LoadGame({BoardFromRows({"........", "x.x.....", "........", "........", "........", "........", "........",
-                             "o.o.o..."}),
-              2});
+  g.LoadGame(
+      {BoardFromRows({"........", "x.x.....", "........", "........", "........", "........", "........", "o.o.o..."}),
+       2});
   ASSERT_EQ(g.DropPiece(10, 3, 9, 4), GameController::Drop::TurnOver);
   search.legs = {{4, 3, 5, 4}};
   g.OpponentTick();

@@ -5,8 +5,8 @@
 #include <array>
 #include <deque>
 #include <functional>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/computer_player.h"
@@ -59,9 +59,7 @@ class RecordingView : public game::GameView {
     answers.pop_front();
     return a;
   }
-  void AnnounceTop10(bool in, int score, int place) override {
-    top10.push_back({in ? 1 : 0, score, place});
-  }
+  void AnnounceTop10(bool in, int score, int place) override { top10.push_back({in ? 1 : 0, score, place}); }
   void FileWriteFailed(const std::string& path) override { failedWrites.push_back(path); }
   void ShowMenu() override { ++menuShown; }
   void ShowGame(game::Mode, bool, game::Side) override {}
@@ -94,8 +92,10 @@ class ScriptedComputer : public game::ComputerPlayer {
       r.move = legs.front();
       legs.pop_front();
     }
-    if (hold) pending = [done, r](const engine::SearchResult&) { done(r); };
-    else done(r);
+    if (hold)
+      pending = [done, r](const engine::SearchResult&) { done(r); };
+    else
+      done(r);
   }
   void Cancel() override { ++cancels; }
   void Release() {

@@ -10,7 +10,6 @@
 #include <QImageWriter>
 #include <QTest>
 #include <QTimer>
-
 #include <functional>
 
 namespace quarnel::testing {

@@ -33,11 +33,20 @@ double ReferenceSearch::Evaluate(const Board& board, bool endgameMode) {
   for (int r = 3; r <= 10; ++r)
     for (int c = 3; c <= 10; ++c) {
       switch (board.at(r, c)) {
-        case 1: ++men1; break;
-        case 2: ++men2; break;
-        case 3: ++kings1; break;
-        case 4: ++kings2; break;
-        default: break;
+        case 1:
+          ++men1;
+          break;
+        case 2:
+          ++men2;
+          break;
+        case 3:
+          ++kings1;
+          break;
+        case 4:
+          ++kings2;
+          break;
+        default:
+          break;
       }
     }
   double e = men1 + 1.5 * kings1 - 1.5 * kings2 - men2;
@@ -100,8 +109,7 @@ ReferenceSearch::Result ReferenceSearch::Run(const Board& board, const Movable& 
   return result;
 }
 
-double ReferenceSearch::SearchMax(Board board, MovableMap map, bool captureDue, int a, bool isRoot,
-                                  double bound) {
+double ReferenceSearch::SearchMax(Board board, MovableMap map, bool captureDue, int a, bool isRoot, double bound) {
   ++m_nodes;
   if (m_itMax <= a) return Evaluate(board, m_endgameMode);
   if (isRoot) {

@@ -59,18 +59,47 @@ TEST_P(CheckGameEndCases, Decides) {
 INSTANTIATE_TEST_SUITE_P(
     Rules, CheckGameEndCases,
     ::testing::Values(
-        EndCase{"GoesOn", {"........", "..x.....", "........", "........", "........", "..o.....", "........", "........"}, 2, false, GameGoesOn},
-        EndCase{"NoSide2PiecesWhateverTheMap", {"........", "..x.....", "........", "........", "........", "........", "........", "........"}, 2, false, Side1Won},
-        EndCase{"NoSide1Pieces", {"........", "........", "........", "........", "........", "..o.....", "........", "........"}, 1, false, Side2Won},
-        EndCase{"BothGoneGivesSide1", {"........", "........", "........", "........", "........", "........", "........", "........"}, 1, false, Side1Won},
-        EndCase{"Side2ToMoveWithNothingMarked", {"........", "..x.....", "........", "........", "........", "..o.....", "........", "........"}, 2, true, Side1Won},
-        EndCase{"Side1ToMoveWithNothingMarked", {"........", "..x.....", "........", "........", "........", "..o.....", "........", "........"}, 1, true, Side2Won},
-        EndCase{"BlockedSide2Loses", {"........", "........", "........", "........", "...x....", "x.x.....", ".o......", "o......."}, 2, false, Side1Won}),
+        EndCase{"GoesOn",
+                {"........", "..x.....", "........", "........", "........", "..o.....", "........", "........"},
+                2,
+                false,
+                GameGoesOn},
+        EndCase{"NoSide2PiecesWhateverTheMap",
+                {"........", "..x.....", "........", "........", "........", "........", "........", "........"},
+                2,
+                false,
+                Side1Won},
+        EndCase{"NoSide1Pieces",
+                {"........", "........", "........", "........", "........", "..o.....", "........", "........"},
+                1,
+                false,
+                Side2Won},
+        EndCase{"BothGoneGivesSide1",
+                {"........", "........", "........", "........", "........", "........", "........", "........"},
+                1,
+                false,
+                Side1Won},
+        EndCase{"Side2ToMoveWithNothingMarked",
+                {"........", "..x.....", "........", "........", "........", "..o.....", "........", "........"},
+                2,
+                true,
+                Side1Won},
+        EndCase{"Side1ToMoveWithNothingMarked",
+                {"........", "..x.....", "........", "........", "........", "..o.....", "........", "........"},
+                1,
+                true,
+                Side2Won},
+        EndCase{"BlockedSide2Loses",
+                {"........", "........", "........", "........", "...x....", "x.x.....", ".o......", "o......."},
+                2,
+                false,
+                Side1Won}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PlayLeg, AManCrownedByAJumpGoesOnJumpingBackwardsAsAKing) {
   Position pos = Position::At(
-      BoardFromRows({"........", "........", "........", "........", "........", "..x.....", "...o.o..", "........"}), 1);
+      BoardFromRows({"........", "........", "........", "........", "........", "..x.....", "...o.o..", "........"}),
+      1);
   ASSERT_TRUE(pos.movable.captureDue);
   EXPECT_FALSE(PlayLeg(pos, {8, 5, 10, 7}));  // same side moves again
   EXPECT_EQ(pos.board.at(10, 7), King1);
@@ -103,7 +132,8 @@ TEST(Perft, CountsEveryCapturePathSeparately) {
   // A side-2 king between two men may take either of them: two turns, with
   // nothing to continue after either.
   const Position pos = Position::At(
-      BoardFromRows({"........", "........", "........", "........", "...x.x..", "....O...", "........", "........"}), 2);
+      BoardFromRows({"........", "........", "........", "........", "...x.x..", "....O...", "........", "........"}),
+      2);
   ASSERT_TRUE(pos.movable.captureDue);
   EXPECT_EQ(Perft(pos, 1), 2u);
 }

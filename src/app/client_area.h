@@ -7,7 +7,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
-
 #include <functional>
 #include <utility>
 

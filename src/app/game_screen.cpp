@@ -16,8 +16,8 @@
 #include "app/asset_names.h"
 #include "app/client_area.h"
 #include "app/main_window.h"
-#include "app/qt_words.h"
 #include "app/picture_box.h"
+#include "app/qt_words.h"
 #include "board_view/asset_store.h"
 #include "board_view/color_scheme.h"
 #include "board_view/controls/animated_picture.h"
@@ -32,7 +32,6 @@ namespace quarnel::app {
 namespace bv = board_view;
 
 namespace {
-
 
 // Design sizes of the controls the layout places.
 constexpr QSize kButtonSize(140, 40);
@@ -167,10 +166,9 @@ void TForm1::CreateGameScreen() {
 }
 
 void TForm1::HideGameScreen() {
-  for (QWidget* w : std::initializer_list<QWidget*>{Image1, ImageStat, RxGIFAnHand, ImageFr, Memo1, Memo2, Edit1,
-                                                    RxGIFAn1, RxGIFAn2, RxGIFAn3, ImCapt, ProgressBar1, CButtonNo,
-                                                    NuvLabelName, Panel1, NuvLabelTime, NuvLabelSco1,
-                                                    NuvLabelSco2, NuvLabelMes})
+  for (QWidget* w : std::initializer_list<QWidget*>{
+           Image1, ImageStat, RxGIFAnHand, ImageFr, Memo1, Memo2, Edit1, RxGIFAn1, RxGIFAn2, RxGIFAn3, ImCapt,
+           ProgressBar1, CButtonNo, NuvLabelName, Panel1, NuvLabelTime, NuvLabelSco1, NuvLabelSco2, NuvLabelMes})
     w->hide();
   for (bv::StyledButton* b : CButtons) b->hide();
   for (bv::AnimatedPicture* a : {RxGIFAn1, RxGIFAn2, RxGIFAn3, RxGIFAnHand}) a->stop();
@@ -404,8 +402,7 @@ void TForm1::ApplyLayout() {
     // The panel continues the window's gradient.
     QPainter p(&pan);
     const bv::ColorScheme& scheme = bv::ActiveColorScheme();
-    bv::GradientFill(p, scheme.mainTop, scheme.mainBottom, -l.panel.top, kClientHeight - l.panel.top,
-                     l.panel.width);
+    bv::GradientFill(p, scheme.mainTop, scheme.mainBottom, -l.panel.top, kClientHeight - l.panel.top, l.panel.width);
   }
   ImagePan->SetPicture(pan);
   NuvLabelScore->setGeometry(0, 0, l.panel.width, l.panel.height);
@@ -429,7 +426,8 @@ void TForm1::ApplyLayout() {
     Place(Edit1, l.chatInput);
     Edit1->setFont(LayoutFont(l.chatFont));
     QPalette palette = Edit1->palette();
-    palette.setColor(QPalette::Text, bv::SideTextColour(2, game::SideNumber(m_shown.playerColour), m_renderer.PieceSet()));
+    palette.setColor(QPalette::Text,
+                     bv::SideTextColour(2, game::SideNumber(m_shown.playerColour), m_renderer.PieceSet()));
     Edit1->setPalette(palette);
   } else {
     Memo2->hide();
@@ -505,8 +503,8 @@ void TForm1::ShowTurnIndicator(game::Side side) {
 
 void TForm1::AddChatLine(game::Side side, const QString& text) {
   if (text.isEmpty()) return;
-  const QColor colour = bv::SideTextColour(game::SideNumber(side), game::SideNumber(m_shown.playerColour),
-                                           m_renderer.PieceSet());
+  const QColor colour =
+      bv::SideTextColour(game::SideNumber(side), game::SideNumber(m_shown.playerColour), m_renderer.PieceSet());
   m_chatColours.push_back(colour);
   auto* item = new QListWidgetItem(text);
   item->setForeground(colour);
@@ -537,7 +535,8 @@ void TForm1::ChangePieceSet(int set) {
   LoadFigureAnimations();
   DrawMaterialStrip();
   QPalette palette = Edit1->palette();
-  palette.setColor(QPalette::Text, bv::SideTextColour(2, game::SideNumber(m_shown.playerColour), m_renderer.PieceSet()));
+  palette.setColor(QPalette::Text,
+                   bv::SideTextColour(2, game::SideNumber(m_shown.playerColour), m_renderer.PieceSet()));
   Edit1->setPalette(palette);
 }
 

@@ -7,7 +7,6 @@
 #include <QPoint>
 #include <QString>
 #include <QStringList>
-
 #include <utility>
 
 #include "game/game_types.h"

@@ -3,7 +3,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStringList>
-
 #include <chrono>
 
 #include "app/main_window.h"
@@ -13,8 +12,8 @@
 #include "board_view/sound_board.h"
 #include "dialogs/form_link.h"
 #include "dialogs/form_pw.h"
-#include "dialogs/form_table.h"
 #include "dialogs/form_quest.h"
+#include "dialogs/form_table.h"
 #include "files/saved_game.h"
 #include "files/text.h"
 #include "words/words.h"
@@ -32,13 +31,20 @@ constexpr const char* kTextFilter = "Text Files (*.txt)";
 
 QString SoundName(game::Sound s) {
   switch (s) {
-    case game::Sound::Step: return "WHod";
-    case game::Sound::Jump: return "WRub";
-    case game::Sound::Lost: return "WBad";
-    case game::Sound::Won: return "WWin";
-    case game::Sound::Top10Yes: return "STop10Y";
-    case game::Sound::Top10No: return "STop10N";
-    case game::Sound::Message: return "SMessage";
+    case game::Sound::Step:
+      return "WHod";
+    case game::Sound::Jump:
+      return "WRub";
+    case game::Sound::Lost:
+      return "WBad";
+    case game::Sound::Won:
+      return "WWin";
+    case game::Sound::Top10Yes:
+      return "STop10Y";
+    case game::Sound::Top10No:
+      return "STop10N";
+    case game::Sound::Message:
+      return "SMessage";
   }
   return {};
 }
@@ -53,8 +59,7 @@ GameSession::GameSession(TForm1& form, game::Opponent* computer)
       m_search([&form](std::function<void()> call) {
         QMetaObject::invokeMethod(&form, std::move(call), Qt::QueuedConnection);
       }),
-      m_computer(m_search,
-                 static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())),
+      m_computer(m_search, static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())),
       m_club(std::make_unique<game::ClubTournament>(form.DataFile(TForm1::kClubFile).toStdString(),
                                                     form.ClubLogForUpdate())),
       m_controller(*this, computer ? *computer : m_computer, m_time) {
@@ -117,7 +122,8 @@ void GameSession::LoadGame() {
     return;
   }
   SyncOptions();
-  if (game::SideOf(game->playerColour) != m_controller.PlayerColour()) m_screen.SetPlayerColour(game::SideOf(game->playerColour));
+  if (game::SideOf(game->playerColour) != m_controller.PlayerColour())
+    m_screen.SetPlayerColour(game::SideOf(game->playerColour));
   m_controller.LoadGame(*game);
 }
 

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <QPoint>
-
 #include <cstdint>
 #include <memory>
 

@@ -1,9 +1,4 @@
 #include "app/main_window.h"
-#include "app/qt_words.h"
-#include "dialogs/form_about.h"
-#include "dialogs/form_info.h"
-#include "dialogs/form_opt.h"
-#include "dialogs/form_papa.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -12,8 +7,8 @@
 #include <QKeySequence>
 #include <QLayout>
 #include <QLineEdit>
-#include <QMenu>
 #include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
@@ -25,6 +20,7 @@
 #include "app/client_area.h"
 #include "app/picture_box.h"
 #include "app/program_paths.h"
+#include "app/qt_words.h"
 #include "board_view/color_scheme.h"
 #include "board_view/controls/animated_picture.h"
 #include "board_view/controls/balloon_hint.h"
@@ -33,17 +29,18 @@
 #include "board_view/nuv_label.h"
 #include "board_view/sound_board.h"
 #include "board_view/splash.h"
+#include "dialogs/form_about.h"
+#include "dialogs/form_info.h"
 #include "dialogs/form_link.h"
+#include "dialogs/form_opt.h"
+#include "dialogs/form_papa.h"
 #include "words/words.h"
 
 namespace quarnel::app {
 
 namespace bv = board_view;
 
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 // The leader figures as the leader logic sees them: the red slot's figure
 // is the left one.
@@ -54,9 +51,7 @@ class TForm1::Figures : public bv::LeaderFigurePair {
   void Start(bv::Slot figure) override { Of(figure)->start(); }
 
  private:
-  bv::AnimatedPicture* Of(bv::Slot figure) const {
-    return figure == bv::Slot::Red ? m_form.RxGIFAn1 : m_form.RxGIFAn2;
-  }
+  bv::AnimatedPicture* Of(bv::Slot figure) const { return figure == bv::Slot::Red ? m_form.RxGIFAn1 : m_form.RxGIFAn2; }
   TForm1& m_form;
 };
 
@@ -134,8 +129,7 @@ void TForm1::CreateMenu() {
   item(MGame, MExitM, "MExitM", &TForm1::MExitMClick);
   // Some desktops have no standard key for quitting; Ctrl+Q is the usual one.
   const QList<QKeySequence> quit = QKeySequence::keyBindings(QKeySequence::Quit);
-  item(MGame, MExit, "MExit", &TForm1::MExitClick,
-       quit.isEmpty() ? QKeySequence(Qt::CTRL | Qt::Key_Q) : quit.first());
+  item(MGame, MExit, "MExit", &TForm1::MExitClick, quit.isEmpty() ? QKeySequence(Qt::CTRL | Qt::Key_Q) : quit.first());
 
   MClub = menuBar()->addMenu("MClub");
   MClub->setObjectName("MClub");
@@ -297,8 +291,7 @@ void TForm1::SetMenuState(int state) {
     enable({MGame->menuAction(), MClub->menuAction(), MHelp->menuAction()}, false);
     return;
   }
-  enable({MGame->menuAction(), MClub->menuAction(), MHelp->menuAction(), MOptions, MExit, MChamp, MNet, MAbout},
-         true);
+  enable({MGame->menuAction(), MClub->menuAction(), MHelp->menuAction(), MOptions, MExit, MChamp, MNet, MAbout}, true);
   if (state == 1) {
     // No game: only the game-start commands.
     ShowCommands(game::Commands{});
@@ -315,17 +308,32 @@ void TForm1::ApplyLanguage() {
     QAction* action;
     int entry;
   };
-  const Caption captions[] = {{MGame->menuAction(), 14}, {MGamePC1, 15}, {MGamePCT, 16}, {MGameNet1, 17},
-                              {MGameNetT, 18},           {MWon, 19},     {MSave, 23},    {MLoad, 24},
-                              {MSaveH, 25},              {MOptions, 26}, {MExitM, 27},   {MExit, 29},
-                              {MClub->menuAction(), 30}, {MChamp, 31},   {MNet, 32},     {MScore, 37},
-                              {MHelp->menuAction(), 38}, {MHelpPage, 38}, {MAbout, 40},   {MPapa, 354}};
+  const Caption captions[] = {{MGame->menuAction(), 14},
+                              {MGamePC1, 15},
+                              {MGamePCT, 16},
+                              {MGameNet1, 17},
+                              {MGameNetT, 18},
+                              {MWon, 19},
+                              {MSave, 23},
+                              {MLoad, 24},
+                              {MSaveH, 25},
+                              {MOptions, 26},
+                              {MExitM, 27},
+                              {MExit, 29},
+                              {MClub->menuAction(), 30},
+                              {MChamp, 31},
+                              {MNet, 32},
+                              {MScore, 37},
+                              {MHelp->menuAction(), 38},
+                              {MHelpPage, 38},
+                              {MAbout, 40},
+                              {MPapa, 354}};
   for (const Caption& c : captions) c.action->setText(Word(c.entry));
   MNih->setText(Word(GameShown() && m_shown.networkGame ? 21 : 20));
 
-  const std::pair<bv::AnimatedPicture*, int> hints[] = {
-      {RxGIFAnRose, 32}, {RxGIFAnExit, 29}, {RxGIFAnOptions, 26}, {RxGIFAnKubok, 31}, {RxGIFAnPopR, 17},
-      {RxGIFAnPopB, 18}, {RxGIFAnPCL, 15},  {RxGIFAnPCR, 16},     {RxGIFAnLarezR, 40}};
+  const std::pair<bv::AnimatedPicture*, int> hints[] = {{RxGIFAnRose, 32},  {RxGIFAnExit, 29}, {RxGIFAnOptions, 26},
+                                                        {RxGIFAnKubok, 31}, {RxGIFAnPopR, 17}, {RxGIFAnPopB, 18},
+                                                        {RxGIFAnPCL, 15},   {RxGIFAnPCR, 16},  {RxGIFAnLarezR, 40}};
   for (const auto& [picture, entry] : hints) picture->setToolTip(Word(entry));
 
   setWindowTitle(Word(1));

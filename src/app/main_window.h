@@ -12,7 +12,6 @@
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
-
 #include <array>
 #include <functional>
 #include <memory>
@@ -21,9 +20,9 @@
 
 #include "app/game_port.h"
 #include "app/game_screen_view.h"
-#include "dialogs/options_target.h"
 #include "board_view/layout.h"
 #include "board_view/rendering.h"
+#include "dialogs/options_target.h"
 #include "files/club.h"
 #include "files/history_logs.h"
 #include "files/settings.h"
@@ -347,7 +346,6 @@ class TForm1 : public QMainWindow, public dialogs::OptionsTarget, public GameScr
   QListWidget* Memo2 = nullptr;
   QLineEdit* Edit1 = nullptr;
   board_view::BalloonHint* Hint = nullptr;
-
 
   void CreateMenu();
   void CreateControls();

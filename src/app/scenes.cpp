@@ -7,8 +7,8 @@
 #include "app/asset_names.h"
 #include "app/client_area.h"
 #include "app/main_window.h"
-#include "app/qt_words.h"
 #include "app/picture_box.h"
+#include "app/qt_words.h"
 #include "board_view/asset_store.h"
 #include "board_view/color_scheme.h"
 #include "board_view/controls/animated_picture.h"
@@ -22,7 +22,6 @@ namespace quarnel::app {
 namespace bv = board_view;
 
 namespace {
-
 
 constexpr int kLinkIconSize = 48;
 constexpr QPoint kTitlePosition(150, 5);
@@ -56,50 +55,47 @@ struct LinkIcon {
 // window's own).
 struct SceneTables {
   static constexpr MenuObject kMenuObjects[] = {
-    {&TForm1::RxGIFAnWindow, "RxGIFAnWindow", 4, 5, "GWindow", Showing::Animating, 0, nullptr},
-    {&TForm1::RxGIFAnRose, "RxGIFAnRose", 125, 260, "GRose", Showing::Still, 0, &TForm1::RxGIFAnRoseClick},
-    {&TForm1::RxGIFAnKamin, "RxGIFAnKamin", 420, 273, "GKamin", Showing::Animating, 0, nullptr},
-    {&TForm1::RxGIFAnLamp, "RxGIFAnLamp", 830, 170, "GLamp", Showing::HiddenRunning, 0, nullptr},
-    {&TForm1::RxGIFAnExit, "RxGIFAnExit", 5, 365, "GExit", Showing::Still, 7, &TForm1::RxGIFAnExitClick},
-    {&TForm1::RxGIFAnOptions, "RxGIFAnOptions", 75, 467, "GOptions", Showing::Still, 5,
-     &TForm1::RxGIFAnOptionsClick},
-    {&TForm1::RxGIFAnPopR, "RxGIFAnPopR", 237, 273, "GPopR", Showing::Still, 0, &TForm1::RxGIFAnPopRClick},
-    {&TForm1::RxGIFAnPopB, "RxGIFAnPopB", 590, 269, "GPopB", Showing::Still, 0, &TForm1::RxGIFAnPopBClick},
-    {&TForm1::RxGIFAnPCL, "RxGIFAnPCL", 355, 368, "GPCL", Showing::Still, 5, &TForm1::RxGIFAnPCLClick},
-    {&TForm1::RxGIFAnPCR, "RxGIFAnPCR", 485, 368, "GPCR", Showing::Still, 5, &TForm1::RxGIFAnPCRClick},
-    {&TForm1::RxGIFAnKubok, "RxGIFAnKubok", 420, 365, "GSafeMSm", Showing::Still, 0, &TForm1::RxGIFAnKubokClick},
-    {&TForm1::RxGIFAnLarezR, "RxGIFAnLarezR", 700, 465, "GLarezR", Showing::Still, 0,
-     &TForm1::RxGIFAnLarezRClick},
-};
+      {&TForm1::RxGIFAnWindow, "RxGIFAnWindow", 4, 5, "GWindow", Showing::Animating, 0, nullptr},
+      {&TForm1::RxGIFAnRose, "RxGIFAnRose", 125, 260, "GRose", Showing::Still, 0, &TForm1::RxGIFAnRoseClick},
+      {&TForm1::RxGIFAnKamin, "RxGIFAnKamin", 420, 273, "GKamin", Showing::Animating, 0, nullptr},
+      {&TForm1::RxGIFAnLamp, "RxGIFAnLamp", 830, 170, "GLamp", Showing::HiddenRunning, 0, nullptr},
+      {&TForm1::RxGIFAnExit, "RxGIFAnExit", 5, 365, "GExit", Showing::Still, 7, &TForm1::RxGIFAnExitClick},
+      {&TForm1::RxGIFAnOptions, "RxGIFAnOptions", 75, 467, "GOptions", Showing::Still, 5, &TForm1::RxGIFAnOptionsClick},
+      {&TForm1::RxGIFAnPopR, "RxGIFAnPopR", 237, 273, "GPopR", Showing::Still, 0, &TForm1::RxGIFAnPopRClick},
+      {&TForm1::RxGIFAnPopB, "RxGIFAnPopB", 590, 269, "GPopB", Showing::Still, 0, &TForm1::RxGIFAnPopBClick},
+      {&TForm1::RxGIFAnPCL, "RxGIFAnPCL", 355, 368, "GPCL", Showing::Still, 5, &TForm1::RxGIFAnPCLClick},
+      {&TForm1::RxGIFAnPCR, "RxGIFAnPCR", 485, 368, "GPCR", Showing::Still, 5, &TForm1::RxGIFAnPCRClick},
+      {&TForm1::RxGIFAnKubok, "RxGIFAnKubok", 420, 365, "GSafeMSm", Showing::Still, 0, &TForm1::RxGIFAnKubokClick},
+      {&TForm1::RxGIFAnLarezR, "RxGIFAnLarezR", 700, 465, "GLarezR", Showing::Still, 0, &TForm1::RxGIFAnLarezRClick},
+  };
 
   static constexpr LinkIcon kLinkIcons[] = {
-    {&TForm1::ImWT, "ImWT", 837, 5, asset_names::kWorldTopTenIcon},
-    {&TForm1::ImChat, "ImChat", 837, 58, asset_names::kChatIcon},
-    {&TForm1::ImAndroid, "ImAndroid", 837, 111, asset_names::kAndroidIcon},
-    {&TForm1::ImStat, "ImStat", 837, 164, asset_names::kStatisticsIcon},
-    {&TForm1::ImTour, "ImTour", 837, 217, asset_names::kTournamentIcon},
-    {&TForm1::ImHelp, "ImHelp", 837, 270, asset_names::kHelpIcon},
-    {&TForm1::ImAc, "ImAc", 784, 270, ""},
-    {&TForm1::ImGP, "ImGP", 731, 270, asset_names::kGooglePlayIcon},
-};
+      {&TForm1::ImWT, "ImWT", 837, 5, asset_names::kWorldTopTenIcon},
+      {&TForm1::ImChat, "ImChat", 837, 58, asset_names::kChatIcon},
+      {&TForm1::ImAndroid, "ImAndroid", 837, 111, asset_names::kAndroidIcon},
+      {&TForm1::ImStat, "ImStat", 837, 164, asset_names::kStatisticsIcon},
+      {&TForm1::ImTour, "ImTour", 837, 217, asset_names::kTournamentIcon},
+      {&TForm1::ImHelp, "ImHelp", 837, 270, asset_names::kHelpIcon},
+      {&TForm1::ImAc, "ImAc", 784, 270, ""},
+      {&TForm1::ImGP, "ImGP", 731, 270, asset_names::kGooglePlayIcon},
+  };
 
-static QString LinkIconHint(const PictureBox* icon, const TForm1& form) {
-  if (icon == form.ImWT) return "World Top Ten";
-  if (icon == form.ImChat) return "Nuv Chat";
-  if (icon == form.ImAndroid) return Word(46) + " \"Quarnel.apk\"";
-  if (icon == form.ImStat) return Word(234);
-  if (icon == form.ImTour) return "World Tournament";
-  if (icon == form.ImHelp) return Word(38);
-  if (icon == form.ImGP) return "\"Quarnel\"" + Word(45) + "Google Play";
-  return icon->toolTip();  // the account icon's hint belongs to the club
-}
+  static QString LinkIconHint(const PictureBox* icon, const TForm1& form) {
+    if (icon == form.ImWT) return "World Top Ten";
+    if (icon == form.ImChat) return "Nuv Chat";
+    if (icon == form.ImAndroid) return Word(46) + " \"Quarnel.apk\"";
+    if (icon == form.ImStat) return Word(234);
+    if (icon == form.ImTour) return "World Tournament";
+    if (icon == form.ImHelp) return Word(38);
+    if (icon == form.ImGP) return "\"Quarnel\"" + Word(45) + "Google Play";
+    return icon->toolTip();  // the account icon's hint belongs to the club
+  }
 
-static const MenuObject* FindMenuObject(const TForm1& form, const QObject* widget) {
-  for (const MenuObject& o : SceneTables::kMenuObjects)
-    if (form.*o.control == widget) return &o;
-  return nullptr;
-}
-
+  static const MenuObject* FindMenuObject(const TForm1& form, const QObject* widget) {
+    for (const MenuObject& o : SceneTables::kMenuObjects)
+      if (form.*o.control == widget) return &o;
+    return nullptr;
+  }
 };
 
 void TForm1::CreateMenuScene() {
@@ -156,8 +152,7 @@ void TForm1::DrawSplash(bool first) {
     texts.author = Word(12);
     texts.subtitle = Word(10);
     std::array<QImage, 4> sprites;
-    for (std::size_t i = 0; i < sprites.size(); ++i)
-      sprites[i] = bv::BuiltinPicture(asset_names::kSplashSprites[i]);
+    for (std::size_t i = 0; i < sprites.size(); ++i) sprites[i] = bv::BuiltinPicture(asset_names::kSplashSprites[i]);
     m_splash = std::make_unique<bv::SplashPainter>(texts, sprites, bv::BuiltinPicture(asset_names::kLogo));
     m_splash->DrawFirst();
   } else {
@@ -246,10 +241,8 @@ void TForm1::ShowTitlePicture() {
   const bool menu = m_scene != Scene::Game;
   const char variant = scheme == 1 && menu ? 'Y' : 'G';
   const std::size_t language = words::ProgramWords().Language();
-  QImage title = bv::BuiltinPicture(QString("%1%2%3")
-                                        .arg(asset_names::kTitlePrefix)
-                                        .arg(asset_names::kTitleLanguage[language])
-                                        .arg(QChar(variant)));
+  QImage title = bv::BuiltinPicture(
+      QString("%1%2%3").arg(asset_names::kTitlePrefix).arg(asset_names::kTitleLanguage[language]).arg(QChar(variant)));
   if (!menu) bv::RecolorPicture(title, scheme == 0 ? bv::Recolor::GreenToBlue : bv::Recolor::SwapRedGreen);
 
   QImage canvas(kTitleSize, QImage::Format_ARGB32_Premultiplied);

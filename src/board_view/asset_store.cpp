@@ -4,14 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QResource>
-
 #include <utility>
 
 namespace quarnel::board_view {
 
-QString BuiltinAssetPath(const QString& name, const QString& extension) {
-  return ":/assets/" + name + "." + extension;
-}
+QString BuiltinAssetPath(const QString& name, const QString& extension) { return ":/assets/" + name + "." + extension; }
 
 QImage BuiltinPicture(const QString& name, const QString& extension) {
   return QImage(BuiltinAssetPath(name, extension));
@@ -69,8 +66,6 @@ QImage ResourcePack::Picture(const QString& name) const {
   return path.isEmpty() ? QImage() : QImage(path);
 }
 
-bool ResourcePack::Has(const QString& name, const QString& extension) const {
-  return !Path(name, extension).isEmpty();
-}
+bool ResourcePack::Has(const QString& name, const QString& extension) const { return !Path(name, extension).isEmpty(); }
 
 }  // namespace quarnel::board_view

@@ -1,7 +1,6 @@
 #include "board_view/color_scheme.h"
 
 #include <QPainter>
-
 #include <array>
 
 #include "board_view/geometry.h"

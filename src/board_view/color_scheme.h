@@ -5,7 +5,6 @@
 #pragma once
 
 #include <QColor>
-
 #include <cstdint>
 
 class QPainter;

@@ -20,9 +20,12 @@ enum class FontFace {
 // The families to try for a face, best first.
 inline QStringList FontFamilies(FontFace face) {
   switch (face) {
-    case FontFace::Comic: return {"Comic Neue", "DejaVu Sans", "Liberation Sans"};
-    case FontFace::Arial: return {"Liberation Sans", "DejaVu Sans"};
-    case FontFace::Courier: return {"Liberation Mono", "DejaVu Sans Mono"};
+    case FontFace::Comic:
+      return {"Comic Neue", "DejaVu Sans", "Liberation Sans"};
+    case FontFace::Arial:
+      return {"Liberation Sans", "DejaVu Sans"};
+    case FontFace::Courier:
+      return {"Liberation Mono", "DejaVu Sans Mono"};
   }
   return {"DejaVu Sans"};
 }

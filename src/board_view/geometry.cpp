@@ -94,10 +94,9 @@ std::array<BoardTheme, kThemeCount> MakeThemes() {
 }
 
 constexpr std::array<std::string_view, kThemeCount> kBaseNames = {
-    "",          "BOD2BMARB", "BoD2GMarb", "BoD2TMarb", "BoD2Maple", "BoD2Mahog", "BoD2Metal",
-    "",          "BoD3BMarb", "BoD3GMarb", "BoD3GrMar", "BoD3NAMar", "BoD3Maple", "BoD3Mahog",
-    "BoD3BMeta", "BoD3WMeta", "BoD3IsleL", "BoD3Irish", "BoD3Stone", "BoD3NutsB", "BoD3Medie",
-    "BoD3Hallo", "BoD3Desse", "BoD3China", "BoD3Afric"};
+    "",          "BOD2BMARB", "BoD2GMarb", "BoD2TMarb", "BoD2Maple", "BoD2Mahog", "BoD2Metal", "",          "BoD3BMarb",
+    "BoD3GMarb", "BoD3GrMar", "BoD3NAMar", "BoD3Maple", "BoD3Mahog", "BoD3BMeta", "BoD3WMeta", "BoD3IsleL", "BoD3Irish",
+    "BoD3Stone", "BoD3NutsB", "BoD3Medie", "BoD3Hallo", "BoD3Desse", "BoD3China", "BoD3Afric"};
 
 constexpr std::array<std::string_view, 4> kSpeechPrefixes = {"WEngM", "WRusM", "WDeuM", "WFraF"};
 

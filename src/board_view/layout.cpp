@@ -44,8 +44,8 @@ void Layout2D(GameScreenLayout& out, const LayoutInput& in) {
   // The six buttons form a column centred in the left margin.
   const int buttonLeft = Rnd(L / 2.0 - in.buttonWidth / 2.0);
   for (std::size_t i = 0; i < out.buttons.size(); ++i)
-    out.buttons[i] = {buttonLeft, out.figureLeft.top + 160 + 55 * static_cast<int>(i), in.buttonWidth,
-                      in.buttonHeight, true};
+    out.buttons[i] = {buttonLeft, out.figureLeft.top + 160 + 55 * static_cast<int>(i), in.buttonWidth, in.buttonHeight,
+                      true};
 
   out.nameLabel = {R + 2, T + 10, W - R - 4, 30, true};
   out.panel = {R + 2, out.nameLabel.top + 35, W - R - 4, 30, true};

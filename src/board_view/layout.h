@@ -52,17 +52,17 @@ struct LayoutInput {
   int clientHeight = 600;
   int boardWidth = 344;
   int boardHeight = 344;
-  int figureLeftWidth = 0;   // RxGIFAn1
+  int figureLeftWidth = 0;  // RxGIFAn1
   int figureLeftHeight = 0;
   int figureRightWidth = 0;  // RxGIFAn2
   int figureRightHeight = 0;
-  int figure3Width = 0;      // RxGIFAn3, never shown on the game screen but it reserves room
-  int buttonWidth = 0;       // CButton1 .. CButton6, all the same size
+  int figure3Width = 0;  // RxGIFAn3, never shown on the game screen but it reserves room
+  int buttonWidth = 0;   // CButton1 .. CButton6, all the same size
   int buttonHeight = 0;
-  int handWidth = 0;         // RxGIFAnHand
+  int handWidth = 0;  // RxGIFAnHand
   int handHeight = 0;
   int progressBarHeight = 0;
-  int chatInputHeight = 0;   // Edit1
+  int chatInputHeight = 0;  // Edit1
   bool networkGame = false;
   bool showTime = true;
 };
@@ -78,27 +78,27 @@ struct FontChoice {
 // Everything the layout decides.
 struct GameScreenLayout {
   bool is3D = false;
-  bool titleVisible = false;  // ImCapt
-  ControlBox board;           // Image1
-  ControlBox figureLeft;      // RxGIFAn1
-  ControlBox figureRight;     // RxGIFAn2
+  bool titleVisible = false;            // ImCapt
+  ControlBox board;                     // Image1
+  ControlBox figureLeft;                // RxGIFAn1
+  ControlBox figureRight;               // RxGIFAn2
   std::array<ControlBox, 6> buttons{};  // CButton1 .. CButton6
-  ControlBox nameLabel;       // NuvLabelName
+  ControlBox nameLabel;                 // NuvLabelName
   int nameFontSize = 14;
-  ControlBox panel;           // Panel1; NuvLabelScore fills it
+  ControlBox panel;  // Panel1; NuvLabelScore fills it
   int scoreFontSize = 14;
-  ControlBox timeLabel;       // NuvLabelTime; visible only outside network games with the time shown
+  ControlBox timeLabel;  // NuvLabelTime; visible only outside network games with the time shown
   int timeFontSize = 18;
-  ControlBox progressBar;     // ProgressBar1: place only, shown by the game while the computer thinks
-  ControlBox frame;           // ImageFr
-  ControlBox moveList;        // Memo1
+  ControlBox progressBar;  // ProgressBar1: place only, shown by the game while the computer thinks
+  ControlBox frame;        // ImageFr
+  ControlBox moveList;     // Memo1
   FontChoice moveListFont;
-  ControlBox chatList;        // Memo2, network games only
-  ControlBox chatInput;       // Edit1, network games only
+  ControlBox chatList;   // Memo2, network games only
+  ControlBox chatInput;  // Edit1, network games only
   FontChoice chatFont;
   StripRect strip;
-  ControlBox hand;            // RxGIFAnHand at the local player's row
-  ControlBox stripImage;      // ImageStat
+  ControlBox hand;        // RxGIFAnHand at the local player's row
+  ControlBox stripImage;  // ImageStat
 };
 
 // The move list's place inside the frame picture: the frame's inner window

@@ -5,7 +5,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -50,9 +49,15 @@ NuvLayout NuvLabelLayout(const NuvLayoutInput& in) {
       out.height = in.textHeight + 4;
     }
     switch (in.align) {
-      case TAlign::DLeft: out.x = 0; break;
-      case TAlign::DCenter: out.x = Rnd((out.width - in.textWidth - 4) / 2.0); break;
-      case TAlign::DRight: out.x = out.width - in.textWidth - 4; break;
+      case TAlign::DLeft:
+        out.x = 0;
+        break;
+      case TAlign::DCenter:
+        out.x = Rnd((out.width - in.textWidth - 4) / 2.0);
+        break;
+      case TAlign::DRight:
+        out.x = out.width - in.textWidth - 4;
+        break;
     }
     return out;
   }
@@ -121,9 +126,7 @@ AngledGradientPlan PlanAngledGradient(int angleGrad, int width, int height) {
   return plan;
 }
 
-int BandEdge(const AngledGradientPlan& plan, int u) {
-  return Rnd(plan.scale * std::cos(Radians(plan.c)) * (u + 1));
-}
+int BandEdge(const AngledGradientPlan& plan, int u) { return Rnd(plan.scale * std::cos(Radians(plan.c)) * (u + 1)); }
 
 int BandOfPixel(const AngledGradientPlan& plan, int x, int y, int width, int height) {
   if (!plan.active) return -1;
@@ -164,9 +167,9 @@ void ApplyNuvGradient(QImage& picture, Rgb colorTo, int angleGrad) {
       auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
       for (int x = 0; x < w; ++x) {
         const QRgb p = line[x];
-        line[x] = qRgb(VerticalGradientChannel(qRed(p), colorTo.r, y, h),
-                       VerticalGradientChannel(qGreen(p), colorTo.g, y, h),
-                       VerticalGradientChannel(qBlue(p), colorTo.b, y, h));
+        line[x] =
+            qRgb(VerticalGradientChannel(qRed(p), colorTo.r, y, h), VerticalGradientChannel(qGreen(p), colorTo.g, y, h),
+                 VerticalGradientChannel(qBlue(p), colorTo.b, y, h));
       }
     }
     return;

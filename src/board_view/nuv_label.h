@@ -8,7 +8,6 @@
 #include <QImage>
 #include <QString>
 #include <QWidget>
-
 #include <cstdint>
 
 #include "board_view/color_scheme.h"
@@ -29,18 +28,18 @@ int ReducedAngle(int angle);
 
 // What the label needs to know to place its text, and what it works out.
 struct NuvLayoutInput {
-  int width = 0;       // current control size
+  int width = 0;  // current control size
   int height = 0;
-  int textWidth = 0;   // measured caption
+  int textWidth = 0;  // measured caption
   int textHeight = 0;
-  int angle = 0;       // -180..180
+  int angle = 0;  // -180..180
   TAlign align = TAlign::DLeft;
   bool autoSize = false;
 };
 struct NuvLayout {
   int width = 0;  // control size after the paint's sizing step
   int height = 0;
-  int x = 0;      // text origin: top-left of the (turned) text cell
+  int x = 0;  // text origin: top-left of the (turned) text cell
   int y = 0;
   friend bool operator==(const NuvLayout&, const NuvLayout&) = default;
 };

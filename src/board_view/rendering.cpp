@@ -9,9 +9,7 @@ namespace quarnel::board_view {
 namespace {
 
 // Index into the piece picture arrays.
-constexpr std::size_t PieceIndex(Slot slot, bool king) {
-  return (slot == Slot::White ? 2 : 0) + (king ? 1 : 0);
-}
+constexpr std::size_t PieceIndex(Slot slot, bool king) { return (slot == Slot::White ? 2 : 0) + (king ? 1 : 0); }
 
 const std::array<PieceSetInfo, kPieceSetCount> kPieceSets = {{
     {{"ImageSRed1", "ImageDRed1", "ImageSmSR1", "ImageSmDR1"},
@@ -80,11 +78,20 @@ MaterialCount CountMaterial(const rules::Board& board) {
   MaterialCount c;
   for (int r = rules::kFirstRow; r <= rules::kLastRow; ++r)
     for (int col = rules::kFirstRow; col <= rules::kLastRow; ++col) switch (board.at(r, col)) {
-        case rules::Man1: ++c.men1; break;
-        case rules::Man2: ++c.men2; break;
-        case rules::King1: ++c.kings1; break;
-        case rules::King2: ++c.kings2; break;
-        default: break;
+        case rules::Man1:
+          ++c.men1;
+          break;
+        case rules::Man2:
+          ++c.men2;
+          break;
+        case rules::King1:
+          ++c.kings1;
+          break;
+        case rules::King2:
+          ++c.kings2;
+          break;
+        default:
+          break;
       }
   return c;
 }

@@ -6,10 +6,9 @@
 #pragma once
 
 #include <QColor>
-#include <QStringList>
 #include <QImage>
 #include <QString>
-
+#include <QStringList>
 #include <array>
 #include <functional>
 
@@ -156,17 +155,17 @@ class BoardRenderer {
   int m_pieceSet = 1;
   int m_playerColour = 2;
   bool m_reversed = false;
-  QImage m_cleanBoard;      // the theme's picture with the current strips, own alpha
-  QImage m_savedFiles;      // the picture's own strips, kept to restore them
+  QImage m_cleanBoard;  // the theme's picture with the current strips, own alpha
+  QImage m_savedFiles;  // the picture's own strips, kept to restore them
   QImage m_savedRanks;
-  QImage m_reversedFiles;   // letters H..A
-  QImage m_reversedRanks;   // digits 1..8 from the far edge
-  QImage m_background;      // the window under the board image
-  QImage m_composed;        // background with the clean board over it: cells are repaired from here
+  QImage m_reversedFiles;  // letters H..A
+  QImage m_reversedRanks;  // digits 1..8 from the far edge
+  QImage m_background;     // the window under the board image
+  QImage m_composed;       // background with the clean board over it: cells are repaired from here
   QImage m_boardImage;
   QImage m_stripBackground;
   QImage m_stripImage;
-  std::array<QImage, 4> m_pieces;       // red man, red king, white man, white king
+  std::array<QImage, 4> m_pieces;  // red man, red king, white man, white king
   std::array<QImage, 4> m_smallPieces;
 };
 

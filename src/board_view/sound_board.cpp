@@ -7,7 +7,6 @@
 #include <QMediaPlayer>
 #include <QSoundEffect>
 #include <QUrl>
-
 #include <algorithm>
 #include <cstdint>
 #include <utility>

@@ -2,7 +2,6 @@
 
 #include <QFontMetrics>
 #include <QPainter>
-
 #include <algorithm>
 #include <utility>
 
@@ -17,14 +16,22 @@ const QColor kSilver(192, 192, 192);
 
 int TitleStartX(std::size_t length) {
   switch (length) {
-    case 5: return 360;
-    case 6: return 345;
-    case 7: return 323;
-    case 8: return 305;
-    case 9: return 285;
-    case 10: return 305;
-    case 11: return 290;
-    default: return length < 5 ? 360 : 290;
+    case 5:
+      return 360;
+    case 6:
+      return 345;
+    case 7:
+      return 323;
+    case 8:
+      return 305;
+    case 9:
+      return 285;
+    case 10:
+      return 305;
+    case 11:
+      return 290;
+    default:
+      return length < 5 ? 360 : 290;
   }
 }
 
@@ -80,9 +87,9 @@ QPoint NextSpritePosition(QPoint at) {
 
 const std::array<QColor, kSplashColours>& SplashPainter::StartColours() {
   static const std::array<QColor, kSplashColours> colours = {
-      QColor(128, 0, 0),   QColor(0, 0, 255),   QColor(255, 255, 0), QColor(0, 128, 0),
-      QColor(255, 0, 0),   QColor(0, 0, 128),   QColor(255, 128, 64), QColor(0, 255, 255),
-      QColor(128, 0, 128), QColor(0, 255, 0),   QColor(255, 0, 255)};
+      QColor(128, 0, 0),   QColor(0, 0, 255), QColor(255, 255, 0),  QColor(0, 128, 0),
+      QColor(255, 0, 0),   QColor(0, 0, 128), QColor(255, 128, 64), QColor(0, 255, 255),
+      QColor(128, 0, 128), QColor(0, 255, 0), QColor(255, 0, 255)};
   return colours;
 }
 

@@ -10,7 +10,6 @@
 #include <QImage>
 #include <QPoint>
 #include <QString>
-
 #include <array>
 #include <vector>
 

@@ -5,7 +5,6 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QStyle>
-
 #include <algorithm>
 
 #include "board_view/fonts.h"

@@ -25,8 +25,8 @@ struct QuestEntry {
   int id = 0;
   QuestKind kind = QuestKind::Single;
   const char* animation = "";
-  int stopFrame = -1;   // -1: loops; otherwise runs and stops at this frame
-  bool still = false;   // shown at frame 0 without moving
+  int stopFrame = -1;  // -1: loops; otherwise runs and stops at this frame
+  bool still = false;  // shown at frame 0 without moving
   bool twoButtons = false;
 };
 // The message table entry of `id`; nothing for an unknown number.

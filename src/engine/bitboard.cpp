@@ -6,11 +6,20 @@ BitPosition FromBoard(const rules::Board& board) {
   BitPosition p;
   for (int sq = 0; sq < 64; ++sq) {
     switch (board.at(RowOf(sq), ColOf(sq))) {
-      case rules::Man1: p.men[1] |= Bit(sq); break;
-      case rules::Man2: p.men[2] |= Bit(sq); break;
-      case rules::King1: p.kings[1] |= Bit(sq); break;
-      case rules::King2: p.kings[2] |= Bit(sq); break;
-      default: break;
+      case rules::Man1:
+        p.men[1] |= Bit(sq);
+        break;
+      case rules::Man2:
+        p.men[2] |= Bit(sq);
+        break;
+      case rules::King1:
+        p.kings[1] |= Bit(sq);
+        break;
+      case rules::King2:
+        p.kings[2] |= Bit(sq);
+        break;
+      default:
+        break;
     }
   }
   return p;

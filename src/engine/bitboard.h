@@ -36,10 +36,14 @@ constexpr int Opposite(int dir) { return 3 - dir; }
 // Every bit moved one cell in `dir`; bits leaving the area are dropped.
 constexpr Bits Shift(Bits b, int dir) {
   switch (dir) {
-    case 0: return (b & ~kColumnFirst) << 7;
-    case 1: return (b & ~kColumnLast) << 9;
-    case 2: return (b & ~kColumnFirst) >> 9;
-    default: return (b & ~kColumnLast) >> 7;
+    case 0:
+      return (b & ~kColumnFirst) << 7;
+    case 1:
+      return (b & ~kColumnLast) << 9;
+    case 2:
+      return (b & ~kColumnFirst) >> 9;
+    default:
+      return (b & ~kColumnLast) >> 7;
   }
 }
 

@@ -148,8 +148,8 @@ std::pair<double, double> KingCentroid(int side, const rules::Board& board) {
 
 double Evaluate(const BitPosition& p, bool endgameMode) {
   if (endgameMode && InEndgameTable(p)) return kEndgameTableValue;
-  return Combine(std::popcount(p.men[1]), std::popcount(p.men[2]), std::popcount(p.kings[1]),
-                 std::popcount(p.kings[2]), p.kings[1], p.kings[2]);
+  return Combine(std::popcount(p.men[1]), std::popcount(p.men[2]), std::popcount(p.kings[1]), std::popcount(p.kings[2]),
+                 p.kings[1], p.kings[2]);
 }
 
 double Evaluate(const rules::Board& board, bool endgameMode) { return Evaluate(FromBoard(board), endgameMode); }

@@ -78,8 +78,8 @@ std::uint64_t Turns(const BitPosition& p, int turns) {
 
   const Bits t0 = Shift(all, Dir::f0) & empty, t1 = Shift(all, Dir::f1) & empty;
   const Bits t2 = Shift(kings, Dir::b0) & empty, t3 = Shift(kings, Dir::b1) & empty;
-  if (turns == 1) return static_cast<std::uint64_t>(std::popcount(t0) + std::popcount(t1) + std::popcount(t2) +
-                                                    std::popcount(t3));
+  if (turns == 1)
+    return static_cast<std::uint64_t>(std::popcount(t0) + std::popcount(t1) + std::popcount(t2) + std::popcount(t3));
   std::uint64_t n = 0;
   auto steps = [&](Bits targets, int back) {
     for (; targets; targets &= targets - 1) {

@@ -43,8 +43,7 @@ rules::Move MoveOf(int from, int to) { return {RowOf(from), ColOf(from), RowOf(t
 
 }  // namespace
 
-SearchResult Searcher::Run(const SearchRequest& request, const ProgressFn& progress,
-                           const std::atomic<bool>* stop) {
+SearchResult Searcher::Run(const SearchRequest& request, const ProgressFn& progress, const std::atomic<bool>* stop) {
   m_itMax = request.itMax;
   m_caches = request.cachesOn;
   m_endgameMode = request.endgameMode;
@@ -70,8 +69,7 @@ SearchResult Searcher::Run(const SearchRequest& request, const ProgressFn& progr
   return result;
 }
 
-double Searcher::SearchMax(const BitPosition& p, Bits movable, bool captureDue, int a, bool isRoot,
-                           double bound) {
+double Searcher::SearchMax(const BitPosition& p, Bits movable, bool captureDue, int a, bool isRoot, double bound) {
   ++m_nodes;
   // 1. A leaf is evaluated whether or not side 1 could move.
   if (m_itMax <= a) return Evaluate(p, m_endgameMode);

@@ -35,10 +35,10 @@ struct SearchRequest {
 struct SearchResult {
   double value = -kNoLegValue;
   bool hasMove = false;
-  rules::Move move;                  // the chosen leg (first jump of a capture)
-  std::vector<rules::Move> bestLegs; // every root leg with the best value, in the order tried
-  std::uint64_t nodes = 0;           // every SearchMax and SearchMin call
-  bool stopped = false;              // abandoned on request; nothing else is valid
+  rules::Move move;                   // the chosen leg (first jump of a capture)
+  std::vector<rules::Move> bestLegs;  // every root leg with the best value, in the order tried
+  std::uint64_t nodes = 0;            // every SearchMax and SearchMin call
+  bool stopped = false;               // abandoned on request; nothing else is valid
 };
 
 // Root progress in percent, reported once per movable piece.

@@ -23,8 +23,8 @@ constexpr bool AlphabetIsSound() {
   if (kAlphabet.size() != 64) return false;
   for (std::size_t i = 0; i < kAlphabet.size(); ++i) {
     const char c = kAlphabet[i];
-    const bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                         c == '_';
+    const bool allowed =
+        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
     if (!allowed || kAlphabet.find(c) != i) return false;
   }
   return true;
@@ -35,17 +35,22 @@ static_assert(AlphabetIsSound(), "the cipher alphabet must be 64 distinct letter
 constexpr std::array<int, 256> MakeIndex() {
   std::array<int, 256> index{};
   for (auto& v : index) v = -1;
-  for (std::size_t i = 0; i < kAlphabet.size(); ++i) index[static_cast<unsigned char>(kAlphabet[i])] = static_cast<int>(i);
+  for (std::size_t i = 0; i < kAlphabet.size(); ++i)
+    index[static_cast<unsigned char>(kAlphabet[i])] = static_cast<int>(i);
   return index;
 }
 constexpr std::array<int, 256> kIndex = MakeIndex();
 
 std::uint16_t StartKey(CipherKey key) {
   switch (key) {
-    case CipherKey::Addresses: return kAddressesKey;
-    case CipherKey::Account: return kAccountKey;
-    case CipherKey::Tournament: return kTournamentKey;
-    case CipherKey::ClubPasswords: return kClubPasswordsKey;
+    case CipherKey::Addresses:
+      return kAddressesKey;
+    case CipherKey::Account:
+      return kAccountKey;
+    case CipherKey::Tournament:
+      return kTournamentKey;
+    case CipherKey::ClubPasswords:
+      return kClubPasswordsKey;
   }
   return kAddressesKey;
 }

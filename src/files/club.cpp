@@ -16,8 +16,10 @@ int RoundHalfEven(double v) {
   const double lower = std::floor(v);
   const double fraction = v - lower;
   double result = lower;
-  if (fraction > 0.5) result = lower + 1;
-  else if (fraction == 0.5) result = std::fmod(lower, 2.0) == 0 ? lower : lower + 1;
+  if (fraction > 0.5)
+    result = lower + 1;
+  else if (fraction == 0.5)
+    result = std::fmod(lower, 2.0) == 0 ? lower : lower + 1;
   return static_cast<int>(result);
 }
 

@@ -153,11 +153,16 @@ Expected<PlayerRecord> ReadMember(const std::string& path, std::size_t n, const 
     bool mayBeNegative;
   };
   const Field fields[] = {
-      {&r.totalRounds, 20, 6, "total rounds", false},  {&r.prizes, 26, 6, "prizes", false},
-      {&r.penalties, 32, 6, "penalties", false},       {&r.draws, 38, 6, "draws", false},
-      {&r.generalScore, 44, 7, "general score", true}, {&r.cyclePrizes, 51, 2, "cycle prizes", false},
-      {&r.cyclePenalties, 53, 2, "cycle penalties", false}, {&r.cycleDraws, 55, 2, "cycle draws", false},
-      {&r.cycleScore, 57, 4, "cycle score", true},     {&r.rating, 62, 4, "rating", true},
+      {&r.totalRounds, 20, 6, "total rounds", false},
+      {&r.prizes, 26, 6, "prizes", false},
+      {&r.penalties, 32, 6, "penalties", false},
+      {&r.draws, 38, 6, "draws", false},
+      {&r.generalScore, 44, 7, "general score", true},
+      {&r.cyclePrizes, 51, 2, "cycle prizes", false},
+      {&r.cyclePenalties, 53, 2, "cycle penalties", false},
+      {&r.cycleDraws, 55, 2, "cycle draws", false},
+      {&r.cycleScore, 57, 4, "cycle score", true},
+      {&r.rating, 62, 4, "rating", true},
       {&r.computerRating, 66, 4, "computer's rating", true},
   };
   for (const auto& f : fields) {
@@ -207,7 +212,8 @@ std::string StoredName(const std::string& name) { return TrimRight(CleanCut(name
 
 std::optional<LogKind> LogKindOf(const std::string& path) {
   std::string ext = std::filesystem::path(path).extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   if (ext == ".clb") return LogKind::Club;
   if (ext == ".net") return LogKind::Net;
   return std::nullopt;
@@ -215,11 +221,16 @@ std::optional<LogKind> LogKindOf(const std::string& path) {
 
 const char* Describe(LogCheck check) {
   switch (check) {
-    case LogCheck::Valid: return "the log is sound";
-    case LogCheck::Missing: return "the file is missing or cannot be opened";
-    case LogCheck::ShortLine: return "a line is missing or shorter than its layout";
-    case LogCheck::SealMismatch: return "the check sums of the seal line do not match the contents";
-    case LogCheck::WrongTag: return "the tag line does not belong to this game, data version and log";
+    case LogCheck::Valid:
+      return "the log is sound";
+    case LogCheck::Missing:
+      return "the file is missing or cannot be opened";
+    case LogCheck::ShortLine:
+      return "a line is missing or shorter than its layout";
+    case LogCheck::SealMismatch:
+      return "the check sums of the seal line do not match the contents";
+    case LogCheck::WrongTag:
+      return "the tag line does not belong to this game, data version and log";
   }
   return "unknown result";
 }
@@ -267,8 +278,7 @@ Expected<ClubLog> ReadClubLog(const std::string& path) {
   auto file = ReadRawLines(path);
   if (!file) return file.error();
   const std::vector<std::string>& lines = *file;
-  if (lines.size() < kClubLines)
-    return FileError{path, "has " + std::to_string(lines.size()) + " lines, 17 expected"};
+  if (lines.size() < kClubLines) return FileError{path, "has " + std::to_string(lines.size()) + " lines, 17 expected"};
 
   ClubLog club;
   for (int slot = 1; slot <= ClubTable::kMembers; ++slot) {

@@ -29,6 +29,7 @@ class LineChars {
     if (position < 1 || position > m_chars.size()) return std::nullopt;
     return m_chars[position - 1];
   }
+
  private:
   std::vector<std::string> m_chars;
 };
@@ -58,18 +59,24 @@ class LineReader {
       const auto d = Digit(charAt(line, from + k));
       read = d ? std::optional<int>(*read * 10 + *d) : std::nullopt;
     }
-    if (read && *read >= lo && *read <= hi) value = *read;
-    else note(line, what);
+    if (read && *read >= lo && *read <= hi)
+      value = *read;
+    else
+      note(line, what);
   }
 
   // A character that sets the value when it is `set` ("и" for a switch) and
   // clears it when it is anything else; no character at all keeps the default.
   void flag(std::size_t line, std::size_t position, const char* set, bool& value, const char* what) {
-    if (const auto ch = charAt(line, position)) value = *ch == set;
-    else note(line, what);
+    if (const auto ch = charAt(line, position))
+      value = *ch == set;
+    else
+      note(line, what);
   }
 
-  void note(std::size_t line, const char* what) { m_unreadable.push_back("line " + std::to_string(line) + ": " + what); }
+  void note(std::size_t line, const char* what) {
+    m_unreadable.push_back("line " + std::to_string(line) + ": " + what);
+  }
 
  private:
   const std::vector<std::string>& m_lines;
@@ -146,8 +153,10 @@ SettingsReadResult ReadSettings(const std::string& path) {
   if (in.has(12)) s.LastPlayerName = FirstChars(in.text(12), 10);
 
   if (in.has(14)) {
-    if (PlainAddress(in.text(14)) && !in.text(14).empty()) s.RecordsService = in.text(14);
-    else in.note(14, "records service address");
+    if (PlainAddress(in.text(14)) && !in.text(14).empty())
+      s.RecordsService = in.text(14);
+    else
+      in.note(14, "records service address");
   }
   if (in.has(15)) s.nickname = FirstChars(in.text(15), 12);
 
@@ -157,8 +166,10 @@ SettingsReadResult ReadSettings(const std::string& path) {
     if (in.has(16)) in.note(16, "country code");
     return result;
   }
-  if (IsCountryCode(in.text(16))) s.countryCode = in.text(16);
-  else in.note(16, "country code");
+  if (IsCountryCode(in.text(16)))
+    s.countryCode = in.text(16);
+  else
+    in.note(16, "country code");
   if (in.has(17)) s.city = FirstChars(in.text(17), 10);
   if (in.has(18)) s.sex = FirstChars(in.text(18), 1) == "W" ? "W" : "M";
   result.directoryDue = true;

@@ -17,29 +17,29 @@ namespace quarnel::files {
 // is exactly what a program without a settings file runs with.
 struct Settings {
   // Line 2: game options.
-  int firstCourse = 2;          // who moves first against the computer: 2 the player, 1 the computer
-  int level = 7;                // search depth limit; the options dialog offers 7, 9, 10 and 11
-  bool diagonal = true;         // kept for the options dialog, unused by the game
-  int colourTheme = 0;          // 0 or 1
-  bool startReported = true;    // "R": this copy's first start was reported to the club statistics
-  bool likeReported = true;     // "L": the player pressed "I like this game!"
+  int firstCourse = 2;        // who moves first against the computer: 2 the player, 1 the computer
+  int level = 7;              // search depth limit; the options dialog offers 7, 9, 10 and 11
+  bool diagonal = true;       // kept for the options dialog, unused by the game
+  int colourTheme = 0;        // 0 or 1
+  bool startReported = true;  // "R": this copy's first start was reported to the club statistics
+  bool likeReported = true;   // "L": the player pressed "I like this game!"
 
   // Line 4: sound and display switches.
   bool sound = true;
   bool voice = true;
-  bool showTime = true;         // the computer's thinking time and the progress bar
-  bool reservedSwitch = true;   // read by nothing, written back as it was read
+  bool showTime = true;        // the computer's thinking time and the progress bar
+  bool reservedSwitch = true;  // read by nothing, written back as it was read
   bool rain = false;
 
   // Line 6: look and language.
-  int boardTheme = 0;           // 0..24
-  int pieceSet = 1;             // 0..3
-  int language = 0;             // 0 English, 1 Russian, 2 German, 3 French
+  int boardTheme = 0;  // 0..24
+  int pieceSet = 1;    // 0..3
+  int language = 0;    // 0 English, 1 Russian, 2 German, 3 French
 
   // Lines 8, 10, 12: network play and the last name entered.
   std::string peerAddress;
   std::string peerPort;
-  std::string LastPlayerName;   // at most 10 characters
+  std::string LastPlayerName;  // at most 10 characters
 
   // Lines 14 to 19: the player's World Top Ten identity. Both service
   // addresses are kept enciphered (StoredAddress).

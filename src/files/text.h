@@ -25,7 +25,7 @@ struct FileError {
 template <typename T>
 class Expected {
  public:
-  Expected(T value) : m_state(std::move(value)) {}  // NOLINT: implicit by design
+  Expected(T value) : m_state(std::move(value)) {}          // NOLINT: implicit by design
   Expected(FileError error) : m_state(std::move(error)) {}  // NOLINT
   bool ok() const { return m_state.index() == 0; }
   explicit operator bool() const { return ok(); }

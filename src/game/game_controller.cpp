@@ -121,8 +121,7 @@ void GameController::SetUpNewGame() {
   // A new game starts with no previous leg: the first lift is spoken
   // whoever moves first.
   m_lastMover = Side::None;
-  m_moveList =
-      files::StartMoveList(files::StartStamp::Now(), m_ownName, m_opponentName, SideNumber(m_playerColour));
+  m_moveList = files::StartMoveList(files::StartStamp::Now(), m_ownName, m_opponentName, SideNumber(m_playerColour));
   m_playerClock = PlayerClock{};
   m_opponentClock = PlayerClock{};
   m_result = Result::InPlay;

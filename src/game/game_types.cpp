@@ -4,9 +4,12 @@ namespace quarnel::game {
 
 std::ostream& operator<<(std::ostream& os, Side s) {
   switch (s) {
-    case Side::None: return os << "None";
-    case Side::Opponent: return os << "Opponent";
-    case Side::Player: return os << "Player";
+    case Side::None:
+      return os << "None";
+    case Side::Opponent:
+      return os << "Opponent";
+    case Side::Player:
+      return os << "Player";
   }
   return os << "Side(" << static_cast<int>(s) << ")";
 }

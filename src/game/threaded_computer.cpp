@@ -23,7 +23,8 @@ void ThreadedComputer::Think(const engine::SearchRequest& request, ProgressFn pr
   m_engine.Start(
       request,
       [post, isCurrent, progress](int percent) {
-        if (progress) post([isCurrent, progress, percent] {
+        if (progress)
+          post([isCurrent, progress, percent] {
             if (isCurrent()) progress(percent);
           });
       },

@@ -20,13 +20,12 @@ constexpr int kLegKindCount = 12;
 
 // Index 1..12; index 0 is unused so that kinds keep their natural numbers.
 inline constexpr LegKind kLegKinds[kLegKindCount + 1] = {
-    {0, 0, false, false},
-    {+1, -1, false, false}, {+1, +1, false, false},  // 1, 2: man steps
-    {+2, -2, false, true},  {+2, +2, false, true},   // 3, 4: man jumps
-    {+1, -1, true, false},  {+1, +1, true, false},   // 5, 6: king steps forward
-    {-1, -1, true, false},  {-1, +1, true, false},   // 7, 8: king steps backward
-    {+2, -2, true, true},   {+2, +2, true, true},    // 9, 10: king jumps forward
-    {-2, -2, true, true},   {-2, +2, true, true},    // 11, 12: king jumps backward
+    {0, 0, false, false},  {+1, -1, false, false}, {+1, +1, false, false},  // 1, 2: man steps
+    {+2, -2, false, true}, {+2, +2, false, true},                           // 3, 4: man jumps
+    {+1, -1, true, false}, {+1, +1, true, false},                           // 5, 6: king steps forward
+    {-1, -1, true, false}, {-1, +1, true, false},                           // 7, 8: king steps backward
+    {+2, -2, true, true},  {+2, +2, true, true},                            // 9, 10: king jumps forward
+    {-2, -2, true, true},  {-2, +2, true, true},                            // 11, 12: king jumps backward
 };
 
 constexpr int Forward(int side) { return side == kSide1 ? +1 : -1; }

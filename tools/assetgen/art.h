@@ -8,7 +8,6 @@
 #include <QPainterPath>
 #include <QPointF>
 #include <QString>
-
 #include <functional>
 
 namespace quarnel::assetgen {

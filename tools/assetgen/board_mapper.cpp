@@ -51,7 +51,8 @@ double BoardMapper::VAt(double y) const {
   }
   int i = 0;
   while (i < 7 && y > ly[static_cast<std::size_t>(i) + 1]) ++i;
-  return i + (y - ly[static_cast<std::size_t>(i)]) / (ly[static_cast<std::size_t>(i) + 1] - ly[static_cast<std::size_t>(i)]);
+  return i + (y - ly[static_cast<std::size_t>(i)]) /
+                 (ly[static_cast<std::size_t>(i) + 1] - ly[static_cast<std::size_t>(i)]);
 }
 
 double BoardMapper::PixelsPerV(double v) const {

@@ -19,10 +19,10 @@ class BoardMapper {
   bool Is3D() const { return m_t.Is3D(); }
   const board_view::BoardTheme& theme() const { return m_t; }
 
-  double Y(double v) const;       // picture y of board line v
-  double Left(double v) const;    // x of the playing area's left edge at v
-  double Width(double v) const;   // width of the playing area at v
-  double VAt(double y) const;     // inverse of Y
+  double Y(double v) const;      // picture y of board line v
+  double Left(double v) const;   // x of the playing area's left edge at v
+  double Width(double v) const;  // width of the playing area at v
+  double VAt(double y) const;    // inverse of Y
   double UAt(double x, double v) const { return (x - Left(v)) / (Width(v) / 8.0); }
   QPointF Map(double u, double v) const { return {Left(v) + u * Width(v) / 8.0, Y(v)}; }
   // Pixels per board unit at v, across (x) and along (y) the board.

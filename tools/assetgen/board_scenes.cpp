@@ -3,7 +3,6 @@
 #include <QLinearGradient>
 #include <QPainterPath>
 #include <QRadialGradient>
-
 #include <algorithm>
 #include <cmath>
 
@@ -75,8 +74,10 @@ void Pumpkin(QPainter& p, QPointF c, double r) {
   // A friendly face lit from inside.
   p.setBrush(QColor(255, 230, 120));
   QPainterPath face;
-  face.addPolygon(QPolygonF({c + QPointF(-r * 0.45, -r * 0.2), c + QPointF(-r * 0.2, -r * 0.2), c + QPointF(-r * 0.32, -r * 0.45)}));
-  face.addPolygon(QPolygonF({c + QPointF(r * 0.45, -r * 0.2), c + QPointF(r * 0.2, -r * 0.2), c + QPointF(r * 0.32, -r * 0.45)}));
+  face.addPolygon(QPolygonF(
+      {c + QPointF(-r * 0.45, -r * 0.2), c + QPointF(-r * 0.2, -r * 0.2), c + QPointF(-r * 0.32, -r * 0.45)}));
+  face.addPolygon(
+      QPolygonF({c + QPointF(r * 0.45, -r * 0.2), c + QPointF(r * 0.2, -r * 0.2), c + QPointF(r * 0.32, -r * 0.45)}));
   face.moveTo(c + QPointF(-r * 0.5, r * 0.1));
   face.quadTo(c + QPointF(0, r * 0.65), c + QPointF(r * 0.5, r * 0.1));
   face.quadTo(c + QPointF(0, r * 0.35), c + QPointF(-r * 0.5, r * 0.1));
@@ -337,24 +338,28 @@ void DrawSceneInFront(QPainter& p, SceneKind scene, const BoardMapper& m, QSize 
           Bolt(lp, QPointF(xMid + 6, yMid), std::max(6.0, roomMid - 12), 5);
         });
       break;
-    case SceneKind::Halloween:
-      {
-        const double y = h * 0.3, x = RightOfBoard(m, y, frameRight), room = size.width() - x;
-        if (room > 30)
-          Shadowed(p, size, [&](QPainter& lp) { Pumpkin(lp, QPointF(x + room / 2, y), std::min(22.0, room / 2.4)); });
-      }
+    case SceneKind::Halloween: {
+      const double y = h * 0.3, x = RightOfBoard(m, y, frameRight), room = size.width() - x;
+      if (room > 30)
+        Shadowed(p, size, [&](QPainter& lp) { Pumpkin(lp, QPointF(x + room / 2, y), std::min(22.0, room / 2.4)); });
+    }
       Bat(p, QPointF(size.width() - 24, 24), 14);
       Bat(p, QPointF(size.width() - 52, 50), 9);
       break;
     case SceneKind::Plate:
-      Shadowed(p, size, [&](QPainter& lp) {
-        Strawberry(lp, QPointF(size.width() - 26, h - 40), 9, 20);
-        Strawberry(lp, QPointF(size.width() - 40, h - 26), 8, -15);
-      }, QPointF(2, 2));
+      Shadowed(
+          p, size,
+          [&](QPainter& lp) {
+            Strawberry(lp, QPointF(size.width() - 26, h - 40), 9, 20);
+            Strawberry(lp, QPointF(size.width() - 40, h - 26), 8, -15);
+          },
+          QPointF(2, 2));
       break;
     case SceneKind::Teacup:
       if (roomLow > 26)
-        Shadowed(p, size, [&](QPainter& lp) { Teacup(lp, QPointF(xLow + roomLow / 2 - 3, yLow - 6), std::min(15.0, roomLow / 2.6)); });
+        Shadowed(p, size, [&](QPainter& lp) {
+          Teacup(lp, QPointF(xLow + roomLow / 2 - 3, yLow - 6), std::min(15.0, roomLow / 2.6));
+        });
       break;
     case SceneKind::Savanna:
     case SceneKind::Castle:

@@ -3,7 +3,6 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -64,8 +63,7 @@ BoardLayout FlatLayout(const BoardTheme& t) {
   for (int k = 0; k < 8; ++k) {
     const double centre = t.originX + cell * (k + 0.5);
     l.fileCentres[static_cast<std::size_t>(k)] = {centre, l.fileStrip.top() + l.fileStrip.height() / 2.0};
-    l.rankCentres[static_cast<std::size_t>(k)] = {l.rankStrip.left() + rankWidth / 2.0,
-                                                   t.originY + cell * (k + 0.5)};
+    l.rankCentres[static_cast<std::size_t>(k)] = {l.rankStrip.left() + rankWidth / 2.0, t.originY + cell * (k + 0.5)};
   }
   return l;
 }
@@ -97,7 +95,7 @@ BoardLayout PerspectiveLayout(int theme, const BoardMapper& m) {
   }
   for (int k = 0; k < 8; ++k)
     l.fileCentres[static_cast<std::size_t>(k)] = {m.Left(letterV) + (k + 0.5) * m.PixelsPerU(letterV),
-                                                   t.fileStripY + stripH / 2};
+                                                  t.fileStripY + stripH / 2};
   l.fileCentres[0].setX(std::max(firstCentre, t.fileStripX + 1 + glyphW / 2));
   const double lastCentre = l.fileCentres[7].x();
   l.fileStrip = QRect(t.fileStripX, t.fileStripY,
@@ -146,17 +144,16 @@ struct BoardStyle {
   Material light, dark, frame;
   Rgb labelInk = Hex("#f0d890");
   Rgb labelShade = Hex("#000000");
-  bool tiles = true;             // raised tiles with a groove between them
-  bool alternateGrain = false;   // turn the pattern of dark cells by 90 degrees
-  std::optional<Rgb> inlay;      // a thin line along the frame
+  bool tiles = true;            // raised tiles with a groove between them
+  bool alternateGrain = false;  // turn the pattern of dark cells by 90 degrees
+  std::optional<Rgb> inlay;     // a thin line along the frame
   bool rivets = false;
-  double sheen = 0.0;            // polished highlight over the whole board
+  double sheen = 0.0;  // polished highlight over the whole board
   std::optional<Material> ground;
   SceneKind scene = SceneKind::None;
 };
 
-Material M(Finish f, const char* a, const char* b, const char* c, double scale, std::uint64_t seed,
-           double gloss = 0) {
+Material M(Finish f, const char* a, const char* b, const char* c, double scale, std::uint64_t seed, double gloss = 0) {
   return Material{f, Hex(a), Hex(b), Hex(c), scale, gloss, seed};
 }
 
@@ -441,8 +438,8 @@ class BoardPainter {
     Rgb c = m_ground->At(u * 0.5, v * 0.5);
     // Soft shadow of the board, thrown down and to the right.
     const double su = u - 0.35, sv = v - 0.45;
-    const double outside = std::max({-m_layout.left - su, su - 8 - m_layout.right, -m_layout.top - sv,
-                                     sv - 8 - m_layout.bottom - 0.35});
+    const double outside =
+        std::max({-m_layout.left - su, su - 8 - m_layout.right, -m_layout.top - sv, sv - 8 - m_layout.bottom - 0.35});
     c = c * (1 - 0.5 * (1 - Smoothstep(-0.15, 0.7, outside)));
     if (m_style.scene == SceneKind::Castle) {
       // Flagstones: joints every 1.6 units, every other course shifted.
@@ -463,7 +460,8 @@ class BoardPainter {
     }
     if (m_style.scene == SceneKind::Plate) {
       const double r = GroundRadius(u, v);
-      c = c * (1.0 - 0.12 * Smoothstep(0.78, 0.84, r) + 0.1 * Smoothstep(0.84, 0.9, r) - 0.2 * Smoothstep(0.95, 1.0, r));
+      c = c *
+          (1.0 - 0.12 * Smoothstep(0.78, 0.84, r) + 0.1 * Smoothstep(0.84, 0.9, r) - 0.2 * Smoothstep(0.95, 1.0, r));
       if (r > 0.88 && r < 0.9) c = Mix(c, Hex("#2a4aa0"), 0.8);
     }
     return c;

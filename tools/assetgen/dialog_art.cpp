@@ -5,7 +5,6 @@
 #include <QLinearGradient>
 #include <QPainterPath>
 #include <QRadialGradient>
-
 #include <cmath>
 
 #include "art.h"
@@ -29,7 +28,10 @@ void Star(QPainter& p, QPointF c, double r, const QColor& colour) {
     const double rr = i % 2 ? r * 0.42 : r;
     const double a = -kPi / 2 + i * kPi / 5;
     const QPointF pt = c + QPointF(rr * std::cos(a), rr * std::sin(a));
-    if (i == 0) star.moveTo(pt); else star.lineTo(pt);
+    if (i == 0)
+      star.moveTo(pt);
+    else
+      star.lineTo(pt);
   }
   star.closeSubpath();
   p.setPen(QPen(colour.darker(180), 0.8));
@@ -125,7 +127,8 @@ void DrawSafe(QPainter& p, int frame, bool medal) {
     p.drawPath(CentredText("10", SansFont(14, true), QPointF(60, 70)));
   } else {
     p.setPen(QPen(QColor(200, 200, 210, 140), 0.8));
-    for (int i = 0; i < 5; ++i) p.drawLine(QPointF(20, 20), QPointF(20 + 30 * std::cos(i * 0.35), 20 + 30 * std::sin(i * 0.35)));
+    for (int i = 0; i < 5; ++i)
+      p.drawLine(QPointF(20, 20), QPointF(20 + 30 * std::cos(i * 0.35), 20 + 30 * std::sin(i * 0.35)));
     for (double r : {10.0, 18.0, 26.0}) p.drawArc(QRectF(20 - r, 20 - r, 2 * r, 2 * r), -90 * 16, 90 * 16);
     p.setPen(QPen(QColor(90, 80, 70), 2));
     p.drawLine(QPointF(24, 80), QPointF(96, 80));
@@ -138,7 +141,8 @@ void DrawSafe(QPainter& p, int frame, bool medal) {
     door.setColorAt(1, QColor(80, 88, 98));
     p.setPen(QPen(QColor(20, 24, 28), 1.2));
     p.setBrush(door);
-    p.drawPolygon(QPolygonF({QPointF(20, 20), QPointF(20 + w, 20 - 8 * open), QPointF(20 + w, 100 + 8 * open), QPointF(20, 100)}));
+    p.drawPolygon(QPolygonF(
+        {QPointF(20, 20), QPointF(20 + w, 20 - 8 * open), QPointF(20 + w, 100 + 8 * open), QPointF(20, 100)}));
     if (w > 30) {
       const QPointF dial(20 + w * 0.55, 60);
       p.setBrush(QColor(200, 200, 206));

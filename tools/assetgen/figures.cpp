@@ -6,7 +6,6 @@
 #include <QLinearGradient>
 #include <QPainterPath>
 #include <QRadialGradient>
-
 #include <cmath>
 
 #include "art.h"
@@ -140,8 +139,11 @@ void MakeFigures(AssetSink& sink) {
   const struct {
     const char* name;
     const PieceColours* colours;
-  } figures[] = {{"GPopR", &kRedPiece}, {"GPopW", &kIvoryPiece}, {"GPopB", &kBluePiece},
-                 {"GPopF", &kVioletPiece}, {"GPopY", &kYellowPiece}};
+  } figures[] = {{"GPopR", &kRedPiece},
+                 {"GPopW", &kIvoryPiece},
+                 {"GPopB", &kBluePiece},
+                 {"GPopF", &kVioletPiece},
+                 {"GPopY", &kYellowPiece}};
   for (const auto& f : figures) {
     if (!sink.Wants(f.name)) continue;
     sink.Anim(f.name, Animate(80, 120, 8, 90, [&](QPainter& p, int i) { DrawFigure(p, *f.colours, i); }));

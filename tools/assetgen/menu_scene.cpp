@@ -4,7 +4,6 @@
 #include <QLinearGradient>
 #include <QPainterPath>
 #include <QRadialGradient>
-
 #include <cmath>
 
 #include "art.h"
@@ -28,10 +27,10 @@ struct RoomColours {
 
 RoomColours Colours(int scheme) {
   if (scheme == 0)
-    return {QColor(22, 62, 82), QColor(40, 104, 104), QColor(150, 220, 210, 38), QColor(24, 52, 112),
-            QColor(210, 170, 70), QColor(30, 90, 70)};
-  return {QColor(92, 24, 22), QColor(160, 70, 36), QColor(255, 210, 120, 40), QColor(140, 28, 24),
-          QColor(240, 200, 80), QColor(150, 40, 30)};
+    return {QColor(22, 62, 82),  QColor(40, 104, 104), QColor(150, 220, 210, 38),
+            QColor(24, 52, 112), QColor(210, 170, 70), QColor(30, 90, 70)};
+  return {QColor(92, 24, 22),  QColor(160, 70, 36),  QColor(255, 210, 120, 40),
+          QColor(140, 28, 24), QColor(240, 200, 80), QColor(150, 40, 30)};
 }
 
 void DrawFloor(QImage& img, const Surface& wood) {
@@ -119,7 +118,6 @@ void DrawFireplace(QPainter& p) {
   p.fillRect(QRectF(350, kFloorY - 6, 200, 14), QColor(96, 88, 80));
   p.fillRect(QRectF(350, kFloorY - 6, 200, 2), QColor(150, 140, 128));
 }
-
 
 void DrawRug(QPainter& p, const RoomColours& rc) {
   const QPolygonF rug({QPointF(250, 420), QPointF(650, 420), QPointF(760, 590), QPointF(140, 590)});
@@ -341,7 +339,9 @@ void DrawFlames(QPainter& p, int frame) {
   // Flames: three tongues whose tips wander from frame to frame.
   Noise n(404);
   for (int layer = 0; layer < 3; ++layer) {
-    const QColor outer = layer == 0 ? QColor(220, 60, 10, 210) : layer == 1 ? QColor(255, 140, 20, 220) : QColor(255, 230, 120, 230);
+    const QColor outer = layer == 0   ? QColor(220, 60, 10, 210)
+                         : layer == 1 ? QColor(255, 140, 20, 220)
+                                      : QColor(255, 230, 120, 230);
     const double scale = 1.0 - layer * 0.28;
     for (int k = 0; k < 3; ++k) {
       const double cx = 30 + (k - 1) * 13 * scale;
@@ -416,7 +416,6 @@ void DrawDoor(QPainter& p, int frame) {
   }
 }
 
-
 void DrawOptions(QPainter& p, int frame) {
   // A toolbox with two meshing gears turning above it.
   const double a = frame * (kPi / 4) / 8;
@@ -472,7 +471,6 @@ void DrawComputer(QPainter& p, int frame, bool mirrored) {
   p.setBrush(step % 4 < 2 ? QColor(60, 255, 80) : QColor(20, 100, 30));
   p.drawEllipse(QPointF(50, 48), 1.6, 1.6);
 }
-
 
 void DrawChest(QPainter& p, int frame) {
   static const double kOpen[8] = {0, 0.3, 0.6, 0.85, 1.0, 0.7, 0.4, 0.15};
@@ -693,7 +691,10 @@ void DrawGear(QPainter& p, QPointF c, double r, int teeth, double angle, const Q
     const double rr = (i % 2 == 0) ? r : r * 0.8;
     const QPointF p0 = c + QPointF(rr * std::cos(a0), rr * std::sin(a0));
     const QPointF p1 = c + QPointF(rr * std::cos(a1), rr * std::sin(a1));
-    if (i == 0) gear.moveTo(p0); else gear.lineTo(p0);
+    if (i == 0)
+      gear.moveTo(p0);
+    else
+      gear.lineTo(p0);
     gear.lineTo(p1);
   }
   gear.closeSubpath();

@@ -39,14 +39,22 @@ double Lerp(double a, double b, double t) { return a + t * (b - a); }
 
 double Grad2(int hash, double x, double y) {
   switch (hash & 7) {
-    case 0: return x + y;
-    case 1: return x - y;
-    case 2: return -x + y;
-    case 3: return -x - y;
-    case 4: return x;
-    case 5: return -x;
-    case 6: return y;
-    default: return -y;
+    case 0:
+      return x + y;
+    case 1:
+      return x - y;
+    case 2:
+      return -x + y;
+    case 3:
+      return -x - y;
+    case 4:
+      return x;
+    case 5:
+      return -x;
+    case 6:
+      return y;
+    default:
+      return -y;
   }
 }
 

@@ -14,10 +14,10 @@ class Random {
  public:
   explicit Random(std::uint64_t seed) : m_state(seed) {}
   std::uint64_t Next();
-  double Uniform();                        // [0, 1)
-  double Range(double lo, double hi);      // [lo, hi)
-  int Int(int lo, int hi);                 // [lo, hi]
-  double Gauss();                          // mean 0, deviation 1
+  double Uniform();                    // [0, 1)
+  double Range(double lo, double hi);  // [lo, hi)
+  int Int(int lo, int hi);             // [lo, hi]
+  double Gauss();                      // mean 0, deviation 1
 
  private:
   std::uint64_t m_state;

@@ -7,7 +7,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
-
 #include <cmath>
 
 #include "art.h"
@@ -145,7 +144,6 @@ QImage AlphaPiece(int size, const QRectF& box, const PieceColours& c, bool king,
 
 QRectF LargeBox() { return QRectF(2.5, 4.5, 35, 26.5); }  // rows 4..31
 QRectF SmallBox() { return QRectF(1.5, 3, 22, 18); }
-
 
 struct SetNames {
   const char *man, *king, *smallMan, *smallKing;

@@ -7,7 +7,6 @@
 #include <QPainter>
 #include <QSaveFile>
 #include <QTextStream>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -18,9 +17,12 @@ namespace quarnel::assetgen {
 
 QString ManifestEntry::FileName() const {
   switch (kind) {
-    case AssetKind::Jpeg: return name + ".jpg";
-    case AssetKind::Sound: return name + ".wav";
-    default: return name + ".png";
+    case AssetKind::Jpeg:
+      return name + ".jpg";
+    case AssetKind::Sound:
+      return name + ".wav";
+    default:
+      return name + ".png";
   }
 }
 
@@ -69,8 +71,8 @@ std::optional<std::vector<ManifestEntry>> ReadManifest(const QString& path, QStr
             ManifestEntry e;
             e.pack = f[0];
             e.kind = AssetKind::Sound;
-            e.name = QString::fromStdString(board_view::SpokenSquareClip(
-                row, col, 2, static_cast<int>(it - prefixes.begin()), landing == 1));
+            e.name = QString::fromStdString(
+                board_view::SpokenSquareClip(row, col, 2, static_cast<int>(it - prefixes.begin()), landing == 1));
             entries.push_back(e);
           }
       continue;

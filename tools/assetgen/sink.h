@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QString>
 #include <QStringList>
-
 #include <functional>
 #include <map>
 #include <mutex>
@@ -24,7 +23,7 @@ struct ManifestEntry {
   QString pack;  // "builtin", "boards" or "speech"
   AssetKind kind = AssetKind::Picture;
   QString name;
-  int width = 0;   // 0 where the size is derived (strips) or meaningless (sounds)
+  int width = 0;  // 0 where the size is derived (strips) or meaningless (sounds)
   int height = 0;
   int frames = 0;  // animations only
   QString FileName() const;

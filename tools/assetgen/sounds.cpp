@@ -59,8 +59,8 @@ void Knock(Samples& s, double at, double hz, double gain, std::uint64_t seed) {
   for (std::size_t i = 0; i < static_cast<std::size_t>(0.15 * kRate) && start + i < s.size(); ++i) {
     const double t = static_cast<double>(i) / kRate;
     low += 0.35 * (rng.Range(-1, 1) - low);
-    const double v = std::sin(2 * kPi * hz * t) * std::exp(-t * 60) + 0.6 * std::sin(2 * kPi * hz * 2.3 * t) * std::exp(-t * 90) +
-                     0.8 * low * std::exp(-t * 220);
+    const double v = std::sin(2 * kPi * hz * t) * std::exp(-t * 60) +
+                     0.6 * std::sin(2 * kPi * hz * 2.3 * t) * std::exp(-t * 90) + 0.8 * low * std::exp(-t * 220);
     s[start + i] += static_cast<float>(gain * v);
   }
 }
@@ -201,9 +201,9 @@ void MakeSounds(AssetSink& sink) {
   const struct {
     const char* name;
     Samples (*make)();
-  } sounds[] = {{"WHod", StepSound},     {"WRub", CaptureSound},   {"WBad", LostSound},
-                {"WWin", WonSound},      {"STop10Y", TopYesSound}, {"STop10N", TopNoSound},
-                {"SMessage", MessageSound}, {"WAbout", AboutSound}, {"SRain", RainSound}};
+  } sounds[] = {{"WHod", StepSound},        {"WRub", CaptureSound},   {"WBad", LostSound},
+                {"WWin", WonSound},         {"STop10Y", TopYesSound}, {"STop10N", TopNoSound},
+                {"SMessage", MessageSound}, {"WAbout", AboutSound},   {"SRain", RainSound}};
   for (const auto& s : sounds)
     if (sink.Wants(s.name)) sink.Sound(s.name, WaveFile(s.make(), kRate));
 }

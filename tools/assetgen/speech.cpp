@@ -6,7 +6,6 @@
 // full stop. Clips are trimmed of silence and kept at 11025 Hz so the pack
 // stays small (8-bit samples are plenty for a spoken word).
 #include <QProcess>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -30,13 +29,17 @@ struct Language {
 };
 
 const Language kLanguages[4] = {
-    {"en", {"eigh", "bee", "see", "dee", "ee", "ef", "jee", "aitch"},
+    {"en",
+     {"eigh", "bee", "see", "dee", "ee", "ef", "jee", "aitch"},
      {"one", "two", "three", "four", "five", "six", "seven", "eight"}},
-    {"ru", {"а", "бэ", "цэ", "дэ", "е", "эф", "гэ", "аш"},
+    {"ru",
+     {"а", "бэ", "цэ", "дэ", "е", "эф", "гэ", "аш"},
      {"один", "два", "три", "четыре", "пять", "шесть", "семь", "восемь"}},
-    {"de", {"A", "B", "C", "D", "E", "F", "G", "H"},
+    {"de",
+     {"A", "B", "C", "D", "E", "F", "G", "H"},
      {"eins", "zwei", "drei", "vier", "fünf", "sechs", "sieben", "acht"}},
-    {"fr+f3", {"a", "bé", "cé", "dé", "e", "èf", "gé", "ache"},
+    {"fr+f3",
+     {"a", "bé", "cé", "dé", "e", "èf", "gé", "ache"},
      {"un", "deux", "trois", "quatre", "cinq", "six", "sept", "huit"}},
 };
 
@@ -124,8 +127,8 @@ bool MakeSpeech(AssetSink& sink, const QString& espeak, QString& error) {
           if (!sink.Wants(name)) continue;
           const Language& l = kLanguages[language];
           // With colour 2 the letter index is col - 3 and the digit 10 - row + 1.
-          const QString text = QString::fromUtf8(l.letters[col - 3]) + " " +
-                               QString::fromUtf8(l.numbers[10 - row]) + (landing ? "." : ",");
+          const QString text = QString::fromUtf8(l.letters[col - 3]) + " " + QString::fromUtf8(l.numbers[10 - row]) +
+                               (landing ? "." : ",");
           clips.push_back({name, text, language, landing == 1});
         }
   if (clips.empty()) return true;
@@ -139,8 +142,8 @@ bool MakeSpeech(AssetSink& sink, const QString& espeak, QString& error) {
         QProcess process;
         process.start(espeak, {"--stdout", "-v", kLanguages[c.language].voice, "-s", "170", "-p",
                                c.landing ? "42" : "55", c.text});
-        const bool ran = process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit &&
-                         process.exitCode() == 0;
+        const bool ran =
+            process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
         int rate = 0;
         std::vector<float> samples = ran ? Samples(process.readAllStandardOutput(), rate) : std::vector<float>{};
         if (rate == 22050) samples = Decimate(samples), rate = 11025;

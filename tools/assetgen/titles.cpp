@@ -74,10 +74,8 @@ void MakeTitles(AssetSink& sink) {
   const struct {
     const char* code;
     const char* subtitle;
-  } languages[] = {{"Eng", "English draughts"},
-                   {"Rus", "Английские шашки"},
-                   {"Deu", "Englische Dame"},
-                   {"Fra", "Dames anglaises"}};
+  } languages[] = {
+      {"Eng", "English draughts"}, {"Rus", "Английские шашки"}, {"Deu", "Englische Dame"}, {"Fra", "Dames anglaises"}};
   for (const auto& l : languages)
     for (const bool yellow : {false, true}) {
       const QString name = QString("Title%1%2").arg(l.code).arg(yellow ? "Y" : "G");

@@ -28,7 +28,8 @@ int RunInitData(const Args& args) {
     const char* name;
     files::LogKind kind;
   };
-  for (const Log& log : {Log{files::kClubLogFileName, files::LogKind::Club}, Log{files::kNetLogFileName, files::LogKind::Net}}) {
+  for (const Log& log :
+       {Log{files::kClubLogFileName, files::LogKind::Club}, Log{files::kNetLogFileName, files::LogKind::Net}}) {
     const std::string path = (dir / log.name).string();
     if (std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
       const files::LogCheck check = files::CheckLog(path, log.kind);

@@ -16,12 +16,17 @@ struct Command {
 constexpr Command kCommands[] = {
     {"perft", "perft DEPTH [FILE.orn]   count turn sequences from the start or a saved game", quarnel::cli::RunPerft},
     {"show", "show FILE.orn            print a saved game as a board with square names", quarnel::cli::RunShow},
-    {"search", "search ITMAX [FILE.orn] [--seed N] [--endgame] [--nocache]\n"
-               "                           the computer's choice for side 1 to move", quarnel::cli::RunSearch},
+    {"search",
+     "search ITMAX [FILE.orn] [--seed N] [--endgame] [--nocache]\n"
+     "                           the computer's choice for side 1 to move",
+     quarnel::cli::RunSearch},
     {"bench", "bench [ITMAX...]         search the benchmark suite (default depths 7 9 10 11) and count perft",
      quarnel::cli::RunBench},
-    {"init-data", "init-data DIR            write empty sealed Quarnel.clb and Quarnel.net into DIR; never overwrites", quarnel::cli::RunInitData},
-    {"check-log", "check-log FILE           check a .clb or .net log: exit 0 sound, 1 damaged, 2 missing or bad argument", quarnel::cli::RunCheckLog},
+    {"init-data", "init-data DIR            write empty sealed Quarnel.clb and Quarnel.net into DIR; never overwrites",
+     quarnel::cli::RunInitData},
+    {"check-log",
+     "check-log FILE           check a .clb or .net log: exit 0 sound, 1 damaged, 2 missing or bad argument",
+     quarnel::cli::RunCheckLog},
 };
 
 void PrintHelp(std::FILE* to) {

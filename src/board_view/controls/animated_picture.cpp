@@ -5,7 +5,6 @@
 #include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
-
 #include <utility>
 
 namespace quarnel::board_view {
@@ -159,9 +158,7 @@ QImage AnimatedPicture::currentImage() const {
   return m_frames.frames[static_cast<std::size_t>(m_frame)];
 }
 
-QSize AnimatedPicture::sizeHint() const {
-  return isEmpty() ? QSize(0, 0) : m_frames.frames.front().size();
-}
+QSize AnimatedPicture::sizeHint() const { return isEmpty() ? QSize(0, 0) : m_frames.frames.front().size(); }
 
 void AnimatedPicture::scheduleNext() { m_timer.start(m_frames.delays[static_cast<std::size_t>(m_frame)]); }
 

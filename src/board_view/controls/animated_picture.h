@@ -11,7 +11,6 @@
 #include <QString>
 #include <QTimer>
 #include <QWidget>
-
 #include <functional>
 #include <optional>
 #include <vector>

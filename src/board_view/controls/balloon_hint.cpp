@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
-
 #include <algorithm>
 
 #include "board_view/fonts.h"
@@ -161,8 +160,8 @@ void BalloonHint::paintEvent(QPaintEvent*) {
 
   p.setPen(m_text);
   p.setFont(font());
-  p.drawText(body.adjusted(kPadding, kPadding, -kPadding, -kPadding), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignVCenter,
-             m_textValue);
+  p.drawText(body.adjusted(kPadding, kPadding, -kPadding, -kPadding),
+             Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignVCenter, m_textValue);
 }
 
 }  // namespace quarnel::board_view

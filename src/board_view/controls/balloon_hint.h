@@ -59,7 +59,7 @@ class BalloonHint : public QWidget {
   QString m_textValue;
   QList<QPointer<QWidget>> m_roots;
   QPointer<QWidget> m_owner;  // the widget whose hint is shown
-  bool m_arrowUp = true;  // arrow on the top edge, pointing up
+  bool m_arrowUp = true;      // arrow on the top edge, pointing up
   int m_arrowX = 0;
   QTimer m_hideTimer;
 };

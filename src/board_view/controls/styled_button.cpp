@@ -4,13 +4,12 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-
 #include <algorithm>
 
 namespace quarnel::board_view {
 
 ButtonColors ButtonColorsOf(const ColorScheme& scheme) {
-  return {ToQColor(scheme.buttonFace),  ToQColor(scheme.buttonText),  ToQColor(scheme.buttonHot),
+  return {ToQColor(scheme.buttonFace),    ToQColor(scheme.buttonText),  ToQColor(scheme.buttonHot),
           ToQColor(scheme.buttonHotText), ToQColor(scheme.buttonLight), ToQColor(scheme.buttonShadow)};
 }
 

@@ -1,7 +1,6 @@
 #include "board_view/controls/text_fader.h"
 
 #include <QPainter>
-
 #include <algorithm>
 
 namespace quarnel::board_view {
