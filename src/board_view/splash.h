@@ -10,9 +10,10 @@
 #include <QImage>
 #include <QPoint>
 #include <QString>
-
 #include <array>
 #include <vector>
+
+#include "board_view/fonts.h"
 
 namespace quarnel::board_view {
 
@@ -49,6 +50,7 @@ struct SplashTexts {
   QString author;    // entry 12
   QString subtitle;  // entry 10, turned 30 degrees
   QString version = QStringLiteral("V 4.0");
+  int charset = kEastEuropeCharset;  // of the language the texts are in
 };
 
 class SplashPainter {
