@@ -31,11 +31,16 @@
 #include "dialogs/form_link.h"
 #include "dialogs/form_opt.h"
 #include "dialogs/form_papa.h"
+#include "dialogs/form_pw.h"
 #include "dialogs/form_quest.h"
+#include "dialogs/form_table.h"
 #include "dialogs/info_pages.h"
 #include "dialogs/options_model.h"
 #include "dialogs/options_target.h"
+#include "files/club.h"
 #include "files/settings.h"
+#include "game/club_tournament.h"
+#include "temp_dir.h"
 #include "words/words.h"
 
 namespace {
@@ -163,6 +168,29 @@ TEST_P(TextFitTest, AboutWindow) {
   for (const QString& line : dialogs::AboutFaderLines()) {
     EXPECT_LE(TextRoom(form.TextFader1->font(), line).width(), form.TextFader1->width()) << line.toStdString();
     EXPECT_LE(bv::CellHeight(form.TextFader1->font()), form.TextFader1->height());
+  }
+}
+
+// ---- the club's windows ------------------------------------------------------------
+
+// The members' table and the welcome dialog for a member and a new player.
+TEST_P(TextFitTest, ClubWindows) {
+  quarnel::testing::TempDir dir;
+  files::ClubLog log;
+  log.table[1] = files::NewPlayerRecord("Anna", "ab");
+  log.table[2] = files::NewPlayerRecord("Вера", "кот");
+  game::ClubTournament club(dir.File("Quarnel.clb"), log);
+  dialogs::TFormPw welcome(club);
+  dialogs::TFormInfo info;
+  dialogs::TFormTable table(club, welcome, info);
+  table.show();
+  ExpectAllFit(table, "club members");
+  table.hide();
+  for (int slot : {2, files::ClubTable::kWorkingSlot}) {
+    welcome.SetGameMode(slot);
+    welcome.show();
+    ExpectAllFit(welcome, "welcome, slot " + std::to_string(slot));
+    welcome.hide();
   }
 }
 
