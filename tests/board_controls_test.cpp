@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QImageWriter>
 #include <QPainter>
 #include <QSignalSpy>
@@ -316,6 +318,76 @@ struct LabelScene {
   }
   QImage Render() { return parent.grab().toImage().convertToFormat(QImage::Format_RGB32); }
 };
+
+// ---- Fonts -----------------------------------------------------------------------
+
+// A height is the character cell, ascent plus descent: the largest pixel size
+// whose cell is not taller, for every face, style and script, and the cell
+// comes within two pixels of the height (never the pixel size itself).
+struct HeightCase {
+  FontFace face;
+  int height;
+  bool bold;
+  bool italic;
+  int charset;
+};
+
+class FontHeightTest : public ::testing::TestWithParam<HeightCase> {};
+
+TEST_P(FontHeightTest, TheCellIsTheHeight) {
+  const HeightCase c = GetParam();
+  const QFont font = FontByHeight(c.face, c.height, c.bold, c.italic, c.charset);
+  EXPECT_EQ(font.families(), CharsetFamilies(c.face, c.charset));
+  EXPECT_EQ(font.bold(), c.bold);
+  EXPECT_EQ(font.italic(), c.italic);
+  const int cell = CellHeight(font);
+  const QFontMetrics metrics(font);
+  EXPECT_GE(cell, metrics.ascent() + metrics.descent());
+  EXPECT_LE(cell, metrics.ascent() + metrics.descent() + 1);
+  // One line takes the cell, as text is laid out.
+  EXPECT_EQ(metrics.boundingRect(QRect(0, 0, 1000, 1000), Qt::AlignLeft | Qt::AlignTop, "Quarnel").height(), cell);
+  EXPECT_LE(cell, c.height);
+  EXPECT_GE(cell, c.height - 2);
+  QFont larger = font;
+  larger.setPixelSize(font.pixelSize() + 1);
+  EXPECT_GT(CellHeight(larger), c.height) << "pixel size " << font.pixelSize() << " is not the largest that fits";
+  // Read as a pixel size the height gives a taller cell: the fault this guards.
+  QFont asPixels = font;
+  asPixels.setPixelSize(c.height);
+  EXPECT_GT(CellHeight(asPixels), c.height);
+}
+
+INSTANTIATE_TEST_SUITE_P(FacesAndScripts, FontHeightTest,
+                         ::testing::Values(HeightCase{FontFace::Comic, 16, false, false, kEastEuropeCharset},
+                                           HeightCase{FontFace::Comic, 16, false, false, kCyrillicCharset},
+                                           HeightCase{FontFace::Comic, 20, true, false, kEastEuropeCharset},
+                                           HeightCase{FontFace::Comic, 20, false, true, kCyrillicCharset},
+                                           HeightCase{FontFace::Comic, 24, false, false, kEastEuropeCharset},
+                                           HeightCase{FontFace::Comic, 24, false, false, kCyrillicCharset},
+                                           HeightCase{FontFace::Comic, 48, false, false, kEastEuropeCharset},
+                                           HeightCase{FontFace::Arial, 44, true, false, kEastEuropeCharset},
+                                           HeightCase{FontFace::Arial, 38, true, false, kCyrillicCharset},
+                                           HeightCase{FontFace::Courier, 15, false, false, kEastEuropeCharset}));
+
+// A size is points at 96 dots per inch: the em square, whatever the cell.
+TEST(FontSizeTest, PointsAreTheEmSquareAt96DotsPerInch) {
+  const std::pair<int, int> cases[] = {{7, 9}, {8, 11}, {10, 13}, {12, 16}, {14, 19}, {18, 24}, {24, 32}, {30, 40}};
+  for (const auto& [points, pixels] : cases) {
+    EXPECT_EQ(FontBySize(FontFace::Comic, points).pixelSize(), pixels) << points;
+    EXPECT_EQ(FontBySize(FontFace::Comic, points, true, false, kCyrillicCharset).pixelSize(), pixels) << points;
+  }
+  EXPECT_EQ(FontBySize(FontFace::Comic, 12, false, false, kCyrillicCharset).families(),
+            CharsetFamilies(FontFace::Comic, kCyrillicCharset));
+}
+
+// The hint window writes in the character set it is given.
+TEST(BalloonHintTest, TheCharsetOrdersTheFamilies) {
+  BalloonHint hint;
+  EXPECT_EQ(hint.font().families(), CharsetFamilies(FontFace::Comic, kEastEuropeCharset));
+  hint.setCharset(kCyrillicCharset);
+  EXPECT_EQ(hint.font(), FontByHeight(FontFace::Comic, 16, false, false, kCyrillicCharset));
+  EXPECT_TRUE(QFontDatabase::writingSystems(hint.font().families().front()).contains(QFontDatabase::Cyrillic));
+}
 
 TEST(NuvLabelWidgetTest, DefaultsAtCreation) {
   TNuvLabel label;

@@ -10,6 +10,7 @@
 #include <QImageWriter>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -736,7 +737,7 @@ TEST_F(ClubDialogTest, DedicationWindowOpensAndCloses) {
     EXPECT_EQ(papa->size(), QSize(360, 500));
     EXPECT_EQ(papa->Label1->text(), Word(355));
     EXPECT_TRUE(papa->Label1->text().contains('\n'));
-    EXPECT_EQ(papa->Label1->font().pixelSize(), 24);
+    EXPECT_EQ(papa->Label1->font(), board_view::FontByHeight(board_view::FontFace::Comic, 24));
     EXPECT_EQ(papa->Label1->geometry(), QRect(5, 410, 350, 77));
     const QPoint places[] = {{40, 230}, {84, 222}, {154, 210}, {237, 222}, {294, 230}};
     const char* names[] = {"GifMama070", "GifMama100", "GifMama130", "GifMama100", "GifMama070"};
@@ -751,11 +752,33 @@ TEST_F(ClubDialogTest, DedicationWindowOpensAndCloses) {
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
+// Its "Ok" button closes the window as Esc does, and the figures stop.
+TEST_F(ClubDialogTest, TheDedicationButtonCloses) {
+  TFormPapa* shown = nullptr;
+  bool figuresStopped = false;
+  WhenShown<TFormPapa>([&](TFormPapa* papa) {
+    shown = papa;
+    ASSERT_NE(papa->Button1, nullptr);
+    EXPECT_TRUE(papa->Button1->isVisible());
+    EXPECT_EQ(papa->Button1->text(), "Ok");
+    // It stands clear of the text and inside the window.
+    EXPECT_FALSE(papa->Button1->geometry().intersects(papa->Label1->geometry()));
+    EXPECT_TRUE(papa->rect().contains(papa->Button1->geometry()));
+    QObject::connect(papa, &QDialog::finished,
+                     [&figuresStopped, papa] { figuresStopped = !papa->RxGIFAn3->isAnimating(); });
+    QTest::mouseClick(papa->Button1, Qt::LeftButton);
+  });
+  ShowDedication(nullptr);
+  EXPECT_NE(shown, nullptr);
+  EXPECT_TRUE(figuresStopped);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
 TEST_F(ClubDialogTest, GermanDedicationUsesASmallerFont) {
   words::ProgramWords().SetLanguage(words::LanguageGerman);
   TFormPapa form;
   form.show();
-  EXPECT_EQ(form.Label1->font().pixelSize(), 22);
+  EXPECT_EQ(form.Label1->font(), board_view::FontByHeight(board_view::FontFace::Comic, 22));
   EXPECT_EQ(form.Label1->text(), Word(355));
   form.close();
   EXPECT_FALSE(form.RxGIFAn3->isAnimating());

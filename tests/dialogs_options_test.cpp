@@ -148,10 +148,11 @@ TEST(OptionsRules, CharsetFamiliesFollowTheScript) {
   if (QFontDatabase::writingSystems(own.front()).contains(QFontDatabase::Latin)) {
     EXPECT_EQ(CharsetFamilies(bv::FontFace::Comic, kEastEuropeCharset), own);
   }
-  const QFont font =
-      WithCharset(bv::FontByHeight(bv::FontFace::Comic, 16, true), bv::FontFace::Comic, kCyrillicCharset);
+  // The height is the cell of the family that comes first for the script.
+  const QFont font = bv::FontByHeight(bv::FontFace::Comic, 16, true, false, kCyrillicCharset);
   EXPECT_EQ(font.families(), cyrillic);
-  EXPECT_EQ(font.pixelSize(), 16);
+  EXPECT_LE(bv::CellHeight(font), 16);
+  EXPECT_GE(bv::CellHeight(font), 14);
   EXPECT_TRUE(font.bold());
 }
 
@@ -556,7 +557,7 @@ TEST_F(OptionsDialogTest, LanguageSwitchRelabelsAtOnce) {
                                                     form.ComboBoxItMax, form.ComboBoxFHod, form.CheckBoxSound,
                                                     form.CheckBoxVoice, form.CheckBoxRain, form.CheckBoxShowTime}) {
     EXPECT_EQ(w->font().families(), cyrillic) << w->metaObject()->className();
-    EXPECT_EQ(w->font().pixelSize(), 16);
+    EXPECT_EQ(w->font(), bv::FontByHeight(bv::FontFace::Comic, 16, false, false, kCyrillicCharset));
   }
   EXPECT_EQ(form.RadioItems[0]->font().families(), cyrillic);  // the items take the group's font
   EXPECT_EQ(form.LabelBoard->font().families(), bv::FontFamilies(bv::FontFace::Comic));

@@ -367,7 +367,11 @@ TEST(MessageWindowTest, ShowsOneOrTwoLines) {
   TFormLink two("Error", "Copied", nullptr);
   two.show();
   EXPECT_TRUE(two.Label2->isVisible());
-  EXPECT_EQ(two.Label2->pos(), QPoint(59, 21));
+  // The second line one character cell below the first.
+  EXPECT_EQ(two.Label2->pos(),
+            QPoint(59, 5 + board_view::CellHeight(board_view::FontByHeight(board_view::FontFace::Comic, 20, true))));
+  EXPECT_GE(two.Label2->y(), 21);
+  EXPECT_LE(two.Label2->geometry().bottom(), two.Button1->y());
   EXPECT_EQ(two.Button1->geometry().topLeft(), QPoint(5, 58));
 }
 

@@ -25,6 +25,7 @@
 #include "board_view/fonts.h"
 #include "board_view/geometry.h"
 #include "board_view/nuv_label.h"
+#include "dialogs/options_model.h"
 #include "words/words.h"
 
 namespace quarnel::app {
@@ -334,8 +335,10 @@ void TForm1::LoadFigureAnimations() {
 void TForm1::LayoutGameScreen() {
   // 1. Fonts.
   const QFont comic = bv::FontBySize(bv::FontFace::Comic, 14);
-  for (bv::TNuvLabel* l : {NuvLabelName, NuvLabelScore, NuvLabelTime, NuvLabelSco1, NuvLabelSco2, NuvLabelMes})
+  for (bv::TNuvLabel* l : {NuvLabelName, NuvLabelScore, NuvLabelTime, NuvLabelSco1, NuvLabelSco2})
     l->SetLabelFont(comic);
+  NuvLabelMes->SetLabelFont(
+      bv::FontBySize(bv::FontFace::Comic, 14, false, false, dialogs::FontCharset(words::ProgramWords().Language())));
 
   // 2. The window's gradient, kept off screen for the pieces under the board
   // and the strip.
@@ -347,7 +350,7 @@ void TForm1::LayoutGameScreen() {
   }
   m_client->SetPicture(m_gameBackground);
 
-  // 3.-5. The board's size, the figures of the piece set, then every place.
+  // 3. The board's size, the figures of the piece set, then every place.
   LoadFigureAnimations();
   bv::LayoutInput in;
   in.theme = m_renderer.Theme();
@@ -371,12 +374,12 @@ void TForm1::LayoutGameScreen() {
   m_layout = bv::ComputeGameScreenLayout(in);
   ApplyLayout();
 
-  // 6. The window under the board and under the strip.
+  // 4. The window under the board and under the strip.
   m_renderer.SetBoardBackground(m_gameBackground.copy(ToRect(m_layout.board)));
   const bv::StripRect& s = m_layout.strip;
   m_renderer.SetStripBackground(m_gameBackground.copy(s.x0, s.y0, s.Width(), s.Height()));
 
-  // 7.-8. The board, then the title over the gradient.
+  // 5. The board, then the title over the gradient.
   RedrawBoard();
   if (m_layout.titleVisible)
     ShowTitlePicture();

@@ -345,13 +345,19 @@ void TForm1::ApplyLanguage() {
   SetCommandButtonFonts();
 }
 
-// German captions are long: the buttons get smaller fonts in German.
+// German captions are long: the buttons get smaller fonts in German. The
+// buttons, the hint window and the message label write in the language's
+// character set, so a caption mixing Latin and Cyrillic is drawn in one font.
 void TForm1::SetCommandButtonFonts() {
-  const bool german = words::ProgramWords().Language() == words::LanguageGerman;
-  const QFont normal = bv::FontBySize(bv::FontFace::Comic, german ? 10 : 12);
-  const QFont hot = bv::FontBySize(bv::FontFace::Comic, german ? 10 : 14);
+  const int language = words::ProgramWords().Language();
+  const bool german = language == words::LanguageGerman;
+  const int charset = dialogs::FontCharset(language);
+  const QFont normal = bv::FontBySize(bv::FontFace::Comic, german ? 10 : 12, false, false, charset);
+  const QFont hot = bv::FontBySize(bv::FontFace::Comic, german ? 10 : 14, false, false, charset);
   for (bv::StyledButton* b : CButtons) b->setFonts(normal, hot);
   CButtonNo->setFonts(normal, hot);
+  Hint->setCharset(charset);
+  NuvLabelMes->SetLabelFont(bv::FontBySize(bv::FontFace::Comic, 14, false, false, charset));
 }
 
 void TForm1::ApplyColorScheme() {

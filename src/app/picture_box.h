@@ -1,5 +1,5 @@
-// A windowless picture control, the counterpart of the image controls of
-// the original form: it paints one picture at its top-left corner with the
+// A windowless picture control for the main window's pictures (board,
+// strip, title, icons): it paints one picture at its top-left corner with the
 // picture's own transparency over whatever lies under it, and reports the
 // mouse (the board image needs press, move and release; icons need clicks).
 #pragma once

@@ -15,6 +15,7 @@
 #include "board_view/scene_pictures.h"
 #include "board_view/sound_board.h"
 #include "board_view/splash.h"
+#include "dialogs/options_model.h"
 #include "words/words.h"
 
 namespace quarnel::app {
@@ -151,6 +152,7 @@ void TForm1::DrawSplash(bool first) {
     texts.date = Word(0);
     texts.author = Word(12);
     texts.subtitle = Word(10);
+    texts.charset = dialogs::FontCharset(words::ProgramWords().Language());
     std::array<QImage, 4> sprites;
     for (std::size_t i = 0; i < sprites.size(); ++i) sprites[i] = bv::BuiltinPicture(asset_names::kSplashSprites[i]);
     m_splash = std::make_unique<bv::SplashPainter>(texts, sprites, bv::BuiltinPicture(asset_names::kLogo));

@@ -286,8 +286,9 @@ void TNuvLabel::changeEvent(QEvent* event) {
 
 void TNuvLabel::paintEvent(QPaintEvent*) {
   refit();
-  // The caption is drawn without smoothing: the original clips to the text
-  // outline as a pixel region, so every pixel is one of the three colours.
+  // The caption is drawn without smoothing: the label clips to the text
+  // outline as a pixel region, so every pixel is one of the three colours
+  // and the caption's edge stays sharp on any background.
   QFont font = this->font();
   font.setStyleStrategy(QFont::NoAntialias);
   const QFontMetrics metrics(font);

@@ -130,7 +130,7 @@ void SplashPainter::DrawFirst() {
   DrawPanel(p, QRect(QPoint(kSplashPathLeft + sprite.width() + 4, kSplashPathTop + sprite.height() + 4),
                      QPoint(kSplashPathRight - 5, kSplashPathBottom - 5)));
 
-  p.setFont(FontByHeight(FontFace::Comic, 24));
+  p.setFont(FontByHeight(FontFace::Comic, 24, false, false, m_texts.charset));
   p.setPen(QColor(255, 0, 0));
   DrawCentred(p, m_texts.date, 155, 745, 282);
   p.setPen(QColor(0, 0, 255));
@@ -140,7 +140,7 @@ void SplashPainter::DrawFirst() {
 
   // The subtitle rises at 30 degrees from its top-left corner.
   p.save();
-  p.setFont(FontByHeight(FontFace::Comic, 20, false, true));
+  p.setFont(FontByHeight(FontFace::Comic, 20, false, true, m_texts.charset));
   p.setPen(QColor(255, 255, 0));
   p.translate(500, 350);
   p.rotate(-30);

@@ -13,6 +13,8 @@
 #include <array>
 #include <vector>
 
+#include "board_view/fonts.h"
+
 namespace quarnel::board_view {
 
 inline constexpr int kSplashWidth = 900;
@@ -48,6 +50,7 @@ struct SplashTexts {
   QString author;    // entry 12
   QString subtitle;  // entry 10, turned 30 degrees
   QString version = QStringLiteral("V 4.0");
+  int charset = kEastEuropeCharset;  // of the language the texts are in
 };
 
 class SplashPainter {

@@ -13,6 +13,7 @@
 #include "board_view/fonts.h"
 #include "board_view/nuv_label.h"
 #include "dialogs/form_link.h"
+#include "dialogs/options_model.h"
 #include "words/words.h"
 
 namespace quarnel::dialogs {
@@ -120,21 +121,23 @@ void TFormInfo::layoutPage() {
   m_layout = BuildInfoPage(m_page, m_scorePlayer, sources);
   const board_view::ColorScheme& scheme = board_view::ActiveColorScheme();
 
-  // 1-3. Fonts, caption and colours.
+  // 1. Fonts, caption and colours.
   const QFont buttonFont = FontByHeight(FontFace::Comic, 24);
   CButton1->setFonts(buttonFont, buttonFont);
   CButton1->applyScheme(scheme);
   setWindowTitle(Q(m_layout.caption));
   for (auto* label : {NuvLabel1, NuvLabel2}) label->SetFontColor(board_view::ToQColor(scheme.labelText));
 
-  // 4. Titles, animation, table and button by page.
+  // 2. Titles, animation, table and button by page.
   setClientSize(kInfoClientWidth, m_layout.clientHeight);
   const QFont titleFont = FontBySize(FontFace::Comic, m_layout.titleSize);
   NuvLabel1->SetLabelFont(titleFont);
   NuvLabel1->SetCaption(Q(m_layout.title1));
   NuvLabel1->setGeometry(kTitleLeft, m_layout.title1Top, m_layout.titleWidth, QFontMetrics(titleFont).height() + 4);
   NuvLabel1->show();
-  NuvLabel2->SetLabelFont(titleFont);
+  // The second title carries the language's character set.
+  NuvLabel2->SetLabelFont(
+      FontBySize(FontFace::Comic, m_layout.titleSize, false, false, FontCharset(words::ProgramWords().Language())));
   NuvLabel2->SetCaption(Q(m_layout.title2));
   NuvLabel2->setGeometry(kTitleLeft, m_layout.title2Top, m_layout.titleWidth, QFontMetrics(titleFont).height() + 4);
   NuvLabel2->setVisible(!m_layout.title2.empty());
@@ -154,7 +157,7 @@ void TFormInfo::layoutPage() {
   }
   RxGIFAn1->move(m_layout.animationLeft, m_layout.animationTop);
 
-  // 5-6. The table picture.
+  // 3. The table picture.
   m_picture = RenderInfoTable(m_layout, board_view::ActiveColorSchemeIndex());
   Image1->setPixmap(QPixmap::fromImage(m_picture));
   Image1->setGeometry(kTableLeft, m_layout.tableTop, kInfoTableWidth, kInfoTableHeight);

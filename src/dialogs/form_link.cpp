@@ -8,12 +8,15 @@
 #include <algorithm>
 
 #include "board_view/fonts.h"
+#include "dialogs/options_model.h"
+#include "words/words.h"
 
 namespace quarnel::dialogs {
 
 namespace {
 constexpr int kLabelLeft = 59;
 constexpr int kClientHeight = 90;
+constexpr int kFirstLineTop = 5;
 }  // namespace
 
 int MessageWindowWidth(int longestLineWidth) {
@@ -24,7 +27,10 @@ int MessageWindowWidth(int longestLineWidth) {
 TFormLink::TFormLink(const QString& line1, const QString& line2, QWidget* parent) : ProgramDialog(parent) {
   setGradientBackground(false);
   setWindowTitle(QStringLiteral("Attention"));
-  const QFont font = board_view::FontByHeight(board_view::FontFace::Comic, 20, true);
+  // Texts in the language's character set, so that a line mixing Latin and
+  // Cyrillic is drawn in one font.
+  const QFont font = board_view::FontByHeight(board_view::FontFace::Comic, 20, true, false,
+                                              FontCharset(words::ProgramWords().Language()));
 
   Image1 = new QLabel(this);
   Image1->setGeometry(5, 5, 48, 48);
@@ -42,9 +48,11 @@ TFormLink::TFormLink(const QString& line1, const QString& line2, QWidget* parent
   // 2. An empty line leaves its label hidden.
   Label1 = new QLabel(line1, this);
   Label2 = new QLabel(line2, this);
-  const int lineHeight = metrics.height();
-  Label1->setGeometry(kLabelLeft, 5, clientWidth - kLabelLeft - 5, lineHeight);
-  Label2->setGeometry(kLabelLeft, 21, clientWidth - kLabelLeft - 5, lineHeight);
+  // The second line starts one cell below the first: closer, a descender of
+  // the first would meet an ascender or accent of the second.
+  const int lineHeight = board_view::CellHeight(font);
+  Label1->setGeometry(kLabelLeft, kFirstLineTop, clientWidth - kLabelLeft - 5, lineHeight);
+  Label2->setGeometry(kLabelLeft, kFirstLineTop + lineHeight, clientWidth - kLabelLeft - 5, lineHeight);
   for (QLabel* label : {Label1, Label2}) {
     label->setFont(font);
     label->setVisible(!label->text().isEmpty());

@@ -203,7 +203,7 @@ void TFormOpt::FormShow() {
 // character set; the other labels keep the face's own order of families.
 void TFormOpt::ApplyFonts() {
   const QFont plain = bv::FontByHeight(bv::FontFace::Comic, kListFontHeight);
-  const QFont scripted = WithCharset(plain, bv::FontFace::Comic, m_charset);
+  const QFont scripted = bv::FontByHeight(bv::FontFace::Comic, kListFontHeight, false, false, m_charset);
   for (QWidget* w : std::initializer_list<QWidget*>{ComboBoxBoard, RadioGroup1, ComboBoxLang, LabelItMax, ComboBoxTema,
                                                     LabelFHod, ComboBoxItMax, ComboBoxFHod, CheckBoxSound,
                                                     CheckBoxVoice, CheckBoxRain, CheckBoxShowTime}) {

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QShowEvent>
 
 #include "board_view/asset_store.h"
@@ -15,6 +16,9 @@ namespace {
 
 constexpr int kClientWidth = 360;
 constexpr int kClientHeight = 500;
+// The button stands on the dark ground between the figures and the text.
+const QRect kButtonPlace(130, 360, 100, 32);
+constexpr int kButtonFontHeight = 20;
 
 struct Figure {
   int left;
@@ -50,6 +54,11 @@ TFormPapa::TFormPapa(QWidget* parent) : ProgramDialog(parent) {
   QPalette text = Label1->palette();
   text.setColor(QPalette::WindowText, QColor(196, 90, 8));
   Label1->setPalette(text);
+
+  Button1 = new QPushButton(QStringLiteral("Ok"), this);
+  Button1->setGeometry(kButtonPlace);
+  Button1->setFont(board_view::FontByHeight(board_view::FontFace::Comic, kButtonFontHeight));
+  connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
   setClientSize(kClientWidth, kClientHeight);
 }
 

@@ -1,6 +1,6 @@
 // The dedication window: a picture with five small animated figures and the
 // dedication text below them. It is made for each showing and closed with
-// Esc or its close box.
+// its "Ok" button, Esc or its close box.
 #pragma once
 
 #include <QImage>
@@ -9,6 +9,7 @@
 #include "dialogs/program_dialog.h"
 
 class QLabel;
+class QPushButton;
 
 namespace quarnel::board_view {
 class AnimatedPicture;
@@ -25,6 +26,7 @@ class TFormPapa : public ProgramDialog {
   explicit TFormPapa(QWidget* parent = nullptr);
 
   QLabel* Label1 = nullptr;
+  QPushButton* Button1 = nullptr;
   board_view::AnimatedPicture* RxGIFAn1 = nullptr;
   board_view::AnimatedPicture* RxGIFAn2 = nullptr;
   board_view::AnimatedPicture* RxGIFAn3 = nullptr;

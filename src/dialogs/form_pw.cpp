@@ -140,7 +140,7 @@ void TFormPw::prepareTournament() {
   setClientSize(kClientWidth, kTournamentHeight);
   (newPlayer ? Edit1 : Edit2)->setFocus();
 
-  // 5. Nothing confirmed yet.
+  // 4. Nothing confirmed yet.
   m_startConfirmed = false;
   centreOn();
 }
@@ -153,12 +153,12 @@ void TFormPw::ok() {
     refuse(verdict);
     return;
   }
-  // 4. A new player waits in the working slot until the first game counts.
+  // A new player waits in the working slot until the first game counts.
   const std::string name = files::FirstChars(input.name, kClubNameLength);
   if (m_gameMode == files::ClubTable::kWorkingSlot) {
     m_club.EnterNewPlayer(name, files::FirstChars(input.password, kClubPasswordLength));
   }
-  // 5-6. The names of the game; the dialog closes with the start confirmed.
+  // The names of the game; the dialog closes with the start confirmed.
   m_opponentName = words::WordText(kComputerNameEntry);
   m_ownName = name;
   m_lastPlayerName = name;

@@ -11,6 +11,7 @@
 #include "board_view/fonts.h"
 #include "board_view/geometry.h"
 #include "board_view/nuv_label.h"
+#include "dialogs/options_model.h"
 #include "words/words.h"
 
 namespace quarnel::dialogs {
@@ -128,8 +129,9 @@ void TFormQuest::layoutMessage() {
   const QuestTexts texts = QuestMessageTexts(m_messageId, m_topScore, m_topPlace);
   const auto& scheme = board_view::ActiveColorScheme();
 
-  // 1. Fonts and caption.
-  const QFont font24 = FontByHeight(FontFace::Comic, 24);
+  // 1. Fonts in the language's character set, and the caption.
+  const int charset = FontCharset(words::ProgramWords().Language());
+  const QFont font24 = FontByHeight(FontFace::Comic, 24, false, false, charset);
   CButton1->setFonts(font24, font24);
   CButton2->setFonts(font24, font24);
   Label1->setFont(font24);
@@ -153,7 +155,7 @@ void TFormQuest::layoutMessage() {
     case QuestKind::Result: {
       setClientSize(470, 130);
       animationAt = {5, 35};
-      NuvLabel1->SetLabelFont(FontBySize(FontFace::Comic, 24));
+      NuvLabel1->SetLabelFont(FontBySize(FontFace::Comic, 24, false, false, charset));
       NuvLabel1->SetCaption(texts.first);
       NuvLabel1->setGeometry(120, 15, 330, NuvLabel1->fontMetrics().height() + 4);
       NuvLabel1->show();
@@ -168,7 +170,7 @@ void TFormQuest::layoutMessage() {
     case QuestKind::Top10: {
       setClientSize(560, 150);
       animationAt = {10, 10};
-      const QFont font16 = FontBySize(FontFace::Comic, 16);
+      const QFont font16 = FontBySize(FontFace::Comic, 16, false, false, charset);
       NuvLabel1->SetLabelFont(font16);
       NuvLabel2->SetLabelFont(font16);
       NuvLabel1->SetCaption(texts.first);

@@ -19,6 +19,7 @@ constexpr int kArrowHeight = 12;
 constexpr int kArrowHalfWidth = 8;
 constexpr int kRadius = 8;
 constexpr int kMaxTextWidth = 320;
+constexpr int kFontHeight = 16;
 
 }  // namespace
 
@@ -27,10 +28,14 @@ BalloonHint::BalloonHint(QWidget* parent)
   setAttribute(Qt::WA_TranslucentBackground);
   setAttribute(Qt::WA_ShowWithoutActivating);
   setFocusPolicy(Qt::NoFocus);
-  setFont(FontByHeight(FontFace::Comic, 16));
+  setCharset(kEastEuropeCharset);
   applyScheme(ColorSchemeAt(0));
   m_hideTimer.setSingleShot(true);
   connect(&m_hideTimer, &QTimer::timeout, this, &BalloonHint::hideHint);
+}
+
+void BalloonHint::setCharset(int charset) {
+  setFont(FontByHeight(FontFace::Comic, kFontHeight, false, false, charset));
 }
 
 void BalloonHint::setColors(const QColor& arrow, const QColor& arrowBack, const QColor& back, const QColor& border) {

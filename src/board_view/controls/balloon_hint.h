@@ -25,6 +25,8 @@ class BalloonHint : public QWidget {
   void setTextColor(const QColor& colour);
   // Arrow, arrow background, background and border (also the font colour).
   void applyScheme(const ColorScheme& scheme);
+  // The character set the hints are written in (see fonts.h).
+  void setCharset(int charset);
 
   QColor arrowColor() const { return m_arrow; }
   QColor arrowBackColor() const { return m_arrowBack; }
