@@ -414,6 +414,8 @@ void GameController::FinishGame() {
     m_mode = ModeOf(club.newGameMode);
     if (club.writeError) m_view.FileWriteFailed(club.writeError->path);
   }
+  if (m_network && playedMode == Mode::NewPlayer && m_hooks.networkTournamentResult)
+    m_hooks.networkTournamentResult(m_result);
   // The announcement.
   if (cameAs == Result::ThreeCourses) Ask(msg::ThreeCourses);
   const int message = m_result == Result::Lost ? msg::Lost : m_result == Result::Won ? msg::Won : msg::Drawn;
@@ -424,7 +426,14 @@ void GameController::FinishGame() {
     m_view.AnnounceTop10(club.top.in, club.cycleScore, club.top.place);
     if (m_hooks.worldTopTen) m_hooks.worldTopTen(club.cycleScore);
   }
-  if (m_resultAnswer == 2) LeaveGameScene();
+  if (m_resultAnswer == 2) {
+    LeaveGameScene();
+  } else if (m_network) {
+    // The players may still talk and save the final position.
+    Commands after = m_commands;
+    after.save = after.toMenu = true;
+    SetCommands(after);
+  }
 }
 
 void GameController::LeaveGameScene() {
@@ -452,9 +461,15 @@ void GameController::ReturnToMenu() {
   LeaveGameScene();
 }
 
-// A tournament game left while in play costs the member their place.
+// A tournament game left while in play costs the member their place; a
+// network tournament game left so counts as lost.
 void GameController::Abandon() {
-  if (!InPlay() || !m_club || m_network) return;
+  if (!InPlay()) return;
+  if (m_network) {
+    if (m_mode == Mode::NewPlayer && m_hooks.networkTournamentResult) m_hooks.networkTournamentResult(Result::Lost);
+    return;
+  }
+  if (!m_club) return;
   if (auto error = m_club->Abandon(ModeNumber(m_mode))) m_view.FileWriteFailed(error->path);
 }
 

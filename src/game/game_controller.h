@@ -44,6 +44,9 @@ class GameController : private OpponentListener {
     // A local tournament cycle is complete: its score goes to the World Top
     // Ten window.
     std::function<void(int cycleScore)> worldTopTen;
+    // A network tournament game is over (or abandoned, as lost): its result
+    // goes into the network games history.
+    std::function<void(Result result)> networkTournamentResult;
   };
 
   // `computer` plays side 1 in local games.

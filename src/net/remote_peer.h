@@ -1,0 +1,41 @@
+// A person at another copy of the program as the game's opponent: what the
+// local player does goes out over the connection as the peer protocol's
+// messages, and what arrives comes back to the game controller, which
+// checks it before it touches the board.
+#pragma once
+
+#include <QObject>
+
+#include "game/opponent.h"
+#include "net/peer_connection.h"
+
+namespace quarnel::net {
+
+class RemotePeer : public QObject, public game::Opponent {
+  Q_OBJECT
+
+ public:
+  // The connection must outlive this object.
+  explicit RemotePeer(PeerConnection& connection, QObject* parent = nullptr);
+
+  bool IsRemote() const override { return true; }
+  void YourTurn(const game::TurnRequest&) override {}  // a person's legs come unasked
+  void LocalLeg(const rules::Move& leg, bool turnOver) override;
+  void LocalTime(double total) override;
+  void LocalSurrendered() override;
+  void LocalTimeUp() override;
+  void LocalOffersDraw() override;
+  void LocalAnswersDraw(bool accepted) override;
+  void LocalChat(const std::string& line) override;
+  // The game is over: the connection stays up for the chat until the
+  // player leaves.
+  void Stop() override {}
+  void PlayerLeft() override;
+
+ private:
+  void Received(const PeerEvent& event);
+
+  PeerConnection& m_connection;
+};
+
+}  // namespace quarnel::net

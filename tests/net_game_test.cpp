@@ -1,0 +1,282 @@
+// Two game controllers, each with its own connection, playing each other
+// over loopback; and a hostile program talking to one of them.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QTest>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "files/history_logs.h"
+#include "game/game_controller.h"
+#include "game_fakes.h"
+#include "net/peer_connection.h"
+#include "net/remote_peer.h"
+#include "qt_environment.h"
+#include "temp_dir.h"
+
+namespace {
+
+using namespace quarnel;
+using game::GameController;
+using game::Result;
+using game::Side;
+
+// One copy of the program as far as the game goes: its controller, its
+// connection and the network history it keeps.
+struct Copy {
+  explicit Copy(std::string name) : name(std::move(name)) {
+    EXPECT_FALSE(files::SaveNetLog(files::NetLog{}, netPath));
+    game.GameHooks().networkTournamentResult = [this](Result r) {
+      EXPECT_FALSE(files::WriteNetLog(netLog, netPath, {"15.12.2026", this->name, game.OpponentName(), int(r)}));
+    };
+  }
+  std::string name;
+  quarnel::testing::TempDir dir;
+  std::string netPath = dir.File("Quarnel.net");
+  files::NetLog netLog;
+  quarnel::testing::RecordingView view;
+  quarnel::testing::FakeTime time;
+  quarnel::testing::ScriptedOpponent computer;
+  net::PeerConnection connection;
+  net::RemotePeer peer{connection};
+  GameController game{view, computer, time};
+};
+
+// Board cell codes as the other copy sees them: turned by half a turn, the
+// sides swapped.
+rules::Board AsTheOtherSeesIt(const rules::Board& b) {
+  rules::Board turned = rules::Board::Empty();
+  for (int r = rules::kFirstRow; r <= rules::kLastRow; ++r)
+    for (int c = rules::kFirstRow; c <= rules::kLastRow; ++c) {
+      const int code = b.at(r, c);
+      const int swapped = code == 1 ? 2 : code == 2 ? 1 : code == 3 ? 4 : code == 4 ? 3 : code;
+      turned.at(13 - r, 13 - c) = static_cast<std::uint8_t>(swapped);
+    }
+  return turned;
+}
+
+struct Match {
+  Copy server{"Sam"}, client{"Cleo"};
+
+  // Connects the two copies and starts a game of `mode` on both.
+  void Start(game::Mode mode = game::Mode::NewPlayer) {
+    ASSERT_TRUE(server.connection.Listen(0, server.name));
+    QSignalSpy serverReady(&server.connection, &net::PeerConnection::handshakeDone);
+    QSignalSpy clientReady(&client.connection, &net::PeerConnection::handshakeDone);
+    client.connection.Connect("127.0.0.1", server.connection.Port(), client.name);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return serverReady.count() == 1 && clientReady.count() == 1; }, 5000));
+    EXPECT_EQ(serverReady.at(0).at(0).toString(), "Cleo");
+    EXPECT_EQ(clientReady.at(0).at(0).toString(), "Sam");
+    server.game.SetNames(server.name, server.connection.OpponentName());
+    client.game.SetNames(client.name, client.connection.OpponentName());
+    server.game.StartNetworkGame(mode, server.peer, Side::Player);
+    client.game.StartNetworkGame(mode, client.peer, Side::Opponent);
+  }
+
+  // Lets the messages arrive and the waiting copy's ticks play them.
+  bool Deliver(Copy& to) {
+    return QTest::qWaitFor(
+        [&] {
+          to.game.OpponentTick();
+          return to.game.SideToMove() == Side::Player || to.game.GameResult() != Result::InPlay;
+        },
+        5000);
+  }
+
+  void ExpectInStep() {
+    EXPECT_EQ(client.game.Board(), AsTheOtherSeesIt(server.game.Board()));
+    EXPECT_EQ(client.game.MoveList().lines.back(), server.game.MoveList().lines.back());
+  }
+};
+
+// Prefers a capture that goes on (so that several legs leave at once), then
+// the first legal leg.
+rules::Move ChooseLeg(const rules::Board& board, const rules::Movable& movable) {
+  std::optional<rules::Move> first, continuing;
+  rules::ForEachLeg(board, movable, 2, [&](int, const rules::Move& m) {
+    if (!first) first = m;
+    rules::Board after = board;
+    rules::ApplyLeg(after, m);
+    rules::Movable next;
+    if (m.IsJump() && rules::MustContinueCapture(after, 2, m.toRow, m.toCol, next)) continuing = m;
+    return true;
+  });
+  return continuing ? *continuing : *first;
+}
+
+// Plays the whole turn of the copy to move; true when it was a multi-jump.
+bool PlayTurn(Copy& mover) {
+  int legs = 0;
+  while (mover.game.SideToMove() == Side::Player && mover.game.GameResult() == Result::InPlay) {
+    const rules::Move leg = ChooseLeg(mover.game.Board(), mover.game.Movable());
+    EXPECT_NE(mover.game.DropPiece(leg.fromRow, leg.fromCol, leg.toRow, leg.toCol), GameController::Drop::Illegal);
+    ++legs;
+  }
+  return legs > 1;
+}
+
+TEST(NetworkGame, TwoCopiesPlayAWholeTournamentGameOverLoopback) {
+  Match m;
+  m.Start();
+  bool sawMultiJump = false;
+  bool chatted = false, drawRefused = false;
+  for (int turn = 0; turn < 300; ++turn) {
+    Copy& mover = turn % 2 == 0 ? m.server : m.client;
+    Copy& other = turn % 2 == 0 ? m.client : m.server;
+    if (mover.game.GameResult() != Result::InPlay) break;
+    mover.time.Advance(2 + turn % 3);
+    sawMultiJump |= PlayTurn(mover);
+    if (mover.game.GameResult() != Result::InPlay) {
+      // The last turn ended it here; the other copy sees the same end.
+      ASSERT_TRUE(m.Deliver(other));
+      break;
+    }
+    ASSERT_TRUE(m.Deliver(other)) << "turn " << turn;
+    m.ExpectInStep();
+    if (turn == 3) {
+      // The mover's thinking time arrived with its leg.
+      EXPECT_EQ(game::TimeText(other.game.OpponentTime().total), game::TimeText(mover.game.PlayerTime().total));
+      EXPECT_GT(other.game.OpponentTime().total, 0);
+    }
+    if (turn == 4 && !chatted) {
+      m.server.game.Chat("hello & #1");
+      m.client.game.Chat("hi");
+      // Each copy shows its own line as side 2's and the other's as side 1's.
+      using Lines = std::vector<std::pair<int, std::string>>;
+      ASSERT_TRUE(
+          QTest::qWaitFor([&] { return m.client.view.chat.size() == 2 && m.server.view.chat.size() == 2; }, 5000));
+      EXPECT_EQ(m.server.view.chat, (Lines{{2, "hello & #1"}, {1, "hi"}}));
+      EXPECT_EQ(m.client.view.chat, (Lines{{2, "hi"}, {1, "hello & #1"}}));
+      chatted = true;
+    }
+    if (turn == 6 && !drawRefused) {
+      // The copy to move offers; the other refuses.
+      other.view.answers = {1};     // "You wish to offer a drawn game?" yes
+      mover.view.answers = {2, 1};  // "You agree a drawn game?" no; then the refusal's message
+      other.game.Draw();
+      ASSERT_TRUE(other.game.DrawOfferPending());
+      ASSERT_TRUE(QTest::qWaitFor([&] { return !other.game.DrawOfferPending(); }, 5000));
+      EXPECT_EQ(mover.game.GameResult(), Result::InPlay);
+      EXPECT_EQ(other.view.asked.back(), game::msg::OpponentRefused);
+      drawRefused = true;
+    }
+  }
+  EXPECT_TRUE(sawMultiJump);
+  EXPECT_TRUE(chatted && drawRefused);
+  const Result s = m.server.game.GameResult(), c = m.client.game.GameResult();
+  ASSERT_NE(s, Result::InPlay);
+  EXPECT_TRUE((s == Result::Won && c == Result::Lost) || (s == Result::Lost && c == Result::Won)) << s << " " << c;
+  // Both histories hold the same pair with the same score, each from its own side.
+  const auto serverLog = files::ReadNetLog(m.server.netPath);
+  const auto clientLog = files::ReadNetLog(m.client.netPath);
+  ASSERT_TRUE(serverLog && clientLog);
+  const files::NetEntry& a = serverLog->entries[0];
+  const files::NetEntry& b = clientLog->entries[0];
+  EXPECT_EQ(files::TrimRight(a.firstName), "Sam");
+  EXPECT_EQ(files::TrimRight(a.secondName), "Cleo");
+  EXPECT_EQ(files::TrimRight(b.firstName), "Cleo");
+  EXPECT_EQ(a.firstWins, b.secondWins);
+  EXPECT_EQ(a.secondWins, b.firstWins);
+  EXPECT_EQ(a.gamesPlayed, 1);
+}
+
+TEST(NetworkGame, ADrawAgreedASurrenderAndALostConnection) {
+  {
+    Match m;
+    m.Start();
+    PlayTurn(m.server);
+    ASSERT_TRUE(m.Deliver(m.client));
+    m.client.view.answers = {1, 1};  // offer; then "Your opponent has agreed"
+    m.server.view.answers = {1, 1};  // agree; then the result
+    m.client.game.Draw();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m.client.game.GameResult() != Result::InPlay; }, 5000));
+    EXPECT_EQ(m.server.game.GameResult(), Result::Drawn);
+    EXPECT_EQ(m.client.game.GameResult(), Result::Drawn);
+    EXPECT_EQ(files::ReadNetLog(m.client.netPath)->entries[0].Draws(), 1);
+  }
+  {
+    Match m;
+    m.Start(game::Mode::Single);
+    m.server.view.answers = {1, 1};
+    m.server.game.Surrender();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m.client.game.GameResult() != Result::InPlay; }, 5000));
+    EXPECT_EQ(m.server.game.GameResult(), Result::Lost);
+    EXPECT_EQ(m.client.game.GameResult(), Result::Won);
+    EXPECT_EQ(m.client.view.asked.front(), game::msg::OpponentSurrendered);
+    EXPECT_TRUE(files::ReadNetLog(m.client.netPath)->entries[0].IsFree());  // a single game leaves no history
+  }
+  {
+    Match m;
+    m.Start();
+    PlayTurn(m.server);
+    ASSERT_TRUE(m.Deliver(m.client));
+    m.client.view.answers = {1};
+    m.client.game.ReturnToMenu();  // the client leaves: the connection goes
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m.server.game.GameResult() != Result::InPlay; }, 5000));
+    EXPECT_EQ(m.server.game.GameResult(), Result::Won);
+    EXPECT_EQ(m.server.view.gone, std::vector<game::GoneReason>{game::GoneReason::Disconnected});
+    // The client counts the game it left as lost.
+    EXPECT_EQ(files::ReadNetLog(m.client.netPath)->entries[0].secondWins, 1);
+  }
+}
+
+// A program that speaks the protocol badly never reaches the board.
+struct HostileCase {
+  const char* name;
+  std::string sent;  // after the handshake, on the server's player's turn or the client's
+  bool afterServersLeg;
+};
+
+class HostilePeer : public ::testing::TestWithParam<HostileCase> {};
+
+TEST_P(HostilePeer, NothingReachesTheBoardAndTheGameEnds) {
+  const HostileCase& c = GetParam();
+  Copy server("Sam");
+  ASSERT_TRUE(server.connection.Listen(0, "Sam"));
+  QSignalSpy ready(&server.connection, &net::PeerConnection::handshakeDone);
+  QTcpSocket evil;
+  evil.connectToHost("127.0.0.1", server.connection.Port());
+  ASSERT_TRUE(evil.waitForConnected(5000));
+  evil.write("nuv2315connect1Evil");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ready.count() == 1; }, 5000));
+  server.game.StartNetworkGame(game::Mode::Single, server.peer, Side::Player);
+
+  // A second program trying to join is turned away and changes nothing.
+  QTcpSocket second;
+  second.connectToHost("127.0.0.1", server.connection.Port());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return second.state() == QAbstractSocket::UnconnectedState; }, 5000));
+  EXPECT_TRUE(server.connection.Connected());
+
+  if (c.afterServersLeg) ASSERT_EQ(server.game.DropPiece(8, 3, 7, 4), GameController::Drop::TurnOver);
+  const rules::Board before = server.game.Board();
+  evil.write(c.sent.data(), static_cast<qint64>(c.sent.size()));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        server.game.OpponentTick();
+        return server.game.GameResult() != Result::InPlay;
+      },
+      5000))
+      << c.name;
+  EXPECT_EQ(server.game.Board(), before) << c.name;
+  EXPECT_EQ(server.game.GameResult(), Result::Won) << c.name;
+  EXPECT_EQ(server.view.gone, std::vector<game::GoneReason>{game::GoneReason::InvalidMessage}) << c.name;
+  EXPECT_FALSE(server.connection.Connected());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return evil.state() == QAbstractSocket::UnconnectedState; }, 5000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, HostilePeer,
+                         ::testing::Values(HostileCase{"IllegalLeg", "hh3546#### #### ####",
+                                                       true},  // (10,5)->(9,6) turned: not a legal leg
+                                           HostileCase{"LegOutOfTurn", "hh3647#### #### ####", false},
+                                           HostileCase{"Garbage", "hq\x01\x02zzzzzzzzzzzzzzzz", true},
+                                           HostileCase{"NotDigits", "hhab12#### #### ####", true},
+                                           HostileCase{"ChatFlood", "s" + std::string(200, 'x'), true},
+                                           HostileCase{"Oversize", std::string(70000, 'h'), true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
