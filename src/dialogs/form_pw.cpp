@@ -1,14 +1,23 @@
 #include "dialogs/form_pw.h"
 
+#include <QGroupBox>
+#include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkInterface>
+#include <QPointer>
+#include <QRadioButton>
 #include <QShowEvent>
+#include <QSignalBlocker>
+#include <QTimer>
 #include <QValidator>
+#include <algorithm>
 
 #include "board_view/color_scheme.h"
 #include "board_view/controls/animated_picture.h"
 #include "board_view/controls/styled_button.h"
 #include "board_view/fonts.h"
+#include "dialogs/network_setup.h"
 #include "files/text.h"
 #include "game/club_tournament.h"
 #include "words/words.h"
@@ -22,7 +31,21 @@ using board_view::FontFace;
 
 constexpr int kClientWidth = 520;
 constexpr int kTournamentHeight = 175;
+constexpr int kNetworkHeight = 240;
 constexpr int kComputerNameEntry = 127;  // "Computer"
+constexpr int kServerClientEntry = 75;   // "Server / Client"
+constexpr int kServerItemEntry = 76;     // "The server creates game"
+constexpr int kClientItemEntry = 77;     // "The client enters game"
+constexpr int kMyAddressesEntry = 68;    // "My IP-addresses"
+constexpr int kWaitingEntry = 78;        // "Expectation of connection of the contender..."
+constexpr int kNoGamesEntry = 79;        // "There are no accessible games"
+constexpr int kServerAddressEntry = 66;  // "Enter IP of server:"
+constexpr int kServerPortEntry = 67;     // "Enter port of a server:"
+constexpr int kServerRole = 1;
+constexpr int kClientRole = 2;
+constexpr int kWatchInterval = 1000;  // ms between two looks for a failed connection
+// The other player's name until the handshake brings it.
+constexpr const char* kUnknownOpponent = "Unknown";
 
 QString Word(int entry) { return QString::fromStdString(words::WordText(entry)); }
 
@@ -36,7 +59,41 @@ class ClubTextValidator : public QValidator {
   }
 };
 
+// A remembered text the field may show again: one that passes the field's
+// own filter (the settings file may hold anything), otherwise nothing.
+QString Restorable(const std::string& last, bool (*passes)(std::string_view)) {
+  return passes(last) ? QString::fromStdString(last) : QString();
+}
+
 }  // namespace
+
+std::array<AddressField, 6> AddressFields(const QStringList& local, const QString& external,
+                                          const QString& externalHint) {
+  std::array<AddressField, 6> fields;
+  std::size_t next = 0;
+  const auto put = [&](const QString& text, const QString& hint) {
+    fields[std::min(next, fields.size() - 1)] = {text, hint, true};
+    ++next;
+  };
+  for (qsizetype i = 0; i < std::min<qsizetype>(local.size(), 6); ++i) put(local[i], QString());
+  put(external, externalHint);
+  put(QStringLiteral("127.0.0.1"), QStringLiteral("Loop"));
+  return fields;
+}
+
+QStringList LocalIpv4Addresses() {
+  QStringList addresses;
+  for (const QNetworkInterface& interface : QNetworkInterface::allInterfaces()) {
+    const auto flags = interface.flags();
+    if (!flags.testFlag(QNetworkInterface::IsUp) || flags.testFlag(QNetworkInterface::IsLoopBack)) continue;
+    for (const QNetworkAddressEntry& entry : interface.addressEntries()) {
+      const QHostAddress ip = entry.ip();
+      if (ip.protocol() != QAbstractSocket::IPv4Protocol || ip.isLoopback()) continue;
+      if (addresses.size() < 6) addresses << ip.toString();
+    }
+  }
+  return addresses;
+}
 
 TFormPw::TFormPw(game::ClubTournament& club, QWidget* parent) : ProgramDialog(parent), m_club(club) {
   RxGIFAn1 = new board_view::AnimatedPicture(this);
@@ -45,11 +102,24 @@ TFormPw::TFormPw(game::ClubTournament& club, QWidget* parent) : ProgramDialog(pa
   Label2 = new QLabel(this);
   Label3 = new QLabel(this);
   Label4 = new QLabel(this);
+  Label5 = new QLabel(this);
   Edit1 = new QLineEdit(this);
   Edit2 = new QLineEdit(this);
   Edit3 = new QLineEdit(this);
   CButton1 = new board_view::StyledButton(QStringLiteral("Ok"), this);
   CButton2 = new board_view::StyledButton(this);
+  CButton3 = new board_view::StyledButton(this);
+  RadioGroup1 = new QGroupBox(this);
+  RadioServer = new QRadioButton(RadioGroup1);
+  RadioClient = new QRadioButton(RadioGroup1);
+  for (std::size_t i = 0; i < EditIP.size(); ++i) {
+    EditIP[i] = new QLineEdit(this);
+    EditIP[i]->setObjectName(QStringLiteral("EditIP%1").arg(i + 1));
+    EditIP[i]->setReadOnly(true);
+    EditIP[i]->setGeometry(5, 110 + 21 * static_cast<int>(i), 105, 20);
+  }
+  Timer1 = new QTimer(this);
+  Timer1->setInterval(kWatchInterval);
 
   Label1->setGeometry(115, 10, 245, 24);
   Edit1->setGeometry(365, 8, 145, 26);
@@ -61,6 +131,14 @@ TFormPw::TFormPw(game::ClubTournament& club, QWidget* parent) : ProgramDialog(pa
   Label4->setAlignment(Qt::AlignCenter);
   CButton1->setGeometry(115, 132, 195, 35);
   CButton2->setGeometry(315, 132, 195, 35);
+  // Below the buttons, for a network game only: the role and the button
+  // that fills the address fields under the animation.
+  Label5->setGeometry(120, 172, 240, 20);
+  RadioGroup1->setGeometry(115, 192, 250, 46);
+  RadioGroup1->setFlat(true);
+  RadioServer->setGeometry(6, 2, 240, 21);
+  RadioClient->setGeometry(6, 24, 240, 21);
+  CButton3->setGeometry(370, 190, 140, 35);
 
   auto* validator = new ClubTextValidator(this);
   for (QLineEdit* edit : {Edit1, Edit2, Edit3}) {
@@ -68,44 +146,77 @@ TFormPw::TFormPw(game::ClubTournament& club, QWidget* parent) : ProgramDialog(pa
     // Enter in any field acts as Ok.
     connect(edit, &QLineEdit::returnPressed, this, &TFormPw::ok);
   }
+  connect(Edit2, &QLineEdit::textChanged, this, &TFormPw::addressEdited);
+  connect(Edit3, &QLineEdit::textChanged, this, &TFormPw::portEdited);
+  connect(RadioServer, &QRadioButton::toggled, this, [this](bool on) {
+    if (on) roleChosen(kServerRole);
+  });
+  connect(RadioClient, &QRadioButton::toggled, this, [this](bool on) {
+    if (on) roleChosen(kClientRole);
+  });
   connect(CButton1, &board_view::StyledButton::activated, this, &TFormPw::ok);
-  connect(CButton2, &board_view::StyledButton::activated, this, &QDialog::reject);
+  connect(CButton2, &board_view::StyledButton::activated, this, &TFormPw::cancel);
+  connect(CButton3, &board_view::StyledButton::activated, this, &TFormPw::showAddresses);
+  connect(Timer1, &QTimer::timeout, this, &TFormPw::timer1Tick);
   setClientSize(kClientWidth, kTournamentHeight);
 }
 
 bool TFormPw::AskTournament(int gameMode) {
   m_gameMode = gameMode;
+  m_network = nullptr;
+  exec();
+  return m_startConfirmed;
+}
+
+bool TFormPw::AskNetwork(int gameMode, NetworkSetup& network) {
+  m_gameMode = gameMode;
+  m_network = &network;
   exec();
   return m_startConfirmed;
 }
 
 void TFormPw::showEvent(QShowEvent* event) {
-  prepareTournament();
+  prepareCommon();
+  if (m_network) {
+    prepareNetwork();
+  } else {
+    prepareTournament();
+  }
+  // Nothing confirmed yet, nothing waited for.
+  m_connecting = false;
+  m_startConfirmed = false;
+  centreOn();
   ProgramDialog::showEvent(event);
 }
 
-// The dialog as a tournament against the computer shows it: the name and two
-// masked password fields, of which a member may use only the first.
-void TFormPw::prepareTournament() {
+// What every kind of game shows alike: caption, texts, fonts and colours; the
+// status line and the address fields hidden; the welcome animation runs; the
+// name of the slot, or the one typed last.
+void TFormPw::prepareCommon() {
   const board_view::ColorScheme& scheme = board_view::ActiveColorScheme();
 
-  // 1. Caption, texts, fonts and colours; the status line hidden; the
-  // welcome animation runs.
   setWindowTitle(Word(62));
   Label1->setText(Word(63));
-  Label2->setText(Word(64));
-  Label3->setText(Word(65));
+  Label5->setText(Word(kServerClientEntry));
+  RadioServer->setText(Word(kServerItemEntry));
+  RadioClient->setText(Word(kClientItemEntry));
   CButton2->setText(Word(44));
+  CButton3->setText(Word(kMyAddressesEntry));
   const QFont labelFont = FontByHeight(FontFace::Comic, 15);
   const QFont buttonFont = FontByHeight(FontFace::Comic, 20);
+  const QFont smallFont = FontByHeight(FontFace::Comic, 14);
   QPalette labels = palette();
   labels.setColor(QPalette::WindowText, board_view::ToQColor(scheme.dialogText));
-  for (QLabel* label : {Label1, Label2, Label3, Label4}) {
+  for (QLabel* label : {Label1, Label2, Label3, Label4, Label5}) {
     label->setFont(labelFont);
     label->setPalette(labels);
   }
   Label4->setFont(FontByHeight(FontFace::Comic, 15, true));
   Label4->hide();
+  for (QRadioButton* item : {RadioServer, RadioClient}) {
+    item->setFont(smallFont);
+    item->setPalette(labels);
+  }
   QPalette edits = palette();
   edits.setColor(QPalette::Base, board_view::ToQColor(scheme.inputBack));
   edits.setColor(QPalette::Text, board_view::ToQColor(scheme.dialogText));
@@ -113,19 +224,38 @@ void TFormPw::prepareTournament() {
     edit->setFont(labelFont);
     edit->setPalette(edits);
   }
+  for (QLineEdit* edit : EditIP) {
+    edit->setFont(FontByHeight(FontFace::Comic, 13));
+    edit->setPalette(edits);
+    edit->clear();
+    edit->setToolTip(QString());
+    edit->hide();
+  }
   for (board_view::StyledButton* button : {CButton1, CButton2}) {
     button->setFonts(buttonFont, buttonFont);
     button->applyScheme(scheme);
     button->disarm();
   }
+  CButton3->setFonts(labelFont, labelFont);
+  CButton3->applyScheme(scheme);
+  CButton3->disarm();
+  CButton1->setEnabled(true);
+  RadioGroup1->setEnabled(true);
+  Timer1->stop();
   RxGIFAn1->stop();
   if (RxGIFAn1->loadResource(QStringLiteral("GWelcome"))) RxGIFAn1->start();
 
-  // 2. The name of the slot, or the one typed last.
   Edit1->setMaxLength(kNameFieldLength);
   Edit1->setText(QString::fromStdString(InitialName(m_club.Log().table, m_gameMode, m_lastPlayerName)));
+}
 
-  // 3. Passwords of at most five characters, each shown as "#".
+// Against the computer: the name and two masked password fields, of which a
+// member may use only the first.
+void TFormPw::prepareTournament() {
+  Label2->setText(Word(64));
+  Label3->setText(Word(65));
+  for (QWidget* networkOnly : std::initializer_list<QWidget*>{Label5, RadioGroup1, CButton3}) networkOnly->hide();
+  // Passwords of at most five characters, each shown as "#".
   for (QLineEdit* edit : {Edit2, Edit3}) {
     edit->setMaxLength(kClubPasswordLength);
     edit->setEchoMode(QLineEdit::Password);
@@ -136,16 +266,91 @@ void TFormPw::prepareTournament() {
   Edit1->setEnabled(newPlayer);
   Edit2->setEnabled(true);
   Edit3->setEnabled(newPlayer);
+  Label2->setEnabled(true);
   Label3->setEnabled(newPlayer);
   setClientSize(kClientWidth, kTournamentHeight);
   (newPlayer ? Edit1 : Edit2)->setFocus();
+  m_netRole = 0;
+}
 
-  // 4. Nothing confirmed yet.
-  m_startConfirmed = false;
-  centreOn();
+// A network game: the name, the server's address and the port in plain text,
+// the role, and the button for this machine's addresses. The copy starts as
+// the server, which needs no address.
+void TFormPw::prepareNetwork() {
+  Label2->setText(Word(kServerAddressEntry));
+  Label3->setText(Word(kServerPortEntry));
+  for (QWidget* networkOnly : std::initializer_list<QWidget*>{Label5, RadioGroup1, CButton3}) networkOnly->show();
+  for (QLineEdit* edit : {Edit2, Edit3}) {
+    edit->setEchoMode(QLineEdit::Normal);
+    edit->setStyleSheet(QString());
+  }
+  Edit2->setMaxLength(kAddressFieldLength);
+  Edit3->setMaxLength(kPortFieldLength);
+  Edit1->setEnabled(true);
+  Edit3->setEnabled(true);
+  Label3->setEnabled(true);
+  m_clientError = false;
+  {
+    const QSignalBlocker server(RadioServer);
+    const QSignalBlocker client(RadioClient);
+    RadioServer->setChecked(true);
+  }
+  roleChosen(kServerRole);
+  Edit3->setText(Restorable(m_lastPort, IsPortText));
+  setClientSize(kClientWidth, kNetworkHeight);
+  Edit1->setFocus();
+}
+
+// The server needs no address: its field is emptied and disabled. The client
+// starts from the address typed last.
+void TFormPw::roleChosen(int role) {
+  if (!m_network) return;
+  m_netRole = role;
+  const bool client = role == kClientRole;
+  Label2->setEnabled(client);
+  Edit2->setEnabled(client);
+  if (client) {
+    Edit2->setText(Restorable(m_lastAddress, IsAddressText));
+  } else {
+    Edit2->clear();
+  }
+}
+
+// The address field keeps digits and dots only; anything else brings back the
+// address typed last.
+void TFormPw::addressEdited(const QString& text) {
+  if (!m_network) return;
+  if (!IsAddressText(text.toStdString())) {
+    Edit2->setText(Restorable(m_lastAddress, IsAddressText));
+    return;
+  }
+  if (m_netRole == kClientRole && !text.isEmpty()) m_lastAddress = text.toStdString();
+  // A new address makes an old refusal stale; what is being waited for stays.
+  if (!m_connecting) Label4->hide();
+}
+
+// The port field keeps digits only; anything else brings back the port typed
+// last.
+void TFormPw::portEdited(const QString& text) {
+  if (!m_network) return;
+  if (!IsPortText(text.toStdString())) {
+    Edit3->setText(Restorable(m_lastPort, IsPortText));
+    return;
+  }
+  m_lastPort = text.toStdString();
 }
 
 void TFormPw::ok() {
+  // Ok is disabled while waiting, and Enter in a field must not start twice.
+  if (m_connecting) return;
+  if (m_network) {
+    okNetwork();
+  } else {
+    okTournament();
+  }
+}
+
+void TFormPw::okTournament() {
   const WelcomeInput input{m_gameMode, Edit1->text().toStdString(), Edit2->text().toStdString(),
                            Edit3->text().toStdString()};
   const WelcomeVerdict verdict = CheckTournamentEntry(m_club.Log().table, input);
@@ -166,6 +371,63 @@ void TFormPw::ok() {
   accept();
 }
 
+// Checks the name, the client's server address and the port, then listens or
+// connects and waits for the handshake with Ok disabled.
+void TFormPw::okNetwork() {
+  const std::string name = Edit1->text().toStdString();
+  if (files::TrimRight(name).empty()) {
+    refuseNetwork(kIncorrectNameEntry, Edit1);
+    return;
+  }
+  const bool client = m_netRole == kClientRole;
+  const QString address = Edit2->text();
+  if (client && !IsServerAddress(address.toStdString())) {
+    refuseNetwork(kIncorrectAddressEntry, Edit2);
+    return;
+  }
+  const std::optional<quint16> port = ServerPort(Edit3->text().toStdString());
+  if (!port) {
+    refuseNetwork(kIncorrectPortEntry, Edit3);
+    return;
+  }
+
+  m_ownName = files::FirstChars(name, kClubNameLength);
+  m_opponentName = kUnknownOpponent;
+  m_lastPlayerName = m_ownName;
+  m_lastPort = Edit3->text().toStdString();
+  if (client) m_lastAddress = address.toStdString();
+
+  // Waiting begins before the network is asked, so an answer that comes at
+  // once finds the dialog ready for it.
+  m_clientError = false;
+  m_connecting = true;
+  Label4->setText(Word(kWaitingEntry));
+  Label4->show();
+  CButton1->setEnabled(false);
+  // The role stays as it was asked for until the wait ends.
+  RadioGroup1->setEnabled(false);
+  QPointer<TFormPw> self(this);
+  m_network->handshakeDone = [self](const QString& opponentName) {
+    if (self) self->onHandshakeDone(opponentName);
+  };
+  m_network->connectFailed = [self] {
+    if (self) self->onConnectFailed();
+  };
+  const QString ownName = QString::fromStdString(m_ownName);
+  if (!client) {
+    if (!m_network->Listen(*port, ownName) && m_connecting) {
+      // Nothing listens: the port is taken or not ours to use.
+      m_connecting = false;
+      CButton1->setEnabled(true);
+      RadioGroup1->setEnabled(true);
+      refuseNetwork(kIncorrectPortEntry, Edit3);
+    }
+    return;
+  }
+  m_network->Connect(address, *port, ownName);
+  if (m_connecting) Timer1->start();
+}
+
 void TFormPw::refuse(const WelcomeVerdict& verdict) {
   Label4->setText(Word(verdict.messageEntry));
   Label4->show();
@@ -173,8 +435,71 @@ void TFormPw::refuse(const WelcomeVerdict& verdict) {
   field->setFocus();
 }
 
+void TFormPw::refuseNetwork(int messageEntry, QLineEdit* field) {
+  Label4->setText(Word(messageEntry));
+  Label4->show();
+  field->setFocus();
+}
+
+void TFormPw::onHandshakeDone(const QString& opponentName) {
+  if (!m_connecting) return;
+  m_connecting = false;
+  Timer1->stop();
+  m_opponentName = OpponentNameFromPeer(opponentName);
+  m_startConfirmed = true;
+  accept();
+}
+
+// Heard at once, told on the next tick of Timer1, which also lets the
+// connection be stopped outside its own callback.
+void TFormPw::onConnectFailed() {
+  if (m_connecting && m_netRole == kClientRole) m_clientError = true;
+}
+
+void TFormPw::timer1Tick() {
+  if (!m_clientError) return;
+  Timer1->stop();
+  Label4->setText(Word(kNoGamesEntry));
+  Label4->show();
+  // Ok stays disabled: Cancel, then Ok tries again.
+  m_network->Stop();
+}
+
+void TFormPw::cancel() {
+  if (m_connecting) {
+    stopWaiting();
+  } else {
+    reject();
+  }
+}
+
+void TFormPw::stopWaiting() {
+  m_connecting = false;
+  m_clientError = false;
+  Timer1->stop();
+  m_network->Stop();
+  CButton1->setEnabled(true);
+  RadioGroup1->setEnabled(true);
+  Label4->hide();
+}
+
+void TFormPw::showAddresses() {
+  const QStringList local = m_addressSource ? m_addressSource() : LocalIpv4Addresses();
+  // The external address would come from an address-echo service; none is
+  // configured, so its field stays empty and no request leaves the machine.
+  const std::array<AddressField, 6> fields = AddressFields(local, QString(), QString());
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    EditIP[i]->setText(fields[i].text);
+    EditIP[i]->setToolTip(fields[i].hint);
+    EditIP[i]->setCursorPosition(0);
+    EditIP[i]->setVisible(fields[i].shown);
+  }
+}
+
 void TFormPw::done(int result) {
   RxGIFAn1->stop();
+  // Closing while waiting gives up the connection.
+  if (m_connecting) stopWaiting();
   ProgramDialog::done(result);
 }
 

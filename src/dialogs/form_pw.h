@@ -1,19 +1,34 @@
-// The welcome dialog for a tournament against the computer: a member of the
-// club gives their password, a new player gives a name and the password
-// twice. On Ok the input is checked; a refusal is shown in the status line
-// and the dialog stays open with the faulty field focused. A confirmed start
-// leaves the names for the game here and, for a new player, the new record
-// in the club's working slot.
+// The welcome dialog, the entry window of a tournament against the computer
+// and of a network game.
+//
+// Against the computer a member of the club gives their password, a new
+// player gives a name and the password twice. For a network game the player
+// gives a name, chooses to create the game (server) or to join it (client),
+// gives the server's address and the port, and the dialog waits, with Ok
+// disabled, until the other copy has answered the handshake; Cancel gives up
+// waiting, a second Cancel closes. "My IP-addresses" shows this machine's
+// addresses, so that the server's player can tell them to the other player.
+//
+// On Ok the input is checked; a refusal is shown in the status line and the
+// dialog stays open with the faulty field focused. A confirmed start leaves
+// the names for the game here and, for a new player against the computer,
+// the new record in the club's working slot.
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <array>
+#include <functional>
 #include <string>
 
 #include "dialogs/program_dialog.h"
 #include "dialogs/welcome_checks.h"
 
+class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QRadioButton;
+class QTimer;
 
 namespace quarnel::board_view {
 class AnimatedPicture;
@@ -26,6 +41,26 @@ class ClubTournament;
 
 namespace quarnel::dialogs {
 
+class NetworkSetup;
+
+// The texts and hints of the six address fields after "My IP-addresses": the
+// local addresses from the first field on, then the external address, then
+// "127.0.0.1" with the hint "Loop". What does not fit any more goes into the
+// last field, so the last one written is what it shows. Fields not written
+// stay empty and hidden (`shown` false).
+struct AddressField {
+  QString text;
+  QString hint;
+  bool shown = false;
+  friend bool operator==(const AddressField&, const AddressField&) = default;
+};
+std::array<AddressField, 6> AddressFields(const QStringList& local, const QString& external,
+                                          const QString& externalHint);
+
+// The IPv4 addresses of this machine's network interfaces that are up,
+// loopback left out (it is shown on its own).
+QStringList LocalIpv4Addresses();
+
 class TFormPw : public ProgramDialog {
   Q_OBJECT
  public:
@@ -35,6 +70,16 @@ class TFormPw : public ProgramDialog {
   // Shows the dialog modally for tournament mode `gameMode` (1-5 a member,
   // 6 a new player) and tells whether the game may start.
   bool AskTournament(int gameMode);
+  // Shows the dialog modally for a network game, `gameMode` 7 a single game
+  // or 6 a network tournament, and tells whether the game may start: the
+  // handshake with the other copy is then done. The network must outlive the
+  // dialog; the dialog sets its two callbacks each time it starts waiting
+  // and ignores them while it is not waiting.
+  bool AskNetwork(int gameMode, NetworkSetup& network);
+  // Makes the next show a network game over `network`, or (null) a
+  // tournament against the computer. AskNetwork and AskTournament set it.
+  void SetNetwork(NetworkSetup* network) { m_network = network; }
+  bool IsNetworkGame() const { return m_network != nullptr; }
 
   void SetGameMode(int gameMode) { m_gameMode = gameMode; }
   int GameMode() const { return m_gameMode; }
@@ -45,16 +90,38 @@ class TFormPw : public ProgramDialog {
   // The name last typed here, kept in the settings between runs.
   void SetLastPlayerName(const std::string& name) { m_lastPlayerName = name; }
   const std::string& LastPlayerName() const { return m_lastPlayerName; }
+  // The server address and the port text last typed, kept in the settings
+  // between runs.
+  void SetLastAddress(const std::string& address) { m_lastAddress = address; }
+  const std::string& LastAddress() const { return m_lastAddress; }
+  void SetLastPort(const std::string& port) { m_lastPort = port; }
+  const std::string& LastPort() const { return m_lastPort; }
+  // The network role: 1 this copy creates the game (server), 2 it joins
+  // (client). Meaningful after a network game was confirmed.
+  int NetRole() const { return m_netRole; }
+  bool IsServer() const { return m_netRole == 1; }
+  // Between Ok and the handshake (or Cancel, or closing).
+  bool IsConnecting() const { return m_connecting; }
+  // Where "My IP-addresses" takes the local addresses from (tests give
+  // their own); LocalIpv4Addresses unless set.
+  void SetAddressSource(std::function<QStringList()> source) { m_addressSource = std::move(source); }
 
   QLabel* Label1 = nullptr;                      // "Enter your name:"
   QLabel* Label2 = nullptr;                      // "Enter your password:"
   QLabel* Label3 = nullptr;                      // "And still time for check..."
   QLabel* Label4 = nullptr;                      // status line
+  QLabel* Label5 = nullptr;                      // "Server / Client"
   QLineEdit* Edit1 = nullptr;                    // name
-  QLineEdit* Edit2 = nullptr;                    // password
-  QLineEdit* Edit3 = nullptr;                    // password again
+  QLineEdit* Edit2 = nullptr;                    // password, or the server's address
+  QLineEdit* Edit3 = nullptr;                    // password again, or the port
+  QGroupBox* RadioGroup1 = nullptr;              // server or client
+  QRadioButton* RadioServer = nullptr;           // "The server creates game"
+  QRadioButton* RadioClient = nullptr;           // "The client enters game"
+  std::array<QLineEdit*, 6> EditIP{};            // EditIP1-EditIP6, read only
   board_view::StyledButton* CButton1 = nullptr;  // "Ok"
   board_view::StyledButton* CButton2 = nullptr;  // "Cancel"
+  board_view::StyledButton* CButton3 = nullptr;  // "My IP-addresses"
+  QTimer* Timer1 = nullptr;                      // watches a client's failed connection
   board_view::AnimatedPicture* RxGIFAn1 = nullptr;
 
  public slots:
@@ -64,9 +131,23 @@ class TFormPw : public ProgramDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
+  void prepareCommon();
   void prepareTournament();
+  void prepareNetwork();
   void ok();
+  void okTournament();
+  void okNetwork();
   void refuse(const WelcomeVerdict& verdict);
+  void refuseNetwork(int messageEntry, QLineEdit* field);
+  void cancel();
+  void stopWaiting();
+  void roleChosen(int role);
+  void addressEdited(const QString& text);
+  void portEdited(const QString& text);
+  void timer1Tick();
+  void showAddresses();
+  void onHandshakeDone(const QString& opponentName);
+  void onConnectFailed();
 
   game::ClubTournament& m_club;
   int m_gameMode = 6;
@@ -74,6 +155,14 @@ class TFormPw : public ProgramDialog {
   std::string m_ownName;
   std::string m_opponentName;
   std::string m_lastPlayerName;
+
+  NetworkSetup* m_network = nullptr;
+  std::string m_lastAddress;
+  std::string m_lastPort;
+  int m_netRole = 0;
+  bool m_connecting = false;
+  bool m_clientError = false;
+  std::function<QStringList()> m_addressSource;
 };
 
 }  // namespace quarnel::dialogs

@@ -1,5 +1,8 @@
 #include "dialogs/welcome_checks.h"
 
+#include <QList>
+#include <algorithm>
+
 #include "files/cipher.h"
 #include "files/text.h"
 
@@ -33,6 +36,51 @@ WelcomeVerdict CheckTournamentEntry(const files::ClubTable& table, const Welcome
     return {false, kIncorrectPasswordEntry, WelcomeField::Password};
   }
   return {true, 0, WelcomeField::None};
+}
+
+bool IsAddressText(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
+}
+
+bool IsPortText(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool IsServerAddress(std::string_view text) {
+  if (!IsAddressText(text) || std::count(text.begin(), text.end(), '.') != 3) return false;
+  std::size_t start = 0;
+  for (int group = 0; group < 4; ++group) {
+    const std::size_t dot = text.find('.', start);
+    const std::size_t end = dot == std::string_view::npos ? text.size() : dot;
+    if (end - start < 1 || end - start > 3) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+std::optional<quint16> ServerPort(std::string_view text) {
+  if (text.empty() || text.size() > static_cast<std::size_t>(kPortFieldLength) || !IsPortText(text)) return std::nullopt;
+  long value = 0;
+  for (char c : text) value = value * 10 + (c - '0');
+  if (value < 1 || value > 65535) return std::nullopt;
+  return static_cast<quint16>(value);
+}
+
+std::string OpponentNameFromPeer(const QString& received) {
+  QString shown;
+  int count = 0;
+  for (const char32_t code : received.toUcs4()) {
+    if (count == kClubNameLength) break;
+    const bool printable = QChar::isPrint(code) && QChar::category(code) != QChar::Separator_Line &&
+                           QChar::category(code) != QChar::Separator_Paragraph;
+    if (printable) {
+      shown += QString::fromUcs4(&code, 1);
+    } else {
+      shown += QLatin1Char('?');
+    }
+    ++count;
+  }
+  return shown.toStdString();
 }
 
 bool StorableInClubFile(std::string_view utf8) { return files::Cp1251ToUtf8(files::Utf8ToCp1251(utf8)) == utf8; }

@@ -4,6 +4,8 @@
 // window only copies texts in and shows the verdict.
 #pragma once
 
+#include <QString>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +17,13 @@ namespace quarnel::dialogs {
 inline constexpr int kIncorrectNameEntry = 70;      // "Incorrect name!"
 inline constexpr int kPasswordsDifferEntry = 71;    // "Passwords do not coincide!"
 inline constexpr int kIncorrectPasswordEntry = 72;  // "The incorrect password!"
+inline constexpr int kIncorrectAddressEntry = 73;   // "The incorrect IP-address!"
+inline constexpr int kIncorrectPortEntry = 74;      // "Incorrect port!"
+
+// The longest server address ("255.255.255.255") and port text the network
+// fields take.
+inline constexpr int kAddressFieldLength = 15;
+inline constexpr int kPortFieldLength = 9;
 
 // Longest name and password the club keeps; the name field takes twice the
 // name's length, of which only the first ten characters are used.
@@ -62,5 +71,21 @@ WelcomeVerdict CheckTournamentEntry(const files::ClubTable& table, const Welcome
 // Names and passwords with other characters would come back changed (as
 // "?") after the next start, and a member could no longer sign in.
 bool StorableInClubFile(std::string_view utf8);
+
+// The checks of a network game's fields. A server address is four groups of
+// one to three digits between three dots ("192.168.0.1"); the groups' values
+// are left to the connection to refuse.
+bool IsServerAddress(std::string_view text);
+// A port is digits only, from 1 to 65535; anything else is no port.
+std::optional<quint16> ServerPort(std::string_view text);
+// What the network fields keep while typing: digits and dots in the address,
+// digits in the port (the empty text included).
+bool IsAddressText(std::string_view text);
+bool IsPortText(std::string_view text);
+
+// The other player's name as the handshake brought it, made safe to show and
+// keep: at most ten characters, each control or other unprintable character
+// shown as "?".
+std::string OpponentNameFromPeer(const QString& received);
 
 }  // namespace quarnel::dialogs
