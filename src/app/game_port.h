@@ -40,6 +40,8 @@ class GamePort {
   // The player changed an option the game reads (first mover, level,
   // sound, voice); the settings already hold the new values.
   virtual void SettingsChanged() = 0;
+  // The player sent a chat line (Enter in the chat line of a network game).
+  virtual void Chat(const QString& line) = 0;
   // The game's result for the leader figures once it has one: -1 lost,
   // 1 won, 0 draw; nothing (false) while it is still being played.
   virtual bool FinalOutcome(int& outcome) const = 0;

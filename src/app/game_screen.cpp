@@ -40,6 +40,7 @@ constexpr QSize kHandFallbackSize(45, 35);
 constexpr int kProgressBarHeight = 16;
 constexpr int kChatInputHeight = 21;
 constexpr int kChatInputMaxLength = 20;
+constexpr int kChatLinesKept = 500;
 // The command buttons' colour until a scheme colours them: RGB 255,128,128.
 const QColor kButtonStartColour(255, 128, 128);
 constexpr int kLeaderRestFrame = 0;  // a figure plays from one of these frames to the other
@@ -149,6 +150,7 @@ void TForm1::CreateGameScreen() {
   Edit1->setObjectName("Edit1");
   Edit1->setMaxLength(kChatInputMaxLength);
   Edit1->hide();
+  connect(Edit1, &QLineEdit::returnPressed, this, &TForm1::Edit1KeyPress);
 
   m_liftedPiece = new PictureBox(m_client);
   m_liftedPiece->setObjectName("LiftedPiece");
@@ -504,8 +506,20 @@ void TForm1::ShowTurnIndicator(game::Side side) {
   RxGIFAnHand->start();
 }
 
+void TForm1::Edit1KeyPress() {
+  const QString line = Edit1->text();
+  if (line.isEmpty()) return;
+  if (m_game) m_game->Chat(line);
+  Edit1->clear();
+}
+
 void TForm1::AddChatLine(game::Side side, const QString& text) {
   if (text.isEmpty()) return;
+  // The list keeps the newest lines of a long conversation.
+  while (Memo2->count() >= kChatLinesKept) {
+    delete Memo2->takeItem(0);
+    m_chatColours.erase(m_chatColours.begin());
+  }
   const QColor colour =
       bv::SideTextColour(game::SideNumber(side), game::SideNumber(m_shown.playerColour), m_renderer.PieceSet());
   m_chatColours.push_back(colour);

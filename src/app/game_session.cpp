@@ -10,10 +10,13 @@
 #include "board_view/asset_store.h"
 #include "board_view/geometry.h"
 #include "board_view/sound_board.h"
+#include "dialogs/form_info.h"
 #include "dialogs/form_link.h"
+#include "dialogs/network_setup.h"
 #include "dialogs/form_pw.h"
 #include "dialogs/form_quest.h"
 #include "dialogs/form_table.h"
+#include "files/history_logs.h"
 #include "files/saved_game.h"
 #include "files/text.h"
 #include "words/words.h"
@@ -21,6 +24,29 @@
 namespace quarnel::app {
 
 namespace bv = board_view;
+
+// The welcome dialog's view of the session's peer connection.
+class PeerSetup : public dialogs::NetworkSetup {
+ public:
+  explicit PeerSetup(net::PeerConnection& connection) : m_connection(connection) {
+    QObject::connect(&connection, &net::PeerConnection::handshakeDone, &connection, [this](const QString& name) {
+      if (handshakeDone) handshakeDone(name);
+    });
+    QObject::connect(&connection, &net::PeerConnection::connectFailed, &connection, [this] {
+      if (connectFailed) connectFailed();
+    });
+  }
+  bool Listen(quint16 port, const QString& ownName) override {
+    return m_connection.Listen(port, ownName.toStdString());
+  }
+  void Connect(const QString& address, quint16 port, const QString& ownName) override {
+    m_connection.Connect(address, port, ownName.toStdString());
+  }
+  void Stop() override { m_connection.Close(); }
+
+ private:
+  net::PeerConnection& m_connection;
+};
 
 namespace {
 
@@ -62,8 +88,10 @@ GameSession::GameSession(TForm1& form, game::Opponent* computer)
       m_computer(m_search, static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())),
       m_club(std::make_unique<game::ClubTournament>(form.DataFile(TForm1::kClubFile).toStdString(),
                                                     form.ClubLogForUpdate())),
-      m_controller(*this, computer ? *computer : m_computer, m_time) {
+      m_controller(*this, computer ? *computer : m_computer, m_time),
+      m_setup(std::make_unique<PeerSetup>(m_connection)) {
   m_controller.SetClub(m_club.get());
+  m_controller.GameHooks().networkTournamentResult = [this](game::Result r) { RecordNetworkResult(r); };
 }
 
 GameSession::~GameSession() = default;  // the windows go before the club they show
@@ -98,8 +126,49 @@ void GameSession::StartGame(GameKind kind) {
     m_controller.SetNames(m_welcome->OwnName(), m_welcome->OpponentName());
     m_controller.StartGameMode(game::ModeOf(*chosen));
   }
-  // Network games are started by their own windows.
+  if (kind == GameKind::SingleNetwork) StartNetworkGame(game::Mode::Single);
+  if (kind == GameKind::TournamentNetwork) StartNetworkGame(game::Mode::NewPlayer);
 }
+
+dialogs::TFormPw& GameSession::Welcome() {
+  if (!m_welcome) {
+    m_welcome = std::make_unique<dialogs::TFormPw>(*m_club, &m_form);
+    m_members = std::make_unique<dialogs::TFormTable>(*m_club, *m_welcome, m_form.InfoWindow(), &m_form);
+  }
+  return *m_welcome;
+}
+
+// The welcome dialog listens or connects and closes once the two copies
+// have shaken hands; the server's player moves first.
+void GameSession::StartNetworkGame(game::Mode mode) {
+  dialogs::TFormPw& welcome = Welcome();
+  files::Settings& settings = m_form.Settings();
+  welcome.SetLastPlayerName(settings.LastPlayerName);
+  welcome.SetLastAddress(settings.peerAddress);
+  welcome.SetLastPort(settings.peerPort);
+  const bool confirmed = welcome.AskNetwork(game::ModeNumber(mode), *m_setup);
+  settings.LastPlayerName = welcome.LastPlayerName();
+  settings.peerAddress = welcome.LastAddress();
+  settings.peerPort = welcome.LastPort();
+  if (!confirmed || !m_connection.Connected()) {
+    m_connection.Close();
+    return;
+  }
+  m_controller.SetNames(welcome.OwnName(), net::ShownName(m_connection.OpponentName()));
+  m_controller.StartNetworkGame(mode, m_peer, welcome.IsServer() ? game::Side::Player : game::Side::Opponent);
+}
+
+void GameSession::RecordNetworkResult(game::Result result) {
+  // The game's date as its move list's first line gives it.
+  const auto& lines = m_controller.MoveList().lines;
+  const files::NetGame game{lines.empty() ? std::string() : lines.front(), m_controller.OwnName(),
+                            m_controller.OpponentName(), static_cast<int>(result)};
+  const std::string path = m_form.DataFile(TForm1::kNetFile).toStdString();
+  if (auto error = files::WriteNetLog(m_form.NetLogForUpdate(), path, game)) FileWriteFailed(error->path);
+  m_form.InfoWindow().SetNetLog(m_form.NetLog());
+}
+
+void GameSession::Chat(const QString& line) { m_controller.Chat(net::ShownChatLine(line.toStdString())); }
 
 int GameSession::CurrentGameMode() const { return game::ModeNumber(m_controller.GameMode()); }
 
@@ -233,8 +302,14 @@ void GameSession::ChatLine(game::Side side, const std::string& text) {
   m_screen.AddChatLine(side, QString::fromStdString(text));
 }
 
-void GameSession::OpponentGone(game::GoneReason) {
-  // Remote opponents come with network play; the computer never goes.
+void GameSession::OpponentGone(game::GoneReason reason) {
+  // The copy left behind says who broke off; a program that sent something
+  // invalid is named as such.
+  constexpr int kServerInterrupted = 128, kClientInterrupted = 129, kInvalidMessage = 356;
+  int entry = kInvalidMessage;
+  if (reason == game::GoneReason::Disconnected)
+    entry = m_connection.Role() == net::NetRole::Server ? kClientInterrupted : kServerInterrupted;
+  dialogs::ShowMessageWindow(m_screen.DialogParent(), app::Word(entry));
 }
 
 }  // namespace quarnel::app

@@ -14,6 +14,8 @@
 #include "game/computer_opponent.h"
 #include "game/game_controller.h"
 #include "game/threaded_computer.h"
+#include "net/peer_connection.h"
+#include "net/remote_peer.h"
 
 namespace quarnel::dialogs {
 class TFormPw;
@@ -24,6 +26,7 @@ namespace quarnel::app {
 
 class GameScreen;
 class TForm1;
+class PeerSetup;
 
 class GameSession : public GamePort, public game::GameView {
  public:
@@ -61,6 +64,7 @@ class GameSession : public GamePort, public game::GameView {
   bool FinalOutcome(int& outcome) const override;
   void SettingsChanged() override { SyncOptions(); }
   int CurrentGameMode() const override;
+  void Chat(const QString& line) override;
 
   // GameView
   void BoardChanged() override;
@@ -87,8 +91,14 @@ class GameSession : public GamePort, public game::GameView {
 
   // The drag in progress, for tests.
   bool Dragging() const { return m_pickedRow != 0; }
+  // The connection of network games (tests).
+  net::PeerConnection& Connection() { return m_connection; }
 
  private:
+  dialogs::TFormPw& Welcome();
+  void StartNetworkGame(game::Mode mode);
+  void RecordNetworkResult(game::Result result);
+
   TForm1& m_form;
   GameScreen& m_screen;
   game::SystemTime m_time;
@@ -96,6 +106,10 @@ class GameSession : public GamePort, public game::GameView {
   game::ComputerOpponent m_computer;
   std::unique_ptr<game::ClubTournament> m_club;
   game::GameController m_controller;
+  // Network games: the connection to the other copy and its player.
+  net::PeerConnection m_connection;
+  net::RemotePeer m_peer{m_connection};
+  std::unique_ptr<PeerSetup> m_setup;
   // The club's entry windows, made when a tournament is first chosen.
   std::unique_ptr<dialogs::TFormPw> m_welcome;
   std::unique_ptr<dialogs::TFormTable> m_members;

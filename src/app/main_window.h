@@ -173,6 +173,8 @@ class TForm1 : public QMainWindow, public dialogs::OptionsTarget, public GameScr
   // The club as the tournament changes it (read at start-up).
   files::ClubLog& ClubLogForUpdate() { return m_club; }
   const files::NetLog& NetLog() const { return m_netLog; }
+  // The network history as a finished network tournament game changes it.
+  files::NetLog& NetLogForUpdate() { return m_netLog; }
   board_view::SoundBoard& Sounds() { return *m_sounds; }
   board_view::BoardRenderer& Renderer() { return m_renderer; }
   const board_view::GameScreenLayout& Layout() const { return m_layout; }
@@ -237,6 +239,8 @@ class TForm1 : public QMainWindow, public dialogs::OptionsTarget, public GameScr
   void Timer2Timer();
   void TimerPl1Timer();
   void TimerPl2Timer();
+  // Enter in the chat line.
+  void Edit1KeyPress();
   // The leader figures' frame handlers.
   void RxGIFAn1FrameChanged(int frame);
   void RxGIFAn2FrameChanged(int frame);
