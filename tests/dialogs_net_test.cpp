@@ -284,7 +284,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PortCheckTest,
 TEST_F(NetDialogTest, EmptyNameIsRefused) {
   m_form.SetLastPort("5000");
   ShowNetwork();
-  for (const QString name : {QString(), QString("   ")}) {
+  for (const QString& name : {QString(), QString("   ")}) {
     TypeInto(m_form.Edit1, name);
     m_form.Edit3->setFocus();
     PointAndClick(m_form.CButton1);
@@ -516,7 +516,9 @@ TEST_P(AddressFieldsTest, LaterItemsOverflowIntoTheLastField) {
   for (int i = 0; i < c.localCount; ++i) local << QString("10.0.0.%1").arg(i + 1);
   const auto fields = AddressFields(local, "203.0.113.9", "echo");
   EXPECT_EQ(fields[c.loopField], (AddressField{"127.0.0.1", "Loop", true}));
-  if (c.externalField >= 0) EXPECT_EQ(fields[c.externalField], (AddressField{"203.0.113.9", "echo", true}));
+  if (c.externalField >= 0) {
+    EXPECT_EQ(fields[c.externalField], (AddressField{"203.0.113.9", "echo", true}));
+  }
   for (int i = 0; i < std::min(c.localCount, 6); ++i) {
     if (i != c.loopField && i != c.externalField) {
       EXPECT_EQ(fields[i], (AddressField{QString("10.0.0.%1").arg(i + 1), "", true}));
