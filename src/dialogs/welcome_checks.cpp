@@ -59,7 +59,8 @@ bool IsServerAddress(std::string_view text) {
 }
 
 std::optional<quint16> ServerPort(std::string_view text) {
-  if (text.empty() || text.size() > static_cast<std::size_t>(kPortFieldLength) || !IsPortText(text)) return std::nullopt;
+  if (text.empty() || text.size() > static_cast<std::size_t>(kPortFieldLength) || !IsPortText(text))
+    return std::nullopt;
   long value = 0;
   for (char c : text) value = value * 10 + (c - '0');
   if (value < 1 || value > 65535) return std::nullopt;

@@ -1,0 +1,565 @@
+// The welcome dialog for a network game, driven by typing and clicks against
+// a fake network: the field filters, the checks of Ok, listening and
+// connecting, the handshake that confirms the start, Cancel and closing
+// while waiting, a client's failed connection, and this machine's addresses.
+#include <gtest/gtest.h>
+
+#include <QGroupBox>
+#include <QHostAddress>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "board_view/color_scheme.h"
+#include "board_view/controls/animated_picture.h"
+#include "board_view/controls/styled_button.h"
+#include "dialogs/form_pw.h"
+#include "dialogs/network_setup.h"
+#include "dialogs/welcome_checks.h"
+#include "files/club.h"
+#include "game/club_tournament.h"
+#include "qt_environment.h"
+#include "qt_test_helpers.h"
+#include "temp_dir.h"
+#include "text_fit.h"
+#include "words/words.h"
+
+namespace {
+
+using quarnel::testing::PointAndClick;
+using quarnel::testing::WhenShown;
+
+using namespace quarnel;
+using namespace quarnel::dialogs;
+
+// Records what the dialog asks of the network; the test plays the other
+// copy by calling the callbacks.
+struct FakeNetwork : NetworkSetup {
+  struct Call {
+    std::string what;  // "listen" or "connect"
+    QString address;
+    quint16 port = 0;
+    QString ownName;
+  };
+  bool Listen(quint16 port, const QString& ownName) override {
+    calls.push_back({"listen", {}, port, ownName});
+    if (duringListen) duringListen();
+    return listenResult;
+  }
+  void Connect(const QString& address, quint16 port, const QString& ownName) override {
+    calls.push_back({"connect", address, port, ownName});
+  }
+  void Stop() override { ++stops; }
+
+  std::vector<Call> calls;
+  int stops = 0;
+  bool listenResult = true;
+  std::function<void()> duringListen;
+};
+
+const QString kWaiting = "Expectation of connection of the contender...";
+
+class NetDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    words::ProgramWords().SetLanguage(words::LanguageEnglish);
+    board_view::SetActiveColorScheme(0);
+    static const QByteArray frames = quarnel::testing::SixteenFrames();
+    board_view::SetResourceResolver([](const QString&) { return frames; });
+  }
+  void TearDown() override {
+    board_view::SetResourceResolver(nullptr);
+    words::ProgramWords().SetLanguage(words::LanguageEnglish);
+  }
+
+  // Shows the dialog without a modal loop, for a network game of `gameMode`.
+  void ShowNetwork(int gameMode = 7) {
+    m_form.SetGameMode(gameMode);
+    m_form.SetNetwork(&m_net);
+    m_form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_form));
+  }
+  // Chooses the client's role by clicking its radio item.
+  void ChooseClient() {
+    QTest::mouseClick(m_form.RadioClient, Qt::LeftButton, {}, QPoint(6, m_form.RadioClient->height() / 2));
+    ASSERT_TRUE(m_form.RadioClient->isChecked());
+  }
+  void TypeInto(QLineEdit* edit, const QString& text) {
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, text);
+  }
+
+  quarnel::testing::TempDir m_dir;
+  files::ClubLog m_log;
+  game::ClubTournament m_club{m_dir.File("Quarnel.clb"), m_log};
+  FakeNetwork m_net;
+  TFormPw m_form{m_club};
+};
+
+// ---- What the dialog shows ----------------------------------------------------
+
+TEST_F(NetDialogTest, ShowsTheNetworkFieldsAsServer) {
+  m_form.SetLastPlayerName("Zed");
+  m_form.SetLastPort("5000");
+  m_form.SetLastAddress("10.0.0.2");
+  ShowNetwork(6);
+  EXPECT_EQ(m_form.windowTitle(), "Welcome!");
+  EXPECT_EQ(m_form.height(), 240);
+  EXPECT_EQ(m_form.Label2->text(), "Enter IP of server:");
+  EXPECT_EQ(m_form.Label3->text(), "Enter port of a server:");
+  EXPECT_EQ(m_form.Label5->text(), "Server / Client");
+  EXPECT_EQ(m_form.RadioServer->text(), "The server creates game");
+  EXPECT_EQ(m_form.RadioClient->text(), "The client enters game");
+  EXPECT_EQ(m_form.CButton3->text(), "My IP-addresses");
+  for (QWidget* shown : std::initializer_list<QWidget*>{m_form.Label5, m_form.RadioGroup1, m_form.CButton3}) {
+    EXPECT_TRUE(shown->isVisible());
+  }
+  for (QLineEdit* field : m_form.EditIP) EXPECT_FALSE(field->isVisible());
+  EXPECT_FALSE(m_form.Label4->isVisible());
+  EXPECT_EQ(m_form.Edit1->text(), "Zed");
+  EXPECT_EQ(m_form.focusWidget(), m_form.Edit1);
+  // The server needs no address; the port is the one typed last.
+  EXPECT_TRUE(m_form.RadioServer->isChecked());
+  EXPECT_EQ(m_form.NetRole(), 1);
+  EXPECT_FALSE(m_form.Edit2->isEnabled());
+  EXPECT_FALSE(m_form.Label2->isEnabled());
+  EXPECT_TRUE(m_form.Edit2->text().isEmpty());
+  EXPECT_EQ(m_form.Edit3->text(), "5000");
+  EXPECT_EQ(m_form.Edit3->echoMode(), QLineEdit::Normal);
+
+  // The client types the address, starting from the last one.
+  ChooseClient();
+  EXPECT_EQ(m_form.NetRole(), 2);
+  EXPECT_TRUE(m_form.Edit2->isEnabled());
+  EXPECT_EQ(m_form.Edit2->text(), "10.0.0.2");
+  QTest::keyClicks(m_form.Edit2, "0000000000");
+  EXPECT_EQ(m_form.Edit2->text(), "10.0.0.20000000") << "fifteen characters at most";
+  EXPECT_EQ(m_form.LastAddress(), "10.0.0.20000000");
+  QTest::mouseClick(m_form.RadioServer, Qt::LeftButton, {}, QPoint(6, m_form.RadioServer->height() / 2));
+  EXPECT_TRUE(m_form.Edit2->text().isEmpty());
+  EXPECT_FALSE(m_form.Edit2->isEnabled());
+  EXPECT_EQ(m_form.LastAddress(), "10.0.0.20000000") << "the server's empty field forgets nothing";
+
+  // Against the computer again, the network's controls go.
+  m_form.hide();
+  m_form.SetNetwork(nullptr);
+  m_form.SetGameMode(6);
+  m_form.show();
+  EXPECT_EQ(m_form.height(), 175);
+  EXPECT_FALSE(m_form.RadioGroup1->isVisible());
+  EXPECT_FALSE(m_form.CButton3->isVisible());
+  EXPECT_EQ(m_form.Edit2->echoMode(), QLineEdit::Password);
+  EXPECT_TRUE(m_form.Edit2->text().isEmpty());
+}
+
+// ---- The field filters ----------------------------------------------------------
+
+TEST_F(NetDialogTest, LetterInThePortRestoresThePreviousText) {
+  m_form.SetLastPort("5000");
+  ShowNetwork();
+  m_form.Edit3->setFocus();
+  m_form.Edit3->end(false);
+  QTest::keyClicks(m_form.Edit3, "1");
+  EXPECT_EQ(m_form.Edit3->text(), "50001");
+  QTest::keyClicks(m_form.Edit3, "x");
+  EXPECT_EQ(m_form.Edit3->text(), "50001");
+  QTest::keyClicks(m_form.Edit3, ".");
+  EXPECT_EQ(m_form.Edit3->text(), "50001");
+  EXPECT_EQ(m_form.LastPort(), "50001");
+  QTest::keyClicks(m_form.Edit3, "23456");
+  EXPECT_EQ(m_form.Edit3->text(), "500012345") << "nine characters at most";
+}
+
+TEST_F(NetDialogTest, LetterInTheAddressRestoresTheLastAddress) {
+  ShowNetwork();
+  ChooseClient();
+  QTest::keyClicks(m_form.Edit2, "10.1");
+  QTest::keyClicks(m_form.Edit2, "a");
+  EXPECT_EQ(m_form.Edit2->text(), "10.1");
+  QTest::keyClicks(m_form.Edit2, "-");
+  EXPECT_EQ(m_form.Edit2->text(), "10.1");
+  QTest::keyClicks(m_form.Edit2, ".2");
+  EXPECT_EQ(m_form.Edit2->text(), "10.1.2");
+  EXPECT_EQ(m_form.LastAddress(), "10.1.2");
+}
+
+// The settings file may hold anything in these lines: a remembered text the
+// field would refuse is not shown (and does not bounce between the filter
+// and itself).
+TEST_F(NetDialogTest, RememberedTextsTheFieldsRefuseAreDropped) {
+  m_form.SetLastPort("80a");
+  m_form.SetLastAddress("host.example");
+  ShowNetwork();
+  EXPECT_TRUE(m_form.Edit3->text().isEmpty());
+  ChooseClient();
+  EXPECT_TRUE(m_form.Edit2->text().isEmpty());
+  QTest::keyClicks(m_form.Edit2, "x");
+  EXPECT_TRUE(m_form.Edit2->text().isEmpty());
+}
+
+// ---- The checks of Ok -------------------------------------------------------------
+
+struct AddressCase {
+  const char* label;
+  const char* address;
+  bool accepted;
+};
+
+class AddressCheckTest : public NetDialogTest, public ::testing::WithParamInterface<AddressCase> {};
+
+TEST_P(AddressCheckTest, ClientOkChecksTheAddress) {
+  const AddressCase& c = GetParam();
+  EXPECT_EQ(IsServerAddress(c.address), c.accepted);
+  m_form.SetLastPlayerName("Anna");
+  m_form.SetLastPort("5000");
+  ShowNetwork();
+  ChooseClient();
+  TypeInto(m_form.Edit2, c.address);
+  ASSERT_EQ(m_form.Edit2->text(), c.address);
+  PointAndClick(m_form.CButton1);
+  if (c.accepted) {
+    ASSERT_EQ(m_net.calls.size(), 1u);
+    EXPECT_EQ(m_net.calls[0].what, "connect");
+    EXPECT_EQ(m_net.calls[0].address, c.address);
+    EXPECT_EQ(m_net.calls[0].port, 5000);
+    EXPECT_EQ(m_form.Label4->text(), kWaiting);
+  } else {
+    EXPECT_TRUE(m_net.calls.empty());
+    EXPECT_TRUE(m_form.Label4->isVisible());
+    EXPECT_EQ(m_form.Label4->text(), "The incorrect IP-address!");
+    EXPECT_EQ(m_form.focusWidget(), m_form.Edit2);
+    EXPECT_TRUE(m_form.CButton1->isEnabled());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AddressCheckTest,
+    ::testing::Values(AddressCase{"FourGroups", "192.168.0.1", true},
+                      AddressCase{"ThreeDigitGroups", "255.255.255.255", true},
+                      AddressCase{"ValuesAreNotChecked", "999.0.0.1", true},
+                      AddressCase{"ThreeGroups", "192.168.0", false}, AddressCase{"FinalDot", "192.168.0.1.", false},
+                      AddressCase{"FourDigitGroup", "1922.1.1.1", false}, AddressCase{"EmptyGroup", "192..0.1", false},
+                      AddressCase{"LeadingDot", ".192.168.1", false}, AddressCase{"Empty", "", false}),
+    [](const ::testing::TestParamInfo<AddressCase>& info) { return std::string(info.param.label); });
+
+struct PortCase {
+  const char* label;
+  const char* port;
+  int listened;  // the port Listen gets, or 0 when refused
+};
+
+class PortCheckTest : public NetDialogTest, public ::testing::WithParamInterface<PortCase> {};
+
+TEST_P(PortCheckTest, ServerOkChecksThePort) {
+  const PortCase& c = GetParam();
+  m_form.SetLastPlayerName("Anna");
+  ShowNetwork();
+  TypeInto(m_form.Edit3, c.port);
+  PointAndClick(m_form.CButton1);
+  if (c.listened) {
+    ASSERT_EQ(m_net.calls.size(), 1u);
+    EXPECT_EQ(m_net.calls[0].what, "listen");
+    EXPECT_EQ(m_net.calls[0].port, c.listened);
+  } else {
+    EXPECT_TRUE(m_net.calls.empty());
+    EXPECT_EQ(m_form.Label4->text(), "Incorrect port!");
+    EXPECT_EQ(m_form.focusWidget(), m_form.Edit3);
+    EXPECT_FALSE(m_form.IsConnecting());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PortCheckTest,
+                         ::testing::Values(PortCase{"Empty", "", 0}, PortCase{"Zero", "0", 0},
+                                           PortCase{"AboveTheLargest", "65536", 0},
+                                           PortCase{"NineDigits", "999999999", 0}, PortCase{"One", "1", 1},
+                                           PortCase{"Largest", "65535", 65535}, PortCase{"LeadingZero", "08080", 8080}),
+                         [](const ::testing::TestParamInfo<PortCase>& info) { return std::string(info.param.label); });
+
+TEST_F(NetDialogTest, EmptyNameIsRefused) {
+  m_form.SetLastPort("5000");
+  ShowNetwork();
+  for (const QString& name : {QString(), QString("   ")}) {
+    TypeInto(m_form.Edit1, name);
+    m_form.Edit3->setFocus();
+    PointAndClick(m_form.CButton1);
+    EXPECT_EQ(m_form.Label4->text(), "Incorrect name!");
+    EXPECT_TRUE(m_form.Label4->isVisible());
+    EXPECT_EQ(m_form.focusWidget(), m_form.Edit1);
+    EXPECT_TRUE(m_net.calls.empty());
+  }
+}
+
+// A port that cannot be listened on is refused like a wrong one, and Ok may
+// be pressed again.
+TEST_F(NetDialogTest, PortThatCannotBeListenedOnIsRefused) {
+  m_net.listenResult = false;
+  m_form.SetLastPlayerName("Anna");
+  m_form.SetLastPort("80");
+  ShowNetwork();
+  PointAndClick(m_form.CButton1);
+  ASSERT_EQ(m_net.calls.size(), 1u);
+  EXPECT_EQ(m_form.Label4->text(), "Incorrect port!");
+  EXPECT_EQ(m_form.focusWidget(), m_form.Edit3);
+  EXPECT_TRUE(m_form.CButton1->isEnabled());
+  EXPECT_FALSE(m_form.IsConnecting());
+  m_net.listenResult = true;
+  TypeInto(m_form.Edit3, "5000");
+  QTest::keyClick(m_form.Edit3, Qt::Key_Return);
+  ASSERT_EQ(m_net.calls.size(), 2u);
+  EXPECT_EQ(m_net.calls[1].port, 5000);
+  EXPECT_TRUE(m_form.IsConnecting());
+}
+
+// ---- Waiting and the handshake -----------------------------------------------------
+
+TEST_F(NetDialogTest, ServerListensUntilTheHandshakeConfirms) {
+  m_form.SetLastPort("5000");
+  WhenShown<TFormPw>([this](TFormPw* pw) {
+    TypeInto(pw->Edit1, "Vasilisa the Wise");
+    TypeInto(pw->Edit3, "6112");
+    PointAndClick(pw->CButton1);
+    ASSERT_EQ(m_net.calls.size(), 1u);
+    EXPECT_EQ(m_net.calls[0].what, "listen");
+    EXPECT_EQ(m_net.calls[0].port, 6112);
+    EXPECT_EQ(m_net.calls[0].ownName, "Vasilisa t");
+    EXPECT_FALSE(pw->CButton1->isEnabled());
+    EXPECT_TRUE(pw->Label4->isVisible());
+    EXPECT_EQ(pw->Label4->text(), kWaiting);
+    EXPECT_EQ(pw->OpponentName(), "Unknown");
+    // Enter in a field does not start a second time.
+    QTest::keyClick(pw->Edit3, Qt::Key_Return);
+    EXPECT_EQ(m_net.calls.size(), 1u);
+    EXPECT_TRUE(pw->isVisible());
+    // The other copy answers, with a name it should not have sent.
+    ASSERT_TRUE(m_net.handshakeDone);
+    m_net.handshakeDone(QString("Bob\tthe Great"));
+  });
+  EXPECT_TRUE(m_form.AskNetwork(7, m_net));
+  EXPECT_FALSE(m_form.isVisible());
+  EXPECT_TRUE(m_form.StartConfirmed());
+  EXPECT_TRUE(m_form.IsServer());
+  EXPECT_EQ(m_form.OwnName(), "Vasilisa t");
+  EXPECT_EQ(m_form.OpponentName(), "Bob?the Gr");
+  EXPECT_EQ(m_form.LastPlayerName(), "Vasilisa t");
+  EXPECT_EQ(m_form.LastPort(), "6112");
+  EXPECT_EQ(m_net.stops, 0) << "the connection stays up for the game";
+}
+
+// The other copy may answer before Listen returns.
+TEST_F(NetDialogTest, AnswerDuringListenClosesTheDialog) {
+  m_form.SetLastPlayerName("Anna");
+  m_form.SetLastPort("5000");
+  m_net.duringListen = [this] { m_net.handshakeDone(QString("Boris")); };
+  WhenShown<TFormPw>([](TFormPw* pw) { QTest::keyClick(pw->Edit1, Qt::Key_Return); });
+  EXPECT_TRUE(m_form.AskNetwork(6, m_net));
+  EXPECT_EQ(m_form.OpponentName(), "Boris");
+  EXPECT_FALSE(m_form.IsConnecting());
+}
+
+TEST_F(NetDialogTest, CancelWhileListeningStopsAndSecondCancelCloses) {
+  m_form.SetLastPlayerName("Anna");
+  m_form.SetLastPort("5000");
+  WhenShown<TFormPw>([this](TFormPw* pw) {
+    PointAndClick(pw->CButton1);
+    ASSERT_TRUE(pw->IsConnecting());
+    EXPECT_FALSE(pw->RadioGroup1->isEnabled()) << "the role stays while waiting";
+    PointAndClick(pw->CButton2);
+    EXPECT_EQ(m_net.stops, 1);
+    EXPECT_TRUE(pw->isVisible());
+    EXPECT_TRUE(pw->CButton1->isEnabled());
+    EXPECT_TRUE(pw->RadioGroup1->isEnabled());
+    EXPECT_FALSE(pw->Label4->isVisible());
+    EXPECT_FALSE(pw->IsConnecting());
+    // A late answer after Cancel starts nothing.
+    m_net.handshakeDone(QString("Late"));
+    EXPECT_TRUE(pw->isVisible());
+    EXPECT_FALSE(pw->StartConfirmed());
+    PointAndClick(pw->CButton2);
+  });
+  EXPECT_FALSE(m_form.AskNetwork(7, m_net));
+  EXPECT_EQ(m_net.stops, 1) << "closing when not waiting stops nothing more";
+}
+
+TEST_F(NetDialogTest, ClosingWhileConnectingStops) {
+  m_form.SetLastPlayerName("Anna");
+  m_form.SetLastPort("5000");
+  m_form.SetLastAddress("10.0.0.2");
+  WhenShown<TFormPw>([this](TFormPw* pw) {
+    QTest::mouseClick(pw->RadioClient, Qt::LeftButton, {}, QPoint(6, pw->RadioClient->height() / 2));
+    PointAndClick(pw->CButton1);
+    ASSERT_EQ(m_net.calls.size(), 1u);
+    ASSERT_TRUE(pw->IsConnecting());
+    QTest::keyClick(pw, Qt::Key_Escape);
+  });
+  EXPECT_FALSE(m_form.AskNetwork(7, m_net));
+  EXPECT_EQ(m_net.stops, 1);
+  EXPECT_FALSE(m_form.IsConnecting());
+  EXPECT_FALSE(m_form.Timer1->isActive());
+  m_net.handshakeDone(QString("Late"));
+  EXPECT_FALSE(m_form.StartConfirmed());
+}
+
+TEST_F(NetDialogTest, ClientThatCannotConnectIsTold) {
+  m_form.SetLastPlayerName("Anna");
+  m_form.SetLastPort("5000");
+  ShowNetwork();
+  ChooseClient();
+  QTest::keyClicks(m_form.Edit2, "10.0.0.2");
+  PointAndClick(m_form.CButton1);
+  ASSERT_EQ(m_net.calls.size(), 1u);
+  EXPECT_EQ(m_net.calls[0].what, "connect");
+  EXPECT_EQ(m_net.calls[0].address, "10.0.0.2");
+  EXPECT_EQ(m_net.calls[0].port, 5000);
+  EXPECT_EQ(m_net.calls[0].ownName, "Anna");
+  EXPECT_EQ(m_form.LastAddress(), "10.0.0.2");
+  EXPECT_EQ(m_form.Label4->text(), kWaiting);
+  EXPECT_TRUE(m_form.Timer1->isActive());
+  EXPECT_EQ(m_form.Timer1->interval(), 1000);
+
+  ASSERT_TRUE(m_net.connectFailed);
+  m_net.connectFailed();
+  QTRY_COMPARE_WITH_TIMEOUT(m_form.Label4->text(), QString("There are no accessible games"), 3000);
+  EXPECT_TRUE(m_form.Label4->isVisible());
+  EXPECT_EQ(m_net.stops, 1);
+  EXPECT_FALSE(m_form.Timer1->isActive());
+  EXPECT_FALSE(m_form.CButton1->isEnabled()) << "Cancel first, then try again";
+  PointAndClick(m_form.CButton2);
+  EXPECT_TRUE(m_form.CButton1->isEnabled());
+  EXPECT_TRUE(m_form.isVisible());
+
+  // The second try gets through.
+  PointAndClick(m_form.CButton1);
+  ASSERT_EQ(m_net.calls.size(), 2u);
+  m_net.handshakeDone(QString("Вера"));
+  EXPECT_FALSE(m_form.isVisible());
+  EXPECT_TRUE(m_form.StartConfirmed());
+  EXPECT_FALSE(m_form.IsServer());
+  EXPECT_EQ(m_form.OpponentName(), "Вера");
+}
+
+// The name the other copy sends is shown and kept: ten characters at most,
+// nothing that moves the cursor or rings a bell.
+TEST(OpponentNameTest, CutAndCleaned) {
+  EXPECT_EQ(OpponentNameFromPeer("Bob"), "Bob");
+  EXPECT_EQ(OpponentNameFromPeer("Bob\tthe Great"), "Bob?the Gr");
+  EXPECT_EQ(OpponentNameFromPeer(QString::fromUtf8("\x1b[2JX\r\n")), "?[2JX??");
+  EXPECT_EQ(OpponentNameFromPeer(QString::fromUtf8("Вера Ёжикова")), "Вера Ёжико");
+  EXPECT_EQ(OpponentNameFromPeer(QString::fromUtf8("a\xE2\x80\xA8"
+                                                   "b")),
+            "a?b");  // a line separator
+  EXPECT_EQ(OpponentNameFromPeer(QString::fromUtf8("\xF0\x9F\x98\x80"
+                                                   "123456789ab")),
+            "\xF0\x9F\x98\x80"
+            "123456789")
+      << "a character outside the basic plane counts once";
+  EXPECT_EQ(OpponentNameFromPeer(QString()), "");
+}
+
+// ---- My IP-addresses ---------------------------------------------------------------
+
+TEST_F(NetDialogTest, MyAddressesFillTheFields) {
+  m_form.SetAddressSource([] { return QStringList{"192.168.1.5", "10.0.0.7"}; });
+  ShowNetwork();
+  PointAndClick(m_form.CButton3);
+  EXPECT_EQ(m_form.EditIP[0]->text(), "192.168.1.5");
+  EXPECT_EQ(m_form.EditIP[1]->text(), "10.0.0.7");
+  EXPECT_TRUE(m_form.EditIP[2]->text().isEmpty()) << "no address-echo service is asked";
+  EXPECT_TRUE(m_form.EditIP[2]->isVisible());
+  EXPECT_EQ(m_form.EditIP[3]->text(), "127.0.0.1");
+  EXPECT_EQ(m_form.EditIP[3]->toolTip(), "Loop");
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_TRUE(m_form.EditIP[i]->isVisible()) << i;
+    EXPECT_TRUE(m_form.EditIP[i]->isReadOnly()) << i;
+  }
+  EXPECT_FALSE(m_form.EditIP[4]->isVisible());
+  EXPECT_FALSE(m_form.EditIP[5]->isVisible());
+  // The longest address fits its field.
+  const QLineEdit* field = m_form.EditIP[0];
+  EXPECT_LE(QFontMetrics(field->font()).horizontalAdvance("255.255.255.255"), field->contentsRect().width() - 4);
+
+  // Shown again, the fields start hidden and empty.
+  m_form.hide();
+  m_form.show();
+  for (QLineEdit* f : m_form.EditIP) EXPECT_FALSE(f->isVisible());
+}
+
+TEST_F(NetDialogTest, TooManyLocalAddressesLeaveTheLoopInTheLastField) {
+  m_form.SetAddressSource([] {
+    QStringList seven;
+    for (int i = 1; i <= 7; ++i) seven << QString("10.0.0.%1").arg(i);
+    return seven;
+  });
+  ShowNetwork();
+  PointAndClick(m_form.CButton3);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(m_form.EditIP[i]->text(), QString("10.0.0.%1").arg(i + 1));
+  EXPECT_EQ(m_form.EditIP[5]->text(), "127.0.0.1");
+  EXPECT_EQ(m_form.EditIP[5]->toolTip(), "Loop");
+}
+
+struct FieldsCase {
+  int localCount;
+  int loopField;  // where "127.0.0.1" ends up
+  int externalField;
+};
+
+class AddressFieldsTest : public ::testing::TestWithParam<FieldsCase> {};
+
+TEST_P(AddressFieldsTest, LaterItemsOverflowIntoTheLastField) {
+  const FieldsCase& c = GetParam();
+  QStringList local;
+  for (int i = 0; i < c.localCount; ++i) local << QString("10.0.0.%1").arg(i + 1);
+  const auto fields = AddressFields(local, "203.0.113.9", "echo");
+  EXPECT_EQ(fields[c.loopField], (AddressField{"127.0.0.1", "Loop", true}));
+  if (c.externalField >= 0) {
+    EXPECT_EQ(fields[c.externalField], (AddressField{"203.0.113.9", "echo", true}));
+  }
+  for (int i = 0; i < std::min(c.localCount, 6); ++i) {
+    if (i != c.loopField && i != c.externalField) {
+      EXPECT_EQ(fields[i], (AddressField{QString("10.0.0.%1").arg(i + 1), "", true}));
+    }
+  }
+  for (int i = c.loopField + 1; i < 6; ++i) EXPECT_FALSE(fields[i].shown) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, AddressFieldsTest,
+                         ::testing::Values(FieldsCase{0, 1, 0}, FieldsCase{3, 4, 3}, FieldsCase{4, 5, 4},
+                                           FieldsCase{5, 5, -1}, FieldsCase{6, 5, -1}, FieldsCase{9, 5, -1}));
+
+TEST(LocalAddressesTest, AreIpv4WithoutTheLoop) {
+  const QStringList addresses = LocalIpv4Addresses();
+  EXPECT_LE(addresses.size(), 6);
+  for (const QString& text : addresses) {
+    const QHostAddress address(text);
+    EXPECT_EQ(address.protocol(), QAbstractSocket::IPv4Protocol) << text.toStdString();
+    EXPECT_FALSE(address.isLoopback()) << text.toStdString();
+    EXPECT_TRUE(IsServerAddress(text.toStdString())) << "what one copy shows, the other can type";
+  }
+}
+
+// ---- Every language fits -----------------------------------------------------------
+
+class NetDialogFitTest : public NetDialogTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(NetDialogFitTest, TextsFit) {
+  words::ProgramWords().SetLanguage(GetParam());
+  m_form.SetAddressSource([] { return QStringList{"192.168.100.200"}; });
+  ShowNetwork();
+  PointAndClick(m_form.CButton3);
+  for (const int entry : {78, 79, 73, 74, 70}) {
+    m_form.Label4->setText(QString::fromStdString(words::WordText(entry)));
+    m_form.Label4->show();
+    for (const std::string& misfit : quarnel::testing::Misfits(&m_form)) ADD_FAILURE() << misfit;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, NetDialogFitTest,
+                         ::testing::Values(words::LanguageEnglish, words::LanguageRussian, words::LanguageGerman,
+                                           words::LanguageFrench));
+
+}  // namespace
