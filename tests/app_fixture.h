@@ -16,6 +16,7 @@
 #include "app/main_window.h"
 #include "board_view/rendering.h"
 #include "board_view/sound_board.h"
+#include "club/club_client.h"
 #include "files/history_logs.h"
 #include "qt_environment.h"
 #include "temp_dir.h"
@@ -130,6 +131,9 @@ struct Program {
   explicit Program(const ProgramFolder& folder) : form(folder.Path()) {
     form.SetMessageWindow([this](const QString& a, const QString& b) { messages.emplace_back(a, b); });
     form.setAttribute(Qt::WA_DontShowOnScreen);
+    // No club service of this machine answers the window's start-up unless
+    // a test points the directory at one of its own.
+    form.Club().endpoints().directory = {};
   }
   ~Program() { quarnel::words::ProgramWords().SetLanguage(0); }
 

@@ -29,6 +29,7 @@
 #include "board_view/nuv_label.h"
 #include "board_view/sound_board.h"
 #include "board_view/splash.h"
+#include "club/club_client.h"
 #include "dialogs/form_about.h"
 #include "dialogs/form_info.h"
 #include "dialogs/form_link.h"
@@ -65,6 +66,9 @@ TForm1::TForm1(QString dataFolder, QStringList packFolders, QWidget* parent)
   m_showMessage = [this](const QString& line1, const QString& line2) {
     dialogs::ShowMessageWindow(this, line1, line2);
   };
+
+  m_clubClient =
+      std::make_unique<club::ClubClient>(club::BuiltInEndpoints(m_settings.RecordsService, m_settings.StatsService));
 
   m_client = new ClientArea(this);
   m_client->setFixedSize(kClientWidth, kClientHeight);
@@ -165,6 +169,30 @@ void TForm1::ReadSettingsFile() {
   const files::SettingsReadResult read = files::ReadSettings(DataFile(kSettingsFile).toStdString());
   m_settings = read.settings;
   m_settingsRead = true;
+  // The World Top Ten goes to the address the file keeps until the
+  // directory names another.
+  m_clubClient->endpoints().records = {m_settings.RecordsService, files::CipherKey::Addresses};
+  if (read.directoryDue) FetchClubDirectory();
+}
+
+// Asks the club's service directory once for every address it may name;
+// the answer comes later, so the window starts at once even when the club
+// is out of reach. A failed fetch changes nothing.
+void TForm1::FetchClubDirectory() {
+  m_clubClient->FetchDirectory([this](std::optional<std::string> text) {
+    if (m_closing) return;
+    m_clubDirectory = club::ApplyDirectory(m_clubClient->endpoints(), text);
+    bool changed = false;
+    if (m_clubDirectory.storedRecords && *m_clubDirectory.storedRecords != m_settings.RecordsService) {
+      m_settings.RecordsService = *m_clubDirectory.storedRecords;
+      changed = true;
+    }
+    if (m_clubDirectory.storedStats && *m_clubDirectory.storedStats != m_settings.StatsService) {
+      m_settings.StatsService = *m_clubDirectory.storedStats;
+      changed = true;
+    }
+    if (changed) WriteSettingsFile();
+  });
 }
 
 bool TForm1::WriteSettingsFile() {

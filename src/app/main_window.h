@@ -22,6 +22,7 @@
 #include "app/game_screen_view.h"
 #include "board_view/layout.h"
 #include "board_view/rendering.h"
+#include "club/operations.h"
 #include "dialogs/options_target.h"
 #include "files/club.h"
 #include "files/history_logs.h"
@@ -44,6 +45,10 @@ class SplashPainter;
 class StyledButton;
 class TNuvLabel;
 }  // namespace quarnel::board_view
+
+namespace quarnel::club {
+class ClubClient;
+}  // namespace quarnel::club
 
 namespace quarnel::dialogs {
 class TFormInfo;
@@ -175,6 +180,12 @@ class TForm1 : public QMainWindow, public dialogs::OptionsTarget, public GameScr
   const files::NetLog& NetLog() const { return m_netLog; }
   // The network history as a finished network tournament game changes it.
   files::NetLog& NetLogForUpdate() { return m_netLog; }
+  // The one client of the club service for the whole run; every club
+  // window sends through it.
+  club::ClubClient& Club() { return *m_clubClient; }
+  // What the club's service directory switched at start-up: the chat and
+  // the World Top Ten stay on until it says otherwise.
+  const club::DirectoryOutcome& ClubDirectory() const { return m_clubDirectory; }
   board_view::SoundBoard& Sounds() { return *m_sounds; }
   board_view::BoardRenderer& Renderer() { return m_renderer; }
   const board_view::GameScreenLayout& Layout() const { return m_layout; }
@@ -359,6 +370,7 @@ class TForm1 : public QMainWindow, public dialogs::OptionsTarget, public GameScr
   void ClientPressed();
   void ReadSettingsFile();
   bool WriteSettingsFile();
+  void FetchClubDirectory();
   bool CheckHistoryLogs();
   void LoadPacksAndPictures();
   void HideGameScreen();
@@ -387,6 +399,8 @@ class TForm1 : public QMainWindow, public dialogs::OptionsTarget, public GameScr
   files::Settings m_settings;
   files::ClubLog m_club;
   files::NetLog m_netLog;
+  std::unique_ptr<club::ClubClient> m_clubClient;
+  club::DirectoryOutcome m_clubDirectory;
   bool m_settingsRead = false;
   bool m_started = false;
   bool m_startupFailed = false;

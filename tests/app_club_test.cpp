@@ -1,0 +1,218 @@
+// The main window's club client at start-up, against the real club service
+// started inside the test on a port the system chooses: a settings file
+// that holds the player's club identity makes the window ask the service
+// directory once, in the background, and take the addresses it names; a
+// directory out of reach leaves every address as it was and never holds the
+// window up.
+#include <gtest/gtest.h>
+
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTest>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app_fixture.h"
+#include "club/club_client.h"
+#include "files/cipher.h"
+#include "files/settings.h"
+#include "server/database.h"
+#include "server/handlers.h"
+#include "server/http_server.h"
+
+namespace quarnel::testing {
+namespace {
+
+constexpr int kGame = 23;
+constexpr int kAnswerMs = 10000;
+
+std::string Base(quint16 port) { return "http://127.0.0.1:" + std::to_string(port); }
+
+std::string Plain(const club::ProtectedAddress& address) { return address.Plain().value_or("(none)"); }
+
+// Points the window's club client at a directory on `port` of this machine.
+void DirectoryAt(TForm1& form, quint16 port) {
+  form.Club().endpoints().directory = {files::StoredAddress(Base(port) + "/directory"), files::CipherKey::Addresses};
+}
+
+// The lines of a settings file as stored (CR LF ends).
+std::vector<std::string> Lines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    const std::size_t end = bytes.find("\r\n", at);
+    lines.push_back(bytes.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    if (end == std::string::npos) break;
+    at = end + 2;
+  }
+  return lines;
+}
+
+std::string Join(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& line : lines) out += line + "\r\n";
+  return out;
+}
+
+// A settings file holding the player's club identity (a complete country
+// code), with `records` kept as the World Top Ten's address.
+void WriteClubSettings(const ProgramFolder& folder, const std::string& records) {
+  files::Settings s;
+  s.nickname = "Ann";
+  s.countryCode = "3-034";
+  s.RecordsService = records;
+  ASSERT_FALSE(files::WriteSettings(folder.File("Quarnel.cfg"), s));
+}
+
+// The club service on a port of its own, on a fresh SQLite file.
+class LocalClub {
+ public:
+  LocalClub() : m_db(Target(m_dir), Connection()), m_handlers(m_db), m_server(m_handlers, 0, false, QString()) {
+    QString error;
+    m_listening = m_db.ok() && m_server.Listen(QHostAddress::LocalHost, 0, std::nullopt, &error);
+    m_error = m_db.ok() ? error.toStdString() : m_db.error().toStdString();
+  }
+  bool Listening() const { return m_listening; }
+  const std::string& Error() const { return m_error; }
+  quint16 Port() const { return m_server.Port(); }
+
+ private:
+  static server::DatabaseTarget Target(const TempDir& dir) {
+    server::DatabaseTarget t;
+    t.file = QString::fromStdString(dir.File("club.db"));
+    return t;
+  }
+  static QString Connection() {
+    static int counter = 0;
+    return QStringLiteral("app-club-test-%1").arg(++counter);
+  }
+  TempDir m_dir;
+  server::Database m_db;
+  server::ClubHandlers m_handlers;
+  server::ClubHttpServer m_server;
+  bool m_listening = false;
+  std::string m_error;
+};
+
+TEST(ClubAtStartUp, DirectoryNamesTheAddressesTheProgramUsesAndKeeps) {
+  LocalClub service;
+  ASSERT_TRUE(service.Listening()) << service.Error();
+  const std::string base = Base(service.Port());
+  ProgramFolder folder;
+  WriteClubSettings(folder, files::StoredAddress("http://127.0.0.1:9/records"));
+  Program p(folder);
+  DirectoryAt(p.form, service.Port());
+
+  ASSERT_TRUE(p.Start());
+  // The first paint has returned and the directory is still on its way.
+  EXPECT_EQ(p.form.Club().Pending(), 1);
+  QTRY_COMPARE_WITH_TIMEOUT(p.form.Club().Pending(), 0, kAnswerMs);
+
+  const club::Endpoints& e = p.form.Club().endpoints();
+  EXPECT_EQ(Plain(e.records), base + "/records");
+  EXPECT_EQ(Plain(e.stats), base + "/stats");
+  EXPECT_EQ(Plain(e.account), base + "/account");
+  EXPECT_TRUE(p.form.ClubDirectory().chatOn);
+  EXPECT_TRUE(p.form.ClubDirectory().worldTopTenOn);
+  EXPECT_EQ(p.form.Settings().RecordsService, files::StoredAddress(base + "/records"));
+  EXPECT_EQ(p.form.Settings().StatsService, files::StoredAddress(base + "/stats"));
+
+  // Both addresses are in the file at once, enciphered, in lines 14 and 19.
+  const std::vector<std::string> lines = Lines(folder.Dir().Read("Quarnel.cfg"));
+  ASSERT_EQ(lines.size(), 19u);
+  EXPECT_EQ(lines[13], files::StoredAddress(base + "/records"));
+  EXPECT_EQ(lines[18], files::StoredAddress(base + "/stats"));
+  EXPECT_EQ(files::ReadSettings(folder.File("Quarnel.cfg")).settings.nickname, "Ann");
+  EXPECT_TRUE(p.messages.empty());
+
+  // The client now reaches the club's three services there.
+  club::ClubClient& client = p.form.Club();
+  EXPECT_EQ(club::AwaitClub<std::optional<int>>(client, [&](auto d) { client.CountMembers(d); }, {}), 0);
+  EXPECT_EQ(club::AwaitClub<std::optional<int>>(client, [&](auto d) { client.CountRecords(kGame, d); }, {}), 0);
+  EXPECT_TRUE(
+      (club::AwaitClub<std::optional<club::TNuvStat>>(client, [&](auto d) { client.ReadStats(kGame, d); }, {})));
+}
+
+// Without the club identity in the settings no directory is asked for.
+TEST(ClubAtStartUp, NoDirectoryWithoutTheClubIdentity) {
+  struct Case {
+    const char* name;
+    int keepLines;  // of a full settings file; 0: no file
+    std::string countryLine;
+  };
+  const Case cases[] = {
+      {"no settings file", 0, {}},
+      {"file ends before the country code", 15, {}},
+      {"country code of four characters", 19, "3-03"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTcpServer directory;
+    ASSERT_TRUE(directory.listen(QHostAddress::LocalHost, 0));
+    ProgramFolder folder;
+    if (c.keepLines > 0) {
+      WriteClubSettings(folder, files::StoredAddress("http://127.0.0.1:9/records"));
+      std::vector<std::string> lines = Lines(folder.Dir().Read("Quarnel.cfg"));
+      lines.resize(static_cast<std::size_t>(c.keepLines));
+      if (!c.countryLine.empty()) lines[15] = c.countryLine;
+      folder.Dir().Write("Quarnel.cfg", Join(lines));
+    }
+    Program p(folder);
+    DirectoryAt(p.form, directory.serverPort());
+    ASSERT_TRUE(p.Start());
+    EXPECT_EQ(p.form.Club().Pending(), 0);
+    QTest::qWait(200);
+    EXPECT_FALSE(directory.hasPendingConnections());
+    EXPECT_EQ(Plain(p.form.Club().endpoints().stats), "http://127.0.0.1:8080/stats");
+    EXPECT_EQ(Plain(p.form.Club().endpoints().account), "http://127.0.0.1:8080/account");
+  }
+}
+
+// A directory that cannot be had changes nothing, and the window is up and
+// answering the player while it is being asked for.
+TEST(ClubAtStartUp, UnreachableDirectoryLeavesEveryAddress) {
+  enum class Directory { NothingListening, NeverAnswers };
+  for (const Directory kind : {Directory::NothingListening, Directory::NeverAnswers}) {
+    SCOPED_TRACE(kind == Directory::NothingListening ? "nothing listening" : "never answers");
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = silent.serverPort();
+    if (kind == Directory::NothingListening) silent.close();
+
+    ProgramFolder folder;
+    const std::string kept = files::StoredAddress("http://127.0.0.1:9/records");
+    WriteClubSettings(folder, kept);
+    const std::string before = folder.Dir().Read("Quarnel.cfg");
+    {
+      Program p(folder);
+      DirectoryAt(p.form, port);
+      ASSERT_TRUE(p.Start());
+      EXPECT_EQ(p.form.Club().Pending(), 1);
+      if (kind == Directory::NothingListening) {
+        QTRY_COMPARE_WITH_TIMEOUT(p.form.Club().Pending(), 0, kAnswerMs);
+      } else {
+        // The player gets past the splash while the request hangs.
+        QTRY_VERIFY_WITH_TIMEOUT(silent.hasPendingConnections(), kAnswerMs);
+        p.ClickSplash();
+        EXPECT_EQ(p.form.CurrentScene(), TForm1::Scene::Menu);
+        EXPECT_EQ(p.form.Club().Pending(), 1);
+      }
+      const club::Endpoints& e = p.form.Club().endpoints();
+      EXPECT_EQ(e.records.text, kept);
+      EXPECT_EQ(Plain(e.stats), "http://127.0.0.1:8080/stats");
+      EXPECT_EQ(Plain(e.account), "http://127.0.0.1:8080/account");
+      EXPECT_TRUE(p.form.ClubDirectory().chatOn);
+      EXPECT_TRUE(p.form.ClubDirectory().worldTopTenOn);
+      EXPECT_EQ(p.form.Settings().RecordsService, kept);
+      EXPECT_TRUE(p.messages.empty());
+      // Closing with the request under way is safe.
+      p.form.close();
+    }
+    QTest::qWait(50);
+    EXPECT_EQ(folder.Dir().Read("Quarnel.cfg"), before);
+  }
+}
+
+}  // namespace
+}  // namespace quarnel::testing
