@@ -275,3 +275,95 @@ TEST(Tournament, ANewPlayerJoinsTheClubThroughItsWindowsAndKeepsTheScore) {
 }
 
 }  // namespace
+
+#include <QListWidget>
+#include <QRadioButton>
+#include <QTcpServer>
+
+namespace {
+
+// A port nobody listens on just now.
+quint16 FreePort() {
+  QTcpServer probe;
+  probe.listen(QHostAddress::LocalHost, 0);
+  return probe.serverPort();
+}
+
+// The cell's centre shows the piece of `code` as that window draws it.
+bool ShowsPiece(Match& m, int row, int col, int code) {
+  const QImage shown = m.p.form.Image1->grab().toImage();
+  const QPoint centre = m.CellCentre(row, col);
+  const int colour = game::SideNumber(m.game.PlayerColour());
+  const QImage& piece = m.p.form.Renderer().PiecePicture(board_view::SlotOfCode(code, colour), code >= 3);
+  return shown.pixel(centre) == piece.pixel(20, 20);
+}
+
+// Two copies of the program in one process: the first creates a single
+// network game through its welcome dialog, the second joins it; each makes
+// a leg by dragging, and the other shows it.
+TEST(NetworkGameWindows, TwoProgramsMeetThroughTheWelcomeDialogAndPlay) {
+  Match server, client;
+  const quint16 port = FreePort();
+  int stage = 0;
+  QTimer driver;
+  QObject::connect(&driver, &QTimer::timeout, [&] {
+    auto* pw = qobject_cast<dialogs::TFormPw*>(QApplication::activeModalWidget());
+    if (!pw || !pw->isVisible()) return;
+    if (stage == 0 && pw == server.session.WelcomeWindow()) {
+      stage = 1;
+      pw->Edit1->clear();
+      QTest::keyClicks(pw->Edit1, "Sam");
+      pw->Edit3->clear();
+      QTest::keyClicks(pw->Edit3, QString::number(port));
+      ClickButton(pw->CButton1);  // the server listens and waits
+      QTimer::singleShot(0, [&] { client.p.form.MGameNet1->trigger(); });
+    } else if (stage == 1 && pw == client.session.WelcomeWindow()) {
+      stage = 2;
+      pw->Edit1->clear();
+      QTest::keyClicks(pw->Edit1, "Cleo");
+      pw->RadioClient->click();
+      pw->Edit2->clear();
+      QTest::keyClicks(pw->Edit2, "127.0.0.1");
+      pw->Edit3->clear();
+      QTest::keyClicks(pw->Edit3, QString::number(port));
+      ClickButton(pw->CButton1);  // the client connects; the handshake closes both
+    }
+  });
+  driver.start(10);
+  server.p.form.MGameNet1->trigger();
+  driver.stop();
+  ASSERT_EQ(stage, 2);
+  ASSERT_TRUE(server.game.GameActive());
+  ASSERT_TRUE(client.game.GameActive());
+  EXPECT_TRUE(server.game.NetworkGame());
+  EXPECT_EQ(server.game.OpponentName(), "Cleo");
+  EXPECT_EQ(client.game.OpponentName(), "Sam");
+  EXPECT_EQ(server.game.PlayerColour(), game::Side::Player);  // the server moves first
+  EXPECT_EQ(client.game.PlayerColour(), game::Side::Opponent);
+  EXPECT_TRUE(server.p.form.Memo2->isVisible());  // the chat list of a network game
+  EXPECT_EQ(server.p.form.Settings().peerPort, std::to_string(port));
+
+  server.Drag(8, 3, 7, 4);
+  ASSERT_EQ(server.game.SideToMove(), game::Side::Opponent);
+  // The client shows the leg turned by half a turn: from (5,10) to (6,9).
+  ASSERT_TRUE(client.WaitForPlayer());
+  EXPECT_EQ(client.game.Board().at(6, 9), rules::Man1);
+  EXPECT_EQ(client.game.Board().at(5, 10), rules::Empty);
+  EXPECT_TRUE(ShowsPiece(client, 6, 9, rules::Man1));
+  EXPECT_FALSE(ShowsPiece(client, 5, 10, rules::Man1));
+
+  client.Drag(8, 5, 7, 6);
+  ASSERT_TRUE(server.WaitForPlayer());
+  EXPECT_EQ(server.game.Board().at(6, 7), rules::Man1);
+  EXPECT_TRUE(ShowsPiece(server, 6, 7, rules::Man1));
+  EXPECT_EQ(server.game.MoveList().lines.back(), client.game.MoveList().lines.back());
+
+  // A chat line typed on one side shows on the other.
+  QTest::keyClicks(client.p.form.Edit1, "hi Sam");
+  QTest::keyClick(client.p.form.Edit1, Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.p.form.Memo2->count() == 1; }, 5000));
+  EXPECT_EQ(server.p.form.Memo2->item(0)->text(), "hi Sam");
+  EXPECT_EQ(client.p.form.Memo2->count(), 1);
+}
+
+}  // namespace

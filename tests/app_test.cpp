@@ -377,6 +377,12 @@ TEST(GameScreen, ChatLinesTakeTheColourOfTheirSide) {
   EXPECT_EQ(p.form.ChatColours()[1], bv::SideTextColour(2, 2, p.form.Settings().pieceSet));
   ASSERT_EQ(p.form.Memo2->count(), 2);
   EXPECT_EQ(p.form.Memo2->item(1)->text(), "hi");
+  // A long conversation keeps its newest 500 lines, each with its colour.
+  for (int i = 0; i < 505; ++i) p.form.AddChatLine(quarnel::game::Side::Opponent, QString::number(i));
+  EXPECT_EQ(p.form.Memo2->count(), 500);
+  EXPECT_EQ(p.form.ChatColours().size(), 500u);
+  EXPECT_EQ(p.form.Memo2->item(0)->text(), "5");
+  EXPECT_EQ(p.form.Memo2->item(499)->text(), "504");
   EXPECT_EQ(p.form.Memo2->item(1)->foreground().color(), p.form.ChatColours()[1]);
 }
 
