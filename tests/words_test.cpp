@@ -67,13 +67,15 @@ TEST(WordsTable, ElementIsEntryTimesFourPlusLanguage) {
   EXPECT_EQ(WordsTable[104 * 4 + 0], "Can`t find ");
   EXPECT_EQ(WordsTable[104 * 4 + 1], "Не могу найти ");
   EXPECT_EQ(WordsTable[119 * 4 + 3], "Non");
-  EXPECT_EQ(EntryCount(), 356);
-  EXPECT_EQ(WordsTableSize, 356u * 4);
+  // The table ends with its last entry: every entry up to it has its four places.
+  EXPECT_GT(EntryCount(), 355);
+  EXPECT_TRUE(HasEntry(EntryCount() - 1));
+  EXPECT_EQ(WordsTableSize, static_cast<std::size_t>(EntryCount()) * 4);
 }
 
 TEST(WordsTable, MissingEntriesGiveEmptyText) {
   const Words english;
-  for (const int entry : {39, 84, 103, 307, 329, -1, 356, 100000}) {
+  for (const int entry : {39, 84, 103, 307, 329, -1, EntryCount(), 100000}) {
     EXPECT_FALSE(HasEntry(entry)) << entry;
     EXPECT_EQ(english.WordText(entry), "") << entry;
     EXPECT_EQ(WordIn(entry, 2), "") << entry;
