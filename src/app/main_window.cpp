@@ -203,7 +203,11 @@ void TForm1::FetchClubDirectory() {
 void TForm1::ReportStartUp() {
   if (files::StatisticsMarker(m_club) == "zur") return;
   m_startReportDue = true;
-  if (!m_directoryPending) SendStartReport();
+  // Sent once the window is up; the directory's answer sends it otherwise.
+  if (!m_directoryPending)
+    QTimer::singleShot(0, this, [this] {
+      if (!m_closing && m_startReportDue && !m_directoryPending) SendStartReport();
+    });
 }
 
 // A unique start counts as reported only once the service has acknowledged
