@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -254,6 +255,47 @@ TEST(ChatBoard, TheChatIconOpensTheWindow) {
   QTest::mouseClick(program.p.form.ImChat, Qt::LeftButton);
   driver.stop();
   EXPECT_TRUE(seen);
+}
+
+// A service directory that switches the chat off: the icon says so and
+// opens nothing.
+TEST(ChatBoard, SwitchedOffByTheDirectory) {
+  QTcpServer directory;
+  ASSERT_TRUE(directory.listen(QHostAddress::LocalHost, 0));
+  QObject::connect(&directory, &QTcpServer::newConnection, [&] {
+    QTcpSocket* socket = directory.nextPendingConnection();
+    QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+      socket->readAll();
+      const QByteArray body = "CTGamesPause#";
+      socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\nContent-Length: " +
+                    QByteArray::number(body.size()) + "\r\n\r\n" + body);
+      socket->disconnectFromHost();
+    });
+  });
+  ProgramFolder folder;
+  files::Settings s;
+  s.countryCode = "3-034";
+  ASSERT_FALSE(files::WriteSettings(folder.File("Quarnel.cfg"), s));
+  Program p(folder);
+  p.form.Club().endpoints().directory = {files::StoredAddress(Base(directory.serverPort()) + "/directory"),
+                                         files::CipherKey::Addresses};
+  ASSERT_TRUE(p.Start());
+  QTRY_VERIFY_WITH_TIMEOUT(!p.form.ClubDirectory().chatOn, kAnswerMs);
+  p.ClickSplash();
+  bool opened = false;
+  QTimer watcher;
+  QObject::connect(&watcher, &QTimer::timeout, [&] {
+    if (auto* chat = qobject_cast<TFormChat*>(QApplication::activeModalWidget())) {
+      opened = true;
+      chat->reject();
+    }
+  });
+  watcher.start(5);
+  QTest::mouseClick(p.form.ImChat, Qt::LeftButton);
+  QTest::qWait(50);
+  EXPECT_FALSE(opened);
+  ASSERT_EQ(p.messages.size(), 1u);
+  EXPECT_EQ(p.messages[0].first, Word(48));  // "Chat is temporarily unavailable!"
 }
 
 // ---- Statistics --------------------------------------------------------------------
