@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <chrono>
 
+#include "app/club_reports.h"
 #include "app/main_window.h"
 #include "app/qt_words.h"
 #include "board_view/asset_store.h"
@@ -92,6 +93,11 @@ GameSession::GameSession(TForm1& form, game::Opponent* computer)
       m_setup(std::make_unique<PeerSetup>(m_connection)) {
   m_controller.SetClub(m_club.get());
   m_controller.GameHooks().networkTournamentResult = [this](game::Result r) { RecordNetworkResult(r); };
+  // Both copies of a network game finish it; only the server's counts it.
+  m_controller.GameHooks().statistics = [this](int resultValue, bool localGame) {
+    const bool server = !localGame && m_connection.Role() == net::NetRole::Server;
+    m_form.ReportGameStatistics(GameStatistics(resultValue, localGame, server));
+  };
 }
 
 GameSession::~GameSession() = default;  // the windows go before the club they show

@@ -18,6 +18,8 @@
 #include <QUrl>
 
 #include "app/client_area.h"
+#include "app/form_chat.h"
+#include "app/form_stat.h"
 #include "app/picture_box.h"
 #include "app/program_paths.h"
 #include "app/qt_words.h"
@@ -179,7 +181,9 @@ void TForm1::ReadSettingsFile() {
 // the answer comes later, so the window starts at once even when the club
 // is out of reach. A failed fetch changes nothing.
 void TForm1::FetchClubDirectory() {
+  m_directoryPending = true;
   m_clubClient->FetchDirectory([this](std::optional<std::string> text) {
+    m_directoryPending = false;
     if (m_closing) return;
     m_clubDirectory = club::ApplyDirectory(m_clubClient->endpoints(), text);
     bool changed = false;
@@ -192,7 +196,34 @@ void TForm1::FetchClubDirectory() {
       changed = true;
     }
     if (changed) WriteSettingsFile();
+    if (m_startReportDue) SendStartReport();
   });
+}
+
+void TForm1::ReportStartUp() {
+  if (files::StatisticsMarker(m_club) == "zur") return;
+  m_startReportDue = true;
+  // Sent once the window is up; the directory's answer sends it otherwise.
+  if (!m_directoryPending)
+    QTimer::singleShot(0, this, [this] {
+      if (!m_closing && m_startReportDue && !m_directoryPending) SendStartReport();
+    });
+}
+
+// A unique start counts as reported only once the service has acknowledged
+// it; a failed report leaves the flag for the next start to try again.
+void TForm1::SendStartReport() {
+  m_startReportDue = false;
+  const bool unique = !m_settings.startReported;
+  m_clubClient->ReportStart(files::GameCode, 1, unique ? 1 : 0, [this, unique](bool acknowledged) {
+    if (m_closing || !acknowledged || !unique) return;
+    m_settings.startReported = true;
+    WriteSettingsFile();
+  });
+}
+
+void TForm1::ReportGameStatistics(const std::array<int, 12>& counters) {
+  m_clubClient->ReportGameStats(files::GameCode, counters, [](bool) {});
 }
 
 bool TForm1::WriteSettingsFile() {
@@ -275,8 +306,9 @@ bool TForm1::FirstPaint() {
     return false;
   }
 
-  // 6. The settings as they now stand.
+  // 6. The settings as they now stand, and the club's start report.
   WriteSettingsFile();
+  ReportStartUp();
   return true;
 }
 
@@ -526,6 +558,24 @@ void TForm1::MExitClick() { close(); }
 
 // No download address of the Android edition is known to this copy.
 void TForm1::ImAndroidClick() { m_showMessage("\"" + Word(14) + "\" " + Word(49), QString()); }
+
+void TForm1::ImChatClick() {
+  if (!m_clubDirectory.chatOn) {
+    m_showMessage(Word(48), QString());
+    return;
+  }
+  TFormChat chat(*m_clubClient, m_settings, this);
+  chat.SetMessageWindow([this](const QString& line) { m_showMessage(line, QString()); });
+  chat.centreOn(this);
+  chat.exec();
+}
+
+void TForm1::ImStatClick() {
+  TFStat stat(
+      *m_clubClient, m_settings, [this] { WriteSettingsFile(); }, this);
+  stat.centreOn(this);
+  stat.exec();
+}
 
 void TForm1::ImGPClick() { m_showMessage("\"" + Word(14) + "\"" + Word(45) + Word(50), QString()); }
 

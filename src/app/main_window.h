@@ -186,6 +186,9 @@ class TForm1 : public QMainWindow, public dialogs::OptionsTarget, public GameScr
   // What the club's service directory switched at start-up: the chat and
   // the World Top Ten stay on until it says otherwise.
   const club::DirectoryOutcome& ClubDirectory() const { return m_clubDirectory; }
+  // The club statistics of a finished game (twelve counters); sent once,
+  // its answer not awaited.
+  void ReportGameStatistics(const std::array<int, 12>& counters);
   board_view::SoundBoard& Sounds() { return *m_sounds; }
   board_view::BoardRenderer& Renderer() { return m_renderer; }
   const board_view::GameScreenLayout& Layout() const { return m_layout; }
@@ -238,6 +241,9 @@ class TForm1 : public QMainWindow, public dialogs::OptionsTarget, public GameScr
   // Link icons of the menu scene.
   void ImAndroidClick();
   void ImGPClick();
+  // The club's chat board and statistics windows.
+  void ImChatClick();
+  void ImStatClick();
   // Command buttons; each acts only while armed, CButton1 always.
   void CButton1Click() { MScoreClick(); }
   void CButton2Click() { MWonClick(); }
@@ -371,6 +377,10 @@ class TForm1 : public QMainWindow, public dialogs::OptionsTarget, public GameScr
   void ReadSettingsFile();
   bool WriteSettingsFile();
   void FetchClubDirectory();
+  // The club statistics' start report, once per run, to the statistics
+  // service the directory names (so after its answer when one is asked).
+  void ReportStartUp();
+  void SendStartReport();
   bool CheckHistoryLogs();
   void LoadPacksAndPictures();
   void HideGameScreen();
@@ -401,6 +411,8 @@ class TForm1 : public QMainWindow, public dialogs::OptionsTarget, public GameScr
   files::NetLog m_netLog;
   std::unique_ptr<club::ClubClient> m_clubClient;
   club::DirectoryOutcome m_clubDirectory;
+  bool m_directoryPending = false;
+  bool m_startReportDue = false;
   bool m_settingsRead = false;
   bool m_started = false;
   bool m_startupFailed = false;

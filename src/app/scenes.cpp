@@ -119,6 +119,8 @@ void TForm1::CreateMenuScene() {
   connect(ImAndroid, &PictureBox::clicked, this, &TForm1::ImAndroidClick);
   connect(ImGP, &PictureBox::clicked, this, &TForm1::ImGPClick);
   connect(ImHelp, &PictureBox::clicked, this, &TForm1::ImHelpClick);
+  connect(ImChat, &PictureBox::clicked, this, &TForm1::ImChatClick);
+  connect(ImStat, &PictureBox::clicked, this, &TForm1::ImStatClick);
   ImCapt = new PictureBox(m_client);
   ImCapt->setObjectName("ImCapt");
   ImCapt->setGeometry(QRect(kTitlePosition, kTitleSize));
