@@ -47,6 +47,7 @@ class TNuvLabel;
 }  // namespace quarnel::board_view
 
 namespace quarnel::club {
+class Account;
 class ClubClient;
 }  // namespace quarnel::club
 
@@ -186,6 +187,16 @@ class TForm1 : public QMainWindow, public dialogs::OptionsTarget, public GameScr
   // What the club's service directory switched at start-up: the chat and
   // the World Top Ten stay on until it says otherwise.
   const club::DirectoryOutcome& ClubDirectory() const { return m_clubDirectory; }
+  // The player's club account for the whole run: its state, the logged-in
+  // member, the game record. The club members window and the rated game
+  // read and change it here.
+  club::Account& Account() { return *m_account; }
+  const club::Account& Account() const { return *m_account; }
+  // Opens the account window; `fromMembers` when the club members window
+  // opens it (the only place "Play global rating" can be switched on).
+  void OpenAccountWindow(bool fromMembers);
+  // The account icon's lamp and hint follow the account's state.
+  void ShowAccountIcon();
   board_view::SoundBoard& Sounds() { return *m_sounds; }
   board_view::BoardRenderer& Renderer() { return m_renderer; }
   const board_view::GameScreenLayout& Layout() const { return m_layout; }
@@ -238,6 +249,8 @@ class TForm1 : public QMainWindow, public dialogs::OptionsTarget, public GameScr
   // Link icons of the menu scene.
   void ImAndroidClick();
   void ImGPClick();
+  // The account window.
+  void ImAcClick() { OpenAccountWindow(false); }
   // Command buttons; each acts only while armed, CButton1 always.
   void CButton1Click() { MScoreClick(); }
   void CButton2Click() { MWonClick(); }
@@ -371,6 +384,8 @@ class TForm1 : public QMainWindow, public dialogs::OptionsTarget, public GameScr
   void ReadSettingsFile();
   bool WriteSettingsFile();
   void FetchClubDirectory();
+  // Logs in with the stored login once the service addresses are settled.
+  void AutoLogin();
   bool CheckHistoryLogs();
   void LoadPacksAndPictures();
   void HideGameScreen();
@@ -401,6 +416,9 @@ class TForm1 : public QMainWindow, public dialogs::OptionsTarget, public GameScr
   files::NetLog m_netLog;
   std::unique_ptr<club::ClubClient> m_clubClient;
   club::DirectoryOutcome m_clubDirectory;
+  std::unique_ptr<club::Account> m_account;
+  bool m_directoryPending = false;
+  bool m_autoLoginDue = false;
   bool m_settingsRead = false;
   bool m_started = false;
   bool m_startupFailed = false;
