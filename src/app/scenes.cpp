@@ -92,9 +92,12 @@ struct SceneTables {
     if (icon == form.ImGP) return "\"Quarnel\"" + Word(45) + "Google Play";
     // The account icon: its hint follows the account's state.
     switch (form.Account().State()) {
-      case club::AccountState::LoggedOut: return Word(275);
-      case club::AccountState::LoggedIn: return Word(276);
-      case club::AccountState::Rated: return Word(274);
+      case club::AccountState::LoggedOut:
+        return Word(275);
+      case club::AccountState::LoggedIn:
+        return Word(276);
+      case club::AccountState::Rated:
+        return Word(274);
     }
     return {};
   }
@@ -103,9 +106,12 @@ struct SceneTables {
   // playing for the global rating.
   static const char* AccountLamp(TForm1& form) {
     switch (form.Account().State()) {
-      case club::AccountState::LoggedOut: return asset_names::kAccountLamps[0];
-      case club::AccountState::LoggedIn: return asset_names::kAccountLamps[1];
-      case club::AccountState::Rated: return asset_names::kAccountLamps[2];
+      case club::AccountState::LoggedOut:
+        return asset_names::kAccountLamps[0];
+      case club::AccountState::LoggedIn:
+        return asset_names::kAccountLamps[1];
+      case club::AccountState::Rated:
+        return asset_names::kAccountLamps[2];
     }
     return asset_names::kAccountLamps[0];
   }

@@ -124,8 +124,8 @@ bool Account::RefreshTop10() {
 }
 
 bool Account::RefreshMembers() {
-  auto count =
-      AwaitClub<std::optional<int>>(m_client, [&](auto done) { m_client.CountMembers(done); }, std::nullopt);
+  auto count = AwaitClub<std::optional<int>>(
+      m_client, [&](auto done) { m_client.CountMembers(done); }, std::nullopt);
   if (count) m_members = count;
   return count.has_value();
 }
@@ -291,9 +291,9 @@ void Account::AutoLogin(std::function<void(bool)> done) {
 
 bool Account::SaveInfo(TInfo14 info) {
   if (!LoggedIn()) return false;
-  for (std::string* text : {&info.Name1, &info.Name2, &info.About, &info.Telephone, &info.EMailO, &info.Skype,
-                            &info.WebSite, &info.OK, &info.VK, &info.Telegram, &info.FaceBook, &info.Twitter,
-                            &info.Instagramm, &info.YouTube}) {
+  for (std::string* text :
+       {&info.Name1, &info.Name2, &info.About, &info.Telephone, &info.EMailO, &info.Skype, &info.WebSite, &info.OK,
+        &info.VK, &info.Telegram, &info.FaceBook, &info.Twitter, &info.Instagramm, &info.YouTube}) {
     for (char& c : *text) {
       if (c == '$' || c == '~') c = ' ';
     }
@@ -329,7 +329,8 @@ bool Account::UploadPhoto(const QByteArray& jpeg) {
 // ---- Games for the global rating --------------------------------------------------
 
 bool Account::WriteGame(const TNuvGame& game) {
-  return AwaitClub<bool>(m_client, [&](auto d) { m_client.WriteGameRecord(m_user.Nick, m_user.Pw, game, d); }, false);
+  return AwaitClub<bool>(
+      m_client, [&](auto d) { m_client.WriteGameRecord(m_user.Nick, m_user.Pw, game, d); }, false);
 }
 
 bool Account::StartRatedGame(files::PlayerRecord& slot) {

@@ -264,13 +264,20 @@ constexpr Country kAfrica[] = {
 
 std::span<const Country> Continent(int digit) {
   switch (digit) {
-    case 1: return kEurope;
-    case 2: return kAsia;
-    case 3: return kNorthAmerica;
-    case 4: return kSouthAmerica;
-    case 5: return kOceania;
-    case 6: return kAfrica;
-    default: return {};
+    case 1:
+      return kEurope;
+    case 2:
+      return kAsia;
+    case 3:
+      return kNorthAmerica;
+    case 4:
+      return kSouthAmerica;
+    case 5:
+      return kOceania;
+    case 6:
+      return kAfrica;
+    default:
+      return {};
   }
 }
 

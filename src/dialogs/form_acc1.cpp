@@ -65,8 +65,8 @@ QColor LampColour(Lamp lamp) {
 }
 
 void ShowLamp(QLabel* label, Lamp lamp) {
-  label->setStyleSheet(QStringLiteral("background:%1; border:1px solid #404040; border-radius:6px;")
-                           .arg(LampColour(lamp).name()));
+  label->setStyleSheet(
+      QStringLiteral("background:%1; border:1px solid #404040; border-radius:6px;").arg(LampColour(lamp).name()));
 }
 
 Lamp LampOf(club::FieldCheck check) { return static_cast<Lamp>(static_cast<int>(check)); }
@@ -335,7 +335,9 @@ void TFAcc1::countryChosen(int index) {
 void TFAcc1::enableControls() {
   using club::FieldCheck;
   using club::FieldKind;
-  const auto check = [](FieldKind kind, QLineEdit* e) { return club::CheckAccountField(kind, e->text().toStdString()); };
+  const auto check = [](FieldKind kind, QLineEdit* e) {
+    return club::CheckAccountField(kind, e->text().toStdString());
+  };
   const FieldCheck nick = check(FieldKind::Nick, Edit1), pw = check(FieldKind::Password, Edit2),
                    city = check(FieldKind::City, Edit4), mail = check(FieldKind::EMail, Edit5);
   m_lamps = {LampOf(nick), LampOf(pw), LampOf(city), LampOf(mail)};
@@ -395,12 +397,8 @@ void TFAcc1::drawResults() {
     LabelTotals->clear();
     return;
   }
-  const QString row[] = {QStringLiteral("Quarnel"),
-                         Text(m_account.User().Nick),
-                         Text(club::RatingText(g.Rating)),
-                         QString::number(g.Place),
-                         QString::number(g.Best),
-                         QString::number(g.Kon / 10)};
+  const QString row[] = {QStringLiteral("Quarnel"), Text(m_account.User().Nick), Text(club::RatingText(g.Rating)),
+                         QString::number(g.Place),  QString::number(g.Best),     QString::number(g.Kon / 10)};
   for (int c = 0; c < 6; ++c) StringGrid1->setItem(1, c, Cell(row[c]));
   const std::pair<int, int> lines[] = {{52, g.Kon},  {53, g.Win},  {54, g.Won},  {55, g.Nih},  {56, g.Sco},
                                        {57, g.KonL}, {58, g.WinL}, {59, g.WonL}, {60, g.NihL}, {61, g.ScoL}};
@@ -423,12 +421,13 @@ void TFAcc1::drawTop10() {
     const club::TNuvTop10& e = (*top)[static_cast<std::size_t>(place - 1)];
     if (e.Nick.empty()) continue;
     const club::Country* country = club::CountryOfCode(e.Country);
-    QTableWidgetItem* cells[] = {Cell(QString::number(place) + "."),
-                                 Cell(Text(e.Nick)),
-                                 Cell(country && *country->iso ? QString::fromLatin1(country->iso).toUpper() : QString()),
-                                 Cell(e.Sex == "W" ? QStringLiteral("\u2640") : QStringLiteral("\u2642")),
-                                 Cell(Text(e.City)),
-                                 Cell(Text(club::RatingText(e.Rating)), Qt::AlignRight | Qt::AlignVCenter)};
+    QTableWidgetItem* cells[] = {
+        Cell(QString::number(place) + "."),
+        Cell(Text(e.Nick)),
+        Cell(country && *country->iso ? QString::fromLatin1(country->iso).toUpper() : QString()),
+        Cell(e.Sex == "W" ? QStringLiteral("\u2640") : QStringLiteral("\u2642")),
+        Cell(Text(e.City)),
+        Cell(Text(club::RatingText(e.Rating)), Qt::AlignRight | Qt::AlignVCenter)};
     for (int c = 0; c < 6; ++c) {
       cells[c]->setBackground(shades[place % 2]);
       StringGrid2->setItem(place, c, cells[c]);

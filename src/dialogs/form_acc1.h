@@ -58,19 +58,19 @@ class TFAcc1 : public ProgramDialog {
   // "My account".
   QLabel* Label1 = nullptr;  // "Your account information"
   QLabel* LabelMembers = nullptr;
-  QLineEdit* Edit1 = nullptr;  // nick
-  QLineEdit* Edit2 = nullptr;  // password
-  QLineEdit* Edit3 = nullptr;  // the country's compact form, read-only
-  QLineEdit* Edit4 = nullptr;  // city
-  QLineEdit* Edit5 = nullptr;  // e-mail
-  QLineEdit* Edit6 = nullptr;  // registration date, read-only
-  std::array<QLabel*, 4> Lamps{};  // nick, password, city, e-mail
-  QComboBox* ComboBox1 = nullptr;  // continent
-  QComboBox* ComboBox2 = nullptr;  // country
-  QComboBox* ComboBox3 = nullptr;  // sex
-  QCheckBox* CheckBox1 = nullptr;  // "Hide password"
-  QCheckBox* CheckBox2 = nullptr;  // "Play global rating"
-  QLabel* ImageStar = nullptr;     // the state's star
+  QLineEdit* Edit1 = nullptr;                   // nick
+  QLineEdit* Edit2 = nullptr;                   // password
+  QLineEdit* Edit3 = nullptr;                   // the country's compact form, read-only
+  QLineEdit* Edit4 = nullptr;                   // city
+  QLineEdit* Edit5 = nullptr;                   // e-mail
+  QLineEdit* Edit6 = nullptr;                   // registration date, read-only
+  std::array<QLabel*, 4> Lamps{};               // nick, password, city, e-mail
+  QComboBox* ComboBox1 = nullptr;               // continent
+  QComboBox* ComboBox2 = nullptr;               // country
+  QComboBox* ComboBox3 = nullptr;               // sex
+  QCheckBox* CheckBox1 = nullptr;               // "Hide password"
+  QCheckBox* CheckBox2 = nullptr;               // "Play global rating"
+  QLabel* ImageStar = nullptr;                  // the state's star
   board_view::StyledButton* Button1 = nullptr;  // "Create an account"
   board_view::StyledButton* Button2 = nullptr;  // "Login to account" / "Sign out"
   board_view::StyledButton* Button3 = nullptr;  // "Save"
