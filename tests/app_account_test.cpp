@@ -398,3 +398,28 @@ TEST(AccountWindow, AutomaticLoginAtStartUpLightsTheAccountIcon) {
 
 }  // namespace
 }  // namespace quarnel::testing
+
+namespace quarnel::testing {
+namespace {
+
+// The club members window's rated slot starts the game through the session:
+// slot 10 carries the nick and the service already counts the game as lost.
+TEST(RatedGame, StartFromTheSessionFillsSlotTenAndPlaysModeTen) {
+  LocalClub service;
+  ASSERT_TRUE(service.Listening()) << service.Error();
+  InTheRoom room;
+  ASSERT_TRUE(room.started);
+  AccountAt(room.p.form.Club(), service.Port());
+  club::Account& account = room.p.form.Account();
+  Fill(account.EditUser(), "Hanna", "pass77");
+  ASSERT_EQ(account.Create(true, "01.02.2024"), club::RegisterResult::Created);
+  app::GameSession& session = room.p.PlugGame();
+  ASSERT_TRUE(session.StartClubRatedGame());
+  EXPECT_EQ(session.CurrentGameMode(), 10);
+  EXPECT_EQ(room.p.form.ClubLog().table[files::ClubTable::kClubGameSlot].name, "Hanna");
+  EXPECT_EQ(OnService(service.Port(), "Hanna", "pass77").Won, 1);
+  EXPECT_EQ(room.p.form.ImAc->toolTip(), QString::fromStdString(words::WordText(274)));
+}
+
+}  // namespace
+}  // namespace quarnel::testing

@@ -93,6 +93,8 @@ class TForm1 : public QMainWindow, public dialogs::OptionsTarget, public GameScr
   // How short messages reach the player; the message window by default.
   using MessageFn = std::function<void(const QString& line1, const QString& line2)>;
   void SetMessageWindow(MessageFn show) { m_showMessage = std::move(show); }
+  // A short message to the player through the message window.
+  void ShowMessage(const QString& line1, const QString& line2) { m_showMessage(line1, line2); }
 
   // --- start-up and closing -------------------------------------------------
 
