@@ -21,6 +21,8 @@ inline constexpr const char* kWorldTopTenIcon = "Earth48";
 inline constexpr const char* kChatIcon = "GChat048";
 inline constexpr const char* kAndroidIcon = "Android";
 inline constexpr const char* kGooglePlayIcon = "GPlay";
+// The account icon by the account's state: logged out, in, playing rated.
+inline constexpr std::array<const char*, 3> kAccountLamps = {"AccountRed", "AccountYellow", "AccountGreen"};
 
 // Game screen.
 inline constexpr const char* kHand = "GHand";

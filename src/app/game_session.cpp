@@ -11,6 +11,7 @@
 #include "board_view/asset_store.h"
 #include "board_view/geometry.h"
 #include "board_view/sound_board.h"
+#include "club/account.h"
 #include "dialogs/form_info.h"
 #include "dialogs/form_link.h"
 #include "dialogs/form_pw.h"
@@ -53,6 +54,7 @@ namespace {
 
 constexpr int kSaveEntry = 23, kLoadEntry = 24, kSaveHistoryEntry = 25;
 constexpr int kCantFindEntry = 104, kBadFileEntry = 105;
+constexpr int kComputerWord = 127;  // "Computer"
 constexpr const char* kGameFilter = "Orlune Files (*.orn)";
 constexpr const char* kTextFilter = "Text Files (*.txt)";
 
@@ -98,6 +100,9 @@ GameSession::GameSession(TForm1& form, game::Opponent* computer)
     const bool server = !localGame && m_connection.Role() == net::NetRole::Server;
     m_form.ReportGameStatistics(GameStatistics(resultValue, localGame, server));
   };
+  m_controller.GameHooks().clubRatedResult = [this](bool complete, int score) {
+    RecordClubRatedResult(complete, score);
+  };
 }
 
 GameSession::~GameSession() = default;  // the windows go before the club they show
@@ -134,6 +139,34 @@ void GameSession::StartGame(GameKind kind) {
   }
   if (kind == GameKind::SingleNetwork) StartNetworkGame(game::Mode::Single);
   if (kind == GameKind::TournamentNetwork) StartNetworkGame(game::Mode::NewPlayer);
+}
+
+bool GameSession::StartClubRatedGame() {
+  club::Account& account = m_form.Account();
+  if (account.State() != club::AccountState::Rated) return false;
+  SyncOptions();
+  files::PlayerRecord& slot = m_club->Log().table[files::ClubTable::kClubGameSlot];
+  const bool started = account.StartRatedGame(slot);
+  m_form.ShowAccountIcon();
+  if (!started) return false;
+  m_controller.SetNames(slot.name, Word(kComputerWord));
+  m_controller.StartGameMode(game::Mode::ClubRated);
+  return true;
+}
+
+// The rated game's result goes to the service; a completed cycle enters the
+// club's Top Ten list, and the player hears the place and the score.
+void GameSession::RecordClubRatedResult(bool cycleComplete, int cycleScore) {
+  club::Account& account = m_form.Account();
+  account.EndRatedGame(m_club->Log().table[files::ClubTable::kClubGameSlot]);
+  if (cycleComplete) {
+    if (const auto place = account.WriteTopTenEntry(cycleScore)) {
+      if (*place >= 1 && *place <= 10) PlaySound(game::Sound::Top10Yes, false);
+      m_form.ShowMessage(QString::fromStdString(Word(216) + ": " + std::to_string(*place)),
+                         QString::fromStdString(Word(215) + ": " + std::to_string(cycleScore)));
+    }
+  }
+  m_form.ShowAccountIcon();
 }
 
 dialogs::TFormPw& GameSession::Welcome() {

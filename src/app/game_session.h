@@ -42,6 +42,11 @@ class GameSession : public GamePort, public game::GameView {
   // The club members window, once a tournament has been chosen (tests).
   dialogs::TFormTable* MembersWindow() { return m_members.get(); }
   dialogs::TFormPw* WelcomeWindow() { return m_welcome.get(); }
+  // A game for the global rating for the logged-in member (the account in
+  // state 3): the provisional lost round is written, slot 10 of the club
+  // table is filled from the member's record and the game starts. False when
+  // the service could not be reached (the member is then logged out).
+  bool StartClubRatedGame();
   // Copies the options the game reads from the window's settings.
   void SyncOptions();
 
@@ -98,6 +103,7 @@ class GameSession : public GamePort, public game::GameView {
   dialogs::TFormPw& Welcome();
   void StartNetworkGame(game::Mode mode);
   void RecordNetworkResult(game::Result result);
+  void RecordClubRatedResult(bool cycleComplete, int cycleScore);
 
   TForm1& m_form;
   GameScreen& m_screen;

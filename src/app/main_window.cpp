@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QUrl>
 
@@ -31,12 +32,16 @@
 #include "board_view/nuv_label.h"
 #include "board_view/sound_board.h"
 #include "board_view/splash.h"
+#include "club/account.h"
 #include "club/club_client.h"
 #include "dialogs/form_about.h"
+#include "dialogs/form_acc1.h"
 #include "dialogs/form_info.h"
 #include "dialogs/form_link.h"
 #include "dialogs/form_opt.h"
 #include "dialogs/form_papa.h"
+#include "dialogs/form_quest.h"
+#include "game/game_view.h"
 #include "words/words.h"
 
 namespace quarnel::app {
@@ -71,6 +76,13 @@ TForm1::TForm1(QString dataFolder, QStringList packFolders, QWidget* parent)
 
   m_clubClient =
       std::make_unique<club::ClubClient>(club::BuiltInEndpoints(m_settings.RecordsService, m_settings.StatsService));
+  m_account = std::make_unique<club::Account>(*m_clubClient, m_programFolder.toStdString());
+  m_account->SetPrompts({[this](int entry) { m_showMessage(Word(entry), QString()); },
+                         [this](int entry, int) {
+                           return dialogs::AskQuestion(this, entry == club::account_words::kNotWritten
+                                                                 ? game::msg::RepeatResult
+                                                                 : game::msg::RepeatConnect) == 1;
+                         }});
 
   m_client = new ClientArea(this);
   m_client->setFixedSize(kClientWidth, kClientHeight);
@@ -185,6 +197,10 @@ void TForm1::FetchClubDirectory() {
   m_clubClient->FetchDirectory([this](std::optional<std::string> text) {
     m_directoryPending = false;
     if (m_closing) return;
+    // The account service's address is settled now.
+    const auto loginAfterwards = qScopeGuard([this] {
+      if (m_autoLoginDue) AutoLogin();
+    });
     m_clubDirectory = club::ApplyDirectory(m_clubClient->endpoints(), text);
     bool changed = false;
     if (m_clubDirectory.storedRecords && *m_clubDirectory.storedRecords != m_settings.RecordsService) {
@@ -309,7 +325,29 @@ bool TForm1::FirstPaint() {
   // 6. The settings as they now stand, and the club's start report.
   WriteSettingsFile();
   ReportStartUp();
+  // 7. The stored club login, in the background.
+  m_autoLoginDue = true;
+  if (!m_directoryPending) AutoLogin();
   return true;
+}
+
+void TForm1::AutoLogin() {
+  m_autoLoginDue = false;
+  m_account->AutoLogin([this](bool) {
+    if (!m_closing) ShowAccountIcon();
+  });
+}
+
+void TForm1::OpenAccountWindow(bool fromMembers) {
+  {
+    dialogs::TFAcc1 window(*m_account, fromMembers, this);
+    window.Open();
+  }
+  ShowAccountIcon();
+}
+
+void TForm1::ShowAccountIcon() {
+  if (m_scene == Scene::Menu) ShowLinkIcons(true);
 }
 
 // --- closing -------------------------------------------------------------------

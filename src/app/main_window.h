@@ -47,6 +47,7 @@ class TNuvLabel;
 }  // namespace quarnel::board_view
 
 namespace quarnel::club {
+class Account;
 class ClubClient;
 }  // namespace quarnel::club
 
@@ -92,6 +93,8 @@ class TForm1 : public QMainWindow, public dialogs::OptionsTarget, public GameScr
   // How short messages reach the player; the message window by default.
   using MessageFn = std::function<void(const QString& line1, const QString& line2)>;
   void SetMessageWindow(MessageFn show) { m_showMessage = std::move(show); }
+  // A short message to the player through the message window.
+  void ShowMessage(const QString& line1, const QString& line2) { m_showMessage(line1, line2); }
 
   // --- start-up and closing -------------------------------------------------
 
@@ -189,6 +192,16 @@ class TForm1 : public QMainWindow, public dialogs::OptionsTarget, public GameScr
   // The club statistics of a finished game (twelve counters); sent once,
   // its answer not awaited.
   void ReportGameStatistics(const std::array<int, 12>& counters);
+  // The player's club account for the whole run: its state, the logged-in
+  // member, the game record. The club members window and the rated game
+  // read and change it here.
+  club::Account& Account() { return *m_account; }
+  const club::Account& Account() const { return *m_account; }
+  // Opens the account window; `fromMembers` when the club members window
+  // opens it (the only place "Play global rating" can be switched on).
+  void OpenAccountWindow(bool fromMembers);
+  // The account icon's lamp and hint follow the account's state.
+  void ShowAccountIcon();
   board_view::SoundBoard& Sounds() { return *m_sounds; }
   board_view::BoardRenderer& Renderer() { return m_renderer; }
   const board_view::GameScreenLayout& Layout() const { return m_layout; }
@@ -244,6 +257,8 @@ class TForm1 : public QMainWindow, public dialogs::OptionsTarget, public GameScr
   // The club's chat board and statistics windows.
   void ImChatClick();
   void ImStatClick();
+  // The account window.
+  void ImAcClick() { OpenAccountWindow(false); }
   // Command buttons; each acts only while armed, CButton1 always.
   void CButton1Click() { MScoreClick(); }
   void CButton2Click() { MWonClick(); }
@@ -381,6 +396,8 @@ class TForm1 : public QMainWindow, public dialogs::OptionsTarget, public GameScr
   // service the directory names (so after its answer when one is asked).
   void ReportStartUp();
   void SendStartReport();
+  // Logs in with the stored login once the service addresses are settled.
+  void AutoLogin();
   bool CheckHistoryLogs();
   void LoadPacksAndPictures();
   void HideGameScreen();
@@ -413,6 +430,8 @@ class TForm1 : public QMainWindow, public dialogs::OptionsTarget, public GameScr
   club::DirectoryOutcome m_clubDirectory;
   bool m_directoryPending = false;
   bool m_startReportDue = false;
+  std::unique_ptr<club::Account> m_account;
+  bool m_autoLoginDue = false;
   bool m_settingsRead = false;
   bool m_started = false;
   bool m_startupFailed = false;

@@ -15,6 +15,7 @@
 #include "board_view/scene_pictures.h"
 #include "board_view/sound_board.h"
 #include "board_view/splash.h"
+#include "club/account.h"
 #include "dialogs/options_model.h"
 #include "words/words.h"
 
@@ -89,7 +90,30 @@ struct SceneTables {
     if (icon == form.ImTour) return "World Tournament";
     if (icon == form.ImHelp) return Word(38);
     if (icon == form.ImGP) return "\"Quarnel\"" + Word(45) + "Google Play";
-    return icon->toolTip();  // the account icon's hint belongs to the club
+    // The account icon: its hint follows the account's state.
+    switch (form.Account().State()) {
+      case club::AccountState::LoggedOut:
+        return Word(275);
+      case club::AccountState::LoggedIn:
+        return Word(276);
+      case club::AccountState::Rated:
+        return Word(274);
+    }
+    return {};
+  }
+
+  // The account icon's lamp: red logged out, yellow logged in, green while
+  // playing for the global rating.
+  static const char* AccountLamp(TForm1& form) {
+    switch (form.Account().State()) {
+      case club::AccountState::LoggedOut:
+        return asset_names::kAccountLamps[0];
+      case club::AccountState::LoggedIn:
+        return asset_names::kAccountLamps[1];
+      case club::AccountState::Rated:
+        return asset_names::kAccountLamps[2];
+    }
+    return asset_names::kAccountLamps[0];
   }
 
   static const MenuObject* FindMenuObject(const TForm1& form, const QObject* widget) {
@@ -121,6 +145,7 @@ void TForm1::CreateMenuScene() {
   connect(ImHelp, &PictureBox::clicked, this, &TForm1::ImHelpClick);
   connect(ImChat, &PictureBox::clicked, this, &TForm1::ImChatClick);
   connect(ImStat, &PictureBox::clicked, this, &TForm1::ImStatClick);
+  connect(ImAc, &PictureBox::clicked, this, &TForm1::ImAcClick);
   ImCapt = new PictureBox(m_client);
   ImCapt->setObjectName("ImCapt");
   ImCapt->setGeometry(QRect(kTitlePosition, kTitleSize));
@@ -229,13 +254,13 @@ void TForm1::ShowLinkIcons(bool visible) {
     PictureBox* box = this->*icon.control;
     box->setGeometry(icon.left, icon.top, kLinkIconSize, kLinkIconSize);
     box->setToolTip(SceneTables::LinkIconHint(box, *this));
-    const QImage picture = *icon.picture ? bv::BuiltinPicture(icon.picture) : QImage();
+    const char* name = box == ImAc ? SceneTables::AccountLamp(*this) : icon.picture;
+    const QImage picture = *name ? bv::BuiltinPicture(name) : QImage();
     QImage composed = BackgroundPart(box->geometry()).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QPainter p(&composed);
     p.drawImage(0, 0, picture);
     p.end();
     box->SetPicture(composed);
-    // The account icon waits for the club to give it a picture.
     box->setVisible(visible && !picture.isNull());
   }
 }

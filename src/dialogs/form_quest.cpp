@@ -24,17 +24,30 @@ using board_view::FontFace;
 
 constexpr int kButtonHeight = 35;
 
-constexpr std::array<QuestEntry, 20> kQuests = {{
-    {1, QuestKind::Result, "GWin", 14, false, true},      {2, QuestKind::Result, "GWon", 14, false, true},
-    {18, QuestKind::Result, "GWin", -1, true, true},      {3, QuestKind::Top10, "GSafeMBg", 10, false, false},
-    {4, QuestKind::Top10, "GSafeEBg", 10, false, false},  {5, QuestKind::Question, "GExit2", -1, false, true},
-    {6, QuestKind::Question, "GExit2", -1, false, true},  {7, QuestKind::Question, "GExit2", -1, false, true},
-    {8, QuestKind::Question, "GBack", -1, false, true},   {9, QuestKind::Question, "GBack", -1, false, true},
-    {10, QuestKind::Question, "GBack", -1, false, true},  {11, QuestKind::Single, "GZnak1", -1, false, false},
-    {12, QuestKind::Question, "GZnak2", -1, false, true}, {13, QuestKind::Question, "GZnak2", -1, false, true},
-    {14, QuestKind::Question, "GZnak2", -1, false, true}, {15, QuestKind::Single, "GZnak1", -1, false, false},
-    {16, QuestKind::Single, "GZnak1", -1, false, false},  {17, QuestKind::Single, "GZnak1", -1, false, false},
-    {19, QuestKind::Single, "GZnak1", -1, false, false},  {20, QuestKind::Single, "GZnak1", -1, false, false},
+constexpr std::array<QuestEntry, 22> kQuests = {{
+    {1, QuestKind::Result, "GWin", 14, false, true},
+    {2, QuestKind::Result, "GWon", 14, false, true},
+    {18, QuestKind::Result, "GWin", -1, true, true},
+    {3, QuestKind::Top10, "GSafeMBg", 10, false, false},
+    {4, QuestKind::Top10, "GSafeEBg", 10, false, false},
+    {5, QuestKind::Question, "GExit2", -1, false, true},
+    {6, QuestKind::Question, "GExit2", -1, false, true},
+    {7, QuestKind::Question, "GExit2", -1, false, true},
+    {8, QuestKind::Question, "GBack", -1, false, true},
+    {9, QuestKind::Question, "GBack", -1, false, true},
+    {10, QuestKind::Question, "GBack", -1, false, true},
+    {11, QuestKind::Single, "GZnak1", -1, false, false},
+    {12, QuestKind::Question, "GZnak2", -1, false, true},
+    {13, QuestKind::Question, "GZnak2", -1, false, true},
+    {14, QuestKind::Question, "GZnak2", -1, false, true},
+    {15, QuestKind::Single, "GZnak1", -1, false, false},
+    {16, QuestKind::Single, "GZnak1", -1, false, false},
+    {17, QuestKind::Single, "GZnak1", -1, false, false},
+    {19, QuestKind::Single, "GZnak1", -1, false, false},
+    {20, QuestKind::Single, "GZnak1", -1, false, false},
+    // The club's writes that must not be lost: "Repeat?"
+    {21, QuestKind::Question, "GZnak2", -1, false, true},
+    {22, QuestKind::Question, "GZnak2", -1, false, true},
 }};
 
 // Entry numbers of each message: its text, and the entry of a second line
@@ -44,10 +57,11 @@ struct QuestWords {
   int text;
   int addendum;
 };
-constexpr std::array<QuestWords, 20> kQuestWords = {{
-    {1, 107, 0},   {2, 108, 0},  {18, 109, 0},  {3, 110, 0},    {4, 111, 0},  {5, 114, 0},  {6, 114, 116},
-    {7, 114, 117}, {8, 115, 0},  {9, 115, 116}, {10, 115, 117}, {11, 120, 0}, {12, 121, 0}, {13, 122, 0},
-    {14, 123, 0},  {15, 124, 0}, {16, 125, 0},  {17, 126, 0},   {19, 248, 0}, {20, 249, 0},
+constexpr std::array<QuestWords, 22> kQuestWords = {{
+    {1, 107, 0},   {2, 108, 0},   {18, 109, 0},   {3, 110, 0},    {4, 111, 0},    {5, 114, 0},
+    {6, 114, 116}, {7, 114, 117}, {8, 115, 0},    {9, 115, 116},  {10, 115, 117}, {11, 120, 0},
+    {12, 121, 0},  {13, 122, 0},  {14, 123, 0},   {15, 124, 0},   {16, 125, 0},   {17, 126, 0},
+    {19, 248, 0},  {20, 249, 0},  {21, 272, 273}, {22, 212, 273},
 }};
 
 QString Word(int entry) { return QString::fromStdString(words::WordText(entry)); }

@@ -420,6 +420,8 @@ void GameController::FinishGame() {
   if (cameAs == Result::ThreeCourses) Ask(msg::ThreeCourses);
   const int message = m_result == Result::Lost ? msg::Lost : m_result == Result::Won ? msg::Won : msg::Drawn;
   m_resultAnswer = Ask(message);
+  if (playedMode == Mode::ClubRated && m_club && m_hooks.clubRatedResult)
+    m_hooks.clubRatedResult(club.cycleComplete, club.cycleScore);
   // A completed tournament cycle meets the Champions Top 10.
   if (club.cycleComplete && playedMode <= Mode::NewPlayer) {
     Play(club.top.in ? Sound::Top10Yes : Sound::Top10No, false);

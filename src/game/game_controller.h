@@ -47,6 +47,10 @@ class GameController : private OpponentListener {
     // A network tournament game is over (or abandoned, as lost): its result
     // goes into the network games history.
     std::function<void(Result result)> networkTournamentResult;
+    // A game for the global rating is over and counted in slot 10: its
+    // result goes to the club service, and a completed cycle to the club's
+    // Top Ten list.
+    std::function<void(bool cycleComplete, int cycleScore)> clubRatedResult;
   };
 
   // `computer` plays side 1 in local games.

@@ -1,0 +1,180 @@
+// The player's club account for the whole run: who is logged in, in which
+// state, the member's game record and place, the club's Top 10 and members
+// count, the photos and personal information the account window shows, and
+// the local user file that keeps the login for the next start.
+//
+// Every operation waits for the service through AwaitClub, so the window
+// keeps painting while the player's input is held back. A failed request
+// changes nothing but what its step says; the player is told through
+// `Prompts` by words-table entry numbers, which keeps this class free of
+// any window.
+#pragma once
+
+#include <QByteArray>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "club/wire.h"
+#include "files/club.h"
+
+namespace quarnel::club {
+
+class ClubClient;
+
+// 1 logged out, 2 logged in, 3 logged in and playing for the global rating.
+enum class AccountState { LoggedOut = 1, LoggedIn = 2, Rated = 3 };
+
+// Words-table entries the account speaks with.
+namespace account_words {
+inline constexpr int kCouldNotConnect = 272;  // "Could not connect to server!"
+inline constexpr int kRepeat = 273;           // "Repeat?"
+inline constexpr int kCreated = 292;          // "Your account has been successfully created!"
+inline constexpr int kNickTaken = 293;        // "The club already has a player with the same Nick!"
+inline constexpr int kNotCreated = 294;       // "Could not create account!"
+inline constexpr int kLoginFailed = 295;      // "Login failed!"
+inline constexpr int kPhotoSize = 349;        // "The photo must be in jpg format 200x250 pixels in size!"
+inline constexpr int kPhotoFailed = 350;      // "Failed to upload photo to server!"
+inline constexpr int kNotWritten = 212;       // "Unable to write the result of the game!"
+}  // namespace account_words
+
+// The local user file: a header line, the nick and the enciphered password.
+inline constexpr const char* kUserFileName = "NuvUser.nuv";
+inline constexpr const char* kUserFileHeader = "Nuv User File";
+struct StoredLogin {
+  std::string nick;
+  std::string pwC;  // the password as the cipher of the accounts keeps it
+};
+// Nothing when the file is absent, unreadable or has another first line.
+std::optional<StoredLogin> ReadUserFile(const std::string& path);
+// Written readable and writable by its owner only, through a temporary file
+// renamed into place. False when it could not be written.
+bool WriteUserFile(const std::string& path, const StoredLogin& login);
+// The password of a stored login for the automatic login: deciphered, with
+// every blank, "#" and "$" turned into "-" (the service's replies use them as
+// separators). Nothing when the text does not decipher.
+std::optional<std::string> StoredPassword(std::string_view pwC);
+
+// The rating of a game record: Sco / Kon + Kon / 1000, 0 before any round.
+double RatingOf(int kon, int sco);
+// The rating rounded to three decimals and written with "," ("0,410").
+std::string RatingText(double rating);
+
+// Photos: a JPEG of exactly this size.
+inline constexpr int kPhotoWidth = 200;
+inline constexpr int kPhotoHeight = 250;
+// Whether `bytes` decode as a JPEG of the photo's size.
+bool IsPhoto(const QByteArray& bytes);
+
+class Account {
+ public:
+  struct Prompts {
+    // A message of one words-table entry.
+    std::function<void(int entry)> say;
+    // A question of two entries (a line each) with Yes and No: true for Yes.
+    std::function<bool(int entry, int second)> ask;
+  };
+
+  // `dataFolder` holds the local user file and the "Ava" photo folder.
+  Account(ClubClient& client, std::string dataFolder);
+
+  void SetPrompts(Prompts prompts) { m_prompts = std::move(prompts); }
+
+  AccountState State() const { return m_state; }
+  bool LoggedIn() const { return m_state != AccountState::LoggedOut; }
+  const TNuvUser& User() const { return m_user; }
+  // The fields the player types before creating an account or logging in.
+  TNuvUser& EditUser() { return m_user; }
+  const TNuvGame& Game() const { return m_game; }
+  // The game record was read since the last login or refresh.
+  bool GameRead() const { return m_gameRead; }
+  const std::optional<List10<TNuvTop10>>& Top10() const { return m_top10; }
+  const std::optional<int>& Members() const { return m_members; }
+  const QByteArray& OwnPhoto() const { return m_ownPhoto; }
+  const QByteArray& ChairmanPhoto() const { return m_chairmanPhoto; }
+  const TInfo14& ChairmanInfo() const { return m_chairmanInfo; }
+  // A rated game's result is being written: the account window is locked.
+  bool RatedGameInProgress() const { return m_ratedInProgress; }
+
+  std::string UserFilePath() const;
+  std::string PhotoFolder() const;
+  bool LocalFileExists() const;
+
+  // --- account window operations --------------------------------------------
+
+  // What the window reads when it opens: the Top 10, the member's record and
+  // place, the members count, the photos and the personal information.
+  void ReadForWindow();
+  // "Create an account" with the typed fields; the result of the service.
+  RegisterResult Create(bool playRated, const std::string& today);
+  // "Login to account": true when the service accepted the login.
+  bool LogIn(const std::string& nick, const std::string& pw);
+  // "Sign out"; the local user file stays.
+  void SignOut();
+  // "Play global rating": 2 <-> 3.
+  void SetPlayRated(bool on);
+  // "Save" and "Delete" of the local user file.
+  bool SaveLogin();
+  bool DeleteLogin();
+  // The game record and the place ("My results").
+  bool RefreshGame();
+  bool RefreshTop10();
+  bool RefreshMembers();
+  void RefreshChairman();
+  // Personal information: `SaveInfo` with "$" and "~" made blanks; on
+  // success `Info` is read back.
+  bool SaveInfo(TInfo14 info);
+  bool RefreshOwnInfo();
+  // Uploads a photo (checked first) and downloads it back; false with the
+  // player told when it was refused or failed.
+  bool UploadPhoto(const QByteArray& jpeg);
+  bool DownloadOwnPhoto();
+
+  // --- start-up -------------------------------------------------------------
+
+  // Logs in with the local user file in the background; `done` (may be
+  // empty) hears whether it succeeded. Without a usable file nothing is sent.
+  void AutoLogin(std::function<void(bool)> done = {});
+
+  // --- games for the global rating ------------------------------------------
+
+  // Steps of a rated game's start: the provisional lost round is written,
+  // `slot` (the club game's record) is filled from the game record. False:
+  // the player was told, the account is logged out, no game starts.
+  bool StartRatedGame(files::PlayerRecord& slot);
+  // The real result from the club game's record, repeated while the player
+  // asks to; the state goes from 3 to 2.
+  void EndRatedGame(const files::PlayerRecord& slot);
+  // The club Top Ten entry of a completed rated cycle, repeated while the
+  // player asks to: the place, or nothing when it was not written.
+  std::optional<int> WriteTopTenEntry(int cycleScore);
+
+ private:
+  void Say(int entry) const {
+    if (m_prompts.say) m_prompts.say(entry);
+  }
+  bool Ask(int entry, int second) const { return m_prompts.ask && m_prompts.ask(entry, second); }
+  void AfterLogin(const TNuvUser& answer, const std::string& pw);
+  bool WriteGame(const TNuvGame& game);
+  std::optional<QByteArray> Download(const std::string& nick);
+  void ReadPlace();
+
+  ClubClient& m_client;
+  std::string m_dataFolder;
+  Prompts m_prompts;
+  AccountState m_state = AccountState::LoggedOut;
+  TNuvUser m_user;
+  TNuvGame m_game;
+  bool m_gameRead = false;
+  std::optional<List10<TNuvTop10>> m_top10;
+  std::optional<int> m_members;
+  QByteArray m_ownPhoto, m_chairmanPhoto;
+  TInfo14 m_chairmanInfo;
+  bool m_ratedInProgress = false;
+};
+
+// The nick a rated game's record carries in the club file (its name field is
+// at most ten characters).
+std::string ClubGameName(const std::string& nick);
+
+}  // namespace quarnel::club

@@ -1,0 +1,438 @@
+#include "dialogs/form_acc1.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QProxyStyle>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QValidator>
+
+#include "board_view/color_scheme.h"
+#include "board_view/controls/styled_button.h"
+#include "board_view/fonts.h"
+#include "club/account.h"
+#include "club/countries.h"
+#include "club/wire.h"
+#include "words/words.h"
+
+namespace quarnel::dialogs {
+
+namespace {
+
+constexpr int kClientWidth = 720;
+constexpr int kClientHeight = 520;
+constexpr int kContinentWords = 223;  // "Europe" .. "Africa"
+
+QString Word(int entry) { return QString::fromStdString(words::WordText(entry)); }
+
+// The password box shows "#" for every hidden character.
+class HashPasswordStyle : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* data) const override {
+    if (hint == SH_LineEdit_PasswordCharacter) return '#';
+    return QProxyStyle::styleHint(hint, option, widget, data);
+  }
+};
+
+// The keyboard filter of the account fields: a typed character outside the
+// allowed set is refused; the password and e-mail boxes refuse Cyrillic
+// letters too. Deleting always passes (a shorter text of allowed
+// characters stays allowed).
+class FieldFilter : public QValidator {
+ public:
+  FieldFilter(bool cyrillic, QObject* parent) : QValidator(parent), m_cyrillic(cyrillic) {}
+  State validate(QString& input, int&) const override {
+    for (const char32_t c : input.toUcs4()) {
+      if (!club::IsAllowedChar(c)) return Invalid;
+      const bool cyrillic = (c >= 0x410 && c <= 0x44F) || c == 0x401 || c == 0x451;
+      if (cyrillic && !m_cyrillic) return Invalid;
+    }
+    return Acceptable;
+  }
+
+ private:
+  bool m_cyrillic;
+};
+
+QColor LampColour(Lamp lamp) {
+  return lamp == Lamp::Green ? QColor(40, 200, 40) : lamp == Lamp::Yellow ? QColor(240, 210, 0) : QColor(220, 30, 30);
+}
+
+void ShowLamp(QLabel* label, Lamp lamp) {
+  label->setStyleSheet(
+      QStringLiteral("background:%1; border:1px solid #404040; border-radius:6px;").arg(LampColour(lamp).name()));
+}
+
+Lamp LampOf(club::FieldCheck check) { return static_cast<Lamp>(static_cast<int>(check)); }
+
+QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
+
+QTableWidgetItem* Cell(const QString& text, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
+  auto* item = new QTableWidgetItem(text);
+  item->setTextAlignment(align);
+  item->setFlags(Qt::ItemIsEnabled);
+  return item;
+}
+
+}  // namespace
+
+QString TodayShortDate() {
+  const QString date = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
+  bool plain = !date.isEmpty() && date.size() <= 10;
+  for (const QChar c : date) plain = plain && (c.isDigit() || c == '.' || c == '/' || c == '-');
+  return plain ? date : QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+TFAcc1::TFAcc1(club::Account& account, bool fromMembers, QWidget* parent)
+    : ProgramDialog(parent), m_account(account), m_fromMembers(fromMembers) {
+  setObjectName("TFAcc1");
+  setClientSize(kClientWidth, kClientHeight);
+  PageControl1 = new QTabWidget(this);
+  PageControl1->setGeometry(8, 8, kClientWidth - 16, kClientHeight - 64);
+  TabSheet1 = new QWidget;
+  TabSheet2 = new QWidget;
+  TabSheet3 = new QWidget;
+  TabSheet5 = new QWidget;
+  TabSheet6 = new QWidget;
+  PageControl1->addTab(TabSheet1, Word(278));
+  PageControl1->addTab(TabSheet2, Word(279));
+  PageControl1->addTab(TabSheet3, Word(360));
+  PageControl1->addTab(TabSheet5, Word(330));
+  PageControl1->addTab(TabSheet6, Word(331));
+  buildAccountTab();
+  buildResultsTab();
+  buildTop10Tab();
+  ButtonOk = new board_view::StyledButton(Word(363), this);
+  ButtonOk->setGeometry(kClientWidth - 140, kClientHeight - 48, 130, 38);
+  connect(ButtonOk, &board_view::StyledButton::activated, this, &QDialog::accept);
+  setWindowTitle(Word(277));
+  const QFont font = board_view::FontByHeight(board_view::FontFace::Comic, 18);
+  const QFont hot = board_view::FontByHeight(board_view::FontFace::Comic, 19);
+  for (auto* button : findChildren<board_view::StyledButton*>()) {
+    button->setFonts(font, hot);
+    button->applyScheme(board_view::ActiveColorScheme());
+  }
+}
+
+void TFAcc1::buildAccountTab() {
+  QWidget* t = TabSheet1;
+  auto label = [t](const QString& text, int x, int y, int w = 120) {
+    auto* l = new QLabel(text, t);
+    l->setGeometry(x, y, w, 26);
+    return l;
+  };
+  Label1 = label(Word(282), 10, 6, 400);
+  LabelMembers = label({}, 420, 6, 260);
+  ImageStar = new QLabel(t);
+  ImageStar->setGeometry(660, 40, 24, 24);
+  auto edit = [t](int y, int maxLength, bool cyrillic) {
+    auto* e = new QLineEdit(t);
+    e->setGeometry(140, y, 220, 26);
+    e->setMaxLength(maxLength);
+    e->setValidator(new FieldFilter(cyrillic, e));
+    return e;
+  };
+  label(Word(283) + ":", 10, 40);
+  Edit1 = edit(40, 12, false);
+  label(Word(284) + ":", 10, 74);
+  Edit2 = edit(74, 12, false);
+  Edit2->setStyle(new HashPasswordStyle);
+  label(Word(286) + ":", 10, 108);
+  Edit4 = edit(108, 15, true);
+  label(Word(362), 10, 142);
+  Edit5 = edit(142, 30, false);
+  for (std::size_t i = 0; i < Lamps.size(); ++i) {
+    Lamps[i] = new QLabel(t);
+    Lamps[i]->setGeometry(368, 47 + 34 * static_cast<int>(i), 12, 12);
+  }
+  label(Word(285) + ":", 10, 176);
+  ComboBox1 = new QComboBox(t);
+  ComboBox1->setGeometry(140, 176, 220, 26);
+  ComboBox2 = new QComboBox(t);
+  ComboBox2->setGeometry(370, 176, 220, 26);
+  Edit3 = new QLineEdit(t);
+  Edit3->setGeometry(600, 176, 90, 26);
+  Edit3->setReadOnly(true);
+  label(Word(287) + ":", 10, 210);
+  ComboBox3 = new QComboBox(t);
+  ComboBox3->setGeometry(140, 210, 220, 26);
+  label(Word(288) + ":", 10, 244);
+  Edit6 = new QLineEdit(t);
+  Edit6->setGeometry(140, 244, 220, 26);
+  Edit6->setReadOnly(true);
+  CheckBox1 = new QCheckBox(Word(289), t);
+  CheckBox1->setGeometry(420, 74, 260, 26);
+  CheckBox2 = new QCheckBox(Word(290), t);
+  CheckBox2->setGeometry(420, 244, 260, 26);
+  auto button = [t](int x, int y) {
+    auto* b = new board_view::StyledButton(t);
+    b->setGeometry(x, y, 220, 38);
+    return b;
+  };
+  Button1 = button(10, 290);
+  Button2 = button(240, 290);
+  Button3 = button(10, 336);
+  Button4 = button(240, 336);
+
+  for (QLineEdit* e : {Edit1, Edit2, Edit4, Edit5}) connect(e, &QLineEdit::textEdited, this, &TFAcc1::fieldsChanged);
+  connect(CheckBox1, &QCheckBox::toggled, this,
+          [this](bool hide) { Edit2->setEchoMode(hide ? QLineEdit::Password : QLineEdit::Normal); });
+  connect(CheckBox2, &QCheckBox::toggled, this, [this](bool on) {
+    if (m_filling) return;
+    m_account.SetPlayRated(on);
+    Redraw();
+  });
+  connect(ComboBox1, &QComboBox::activated, this, &TFAcc1::continentChosen);
+  connect(ComboBox2, &QComboBox::activated, this, &TFAcc1::countryChosen);
+  connect(ComboBox3, &QComboBox::activated, this, [this](int index) {
+    m_account.EditUser().Sex = index == 1 ? "W" : "M";
+    enableControls();
+  });
+  connect(Button1, &board_view::StyledButton::activated, this, &TFAcc1::createAccount);
+  connect(Button2, &board_view::StyledButton::activated, this, &TFAcc1::loginOrOut);
+  connect(Button3, &board_view::StyledButton::activated, this, &TFAcc1::saveLogin);
+  connect(Button4, &board_view::StyledButton::activated, this, &TFAcc1::deleteLogin);
+}
+
+void TFAcc1::buildResultsTab() {
+  auto* heading = new QLabel(Word(296), TabSheet2);
+  heading->setGeometry(10, 6, 500, 26);
+  StringGrid1 = new QTableWidget(2, 6, TabSheet2);
+  StringGrid1->setGeometry(10, 36, 680, 66);
+  StringGrid1->horizontalHeader()->hide();
+  StringGrid1->verticalHeader()->hide();
+  StringGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  LabelTotals = new QLabel(TabSheet2);
+  LabelTotals->setGeometry(10, 110, 680, 260);
+  LabelTotals->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+  ButtonRef2 = new board_view::StyledButton(Word(271), TabSheet2);
+  ButtonRef2->setGeometry(10, 380, 180, 38);
+  connect(ButtonRef2, &board_view::StyledButton::activated, this, [this] {
+    m_account.RefreshGame();
+    drawResults();
+  });
+}
+
+void TFAcc1::buildTop10Tab() {
+  auto* heading = new QLabel(Word(302), TabSheet3);
+  heading->setGeometry(10, 2, 500, 24);
+  StringGrid2 = new QTableWidget(11, 6, TabSheet3);
+  StringGrid2->setGeometry(10, 26, 680, 11 * 30 + 4);
+  StringGrid2->horizontalHeader()->hide();
+  StringGrid2->verticalHeader()->hide();
+  StringGrid2->verticalHeader()->setDefaultSectionSize(30);
+  const int widths[] = {50, 170, 40, 50, 230, 130};
+  for (int c = 0; c < 6; ++c) StringGrid2->setColumnWidth(c, widths[c]);
+  ButtonRef3 = new board_view::StyledButton(Word(271), TabSheet3);
+  ButtonRef3->setGeometry(10, 370, 180, 38);
+  connect(ButtonRef3, &board_view::StyledButton::activated, this, [this] {
+    m_account.RefreshTop10();
+    drawTop10();
+  });
+}
+
+void TFAcc1::Open() {
+  m_account.ReadForWindow();
+  if (!m_account.LoggedIn()) {
+    club::TNuvUser& u = m_account.EditUser();
+    u.City.clear();
+    u.Country2 = "1-001";
+    u.Country1 = "Russia";
+    u.Sex = "M";
+    u.EMail.clear();
+    u.DateR = "00.00.0000";
+  }
+  CheckBox1->setChecked(true);
+  Edit2->setEchoMode(QLineEdit::Password);
+  Redraw();
+  PageControl1->setCurrentIndex(0);
+  centreOn();
+  exec();
+}
+
+void TFAcc1::fillCountries(int continent) {
+  ComboBox2->clear();
+  const auto list = club::Continent(continent);
+  const bool russian = words::ProgramWords().Language() == words::LanguageRussian;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const QString name = i == 0 ? Word(364) : Text(russian ? list[i].russian : list[i].english);
+    ComboBox2->addItem(name);
+  }
+}
+
+void TFAcc1::Redraw() {
+  m_filling = true;
+  const club::TNuvUser& u = m_account.User();
+  Edit1->setText(Text(u.Nick));
+  Edit2->setText(Text(u.Pw));
+  Edit4->setText(Text(u.City));
+  Edit5->setText(Text(u.EMail));
+  ComboBox1->clear();
+  for (int c = 0; c < club::kContinents; ++c) ComboBox1->addItem(Word(kContinentWords + c));
+  const club::Country* country = club::CountryOfCode(u.Country2);
+  const int continent = country ? u.Country2[0] - '0' : 1;
+  ComboBox1->setCurrentIndex(continent - 1);
+  fillCountries(continent);
+  ComboBox2->setCurrentIndex(country ? std::stoi(u.Country2.substr(2)) : 0);
+  Edit3->setText(Text(u.Country1));
+  ComboBox3->clear();
+  ComboBox3->addItems({Word(229), Word(230)});
+  ComboBox3->setCurrentIndex(u.Sex == "W" ? 1 : 0);
+  CheckBox2->setChecked(m_account.State() == club::AccountState::Rated);
+  const auto& members = m_account.Members();
+  LabelMembers->setText(members ? Word(291) + QString::number(*members) : QString());
+  const club::AccountState state = m_account.State();
+  const QColor star = state == club::AccountState::Rated      ? QColor(40, 200, 40)
+                      : state == club::AccountState::LoggedIn ? QColor(240, 210, 0)
+                                                              : QColor(220, 30, 30);
+  ImageStar->setStyleSheet(QStringLiteral("background:%1; border-radius:12px;").arg(star.name()));
+  m_filling = false;
+  enableControls();
+  drawResults();
+  drawTop10();
+}
+
+void TFAcc1::fieldsChanged() {
+  if (m_filling) return;
+  club::TNuvUser& u = m_account.EditUser();
+  if (!m_account.LoggedIn()) {
+    u.Nick = Edit1->text().toStdString();
+    u.Pw = Edit2->text().toStdString();
+    u.City = Edit4->text().toStdString();
+    u.EMail = Edit5->text().toStdString();
+  }
+  enableControls();
+}
+
+void TFAcc1::continentChosen(int index) {
+  const int continent = index + 1;
+  club::TNuvUser& u = m_account.EditUser();
+  u.Country2 = club::CountryCode(continent, 0);
+  u.Country1 = club::Continent(continent)[0].compact;
+  fillCountries(continent);
+  ComboBox2->setCurrentIndex(0);
+  Edit3->setText(Text(u.Country1));
+  enableControls();
+}
+
+void TFAcc1::countryChosen(int index) {
+  const int continent = ComboBox1->currentIndex() + 1;
+  const auto list = club::Continent(continent);
+  if (index < 0 || index >= static_cast<int>(list.size())) return;
+  club::TNuvUser& u = m_account.EditUser();
+  u.Country2 = club::CountryCode(continent, index);
+  u.Country1 = list[static_cast<std::size_t>(index)].compact;
+  Edit3->setText(Text(u.Country1));
+  enableControls();
+}
+
+void TFAcc1::enableControls() {
+  using club::FieldCheck;
+  using club::FieldKind;
+  const auto check = [](FieldKind kind, QLineEdit* e) {
+    return club::CheckAccountField(kind, e->text().toStdString());
+  };
+  const FieldCheck nick = check(FieldKind::Nick, Edit1), pw = check(FieldKind::Password, Edit2),
+                   city = check(FieldKind::City, Edit4), mail = check(FieldKind::EMail, Edit5);
+  m_lamps = {LampOf(nick), LampOf(pw), LampOf(city), LampOf(mail)};
+  for (std::size_t i = 0; i < Lamps.size(); ++i) ShowLamp(Lamps[i], m_lamps[i]);
+
+  const bool in = m_account.LoggedIn();
+  const bool locked = m_account.RatedGameInProgress();
+  for (QWidget* w : std::initializer_list<QWidget*>{Edit1, Edit2, Edit4, Edit5, ComboBox1, ComboBox2, ComboBox3})
+    w->setEnabled(!in && !locked);
+  Edit6->setText(in ? Text(m_account.User().DateR) : QStringLiteral("00.00.0000"));
+  CheckBox2->setEnabled(in && m_fromMembers && !locked);
+  const bool nickCity = nick != FieldCheck::Invalid && city != FieldCheck::Invalid;
+  Button1->setText(Word(303));
+  Button1->setEnabled(!in && !locked && nickCity && pw == FieldCheck::Valid && mail == FieldCheck::Valid);
+  Button2->setText(Word(in ? 281 : 280));
+  Button2->setEnabled(!locked && (in || (nick != FieldCheck::Invalid && pw == FieldCheck::Valid)));
+  const bool file = m_account.LocalFileExists();
+  Button3->setText(Word(304));
+  Button3->setEnabled(!locked && in && !file);
+  Button4->setText(Word(305));
+  Button4->setEnabled(!locked && file);
+  CheckBox1->setEnabled(!locked);
+}
+
+void TFAcc1::createAccount() {
+  fieldsChanged();
+  m_account.Create(CheckBox2->isChecked(), TodayShortDate().toStdString());
+  Redraw();
+}
+
+void TFAcc1::loginOrOut() {
+  if (m_account.LoggedIn()) {
+    m_account.SignOut();
+  } else {
+    m_account.LogIn(Edit1->text().toStdString(), Edit2->text().toStdString());
+  }
+  Redraw();
+}
+
+void TFAcc1::saveLogin() {
+  m_account.SaveLogin();
+  enableControls();
+}
+
+void TFAcc1::deleteLogin() {
+  m_account.DeleteLogin();
+  enableControls();
+}
+
+void TFAcc1::drawResults() {
+  const club::TNuvGame& g = m_account.Game();
+  StringGrid1->clearContents();
+  const int headings[] = {297, 298, 299, 300, 301, 306};
+  for (int c = 0; c < 6; ++c) StringGrid1->setItem(0, c, Cell(Word(headings[c])));
+  if (!m_account.LoggedIn() || !m_account.GameRead()) {
+    StringGrid1->setItem(1, 0, Cell(Word(361)));
+    LabelTotals->clear();
+    return;
+  }
+  const QString row[] = {QStringLiteral("Quarnel"), Text(m_account.User().Nick), Text(club::RatingText(g.Rating)),
+                         QString::number(g.Place),  QString::number(g.Best),     QString::number(g.Kon / 10)};
+  for (int c = 0; c < 6; ++c) StringGrid1->setItem(1, c, Cell(row[c]));
+  const std::pair<int, int> lines[] = {{52, g.Kon},  {53, g.Win},  {54, g.Won},  {55, g.Nih},  {56, g.Sco},
+                                       {57, g.KonL}, {58, g.WinL}, {59, g.WonL}, {60, g.NihL}, {61, g.ScoL}};
+  QString totals;
+  for (const auto& [entry, value] : lines) totals += Word(entry) + " " + QString::number(value) + "\n";
+  LabelTotals->setText(totals);
+}
+
+void TFAcc1::drawTop10() {
+  StringGrid2->clearContents();
+  const QString headings[] = {QStringLiteral("№"), Word(219), QStringLiteral("C"), Word(222), Word(221), Word(250)};
+  for (int c = 0; c < 6; ++c) StringGrid2->setItem(0, c, Cell(headings[c]));
+  const auto& top = m_account.Top10();
+  if (!top) {
+    StringGrid2->setItem(1, 1, Cell(Word(361)));
+    return;
+  }
+  const QColor shades[] = {QColor(235, 240, 250), QColor(215, 225, 245)};
+  for (int place = 1; place <= club::kListSize; ++place) {
+    const club::TNuvTop10& e = (*top)[static_cast<std::size_t>(place - 1)];
+    if (e.Nick.empty()) continue;
+    const club::Country* country = club::CountryOfCode(e.Country);
+    QTableWidgetItem* cells[] = {
+        Cell(QString::number(place) + "."),
+        Cell(Text(e.Nick)),
+        Cell(country && *country->iso ? QString::fromLatin1(country->iso).toUpper() : QString()),
+        Cell(e.Sex == "W" ? QStringLiteral("\u2640") : QStringLiteral("\u2642")),
+        Cell(Text(e.City)),
+        Cell(Text(club::RatingText(e.Rating)), Qt::AlignRight | Qt::AlignVCenter)};
+    for (int c = 0; c < 6; ++c) {
+      cells[c]->setBackground(shades[place % 2]);
+      StringGrid2->setItem(place, c, cells[c]);
+    }
+  }
+}
+
+}  // namespace quarnel::dialogs

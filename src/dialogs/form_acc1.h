@@ -1,0 +1,113 @@
+// The account window of the club: create an account, log in and out, keep
+// the login for the next start ("My account"), the member's game record
+// ("My results"), the club's best rated players ("Top 10"), the member's
+// personal information and photo ("About me") and the chairman's page.
+// Everything it shows and changes belongs to the program's one
+// club::Account; the window is made anew for each opening.
+#pragma once
+
+#include <QString>
+#include <array>
+
+#include "dialogs/program_dialog.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QTabWidget;
+class QTableWidget;
+
+namespace quarnel::board_view {
+class StyledButton;
+}
+
+namespace quarnel::club {
+class Account;
+}
+
+namespace quarnel::dialogs {
+
+// The colour of a field's lamp for its check: 1 red, 2 yellow, 3 green.
+enum class Lamp { Red = 1, Yellow = 2, Green = 3 };
+
+class TFAcc1 : public ProgramDialog {
+  Q_OBJECT
+ public:
+  // `fromMembers`: opened from the club members window, where the player may
+  // switch on "Play global rating".
+  TFAcc1(club::Account& account, bool fromMembers, QWidget* parent = nullptr);
+
+  // Reads what the window shows from the service, then shows it modally.
+  void Open();
+  // Fills the controls from the account (after every operation).
+  void Redraw();
+
+  // The field lamps as shown (tests).
+  Lamp NickLamp() const { return m_lamps[0]; }
+  Lamp PasswordLamp() const { return m_lamps[1]; }
+  Lamp CityLamp() const { return m_lamps[2]; }
+  Lamp EMailLamp() const { return m_lamps[3]; }
+
+  QTabWidget* PageControl1 = nullptr;
+  QWidget* TabSheet1 = nullptr;
+  QWidget* TabSheet2 = nullptr;
+  QWidget* TabSheet3 = nullptr;
+  QWidget* TabSheet5 = nullptr;
+  QWidget* TabSheet6 = nullptr;
+  // "My account".
+  QLabel* Label1 = nullptr;  // "Your account information"
+  QLabel* LabelMembers = nullptr;
+  QLineEdit* Edit1 = nullptr;                   // nick
+  QLineEdit* Edit2 = nullptr;                   // password
+  QLineEdit* Edit3 = nullptr;                   // the country's compact form, read-only
+  QLineEdit* Edit4 = nullptr;                   // city
+  QLineEdit* Edit5 = nullptr;                   // e-mail
+  QLineEdit* Edit6 = nullptr;                   // registration date, read-only
+  std::array<QLabel*, 4> Lamps{};               // nick, password, city, e-mail
+  QComboBox* ComboBox1 = nullptr;               // continent
+  QComboBox* ComboBox2 = nullptr;               // country
+  QComboBox* ComboBox3 = nullptr;               // sex
+  QCheckBox* CheckBox1 = nullptr;               // "Hide password"
+  QCheckBox* CheckBox2 = nullptr;               // "Play global rating"
+  QLabel* ImageStar = nullptr;                  // the state's star
+  board_view::StyledButton* Button1 = nullptr;  // "Create an account"
+  board_view::StyledButton* Button2 = nullptr;  // "Login to account" / "Sign out"
+  board_view::StyledButton* Button3 = nullptr;  // "Save"
+  board_view::StyledButton* Button4 = nullptr;  // "Delete"
+  // "My results".
+  QTableWidget* StringGrid1 = nullptr;
+  QLabel* LabelTotals = nullptr;
+  board_view::StyledButton* ButtonRef2 = nullptr;
+  // "Top 10".
+  QTableWidget* StringGrid2 = nullptr;
+  board_view::StyledButton* ButtonRef3 = nullptr;
+  board_view::StyledButton* ButtonOk = nullptr;
+
+ private:
+  void buildAccountTab();
+  void buildResultsTab();
+  void buildTop10Tab();
+  void enableControls();
+  void fieldsChanged();
+  void continentChosen(int index);
+  void countryChosen(int index);
+  void createAccount();
+  void loginOrOut();
+  void saveLogin();
+  void deleteLogin();
+  void drawResults();
+  void drawTop10();
+  void fillCountries(int continent);
+
+  club::Account& m_account;
+  bool m_fromMembers;
+  bool m_filling = false;
+  std::array<Lamp, 4> m_lamps{Lamp::Red, Lamp::Red, Lamp::Red, Lamp::Red};
+};
+
+// The short date of today as the system's locale writes it, limited to the
+// characters a registration date may hold.
+QString TodayShortDate();
+
+}  // namespace quarnel::dialogs

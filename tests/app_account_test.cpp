@@ -1,0 +1,425 @@
+// The club account against the real club service started inside the test:
+// creating an account, logging in and out, the stored login and the
+// automatic login at start-up, personal information, the photo, a game for
+// the global rating with the provisional lost round, and what a service out
+// of reach does to each of them. The account window and the main window's
+// account icon are driven offscreen.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QTest>
+
+#include "app/picture_box.h"
+#include "app_fixture.h"
+#include "board_view/controls/styled_button.h"
+#include "club/account.h"
+#include "club/club_client.h"
+#include "dialogs/form_acc1.h"
+#include "files/cipher.h"
+#include "local_club.h"
+#include "qt_test_helpers.h"
+
+namespace quarnel::testing {
+namespace {
+
+using club::Account;
+using club::AccountState;
+
+std::string Base(quint16 port) { return "http://127.0.0.1:" + std::to_string(port); }
+
+// Points the account and photo addresses of `client` at `port`.
+void AccountAt(club::ClubClient& client, quint16 port) {
+  const files::TextCipher c(files::CipherKey::Account);
+  auto& e = client.endpoints();
+  e.account = {c.EncodeText(Base(port) + "/account"), files::CipherKey::Account};
+  e.photoDownload = {c.EncodeText(Base(port) + "/photos/"), files::CipherKey::Account};
+  e.photoUpload = {c.EncodeText(Base(port) + "/photos/upload"), files::CipherKey::Account};
+  e.records = {files::StoredAddress(Base(port) + "/records"), files::CipherKey::Addresses};
+}
+
+// A port where nothing listens: the service is stopped.
+quint16 DeadPort() {
+  QTcpServer s;
+  s.listen(QHostAddress::LocalHost, 0);
+  return s.serverPort();
+}
+
+void Fill(club::TNuvUser& u, const std::string& nick, const std::string& pw) {
+  u.Nick = nick;
+  u.Pw = pw;
+  u.City = "Tver";
+  u.Country2 = "1-001";
+  u.Country1 = "Russia";
+  u.Sex = "W";
+  u.EMail = "a@b";
+}
+
+QByteArray Jpeg(int w, int h) {
+  QImage image(w, h, QImage::Format_RGB32);
+  image.fill(QColor(90, 120, 200));
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "JPG");
+  return bytes;
+}
+
+// Types `text` into `w` key by key, letters outside ASCII included.
+void Type(QWidget* w, const QString& text) {
+  for (const QChar c : text) QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+// A client, an account on a temporary folder and the words it said.
+struct Member {
+  explicit Member(quint16 port) : client(club::BuiltInEndpoints({}, {})), account(client, dir.path().string()) {
+    AccountAt(client, port);
+    account.SetPrompts({[this](int entry) { said.push_back(entry); },
+                        [this](int entry, int second) {
+                          asked.push_back(entry * 1000 + second);
+                          return answer ? answer() : false;
+                        }});
+  }
+  TempDir dir;
+  club::ClubClient client;
+  Account account;
+  std::vector<int> said, asked;
+  std::function<bool()> answer;
+};
+
+// The game record as the service holds it, read by a second client.
+club::TNuvGame OnService(quint16 port, const std::string& nick, const std::string& pw) {
+  club::ClubClient c(club::BuiltInEndpoints({}, {}));
+  AccountAt(c, port);
+  auto g = club::AwaitClub<std::optional<club::TNuvGame>>(
+      c, [&](auto d) { c.ReadGameRecord(nick, pw, d); }, std::nullopt);
+  EXPECT_TRUE(g);
+  return g.value_or(club::TNuvGame{});
+}
+
+TEST(Account, CreateLoginSignOutAndTheNickTaken) {
+  LocalClub service;
+  ASSERT_TRUE(service.Listening()) << service.Error();
+  Member m(service.Port());
+  Fill(m.account.EditUser(), "Anna", "pass1");
+  EXPECT_EQ(m.account.Create(false, "01.02.2024"), club::RegisterResult::Created);
+  EXPECT_EQ(m.said, std::vector<int>{292});
+  EXPECT_EQ(m.account.State(), AccountState::LoggedIn);
+  EXPECT_EQ(m.account.User().DateR, "01.02.2024");
+  EXPECT_EQ(m.account.User().Country1, "Russia");
+  EXPECT_EQ(m.account.Members(), 1);
+  EXPECT_TRUE(m.account.GameRead());
+
+  Member other(service.Port());
+  Fill(other.account.EditUser(), "anna", "other1");
+  EXPECT_EQ(other.account.Create(true, "01.02.2024"), club::RegisterResult::NickTaken);
+  EXPECT_EQ(other.said, std::vector<int>{293});
+  EXPECT_EQ(other.account.State(), AccountState::LoggedOut);
+  EXPECT_EQ(other.account.User().DateR, "00.00.0000");
+
+  m.account.SignOut();
+  EXPECT_EQ(m.account.State(), AccountState::LoggedOut);
+  EXPECT_FALSE(m.account.LogIn("Anna", "wrong1"));
+  EXPECT_EQ(m.said.back(), 295);
+  EXPECT_EQ(m.account.State(), AccountState::LoggedOut);
+  EXPECT_TRUE(m.account.LogIn("Anna", "pass1"));
+  EXPECT_EQ(m.account.State(), AccountState::LoggedIn);
+  EXPECT_EQ(m.account.User().City, "Tver");
+  EXPECT_EQ(files::TextCipher(files::CipherKey::Account).DecodeText(m.account.User().PwC), "pass1");
+  m.account.SetPlayRated(true);
+  EXPECT_EQ(m.account.State(), AccountState::Rated);
+  m.account.SetPlayRated(false);
+  EXPECT_EQ(m.account.State(), AccountState::LoggedIn);
+}
+
+TEST(Account, SavedLoginIsPrivateAndDeleted) {
+  LocalClub service;
+  ASSERT_TRUE(service.Listening()) << service.Error();
+  Member m(service.Port());
+  Fill(m.account.EditUser(), "Boris", "secret9");
+  ASSERT_EQ(m.account.Create(false, "01.02.2024"), club::RegisterResult::Created);
+  ASSERT_TRUE(m.account.SaveLogin());
+  const std::string path = m.dir.File("NuvUser.nuv");
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  const std::string bytes = m.dir.Read("NuvUser.nuv");
+  EXPECT_EQ(bytes.find("secret9"), std::string::npos);
+  EXPECT_EQ(bytes, "Nuv User File\r\nBoris\r\n" + m.account.User().PwC + "\r\n");
+  EXPECT_TRUE(m.account.LocalFileExists());
+  EXPECT_TRUE(m.account.DeleteLogin());
+  EXPECT_FALSE(m.account.LocalFileExists());
+  EXPECT_TRUE(m.account.DeleteLogin());  // already gone
+}
+
+// The stored password's blanks, "#" and "$" travel as "-".
+TEST(Account, AutomaticLoginWithAStoredPasswordHoldingSeparators) {
+  LocalClub service;
+  ASSERT_TRUE(service.Listening()) << service.Error();
+  const files::TextCipher cipher(files::CipherKey::Account);
+  struct Case {
+    std::string stored, registered;
+  };
+  const Case cases[] = {{"ab cd", "ab-cd"}, {"ab#cd", "ab-cd"}, {"a$b$c", "a-b-c"}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    const std::string nick = "Auto" + std::to_string(++n);
+    Member creator(service.Port());
+    Fill(creator.account.EditUser(), nick, c.registered);
+    ASSERT_EQ(creator.account.Create(false, "01.02.2024"), club::RegisterResult::Created);
+
+    Member m(service.Port());
+    ASSERT_TRUE(club::WriteUserFile(m.dir.File("NuvUser.nuv"), {nick, cipher.EncodeText(c.stored)}));
+    std::optional<bool> result;
+    m.account.AutoLogin([&](bool ok) { result = ok; });
+    QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 10000);
+    EXPECT_TRUE(*result);
+    EXPECT_EQ(m.account.State(), AccountState::LoggedIn);
+    EXPECT_EQ(m.account.User().Nick, nick);
+  }
+  // A file with another first line is ignored: nothing is sent.
+  Member m(service.Port());
+  m.dir.Write("NuvUser.nuv", "Other File\r\nAuto1\r\n" + cipher.EncodeText("ab-cd") + "\r\n");
+  std::optional<bool> result;
+  m.account.AutoLogin([&](bool ok) { result = ok; });
+  ASSERT_TRUE(result.has_value());
+  EXPECT_FALSE(*result);
+  EXPECT_EQ(m.client.Pending(), 0);
+  EXPECT_EQ(m.account.State(), AccountState::LoggedOut);
+}
+
+TEST(Account, PersonalInformationAndPhoto) {
+  LocalClub service;
+  ASSERT_TRUE(service.Listening()) << service.Error();
+  Member m(service.Port());
+  Fill(m.account.EditUser(), "Vera", "pass22");
+  ASSERT_EQ(m.account.Create(false, "01.02.2024"), club::RegisterResult::Created);
+  club::TInfo14 info;
+  info.Name1 = "Vera";
+  info.About = "likes$draughts~a lot";
+  info.WebSite = "https://example.org/vera";
+  ASSERT_TRUE(m.account.SaveInfo(info));
+  EXPECT_EQ(m.account.User().Info.Name1, "Vera");
+  EXPECT_EQ(m.account.User().Info.About, "likes draughts a lot");
+  EXPECT_EQ(m.account.User().Info.WebSite, "https://example.org/vera");
+
+  EXPECT_FALSE(m.account.UploadPhoto(Jpeg(200, 251)));
+  EXPECT_EQ(m.said.back(), 349);
+  EXPECT_TRUE(m.account.OwnPhoto().isEmpty());
+  const QByteArray photo = Jpeg(200, 250);
+  ASSERT_TRUE(m.account.UploadPhoto(photo));
+  EXPECT_FALSE(m.account.OwnPhoto().isEmpty());
+  EXPECT_TRUE(club::IsPhoto(m.account.OwnPhoto()));
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(m.dir.File("Ava/Vera.jpg"))));
+}
+
+TEST(RatedGame, ServiceHoldsTheLostRoundUntilTheWonResult) {
+  LocalClub service;
+  ASSERT_TRUE(service.Listening()) << service.Error();
+  Member m(service.Port());
+  Fill(m.account.EditUser(), "Gleb", "pass33");
+  ASSERT_EQ(m.account.Create(false, "01.02.2024"), club::RegisterResult::Created);
+  m.account.SetPlayRated(true);
+  files::PlayerRecord slot;
+  ASSERT_TRUE(m.account.StartRatedGame(slot));
+  EXPECT_TRUE(m.account.RatedGameInProgress());
+  EXPECT_EQ(slot.name, "Gleb");
+  EXPECT_EQ(slot.totalRounds, 0);
+
+  const club::TNuvGame held = OnService(service.Port(), "Gleb", "pass33");
+  EXPECT_EQ(held.Kon, 1);
+  EXPECT_EQ(held.Won, 1);
+  EXPECT_EQ(held.Sco, -1);
+
+  // The game is won: the club's table counts it, the account writes it.
+  slot.totalRounds = 1;
+  slot.prizes = 1;
+  slot.generalScore = 1;
+  slot.cycleRounds = 1;
+  slot.cyclePrizes = 1;
+  slot.cycleScore = 1;
+  m.account.EndRatedGame(slot);
+  EXPECT_TRUE(m.asked.empty());
+  EXPECT_FALSE(m.account.RatedGameInProgress());
+  EXPECT_EQ(m.account.State(), AccountState::LoggedIn);
+  const club::TNuvGame after = OnService(service.Port(), "Gleb", "pass33");
+  EXPECT_EQ(after.Kon, 1);
+  EXPECT_EQ(after.Win, 1);
+  EXPECT_EQ(after.Won, 0);
+  EXPECT_EQ(after.Sco, 1);
+  EXPECT_NEAR(after.Rating, 1.001, 1e-9);
+  EXPECT_EQ(club::RatingText(after.Rating), "1,001");
+}
+
+// The service goes away during the game: the result is offered again, and
+// written once when the player answers Yes after it is back.
+TEST(RatedGame, RepeatAfterTheServiceIsBackWritesTheResultOnce) {
+  LocalClub service;
+  ASSERT_TRUE(service.Listening()) << service.Error();
+  Member m(service.Port());
+  Fill(m.account.EditUser(), "Dina", "pass44");
+  ASSERT_EQ(m.account.Create(true, "01.02.2024"), club::RegisterResult::Created);
+  files::PlayerRecord slot;
+  ASSERT_TRUE(m.account.StartRatedGame(slot));
+  const club::TNuvGame before = m.account.Game();
+
+  AccountAt(m.client, DeadPort());
+  int questions = 0;
+  m.answer = [&] {
+    ++questions;
+    // Yes: the second time with the service back.
+    if (questions == 2) AccountAt(m.client, service.Port());
+    return true;
+  };
+  slot.totalRounds = 1;
+  slot.draws = 1;
+  slot.cycleRounds = 1;
+  slot.cycleDraws = 1;
+  m.account.EndRatedGame(slot);
+  EXPECT_EQ(questions, 2);
+  EXPECT_EQ(m.asked, (std::vector<int>{272273, 272273}));
+  const club::TNuvGame after = OnService(service.Port(), "Dina", "pass44");
+  EXPECT_EQ(after.Kon, 1);
+  EXPECT_EQ(after.Nih, 1);
+  EXPECT_EQ(after.Won, 0);
+  EXPECT_EQ(m.account.Game().Nih, 1);
+  EXPECT_EQ(before.Kon, 0);
+
+  // A start while the service is stopped: logged out, no game.
+  AccountAt(m.client, DeadPort());
+  m.account.SetPlayRated(true);
+  files::PlayerRecord next;
+  EXPECT_FALSE(m.account.StartRatedGame(next));
+  EXPECT_EQ(m.said.back(), 272);
+  EXPECT_EQ(m.account.State(), AccountState::LoggedOut);
+  EXPECT_TRUE(next.IsEmpty());
+  EXPECT_EQ(OnService(service.Port(), "Dina", "pass44").Kon, 1);
+}
+
+// A failed login changes nothing; the player is told.
+TEST(Account, StoppedServiceRefusesLoginAndCreationAndChangesNothing) {
+  Member m(DeadPort());
+  Fill(m.account.EditUser(), "Egor", "pass55");
+  const club::TNuvUser typed = m.account.User();
+  EXPECT_FALSE(m.account.LogIn("Egor", "pass55"));
+  EXPECT_EQ(m.account.State(), AccountState::LoggedOut);
+  EXPECT_EQ(m.account.User(), typed);
+  EXPECT_EQ(m.account.Create(false, "01.02.2024"), club::RegisterResult::Failure);
+  EXPECT_EQ(m.said, (std::vector<int>{295, 294}));
+  EXPECT_EQ(m.account.State(), AccountState::LoggedOut);
+}
+
+// The account window: typing is filtered, the lamps follow the checks, an
+// account is created and the login saved with the window's buttons.
+TEST(AccountWindow, CreateAnAccountAndSaveTheLogin) {
+  LocalClub service;
+  ASSERT_TRUE(service.Listening()) << service.Error();
+  InTheRoom room;
+  ASSERT_TRUE(room.started);
+  TForm1UnderTest& form = room.p.form;
+  AccountAt(form.Club(), service.Port());
+  ASSERT_TRUE(form.ImAc->isVisible());
+  EXPECT_EQ(form.ImAc->toolTip(), QString::fromStdString(words::WordText(275)));
+
+  bool checked = false;
+  WhenShown<dialogs::TFAcc1>([&](dialogs::TFAcc1* w) {
+    Type(w->Edit1, QString::fromUtf8("Iя_ra"));  // the Cyrillic letter is refused
+    EXPECT_EQ(w->Edit1->text(), "I_ra");
+    QTest::keyClicks(w->Edit2, "pw");
+    EXPECT_EQ(w->PasswordLamp(), dialogs::Lamp::Red);
+    EXPECT_FALSE(w->Button2->isEnabled());
+    QTest::keyClicks(w->Edit2, "77");
+    EXPECT_EQ(w->PasswordLamp(), dialogs::Lamp::Green);
+    EXPECT_TRUE(w->Button2->isEnabled());
+    Type(w->Edit4, QString::fromUtf8("Тверь"));
+    EXPECT_EQ(w->CityLamp(), dialogs::Lamp::Yellow);
+    EXPECT_FALSE(w->Button1->isEnabled());
+    QTest::keyClicks(w->Edit5, "@x");
+    EXPECT_EQ(w->EMailLamp(), dialogs::Lamp::Red);
+    w->Edit5->clear();
+    QTest::keyClicks(w->Edit5, "i@x");
+    EXPECT_EQ(w->EMailLamp(), dialogs::Lamp::Green);
+    EXPECT_TRUE(w->Button1->isEnabled());
+    EXPECT_FALSE(w->CheckBox2->isEnabled());
+    // Another continent resets the country to "Unknown".
+    w->ComboBox1->setCurrentIndex(2);
+    emit w->ComboBox1->activated(2);
+    EXPECT_EQ(w->Edit3->text(), "Unknown");
+    EXPECT_EQ(w->ComboBox2->currentIndex(), 0);
+    w->ComboBox2->setCurrentIndex(34);
+    emit w->ComboBox2->activated(34);
+    EXPECT_EQ(w->Edit3->text(), "USA");
+    PressKeyOn(w->Button1);
+    EXPECT_EQ(w->Button2->text(), QString::fromStdString(words::WordText(281)));
+    EXPECT_FALSE(w->Edit1->isEnabled());
+    EXPECT_TRUE(w->Button3->isEnabled());
+    EXPECT_FALSE(w->Button4->isEnabled());
+    PressKeyOn(w->Button3);
+    EXPECT_FALSE(w->Button3->isEnabled());
+    EXPECT_TRUE(w->Button4->isEnabled());
+    checked = true;
+    PressKeyOn(w->ButtonOk);
+  });
+  form.ImAcClick();
+  ASSERT_TRUE(checked);
+  EXPECT_EQ(room.p.messages.size(), 1u);
+  EXPECT_EQ(form.Account().State(), AccountState::LoggedIn);
+  EXPECT_EQ(form.Account().User().Country2, "3-034");
+  EXPECT_EQ(form.ImAc->toolTip(), QString::fromStdString(words::WordText(276)));
+  EXPECT_TRUE(QFile::exists(room.folder.Path() + "/NuvUser.nuv"));
+}
+
+// The next start logs in with the saved login, in the background.
+TEST(AccountWindow, AutomaticLoginAtStartUpLightsTheAccountIcon) {
+  LocalClub service;
+  ASSERT_TRUE(service.Listening()) << service.Error();
+  {
+    Member creator(service.Port());
+    Fill(creator.account.EditUser(), "Zoya", "pass66");
+    ASSERT_EQ(creator.account.Create(false, "01.02.2024"), club::RegisterResult::Created);
+  }
+  ProgramFolder folder;
+  ASSERT_TRUE(club::WriteUserFile(folder.File("NuvUser.nuv"),
+                                  {"Zoya", files::TextCipher(files::CipherKey::Account).EncodeText("pass66")}));
+  Program p(folder);
+  AccountAt(p.form.Club(), service.Port());
+  ASSERT_TRUE(p.Start());
+  p.ClickSplash();
+  QTRY_COMPARE_WITH_TIMEOUT(p.form.Account().State(), AccountState::LoggedIn, 10000);
+  EXPECT_EQ(p.form.Account().User().Nick, "Zoya");
+  EXPECT_EQ(p.form.ImAc->toolTip(), QString::fromStdString(words::WordText(276)));
+}
+
+}  // namespace
+}  // namespace quarnel::testing
+
+namespace quarnel::testing {
+namespace {
+
+// The club members window's rated slot starts the game through the session:
+// slot 10 carries the nick and the service already counts the game as lost.
+TEST(RatedGame, StartFromTheSessionFillsSlotTenAndPlaysModeTen) {
+  LocalClub service;
+  ASSERT_TRUE(service.Listening()) << service.Error();
+  InTheRoom room;
+  ASSERT_TRUE(room.started);
+  AccountAt(room.p.form.Club(), service.Port());
+  club::Account& account = room.p.form.Account();
+  Fill(account.EditUser(), "Hanna", "pass77");
+  ASSERT_EQ(account.Create(true, "01.02.2024"), club::RegisterResult::Created);
+  app::GameSession& session = room.p.PlugGame();
+  ASSERT_TRUE(session.StartClubRatedGame());
+  EXPECT_EQ(session.CurrentGameMode(), 10);
+  EXPECT_EQ(room.p.form.ClubLog().table[files::ClubTable::kClubGameSlot].name, "Hanna");
+  EXPECT_EQ(OnService(service.Port(), "Hanna", "pass77").Won, 1);
+  EXPECT_EQ(room.p.form.ImAc->toolTip(), QString::fromStdString(words::WordText(274)));
+}
+
+}  // namespace
+}  // namespace quarnel::testing
