@@ -92,6 +92,7 @@ GameSession::GameSession(TForm1& form, game::Opponent* computer)
       m_setup(std::make_unique<PeerSetup>(m_connection)) {
   m_controller.SetClub(m_club.get());
   m_controller.GameHooks().networkTournamentResult = [this](game::Result r) { RecordNetworkResult(r); };
+  m_controller.GameHooks().worldTopTen = [this](int cycleScore) { m_form.OpenWorldTopTenSending(cycleScore); };
 }
 
 GameSession::~GameSession() = default;  // the windows go before the club they show

@@ -35,13 +35,19 @@
 #include "dialogs/form_link.h"
 #include "dialogs/form_opt.h"
 #include "dialogs/form_papa.h"
+#include "dialogs/form_server_read.h"
+#include "dialogs/form_server_write.h"
 #include "words/words.h"
 
 namespace quarnel::app {
 
 namespace bv = board_view;
 
-namespace {}  // namespace
+namespace {
+
+constexpr int kWorldTopTenOffEntry = 47;  // "World Top Ten Tournament is temporarily unavailable!"
+
+}  // namespace
 
 // The leader figures as the leader logic sees them: the red slot's figure
 // is the left one.
@@ -526,6 +532,25 @@ void TForm1::MExitClick() { close(); }
 
 // No download address of the Android edition is known to this copy.
 void TForm1::ImAndroidClick() { m_showMessage("\"" + Word(14) + "\" " + Word(49), QString()); }
+
+void TForm1::ImWTClick() {
+  if (!m_clubDirectory.worldTopTenOn) {
+    m_showMessage(Word(kWorldTopTenOffEntry), QString());
+    return;
+  }
+  dialogs::TFormServerRead lists(Club(), m_settings, m_worldTopTenList, this);
+  lists.SetAccountSource(m_clubAccount);
+  lists.SetPassportChanged([this] { WriteSettingsFile(); });
+  lists.exec();
+  m_worldTopTenList = lists.List();
+}
+
+void TForm1::OpenWorldTopTenSending(int cycleScore) {
+  if (!m_clubDirectory.worldTopTenOn) return;
+  dialogs::TFormServerWrite sending(Club(), m_settings, cycleScore, this);
+  sending.SetPassportChanged([this] { WriteSettingsFile(); });
+  sending.exec();
+}
 
 void TForm1::ImGPClick() { m_showMessage("\"" + Word(14) + "\"" + Word(45) + Word(50), QString()); }
 

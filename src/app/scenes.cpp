@@ -119,6 +119,7 @@ void TForm1::CreateMenuScene() {
   connect(ImAndroid, &PictureBox::clicked, this, &TForm1::ImAndroidClick);
   connect(ImGP, &PictureBox::clicked, this, &TForm1::ImGPClick);
   connect(ImHelp, &PictureBox::clicked, this, &TForm1::ImHelpClick);
+  connect(ImWT, &PictureBox::clicked, this, &TForm1::ImWTClick);
   ImCapt = new PictureBox(m_client);
   ImCapt->setObjectName("ImCapt");
   ImCapt->setGeometry(QRect(kTitlePosition, kTitleSize));
