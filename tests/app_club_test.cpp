@@ -14,20 +14,16 @@
 #include <vector>
 
 #include "app_fixture.h"
+#include "local_club.h"
 #include "club/club_client.h"
 #include "files/cipher.h"
 #include "files/settings.h"
-#include "server/database.h"
-#include "server/handlers.h"
-#include "server/http_server.h"
 
 namespace quarnel::testing {
 namespace {
 
 constexpr int kGame = 23;
 constexpr int kAnswerMs = 10000;
-
-std::string Base(quint16 port) { return "http://127.0.0.1:" + std::to_string(port); }
 
 std::string Plain(const club::ProtectedAddress& address) { return address.Plain().value_or("(none)"); }
 
@@ -64,36 +60,6 @@ void WriteClubSettings(const ProgramFolder& folder, const std::string& records) 
   s.RecordsService = records;
   ASSERT_FALSE(files::WriteSettings(folder.File("Quarnel.cfg"), s));
 }
-
-// The club service on a port of its own, on a fresh SQLite file.
-class LocalClub {
- public:
-  LocalClub() : m_db(Target(m_dir), Connection()), m_handlers(m_db), m_server(m_handlers, 0, false, QString()) {
-    QString error;
-    m_listening = m_db.ok() && m_server.Listen(QHostAddress::LocalHost, 0, std::nullopt, &error);
-    m_error = m_db.ok() ? error.toStdString() : m_db.error().toStdString();
-  }
-  bool Listening() const { return m_listening; }
-  const std::string& Error() const { return m_error; }
-  quint16 Port() const { return m_server.Port(); }
-
- private:
-  static server::DatabaseTarget Target(const TempDir& dir) {
-    server::DatabaseTarget t;
-    t.file = QString::fromStdString(dir.File("club.db"));
-    return t;
-  }
-  static QString Connection() {
-    static int counter = 0;
-    return QStringLiteral("app-club-test-%1").arg(++counter);
-  }
-  TempDir m_dir;
-  server::Database m_db;
-  server::ClubHandlers m_handlers;
-  server::ClubHttpServer m_server;
-  bool m_listening = false;
-  std::string m_error;
-};
 
 TEST(ClubAtStartUp, DirectoryNamesTheAddressesTheProgramUsesAndKeeps) {
   LocalClub service;
