@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "app_fixture.h"
-#include "local_club.h"
 #include "club/club_client.h"
 #include "files/cipher.h"
 #include "files/settings.h"
+#include "local_club.h"
 
 namespace quarnel::testing {
 namespace {

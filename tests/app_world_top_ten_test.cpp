@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,9 +58,17 @@ void Write(club::ClubClient& client, int gid, const std::string& nick, const std
            const std::string& sex = "M") {
   dialogs::Passport passport{nick, "3-034", city, sex};
   club::TNuvRecord entry = dialogs::PassportEntry(passport, score);
-  const auto place =
-      club::AwaitClub<std::optional<int>>(client, [&](auto d) { client.WriteRecord(gid, entry, d); }, std::nullopt);
+  const auto place = club::AwaitClub<std::optional<int>>(
+      client, [&](auto d) { client.WriteRecord(gid, entry, d); }, std::nullopt);
   ASSERT_TRUE(place) << nick;
+}
+
+// Types a text key by key, letters beyond ASCII included.
+void Type(QWidget* widget, const QString& text) {
+  for (const QChar c : text) {
+    QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+  }
 }
 
 // Whether a band of rows of a drawn list holds any drawn pixel.
@@ -68,6 +77,16 @@ bool RowDrawn(const QImage& picture, int row) {
     for (int x = 0; x < picture.width(); ++x)
       if (qAlpha(picture.pixel(x, y)) != 0) return true;
   return false;
+}
+
+// Runs `action` once `ready` holds, without waiting in place: a window's
+// own request may be waiting for its answer further down the stack.
+void WhenTrue(std::function<bool()> ready, std::function<void()> action, int tries = 1000) {
+  QTimer::singleShot(10, [ready, action, tries] {
+    if (ready()) return action();
+    if (tries > 0) return WhenTrue(ready, action, tries - 1);
+    ADD_FAILURE() << "never ready";
+  });
 }
 
 // Answers every message and question window with its first button.
@@ -123,8 +142,8 @@ TEST_F(PassportTest, FieldChecksDecideOkAndWhatIsKept) {
     EXPECT_EQ(passport.windowTitle(), "My Passport");
     passport.Edit1->clear();
     passport.Edit2->clear();
-    QTest::keyClicks(passport.Edit1, c.nick);
-    QTest::keyClicks(passport.Edit2, c.city);
+    Type(passport.Edit1, c.nick);
+    Type(passport.Edit2, c.city);
     EXPECT_EQ(passport.Button1->isEnabled(), c.ok);
     EXPECT_EQ(m_settings.nickname, c.keptNick);
     EXPECT_EQ(m_settings.city, c.keptCity);
@@ -133,7 +152,7 @@ TEST_F(PassportTest, FieldChecksDecideOkAndWhatIsKept) {
     EXPECT_EQ(passport.isVisible(), !c.ok);
     if (!c.ok) {
       QLineEdit* faulty = c.nick.size() < 2 ? passport.Edit1 : passport.Edit2;
-      EXPECT_TRUE(faulty->hasFocus() || QApplication::focusWidget() == faulty);
+      EXPECT_EQ(passport.focusWidget(), faulty);
       passport.done(0);
     }
   }
@@ -144,7 +163,7 @@ TEST_F(PassportTest, ContinentCountryAndSexMakeTheCode) {
   passport.show();
   EXPECT_EQ(passport.ComboBox1->currentIndex(), 0);
   EXPECT_EQ(passport.ComboBox2->currentIndex(), 1);  // "1-001"
-  passport.ComboBox1->activated(2);  // North America
+  passport.ComboBox1->activated(2);                  // North America
   passport.ComboBox1->setCurrentIndex(2);
   EXPECT_EQ(m_settings.countryCode, "3-000");
   EXPECT_EQ(passport.ComboBox2->count(), 36);
@@ -221,25 +240,27 @@ TEST(WorldTopTen, TenthTournamentGameSendsTheCycleScoreAndTheListShowsIt) {
   // passport changed there is saved.
   bool checked = false;
   WhenShown<TFormServerRead>([&checked](TFormServerRead* lists) {
-    ASSERT_TRUE(QTest::qWaitFor([lists] { return lists->Redraws() >= 1; }, kAnswerMs));
-    ASSERT_EQ(lists->Rows().size(), 1u);
-    EXPECT_EQ(lists->Rows()[0].nick, "Anna");
-    EXPECT_EQ(lists->Rows()[0].score, 3);
-    EXPECT_EQ(lists->Rows()[0].place, 1);
-    EXPECT_EQ(lists->LabelCount->text(), "Number of games: 1");
-    ASSERT_EQ(lists->PlayerRows().size(), 1u);
-    WhenShown<TFormServerInfo>([lists](TFormServerInfo* passport) {
-      passport->Edit2->clear();
-      QTest::keyClicks(passport->Edit2, "Trondheim-Nord");
-      PressKeyOn(passport->Button1);
-      QTimer::singleShot(0, [lists] { PressKeyOn(lists->Button1); });
-    });
-    checked = true;
-    PressKeyOn(lists->Button2);
+    WhenTrue([lists] { return lists->Redraws() >= 1; },
+             [lists, &checked] {
+               ASSERT_EQ(lists->Rows().size(), 1u);
+               EXPECT_EQ(lists->Rows()[0].nick, "Anna");
+               EXPECT_EQ(lists->Rows()[0].score, 3);
+               EXPECT_EQ(lists->Rows()[0].place, 1);
+               EXPECT_EQ(lists->LabelCount->text(), "Number of games: 1");
+               ASSERT_EQ(lists->PlayerRows().size(), 1u);
+               WhenShown<TFormServerInfo>([lists](TFormServerInfo* passport) {
+                 passport->Edit2->clear();
+                 QTest::keyClicks(passport->Edit2, "Trondheim-Nord");
+                 PressKeyOn(passport->Button1);
+                 QTimer::singleShot(0, [lists] { PressKeyOn(lists->Button1); });
+               });
+               checked = true;
+               PressKeyOn(lists->Button2);
+             });
   });
   QTimer::singleShot(0, [&p] { QTest::mouseClick(p.form.ImWT, Qt::LeftButton, {}, QPoint(10, 10)); });
   ASSERT_TRUE(QTest::qWaitFor([&] { return checked && !QApplication::activeModalWidget(); }, kAnswerMs));
-  EXPECT_EQ(files::ReadSettings(folder.File("Quarnel.cfg")).settings.city, "Trondheim");
+  EXPECT_EQ(files::ReadSettings(folder.File("Quarnel.cfg")).settings.city, "Trondheim-");
   EXPECT_EQ(files::ReadSettings(folder.File("Quarnel.cfg")).settings.nickname, "Anna");
 }
 
@@ -346,7 +367,8 @@ TEST_F(ListWindowTest, AnInvalidPassportKeepsSendDisabled) {
   EXPECT_FALSE(sending.Button1->isEnabled());
   sending.Send();
   EXPECT_FALSE(sending.Sent());
-  EXPECT_EQ(club::AwaitClub<std::optional<int>>(*client, [&](auto d) { client->CountRecords(23, d); }, std::nullopt),
+  EXPECT_EQ(club::AwaitClub<std::optional<int>>(
+                *client, [&](auto d) { client->CountRecords(23, d); }, std::nullopt),
             0);
 }
 

@@ -90,8 +90,7 @@ TFormServerInfo::TFormServerInfo(files::Settings& settings, QWidget* parent)
         QStringLiteral("%1-%2").arg(ComboBox1->currentIndex() + 1).arg(index, 3, 10, QLatin1Char('0')).toStdString();
     if (club::IsCountryCode(code)) m_settings.countryCode = code;
   });
-  connect(ComboBox3, &QComboBox::activated, this,
-          [this](int index) { m_settings.sex = index == 1 ? "W" : "M"; });
+  connect(ComboBox3, &QComboBox::activated, this, [this](int index) { m_settings.sex = index == 1 ? "W" : "M"; });
   connect(Button1, &board_view::StyledButton::activated, this, [this] {
     if (mayClose()) accept();
   });

@@ -28,8 +28,8 @@ class TFormServerInfo : public ProgramDialog {
   club::FieldCheck NickCheck() const;
   club::FieldCheck CityCheck() const;
 
-  QLineEdit* Edit1 = nullptr;  // nick
-  QLineEdit* Edit2 = nullptr;  // city
+  QLineEdit* Edit1 = nullptr;      // nick
+  QLineEdit* Edit2 = nullptr;      // city
   QComboBox* ComboBox1 = nullptr;  // continent
   QComboBox* ComboBox2 = nullptr;  // country: flag and name
   QComboBox* ComboBox3 = nullptr;  // sex

@@ -40,8 +40,7 @@ std::vector<TopTenRow> RowsOf(const club::List10<club::TNuvRecord>& entries, Top
 
 }  // namespace
 
-TFormServerRead::TFormServerRead(club::ClubClient& client, files::Settings& settings, TopTenList list,
-                                 QWidget* parent)
+TFormServerRead::TFormServerRead(club::ClubClient& client, files::Settings& settings, TopTenList list, QWidget* parent)
     : ProgramDialog(parent), m_client(client), m_settings(settings), m_list(list) {
   setObjectName("FormServerRead");
   for (std::size_t i = 0; i < Icons.size(); ++i) {
@@ -133,18 +132,17 @@ void TFormServerRead::drawIcons() {
 void TFormServerRead::Redraw() {
   if (m_busy) return;
   m_busy = true;
-  ++m_redraws;
   const TopTenList list = m_list;
   const int gid = ListNumber(list);
   using Entries = std::optional<club::List10<club::TNuvRecord>>;
 
-  const Entries entries =
-      club::AwaitClub<Entries>(m_client, [&](auto done) { m_client.ReadRecords(gid, done); }, std::nullopt);
+  const Entries entries = club::AwaitClub<Entries>(
+      m_client, [&](auto done) { m_client.ReadRecords(gid, done); }, std::nullopt);
   m_listFailed = !entries;
   if (entries) m_rows = RowsOf(*entries, list);
 
-  const std::optional<int> count =
-      club::AwaitClub<std::optional<int>>(m_client, [&](auto done) { m_client.CountRecords(gid, done); }, std::nullopt);
+  const std::optional<int> count = club::AwaitClub<std::optional<int>>(
+      m_client, [&](auto done) { m_client.CountRecords(gid, done); }, std::nullopt);
   if (count && *count >= 0) LabelCount->setText(Word(kNumberOfGamesEntry) + ": " + QString::number(*count));
 
   // The player's own entries: under the passport, or in the club members
@@ -168,6 +166,7 @@ void TFormServerRead::Redraw() {
   m_playerPicture = drawRows(m_playerRows, m_playerFailed);
   ImageList->setPixmap(QPixmap::fromImage(m_listPicture));
   ImagePlayer->setPixmap(QPixmap::fromImage(m_playerPicture));
+  ++m_redraws;
   m_busy = false;
 }
 
@@ -188,7 +187,8 @@ QImage TFormServerRead::drawRows(const std::vector<TopTenRow>& rows, bool failed
     const int top = static_cast<int>(i) * kRowHeight;
     const QRect line(0, top, kAreaWidth, kRowHeight);
     p.drawText(line.adjusted(4, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, QString::number(row.place) + ".");
-    if (m_list == TopTenList::Windows) p.drawImage(QPoint(44, top + (kRowHeight - 12) / 2), FlagOfCode(row.countryCode));
+    if (m_list == TopTenList::Windows)
+      p.drawImage(QPoint(44, top + (kRowHeight - 12) / 2), FlagOfCode(row.countryCode));
     p.drawImage(QRect(62, top + 3, 16, 16), FaceIcon(row.female));
     p.drawText(line.adjusted(84, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, row.nick);
     p.drawText(line.adjusted(230, 0, -60, 0), Qt::AlignVCenter | Qt::AlignLeft, row.where);

@@ -63,6 +63,7 @@ class TFormServerRead : public ProgramDialog {
   bool PlayerUnreachable() const { return m_playerFailed; }
   const QImage& ListPicture() const { return m_listPicture; }
   const QImage& PlayerPicture() const { return m_playerPicture; }
+  // Drawings finished since the window was made.
   int Redraws() const { return m_redraws; }
 
   std::array<QLabel*, 3> Icons{};  // Windows, Android, club members

@@ -7,8 +7,8 @@
 #include "board_view/fonts.h"
 #include "club/wire.h"
 #include "dialogs/club_members_view.h"
-#include "dialogs/form_link.h"
 #include "dialogs/form_info.h"
+#include "dialogs/form_link.h"
 #include "dialogs/form_pw.h"
 #include "game/club_tournament.h"
 #include "words/words.h"
@@ -22,7 +22,7 @@ constexpr int kClientHeight = 300;
 constexpr int kRowHeight = 44;
 constexpr int kButtonHeight = 38;
 constexpr int kAccountSlot = 5;
-constexpr int kClubSheet = 10;       // the club game's score sheet
+constexpr int kClubSheet = 10;        // the club game's score sheet
 constexpr int kNoConnectEntry = 401;  // "No Connect!"
 
 QString Word(int entry) { return QString::fromStdString(words::WordText(entry)); }
