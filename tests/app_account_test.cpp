@@ -31,8 +31,6 @@ namespace {
 using club::Account;
 using club::AccountState;
 
-std::string Base(quint16 port) { return "http://127.0.0.1:" + std::to_string(port); }
-
 // Points the account and photo addresses of `client` at `port`.
 void AccountAt(club::ClubClient& client, quint16 port) {
   const files::TextCipher c(files::CipherKey::Account);

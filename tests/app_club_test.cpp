@@ -25,8 +25,6 @@ namespace {
 constexpr int kGame = 23;
 constexpr int kAnswerMs = 10000;
 
-std::string Base(quint16 port) { return "http://127.0.0.1:" + std::to_string(port); }
-
 std::string Plain(const club::ProtectedAddress& address) { return address.Plain().value_or("(none)"); }
 
 // Points the window's club client at a directory on `port` of this machine.

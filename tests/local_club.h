@@ -1,5 +1,5 @@
 // The club service on a port of its own, on a fresh SQLite file, for the
-// window tests that talk to the real service.
+// window tests that talk to it.
 #pragma once
 
 #include <QHostAddress>
@@ -13,6 +13,8 @@
 #include "temp_dir.h"
 
 namespace quarnel::testing {
+
+inline std::string Base(quint16 port) { return "http://127.0.0.1:" + std::to_string(port); }
 
 // The club service on a port of its own, on a fresh SQLite file.
 class LocalClub {

@@ -103,6 +103,7 @@ GameSession::GameSession(TForm1& form, game::Opponent* computer)
   m_controller.GameHooks().clubRatedResult = [this](bool complete, int score) {
     RecordClubRatedResult(complete, score);
   };
+  m_controller.GameHooks().worldTopTen = [this](int cycleScore) { m_form.OpenWorldTopTenSending(cycleScore); };
 }
 
 GameSession::~GameSession() = default;  // the windows go before the club they show
@@ -125,15 +126,17 @@ void GameSession::StartGame(GameKind kind) {
   if (kind == GameKind::SingleComputer) {
     m_controller.StartGameMode(game::Mode::Single);
   } else if (kind == GameKind::TournamentComputer) {
-    // The members window picks the player; the welcome dialog checks them.
-    if (!m_welcome) {
-      m_welcome = std::make_unique<dialogs::TFormPw>(*m_club, &m_form);
-      m_members = std::make_unique<dialogs::TFormTable>(*m_club, *m_welcome, m_form.InfoWindow(), &m_form);
-    }
+    // The members window picks the player; the welcome dialog checks them,
+    // or the account window starts a game for the global rating.
+    Welcome();
     m_welcome->SetLastPlayerName(m_form.Settings().LastPlayerName);
     const std::optional<int> chosen = m_members->Choose();
     m_form.Settings().LastPlayerName = m_welcome->LastPlayerName();
     if (!chosen) return;
+    if (*chosen == dialogs::TFormTable::kClubRatedMode) {
+      StartClubRatedGame();
+      return;
+    }
     m_controller.SetNames(m_welcome->OwnName(), m_welcome->OpponentName());
     m_controller.StartGameMode(game::ModeOf(*chosen));
   }
@@ -173,6 +176,21 @@ dialogs::TFormPw& GameSession::Welcome() {
   if (!m_welcome) {
     m_welcome = std::make_unique<dialogs::TFormPw>(*m_club, &m_form);
     m_members = std::make_unique<dialogs::TFormTable>(*m_club, *m_welcome, m_form.InfoWindow(), &m_form);
+    // Slot 5 belongs to the logged-in club account.
+    m_members->SetAccountSource([this]() -> std::optional<std::string> {
+      const club::Account& account = m_form.Account();
+      if (!account.LoggedIn()) return std::nullopt;
+      return account.User().Nick;
+    });
+    m_members->SetClubGameStarter([this] {
+      m_form.OpenAccountWindow(true);
+      return m_form.Account().State() == club::AccountState::Rated;
+    });
+    m_members->SetClubRecordReader([this] {
+      if (!m_form.Account().RefreshGame()) return false;
+      m_form.Account().FillClubSlot(m_club->Log().table[files::ClubTable::kClubGameSlot]);
+      return true;
+    });
   }
   return *m_welcome;
 }

@@ -41,6 +41,8 @@
 #include "dialogs/form_opt.h"
 #include "dialogs/form_papa.h"
 #include "dialogs/form_quest.h"
+#include "dialogs/form_server_read.h"
+#include "dialogs/form_server_write.h"
 #include "game/game_view.h"
 #include "words/words.h"
 
@@ -48,7 +50,11 @@ namespace quarnel::app {
 
 namespace bv = board_view;
 
-namespace {}  // namespace
+namespace {
+
+constexpr int kWorldTopTenOffEntry = 47;  // "World Top Ten Tournament is temporarily unavailable!"
+
+}  // namespace
 
 // The leader figures as the leader logic sees them: the red slot's figure
 // is the left one.
@@ -613,6 +619,29 @@ void TForm1::ImStatClick() {
       *m_clubClient, m_settings, [this] { WriteSettingsFile(); }, this);
   stat.centreOn(this);
   stat.exec();
+}
+
+void TForm1::ImWTClick() {
+  if (!m_clubDirectory.worldTopTenOn) {
+    m_showMessage(Word(kWorldTopTenOffEntry), QString());
+    return;
+  }
+  dialogs::TFormServerRead lists(Club(), m_settings, m_worldTopTenList, this);
+  // The club members list follows the logged-in account unless told otherwise.
+  lists.SetAccountSource(m_clubAccount ? m_clubAccount : [this]() -> std::optional<dialogs::ClubAccountView> {
+    if (!m_account->LoggedIn()) return std::nullopt;
+    return dialogs::ClubAccountView{m_account->User().Nick, m_account->User().City};
+  });
+  lists.SetPassportChanged([this] { WriteSettingsFile(); });
+  lists.exec();
+  m_worldTopTenList = lists.List();
+}
+
+void TForm1::OpenWorldTopTenSending(int cycleScore) {
+  if (!m_clubDirectory.worldTopTenOn) return;
+  dialogs::TFormServerWrite sending(Club(), m_settings, cycleScore, this);
+  sending.SetPassportChanged([this] { WriteSettingsFile(); });
+  sending.exec();
 }
 
 void TForm1::ImGPClick() { m_showMessage("\"" + Word(14) + "\"" + Word(45) + Word(50), QString()); }

@@ -24,6 +24,7 @@
 #include "board_view/rendering.h"
 #include "club/operations.h"
 #include "dialogs/options_target.h"
+#include "dialogs/world_top_ten.h"
 #include "files/club.h"
 #include "files/history_logs.h"
 #include "files/settings.h"
@@ -202,6 +203,14 @@ class TForm1 : public QMainWindow, public dialogs::OptionsTarget, public GameScr
   void OpenAccountWindow(bool fromMembers);
   // The account icon's lamp and hint follow the account's state.
   void ShowAccountIcon();
+  // The logged-in club account for the World Top Ten's club members list.
+  void SetClubAccountSource(dialogs::ClubAccountSource source) { m_clubAccount = std::move(source); }
+  // The sending window of the World Top Ten for a completed tournament
+  // cycle's score (nothing while the World Top Ten is switched off); the
+  // passport changed there is saved with the settings.
+  void OpenWorldTopTenSending(int cycleScore);
+  // The list the World Top Ten window shows when it opens next.
+  dialogs::TopTenList WorldTopTenList() const { return m_worldTopTenList; }
   board_view::SoundBoard& Sounds() { return *m_sounds; }
   board_view::BoardRenderer& Renderer() { return m_renderer; }
   const board_view::GameScreenLayout& Layout() const { return m_layout; }
@@ -259,6 +268,8 @@ class TForm1 : public QMainWindow, public dialogs::OptionsTarget, public GameScr
   void ImStatClick();
   // The account window.
   void ImAcClick() { OpenAccountWindow(false); }
+  // The World Top Ten lists, unless the club switched them off.
+  void ImWTClick();
   // Command buttons; each acts only while armed, CButton1 always.
   void CButton1Click() { MScoreClick(); }
   void CButton2Click() { MWonClick(); }
@@ -432,6 +443,8 @@ class TForm1 : public QMainWindow, public dialogs::OptionsTarget, public GameScr
   bool m_startReportDue = false;
   std::unique_ptr<club::Account> m_account;
   bool m_autoLoginDue = false;
+  dialogs::ClubAccountSource m_clubAccount;
+  dialogs::TopTenList m_worldTopTenList = dialogs::TopTenList::Windows;
   bool m_settingsRead = false;
   bool m_started = false;
   bool m_startupFailed = false;

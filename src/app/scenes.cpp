@@ -146,6 +146,7 @@ void TForm1::CreateMenuScene() {
   connect(ImChat, &PictureBox::clicked, this, &TForm1::ImChatClick);
   connect(ImStat, &PictureBox::clicked, this, &TForm1::ImStatClick);
   connect(ImAc, &PictureBox::clicked, this, &TForm1::ImAcClick);
+  connect(ImWT, &PictureBox::clicked, this, &TForm1::ImWTClick);
   ImCapt = new PictureBox(m_client);
   ImCapt->setObjectName("ImCapt");
   ImCapt->setGeometry(QRect(kTitlePosition, kTitleSize));

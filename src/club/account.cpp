@@ -360,6 +360,11 @@ bool Account::StartRatedGame(files::PlayerRecord& slot) {
     return false;
   }
   m_ratedInProgress = true;
+  FillClubSlot(slot);
+  return true;
+}
+
+void Account::FillClubSlot(files::PlayerRecord& slot) const {
   const files::PlayerRecord before = slot;
   slot.name = ClubGameName(m_user.Nick);
   slot.totalRounds = m_game.Kon;
@@ -373,7 +378,6 @@ bool Account::StartRatedGame(files::PlayerRecord& slot) {
   slot.cycleDraws = m_game.NihL;
   slot.cycleScore = m_game.ScoL;
   if (before.IsEmpty()) slot.rating = slot.computerRating = 1200;
-  return true;
 }
 
 void Account::EndRatedGame(const files::PlayerRecord& slot) {

@@ -142,6 +142,8 @@ class Account {
   // `slot` (the club game's record) is filled from the game record. False:
   // the player was told, the account is logged out, no game starts.
   bool StartRatedGame(files::PlayerRecord& slot);
+  // The club game's record as the last game record read gives it.
+  void FillClubSlot(files::PlayerRecord& slot) const;
   // The real result from the club game's record, repeated while the player
   // asks to; the state goes from 3 to 2.
   void EndRatedGame(const files::PlayerRecord& slot);

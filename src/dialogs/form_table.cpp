@@ -5,8 +5,10 @@
 #include "board_view/color_scheme.h"
 #include "board_view/controls/styled_button.h"
 #include "board_view/fonts.h"
+#include "club/wire.h"
 #include "dialogs/club_members_view.h"
 #include "dialogs/form_info.h"
+#include "dialogs/form_link.h"
 #include "dialogs/form_pw.h"
 #include "game/club_tournament.h"
 #include "words/words.h"
@@ -19,6 +21,9 @@ constexpr int kClientWidth = 380;
 constexpr int kClientHeight = 300;
 constexpr int kRowHeight = 44;
 constexpr int kButtonHeight = 38;
+constexpr int kAccountSlot = 5;
+constexpr int kClubSheet = 10;        // the club game's score sheet
+constexpr int kNoConnectEntry = 401;  // "No Connect!"
 
 QString Word(int entry) { return QString::fromStdString(words::WordText(entry)); }
 
@@ -48,15 +53,24 @@ TFormTable::TFormTable(game::ClubTournament& club, TFormPw& welcome, TFormInfo& 
     slotButtons[static_cast<std::size_t>(i)]->setGeometry(10, top, 300, kButtonHeight);
     infoButtons[static_cast<std::size_t>(i)]->setGeometry(320, top, 50, kButtonHeight);
     connect(slotButtons[static_cast<std::size_t>(i)], &board_view::StyledButton::activated, this,
-            [this, slot] { startWith(slot); });
+            [this, slot] { slotPressed(slot); });
     connect(infoButtons[static_cast<std::size_t>(i)], &board_view::StyledButton::activated, this,
-            [this, slot] { showScore(slot); });
+            [this, slot] { infoPressed(slot); });
   }
   CButtonX->setGeometry(10, 10 + kRowHeight * 5 + 8, 175, kButtonHeight);
   CButtonY->setGeometry(195, 10 + kRowHeight * 5 + 8, 175, kButtonHeight);
   connect(CButtonX, &board_view::StyledButton::activated, this, [this] { startWith(files::ClubTable::kWorkingSlot); });
   connect(CButtonY, &board_view::StyledButton::activated, this, &QDialog::reject);
   setClientSize(kClientWidth, kClientHeight);
+  m_showMessage = [this](const QString& text) { ShowMessageWindow(this, text); };
+}
+
+std::optional<std::string> TFormTable::AccountNick() const {
+  if (!m_account) return std::nullopt;
+  auto nick = m_account();
+  // The nick comes from the club service: shown only when it is one.
+  if (nick && club::CheckAccountField(club::FieldKind::Nick, *nick) == club::FieldCheck::Invalid) return std::nullopt;
+  return nick;
 }
 
 std::optional<int> TFormTable::Choose() {
@@ -84,6 +98,11 @@ void TFormTable::refresh() {
     slotButtons[i]->setEnabled(view[i].enabled);
     infoButtons[i]->setEnabled(view[i].enabled);
   }
+  if (const auto nick = AccountNick()) {
+    CButton5->setText(QString::fromStdString(*nick));
+    CButton5->setEnabled(true);
+    CButtonE->setEnabled(true);
+  }
   const QFont font = board_view::FontByHeight(board_view::FontFace::Comic, 20);
   const QFont hot = board_view::FontByHeight(board_view::FontFace::Comic, 22);
   for (auto* button : findChildren<board_view::StyledButton*>(QString(), Qt::FindDirectChildrenOnly)) {
@@ -104,5 +123,24 @@ void TFormTable::startWith(int gameMode) {
 }
 
 void TFormTable::showScore(int slot) { m_info.ShowPage(InfoPage::ScoreSheet, slot); }
+
+// Slot 5 of a logged-in player is the account's: the account window decides
+// whether the game for the global rating starts.
+void TFormTable::slotPressed(int slot) {
+  if (slot != kAccountSlot || !AccountNick()) return startWith(slot);
+  m_gameMode = kClubRatedMode;
+  if (!m_startClubGame || !m_startClubGame()) return;
+  m_chosen = kClubRatedMode;
+  accept();
+}
+
+void TFormTable::infoPressed(int slot) {
+  if (slot != kAccountSlot || !AccountNick()) return showScore(slot);
+  if (!m_readClubRecord || !m_readClubRecord()) {
+    m_showMessage(Word(kNoConnectEntry));
+    return;
+  }
+  showScore(kClubSheet);
+}
 
 }  // namespace quarnel::dialogs

@@ -2,10 +2,16 @@
 // game against the computer - one of the five members, each behind a
 // password, or a new player - or looks at a member's score sheet. The
 // window closes once the welcome dialog confirms a start, or on Cancel.
+// While the player is logged in to the club, slot 5 is the account's: it
+// starts a game for the global rating, and its "?" shows the account's
+// club record.
 #pragma once
 
+#include <QString>
 #include <array>
+#include <functional>
 #include <optional>
+#include <string>
 
 #include "dialogs/program_dialog.h"
 
@@ -29,8 +35,27 @@ class TFormTable : public ProgramDialog {
   // main window and outlive this one.
   TFormTable(game::ClubTournament& club, TFormPw& welcome, TFormInfo& info, QWidget* parent = nullptr);
 
+  // The club game's mode, returned by Choose when slot 5 of a logged-in
+  // player starts a game for the global rating.
+  static constexpr int kClubRatedMode = 10;
+
+  // The logged-in account's nick, or nothing while logged out.
+  using AccountSource = std::function<std::optional<std::string>()>;
+  void SetAccountSource(AccountSource source) { m_account = std::move(source); }
+  // Slot 5 while logged in: opens the account window in its club members
+  // form and tells whether the rated game is to start.
+  void SetClubGameStarter(std::function<bool()> start) { m_startClubGame = std::move(start); }
+  // "?" of slot 5 while logged in: reads the account's game record into the
+  // club's slot 10 and tells whether it was read.
+  void SetClubRecordReader(std::function<bool()> read) { m_readClubRecord = std::move(read); }
+  // How a failure is told; the message window by default.
+  void SetMessageWindow(std::function<void(const QString&)> show) { m_showMessage = std::move(show); }
+  // The nick slot 5 shows, or nothing when it is the local fifth member's.
+  std::optional<std::string> AccountNick() const;
+
   // Shows the window modally. The game mode of a confirmed start (1-5 a
-  // member, 6 a new player), or nothing when no game starts.
+  // member, 6 a new player, 10 the club-rated game), or nothing when no game
+  // starts.
   std::optional<int> Choose();
   // The mode of the last slot or "New player" pressed, confirmed or not.
   int GameMode() const { return m_gameMode; }
@@ -64,12 +89,18 @@ class TFormTable : public ProgramDialog {
   void refresh();
   void startWith(int gameMode);
   void showScore(int slot);
+  void slotPressed(int slot);
+  void infoPressed(int slot);
 
   game::ClubTournament& m_club;
   TFormPw& m_welcome;
   TFormInfo& m_info;
   int m_gameMode = 0;
   std::optional<int> m_chosen;
+  AccountSource m_account;
+  std::function<bool()> m_startClubGame;
+  std::function<bool()> m_readClubRecord;
+  std::function<void(const QString&)> m_showMessage;
 };
 
 }  // namespace quarnel::dialogs

@@ -751,6 +751,33 @@ void DrawCup(QPainter& p, QRectF box, int frame, int frames, bool shine) {
   }
 }
 
+// A small face for the World Top Ten lists: short hair for a man, long
+// hair in a darker shade for a woman.
+QImage Face(bool female) {
+  QImage out = Canvas(16, 16);
+  QPainter p(&out);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QColor hair = female ? QColor(150, 70, 30) : QColor(90, 60, 30);
+  p.setPen(Qt::NoPen);
+  p.setBrush(hair);
+  if (female) {
+    p.drawRoundedRect(QRectF(2, 2, 12, 14), 5, 5);
+  } else {
+    p.drawEllipse(QRectF(3, 1, 10, 8));
+  }
+  p.setBrush(QColor(250, 210, 170));
+  p.setPen(QPen(QColor(170, 120, 80), 0.8));
+  p.drawEllipse(QRectF(4, 3.5, 8, 10));
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(40, 40, 60));
+  p.drawEllipse(QPointF(6.5, 8), 0.9, 0.9);
+  p.drawEllipse(QPointF(9.5, 8), 0.9, 0.9);
+  p.setPen(QPen(female ? QColor(200, 40, 60) : QColor(150, 60, 50), 0.9));
+  p.drawLine(QPointF(7, 11), QPointF(9, 11));
+  p.end();
+  return out.convertToFormat(QImage::Format_ARGB32);
+}
+
 void MakeMenuScene(AssetSink& sink) {
   if (sink.Wants("FonB")) sink.Jpeg("FonB", Room(0));
   if (sink.Wants("FonG")) sink.Jpeg("FonG", Room(1));
@@ -781,6 +808,8 @@ void MakeMenuScene(AssetSink& sink) {
   icon("AccountRed", [](QPainter& p) { Lamp(p, QColor(230, 40, 30)); });
   icon("AccountYellow", [](QPainter& p) { Lamp(p, QColor(240, 200, 30)); });
   icon("AccountGreen", [](QPainter& p) { Lamp(p, QColor(40, 200, 60)); });
+  if (sink.Wants("FaceMale")) sink.Picture("FaceMale", Face(false));
+  if (sink.Wants("FaceFemale")) sink.Picture("FaceFemale", Face(true));
 }
 
 }  // namespace quarnel::assetgen

@@ -1,0 +1,173 @@
+#include "dialogs/form_server_info.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QValidator>
+
+#include "board_view/color_scheme.h"
+#include "board_view/controls/styled_button.h"
+#include "board_view/fonts.h"
+#include "words/words.h"
+
+namespace quarnel::dialogs {
+
+namespace {
+
+constexpr int kClientWidth = 400, kClientHeight = 300;
+constexpr int kNickBox = 12, kCityBox = 15;
+constexpr int kNickEntry = 219, kCountryEntry = 220, kCityEntry = 221, kSexEntry = 222;
+constexpr int kFirstContinentEntry = 223;  // "Europe" .. "Africa"
+constexpr int kPassportCaptionEntry = 402, kManEntry = 404, kWomanEntry = 405, kOkEntry = 406;
+
+QString Word(int entry) { return QString::fromStdString(words::WordText(entry)); }
+
+// Lets through only the characters a nick or city may hold.
+class PassportCharacters : public QValidator {
+ public:
+  using QValidator::QValidator;
+  State validate(QString& input, int&) const override {
+    for (const QChar c : input) {
+      if (!club::IsAllowedChar(c.unicode())) return Invalid;
+    }
+    return Acceptable;
+  }
+};
+
+}  // namespace
+
+TFormServerInfo::TFormServerInfo(files::Settings& settings, QWidget* parent)
+    : ProgramDialog(parent), m_settings(settings) {
+  setObjectName("FormServerInfo");
+  auto label = [this](int entry, int top) {
+    auto* l = new QLabel(Word(entry) + ":", this);
+    l->setGeometry(20, top, 100, 26);
+    return l;
+  };
+  label(kNickEntry, 20);
+  label(kCityEntry, 60);
+  label(kCountryEntry, 100);
+  label(kSexEntry, 180);
+  auto* validator = new PassportCharacters(this);
+  Edit1 = new QLineEdit(this);
+  Edit1->setMaxLength(kNickBox);
+  Edit1->setGeometry(130, 20, 200, 26);
+  Edit1->setValidator(validator);
+  Edit2 = new QLineEdit(this);
+  Edit2->setMaxLength(kCityBox);
+  Edit2->setGeometry(130, 60, 200, 26);
+  Edit2->setValidator(validator);
+  Lamp1 = new QLabel(this);
+  Lamp1->setGeometry(340, 23, 20, 20);
+  Lamp2 = new QLabel(this);
+  Lamp2->setGeometry(340, 63, 20, 20);
+  ComboBox1 = new QComboBox(this);
+  ComboBox1->setGeometry(130, 100, 200, 26);
+  for (int c = 0; c < 6; ++c) ComboBox1->addItem(Word(kFirstContinentEntry + c));
+  ComboBox2 = new QComboBox(this);
+  ComboBox2->setGeometry(130, 140, 200, 26);
+  ComboBox3 = new QComboBox(this);
+  ComboBox3->setGeometry(130, 180, 200, 26);
+  ComboBox3->addItems({Word(kManEntry), Word(kWomanEntry)});
+  Button1 = new board_view::StyledButton(Word(kOkEntry), this);
+  Button1->setGeometry(140, 235, 120, 40);
+  const QFont font = board_view::FontByHeight(board_view::FontFace::Comic, 20);
+  const QFont hot = board_view::FontByHeight(board_view::FontFace::Comic, 22);
+  Button1->setFonts(font, hot);
+  Button1->applyScheme(board_view::ActiveColorScheme());
+
+  connect(Edit1, &QLineEdit::textChanged, this, [this] { fieldsChanged(); });
+  connect(Edit2, &QLineEdit::textChanged, this, [this] { fieldsChanged(); });
+  connect(ComboBox1, &QComboBox::activated, this, [this](int index) {
+    const int continent = index + 1;
+    m_settings.countryCode = std::to_string(continent) + "-000";
+    fillCountries(continent);
+  });
+  connect(ComboBox2, &QComboBox::activated, this, [this](int index) {
+    const std::string code =
+        QStringLiteral("%1-%2").arg(ComboBox1->currentIndex() + 1).arg(index, 3, 10, QLatin1Char('0')).toStdString();
+    if (club::IsCountryCode(code)) m_settings.countryCode = code;
+  });
+  connect(ComboBox3, &QComboBox::activated, this, [this](int index) { m_settings.sex = index == 1 ? "W" : "M"; });
+  connect(Button1, &board_view::StyledButton::activated, this, [this] {
+    if (mayClose()) accept();
+  });
+  setClientSize(kClientWidth, kClientHeight);
+}
+
+club::FieldCheck TFormServerInfo::NickCheck() const {
+  return club::CheckPassportField(club::FieldKind::Nick, Edit1->text().toStdString());
+}
+club::FieldCheck TFormServerInfo::CityCheck() const {
+  return club::CheckPassportField(club::FieldKind::City, Edit2->text().toStdString());
+}
+
+void TFormServerInfo::showEvent(QShowEvent* event) {
+  setWindowTitle(Word(kPassportCaptionEntry));
+  m_filling = true;
+  Edit1->setText(QString::fromStdString(m_settings.nickname));
+  Edit2->setText(QString::fromStdString(m_settings.city));
+  const std::string code = club::IsCountryCode(m_settings.countryCode) ? m_settings.countryCode : "1-001";
+  const int continent = code[0] - '0';
+  ComboBox1->setCurrentIndex(continent - 1);
+  fillCountries(continent);
+  ComboBox2->setCurrentIndex(std::stoi(code.substr(2)));
+  ComboBox3->setCurrentIndex(m_settings.sex == "W" ? 1 : 0);
+  m_filling = false;
+  fieldsChanged();
+  Button1->disarm();
+  centreOn();
+  ProgramDialog::showEvent(event);
+}
+
+void TFormServerInfo::fillCountries(int continent) {
+  ComboBox2->clear();
+  for (int i = 0; i < CountryCount(continent); ++i)
+    ComboBox2->addItem(QPixmap::fromImage(CountryFlag(continent, i)), CountryName(continent, i));
+  ComboBox2->setCurrentIndex(0);
+}
+
+// Lamps by the checks; both boxes valid: Ok works and the values count.
+void TFormServerInfo::fieldsChanged() {
+  if (m_filling) return;
+  const club::FieldCheck nick = NickCheck(), city = CityCheck();
+  Lamp1->setPixmap(QPixmap::fromImage(FieldLamp(nick)));
+  Lamp2->setPixmap(QPixmap::fromImage(FieldLamp(city)));
+  const bool valid = nick != club::FieldCheck::Invalid && city != club::FieldCheck::Invalid;
+  Button1->setEnabled(valid);
+  setCloseRefused(!valid);
+  if (!valid) return;
+  Passport passport = PassportOf(m_settings);
+  passport.nick = Edit1->text().toStdString();
+  passport.city = Edit2->text().toStdString();
+  StorePassport(m_settings, passport);
+}
+
+bool TFormServerInfo::mayClose() {
+  if (NickCheck() == club::FieldCheck::Invalid) {
+    Edit1->setFocus();
+    return false;
+  }
+  if (CityCheck() == club::FieldCheck::Invalid) {
+    Edit2->setFocus();
+    return false;
+  }
+  return true;
+}
+
+void TFormServerInfo::reject() {
+  if (!mayClose()) return;
+  ProgramDialog::reject();
+}
+
+void TFormServerInfo::closeEvent(QCloseEvent* event) {
+  if (!mayClose()) {
+    event->ignore();
+    return;
+  }
+  ProgramDialog::closeEvent(event);
+}
+
+}  // namespace quarnel::dialogs

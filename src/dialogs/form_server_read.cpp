@@ -1,0 +1,207 @@
+#include "dialogs/form_server_read.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QTimer>
+
+#include "board_view/asset_store.h"
+#include "board_view/color_scheme.h"
+#include "board_view/controls/styled_button.h"
+#include "board_view/fonts.h"
+#include "club/club_client.h"
+#include "dialogs/form_server_info.h"
+#include "words/words.h"
+
+namespace quarnel::dialogs {
+
+namespace {
+
+constexpr int kClientWidth = 520, kClientHeight = 620;
+constexpr int kIconSize = 48, kFrame = 3;
+constexpr int kNumberOfGamesEntry = 217, kPassportEntry = 218;
+constexpr int kNoConnectEntry = 400, kCaptionEntry = 403, kOkEntry = 406, kFirstListEntry = 407;
+constexpr std::array<const char*, 3> kIconPictures = {"AppIcon", "Android", "AccountGreen"};
+const QColor kText(20, 20, 120);
+
+QString Word(int entry) { return QString::fromStdString(words::WordText(entry)); }
+
+TopTenList ListAt(std::size_t i) { return static_cast<TopTenList>(static_cast<int>(i) + 1); }
+
+std::vector<TopTenRow> RowsOf(const club::List10<club::TNuvRecord>& entries, TopTenList list) {
+  std::vector<TopTenRow> rows;
+  for (const club::TNuvRecord& e : entries) {
+    if (auto row = RowOf(e, list)) rows.push_back(*row);
+  }
+  return rows;
+}
+
+}  // namespace
+
+TFormServerRead::TFormServerRead(club::ClubClient& client, files::Settings& settings, TopTenList list, QWidget* parent)
+    : ProgramDialog(parent), m_client(client), m_settings(settings), m_list(list) {
+  setObjectName("FormServerRead");
+  for (std::size_t i = 0; i < Icons.size(); ++i) {
+    Icons[i] = new QLabel(this);
+    Icons[i]->setGeometry(150 + static_cast<int>(i) * 80, 8, kIconSize + 2 * kFrame, kIconSize + 2 * kFrame);
+    Icons[i]->setAlignment(Qt::AlignCenter);
+    Icons[i]->setToolTip(Word(kFirstListEntry + static_cast<int>(i)));
+    Icons[i]->installEventFilter(this);
+  }
+  ImageList = new QLabel(this);
+  ImageList->setGeometry(10, 70, kAreaWidth, kAreaHeight);
+  LabelCount = new QLabel(this);
+  LabelCount->setGeometry(10, 72 + kAreaHeight, kAreaWidth, 26);
+  LabelCount->setAlignment(Qt::AlignCenter);
+  LabelCount->setTextFormat(Qt::PlainText);
+  ImagePlayer = new QLabel(this);
+  ImagePlayer->setGeometry(10, 100 + kAreaHeight, kAreaWidth, kAreaHeight);
+  const QFont font = board_view::FontByHeight(board_view::FontFace::Comic, 18);
+  const QFont hot = board_view::FontByHeight(board_view::FontFace::Comic, 20);
+  auto button = [&](int entry, int left) {
+    auto* b = new board_view::StyledButton(Word(entry), this);
+    b->setGeometry(left, kClientHeight - 52, 150, 40);
+    b->setFonts(font, hot);
+    b->applyScheme(board_view::ActiveColorScheme());
+    return b;
+  };
+  Button2 = button(kPassportEntry, 90);
+  Button1 = button(kOkEntry, 280);
+  connect(Button1, &board_view::StyledButton::activated, this, &QDialog::accept);
+  connect(Button2, &board_view::StyledButton::activated, this, &TFormServerRead::OpenPassport);
+  Timer1 = new QTimer(this);
+  Timer1->setInterval(kRefreshMs);
+  connect(Timer1, &QTimer::timeout, this, &TFormServerRead::Redraw);
+  setClientSize(kClientWidth, kClientHeight);
+}
+
+void TFormServerRead::showEvent(QShowEvent* event) {
+  setWindowTitle(Word(kCaptionEntry));
+  Button1->disarm();
+  Button2->disarm();
+  centreOn();
+  ProgramDialog::showEvent(event);
+  drawIcons();
+  // The first drawing comes once the window is up, so it never waits
+  // unseen.
+  QTimer::singleShot(0, this, &TFormServerRead::Redraw);
+  Timer1->start();
+}
+
+void TFormServerRead::hideEvent(QHideEvent* event) {
+  Timer1->stop();
+  ProgramDialog::hideEvent(event);
+}
+
+bool TFormServerRead::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonRelease) {
+    for (std::size_t i = 0; i < Icons.size(); ++i) {
+      if (watched == Icons[i] && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        SelectList(ListAt(i));
+        return true;
+      }
+    }
+  }
+  return ProgramDialog::eventFilter(watched, event);
+}
+
+void TFormServerRead::SelectList(TopTenList list) {
+  if (list == m_list) return;
+  m_list = list;
+  drawIcons();
+  Redraw();
+}
+
+// The chosen list's icon stands in a red frame.
+void TFormServerRead::drawIcons() {
+  for (std::size_t i = 0; i < Icons.size(); ++i) {
+    QImage picture(kIconSize + 2 * kFrame, kIconSize + 2 * kFrame, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(ListAt(i) == m_list ? QColor(220, 20, 20) : QColor(0, 0, 0, 0));
+    QPainter p(&picture);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(kFrame, kFrame, kIconSize, kIconSize, QColor(0, 0, 0, 0));
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p.drawImage(QRect(kFrame, kFrame, kIconSize, kIconSize), board_view::BuiltinPicture(kIconPictures[i]));
+    p.end();
+    Icons[i]->setPixmap(QPixmap::fromImage(picture));
+  }
+}
+
+void TFormServerRead::Redraw() {
+  if (m_busy) return;
+  m_busy = true;
+  const TopTenList list = m_list;
+  const int gid = ListNumber(list);
+  using Entries = std::optional<club::List10<club::TNuvRecord>>;
+
+  const Entries entries = club::AwaitClub<Entries>(
+      m_client, [&](auto done) { m_client.ReadRecords(gid, done); }, std::nullopt);
+  m_listFailed = !entries;
+  if (entries) m_rows = RowsOf(*entries, list);
+
+  const std::optional<int> count = club::AwaitClub<std::optional<int>>(
+      m_client, [&](auto done) { m_client.CountRecords(gid, done); }, std::nullopt);
+  if (count && *count >= 0) LabelCount->setText(Word(kNumberOfGamesEntry) + ": " + QString::number(*count));
+
+  // The player's own entries: under the passport, or in the club members
+  // list under the logged-in account.
+  std::optional<ClubAccountView> who;
+  if (list == TopTenList::Club) {
+    if (m_account) who = m_account();
+  } else {
+    who = ClubAccountView{m_settings.nickname, m_settings.city};
+  }
+  m_playerFailed = false;
+  if (who) {
+    const Entries own = club::AwaitClub<Entries>(
+        m_client, [&](auto done) { m_client.ReadRecordsOfPlayer(gid, who->nick, who->city, done); }, std::nullopt);
+    m_playerFailed = !own;
+    if (own) m_playerRows = RowsOf(*own, list);
+  } else {
+    m_playerRows.clear();
+  }
+  m_listPicture = drawRows(m_rows, m_listFailed);
+  m_playerPicture = drawRows(m_playerRows, m_playerFailed);
+  ImageList->setPixmap(QPixmap::fromImage(m_listPicture));
+  ImagePlayer->setPixmap(QPixmap::fromImage(m_playerPicture));
+  ++m_redraws;
+  m_busy = false;
+}
+
+// Ten rows: "place.", the flag (desktop list), the face, the nick, where the
+// player lives, and the score at the right edge.
+QImage TFormServerRead::drawRows(const std::vector<TopTenRow>& rows, bool failed) const {
+  QImage picture(kAreaWidth, kAreaHeight, QImage::Format_ARGB32_Premultiplied);
+  picture.fill(QColor(0, 0, 0, 0));
+  QPainter p(&picture);
+  p.setPen(kText);
+  p.setFont(board_view::FontByHeight(board_view::FontFace::Comic, 16, false, false, board_view::kCyrillicCharset));
+  if (failed) {
+    p.drawText(picture.rect(), Qt::AlignCenter, Word(kNoConnectEntry));
+    return picture;
+  }
+  for (std::size_t i = 0; i < rows.size() && i < static_cast<std::size_t>(club::kListSize); ++i) {
+    const TopTenRow& row = rows[i];
+    const int top = static_cast<int>(i) * kRowHeight;
+    const QRect line(0, top, kAreaWidth, kRowHeight);
+    p.drawText(line.adjusted(4, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, QString::number(row.place) + ".");
+    if (m_list == TopTenList::Windows)
+      p.drawImage(QPoint(44, top + (kRowHeight - 12) / 2), FlagOfCode(row.countryCode));
+    p.drawImage(QRect(62, top + 3, 16, 16), FaceIcon(row.female));
+    p.drawText(line.adjusted(84, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, row.nick);
+    p.drawText(line.adjusted(230, 0, -60, 0), Qt::AlignVCenter | Qt::AlignLeft, row.where);
+    p.drawText(line.adjusted(0, 0, -6, 0), Qt::AlignVCenter | Qt::AlignRight, QString::number(row.score));
+  }
+  return picture;
+}
+
+void TFormServerRead::OpenPassport() {
+  TFormServerInfo passport(m_settings, this);
+  passport.exec();
+  if (m_passportChanged) m_passportChanged();
+  Redraw();
+}
+
+}  // namespace quarnel::dialogs

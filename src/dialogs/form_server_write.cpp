@@ -1,0 +1,106 @@
+#include "dialogs/form_server_write.h"
+
+#include <QLabel>
+#include <QPixmap>
+
+#include "board_view/color_scheme.h"
+#include "board_view/controls/styled_button.h"
+#include "board_view/fonts.h"
+#include "club/club_client.h"
+#include "dialogs/form_link.h"
+#include "dialogs/form_server_info.h"
+#include "words/words.h"
+
+namespace quarnel::dialogs {
+
+namespace {
+
+constexpr int kClientWidth = 420, kClientHeight = 280;
+constexpr int kCloseEntry = 211, kWriteFailedEntry = 212, kSendEntry = 214, kScoreEntry = 215, kPlaceEntry = 216;
+constexpr int kPassportEntry = 218, kNickEntry = 219, kCountryEntry = 220, kCityEntry = 221;
+constexpr int kCaptionEntry = 403;
+
+QString Word(int entry) { return QString::fromStdString(words::WordText(entry)); }
+
+}  // namespace
+
+TFormServerWrite::TFormServerWrite(club::ClubClient& client, files::Settings& settings, int score, QWidget* parent)
+    : ProgramDialog(parent), m_client(client), m_settings(settings), m_score(score) {
+  setObjectName("FormServerWrite");
+  m_showMessage = [this](const QString& text) { ShowMessageWindow(this, text); };
+  auto label = [this](int left, int top, int width) {
+    auto* l = new QLabel(this);
+    l->setGeometry(left, top, width, 26);
+    l->setTextFormat(Qt::PlainText);
+    return l;
+  };
+  LabelNick = label(20, 20, 380);
+  LabelCountry = label(20, 55, 340);
+  LabelFlag = label(370, 62, 14);
+  LabelFlag->setFixedSize(14, 12);
+  LabelCity = label(20, 90, 380);
+  LabelScore = label(20, 135, 380);
+  LabelPlace = label(20, 170, 380);
+  const QFont font = board_view::FontByHeight(board_view::FontFace::Comic, 18);
+  const QFont hot = board_view::FontByHeight(board_view::FontFace::Comic, 20);
+  auto button = [&](int entry, int left) {
+    auto* b = new board_view::StyledButton(Word(entry), this);
+    b->setGeometry(left, 220, 125, 40);
+    b->setFonts(font, hot);
+    b->applyScheme(board_view::ActiveColorScheme());
+    return b;
+  };
+  Button1 = button(kSendEntry, 12);
+  Button2 = button(kPassportEntry, 147);
+  Button3 = button(kCloseEntry, 282);
+  connect(Button1, &board_view::StyledButton::activated, this, &TFormServerWrite::Send);
+  connect(Button2, &board_view::StyledButton::activated, this, &TFormServerWrite::OpenPassport);
+  connect(Button3, &board_view::StyledButton::activated, this, &QDialog::accept);
+  setClientSize(kClientWidth, kClientHeight);
+}
+
+void TFormServerWrite::showEvent(QShowEvent* event) {
+  setWindowTitle(Word(kCaptionEntry));
+  redraw();
+  for (auto* b : {Button1, Button2, Button3}) b->disarm();
+  centreOn();
+  ProgramDialog::showEvent(event);
+}
+
+void TFormServerWrite::redraw() {
+  const Passport passport = PassportOf(m_settings);
+  LabelNick->setText(Word(kNickEntry) + ": " + QString::fromStdString(passport.nick));
+  LabelCountry->setText(Word(kCountryEntry) + ": " + CountryNameOfCode(passport.countryCode));
+  LabelFlag->setPixmap(QPixmap::fromImage(FlagOfCode(passport.countryCode)));
+  LabelCity->setText(Word(kCityEntry) + ": " + QString::fromStdString(passport.city));
+  LabelScore->setText(Word(kScoreEntry) + ": " + QString::number(m_score));
+  LabelPlace->setText(m_sent ? Word(kPlaceEntry) + ": " + QString::number(m_place) : QString());
+  Button1->setEnabled(!m_sent && !m_sending && PassportSendable(passport));
+}
+
+void TFormServerWrite::Send() {
+  const Passport passport = PassportOf(m_settings);
+  if (m_sent || m_sending || !PassportSendable(passport)) return;
+  m_sending = true;
+  Button1->setEnabled(false);
+  const club::TNuvRecord entry = PassportEntry(passport, m_score);
+  const std::optional<int> place = club::AwaitClub<std::optional<int>>(
+      m_client, [&](auto done) { m_client.WriteRecord(kGameCode, entry, done); }, std::nullopt);
+  m_sending = false;
+  if (place && *place >= 1) {
+    m_place = *place;
+    m_sent = true;
+  } else {
+    m_showMessage(Word(kWriteFailedEntry));
+  }
+  redraw();
+}
+
+void TFormServerWrite::OpenPassport() {
+  TFormServerInfo passport(m_settings, this);
+  passport.exec();
+  if (m_passportChanged) m_passportChanged();
+  redraw();
+}
+
+}  // namespace quarnel::dialogs

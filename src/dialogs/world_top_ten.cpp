@@ -1,0 +1,146 @@
+#include "dialogs/world_top_ten.h"
+
+#include <array>
+
+#include "board_view/asset_store.h"
+#include "files/text.h"
+
+namespace quarnel::dialogs {
+
+namespace {
+
+constexpr std::array<int, 6> kCountryLimits = {48, 51, 35, 14, 23, 54};
+constexpr int kFlagWidth = 14, kFlagHeight = 12;
+constexpr std::size_t kLongestNick = 12, kLongestStoredCity = 10, kLongestCountry = 20;
+
+CountryCatalogue& Catalogue() {
+  static CountryCatalogue catalogue;
+  return catalogue;
+}
+
+QImage GreyFlag() {
+  QImage flag(kFlagWidth, kFlagHeight, QImage::Format_ARGB32);
+  flag.fill(QColor(160, 160, 160));
+  return flag;
+}
+
+// Continent and index of a code that keeps the rule.
+std::optional<std::pair<int, int>> Split(const std::string& code) {
+  if (!club::IsCountryCode(code)) return std::nullopt;
+  return std::make_pair(code[0] - '0', std::stoi(code.substr(2)));
+}
+
+// A country name as the club members list carries it: a compact form of
+// allowed characters.
+bool IsCountryText(const std::string& s) {
+  const std::size_t n = files::CharCount(s);
+  if (n < 1 || n > kLongestCountry) return false;
+  for (const QChar c : QString::fromStdString(s)) {
+    if (!club::IsAllowedChar(c.unicode()) && c != QLatin1Char('&')) return false;
+  }
+  return true;
+}
+
+bool Passes(club::FieldKind kind, const std::string& text) {
+  return club::CheckPassportField(kind, text) != club::FieldCheck::Invalid;
+}
+
+}  // namespace
+
+int ListNumber(TopTenList list) {
+  switch (list) {
+    case TopTenList::Windows:
+      return kGameCode;
+    case TopTenList::Android:
+      return kGameCode + 100;
+    case TopTenList::Club:
+      return kGameCode + 300;
+  }
+  return kGameCode;
+}
+
+Passport PassportOf(const files::Settings& settings) {
+  return {settings.nickname, settings.countryCode, settings.city, settings.sex};
+}
+
+void StorePassport(files::Settings& settings, const Passport& passport) {
+  settings.nickname = files::FirstChars(passport.nick, kLongestNick);
+  if (club::IsCountryCode(passport.countryCode)) settings.countryCode = passport.countryCode;
+  settings.city = files::FirstChars(passport.city, kLongestStoredCity);
+  settings.sex = passport.sex == "W" ? "W" : "M";
+}
+
+bool PassportSendable(const Passport& passport) {
+  return Passes(club::FieldKind::Nick, passport.nick) && Passes(club::FieldKind::City, passport.city);
+}
+
+club::TNuvRecord PassportEntry(const Passport& passport, int score) {
+  club::TNuvRecord entry = club::PresetRecord(kGameCode);
+  entry.Nick = passport.nick;
+  entry.City = passport.city;
+  entry.Country = passport.countryCode;
+  entry.Score = score;
+  entry.R07 = passport.sex == "W" ? "W" : "M";
+  entry.R09 = "#";
+  entry.R10 = "#";
+  return entry;
+}
+
+std::optional<TopTenRow> RowOf(const club::TNuvRecord& entry, TopTenList list) {
+  if (entry.Nick == "#") return std::nullopt;
+  if (!Passes(club::FieldKind::Nick, entry.Nick) || !Passes(club::FieldKind::City, entry.City)) return std::nullopt;
+  if (entry.Place < 1) return std::nullopt;
+  TopTenRow row;
+  row.place = entry.Place;
+  row.score = entry.Score;
+  row.nick = QString::fromStdString(entry.Nick);
+  row.female = entry.R07 == "W";
+  row.where = QString::fromStdString(entry.City);
+  if (list == TopTenList::Windows && club::IsCountryCode(entry.Country)) row.countryCode = entry.Country;
+  if (list == TopTenList::Club && IsCountryText(entry.Country))
+    row.where += QStringLiteral(", ") + QString::fromStdString(entry.Country);
+  return row;
+}
+
+void SetCountryCatalogue(CountryCatalogue catalogue) { Catalogue() = std::move(catalogue); }
+
+int CountryCount(int continent) {
+  if (continent < 1 || continent > 6) return 0;
+  return kCountryLimits[static_cast<std::size_t>(continent - 1)] + 1;
+}
+
+QString CountryName(int continent, int index) {
+  if (index < 0 || index >= CountryCount(continent)) return {};
+  if (Catalogue().name) return Catalogue().name(continent, index);
+  if (index == 0) return QStringLiteral("Unknown");
+  return QStringLiteral("%1-%2").arg(continent).arg(index, 3, 10, QLatin1Char('0'));
+}
+
+QImage CountryFlag(int continent, int index) {
+  if (index >= 0 && index < CountryCount(continent) && Catalogue().flag) {
+    QImage flag = Catalogue().flag(continent, index);
+    if (!flag.isNull()) return flag;
+  }
+  return GreyFlag();
+}
+
+QImage FlagOfCode(const std::string& code) {
+  const auto parts = Split(code);
+  return parts ? CountryFlag(parts->first, parts->second) : GreyFlag();
+}
+
+QString CountryNameOfCode(const std::string& code) {
+  const auto parts = Split(code);
+  return parts ? CountryName(parts->first, parts->second) : QString();
+}
+
+QImage FaceIcon(bool female) { return board_view::BuiltinPicture(female ? "FaceFemale" : "FaceMale"); }
+
+QImage FieldLamp(club::FieldCheck check) {
+  const char* name = check == club::FieldCheck::Valid           ? "AccountGreen"
+                     : check == club::FieldCheck::ValidCyrillic ? "AccountYellow"
+                                                                : "AccountRed";
+  return board_view::BuiltinPicture(name).scaled(20, 20, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+}  // namespace quarnel::dialogs

@@ -1,0 +1,89 @@
+// What the World Top Ten windows share: the three score lists and their
+// numbers on the records service, the player's passport as the settings
+// keep it, the rows of a list as they are drawn (built from the service's
+// entries only after checking them: other people typed them), the club
+// account the windows are told about, and the country names and flags.
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "club/wire.h"
+#include "files/settings.h"
+
+namespace quarnel::dialogs {
+
+// This game's number on the club service.
+inline constexpr int kGameCode = 23;
+
+// The three lists: the desktop players' cycle scores, the Android game's
+// (read only here) and the club members' rated cycles.
+enum class TopTenList { Windows = 1, Android = 2, Club = 3 };
+int ListNumber(TopTenList list);
+
+// The player's identity in the World Top Ten, kept in the settings.
+struct Passport {
+  std::string nick = "Incognito";
+  std::string countryCode = "1-001";
+  std::string city = "Moscow";
+  std::string sex = "M";
+  bool operator==(const Passport&) const = default;
+};
+Passport PassportOf(const files::Settings& settings);
+// Nick cut to 12 characters and city to 10; a country code that breaks the
+// rule and a sex other than "W" keep the settings' own values or "M".
+void StorePassport(files::Settings& settings, const Passport& passport);
+// Nick and city both pass the passport check (Cyrillic letters allowed).
+bool PassportSendable(const Passport& passport);
+// The entry WriteRecord sends for a cycle score under the passport.
+club::TNuvRecord PassportEntry(const Passport& passport, int score);
+
+// The logged-in club account, as far as these windows need it. Nothing
+// while logged out.
+struct ClubAccountView {
+  std::string nick;
+  std::string city;
+};
+using ClubAccountSource = std::function<std::optional<ClubAccountView>()>;
+
+// One row of a drawn list.
+struct TopTenRow {
+  int place = 0;
+  int score = 0;
+  QString nick;
+  QString where;  // the city, or "city, country" in the club members list
+  bool female = false;
+  std::string countryCode;  // a valid code (the Windows list) or empty
+  bool operator==(const TopTenRow&) const = default;
+};
+// The row of a service entry, or nothing when the entry is empty ("#" nick)
+// or does not pass the checks: a nick and city of the passport form, a
+// country of allowed characters, a place from 1.
+std::optional<TopTenRow> RowOf(const club::TNuvRecord& entry, TopTenList list);
+
+// The country lists as the account part of the program knows them: the
+// name shown for an entry of a continent (1-6) and its 14 x 12 flag. Until
+// one is given, entry 0 is "Unknown", the others their code, and every flag
+// is plain grey.
+struct CountryCatalogue {
+  std::function<QString(int continent, int index)> name;
+  std::function<QImage(int continent, int index)> flag;
+};
+void SetCountryCatalogue(CountryCatalogue catalogue);
+// The number of entries of a continent's list (index 0 "Unknown" included);
+// 0 for a continent outside 1-6.
+int CountryCount(int continent);
+QString CountryName(int continent, int index);
+QImage CountryFlag(int continent, int index);
+// The flag of a country code; the grey flag for a code that breaks the rule.
+QImage FlagOfCode(const std::string& code);
+QString CountryNameOfCode(const std::string& code);
+
+// The faces of the lists and the lamps of the passport (by field check).
+QImage FaceIcon(bool female);
+QImage FieldLamp(club::FieldCheck check);
+
+}  // namespace quarnel::dialogs
