@@ -47,7 +47,13 @@ class GameController : private OpponentListener {
     // A network tournament game is over (or abandoned, as lost): its result
     // goes into the network games history.
     std::function<void(Result result)> networkTournamentResult;
+    // A world tournament game is over with this result (a draw by
+    // repetition comes as Drawn): the new rating goes to the club.
+    std::function<void(Result result)> worldTournamentResult;
   };
+
+  // The thinking time each player has in a world tournament game.
+  static constexpr int kWorldTournamentMinutes = 10;
 
   // `computer` plays side 1 in local games.
   GameController(GameView& view, Opponent& computer, const TimeSource& time);
@@ -164,6 +170,8 @@ class GameController : private OpponentListener {
   void Abandon();
   void Speak(char liftOrLand, int row, int col, bool wait);
   void EndByOpponent(Result result, int message);
+  // The local player's world tournament time is used up.
+  void LocalTimeUp();
 
   GameView& m_view;
   Opponent& m_computer;
