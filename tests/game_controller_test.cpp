@@ -642,9 +642,7 @@ TEST(ComputerOpponent, TheEndgameTableComesWithFivePiecesAndAFixedSeedRepeats) {
 
 namespace {
 
-rules::Move OpponentStep(const rules::Board& board) {
-  return FirstLeg(board, rules::FindMovable(1, board), 1);
-}
+rules::Move OpponentStep(const rules::Board& board) { return FirstLeg(board, rules::FindMovable(1, board), 1); }
 
 // The world tournament's clocks: the first mover's starts with the game, and
 // the local player loses on time once the total reaches ten minutes.
@@ -680,8 +678,7 @@ TEST(WorldTournament, TheFirstMoversClockStartsAtOnceAndTenMinutesLoseOnTime) {
     f.time.Advance(7);
     f.game.PlayerClockTick();
     const rules::Move first = FirstLeg(f.game.Board(), f.game.Movable(), 2);
-    ASSERT_EQ(f.game.DropPiece(first.fromRow, first.fromCol, first.toRow, first.toCol),
-              GameController::Drop::TurnOver);
+    ASSERT_EQ(f.game.DropPiece(first.fromRow, first.fromCol, first.toRow, first.toCol), GameController::Drop::TurnOver);
     ASSERT_FALSE(person.localTimes.empty());
     EXPECT_EQ(game::TimeText(person.localTimes.front()), "0:00:07");
     // The opponent answers; the player thinks until one second before the limit.
@@ -736,8 +733,7 @@ TEST(WorldTournament, OtherGamesHaveNoLimitAndEveryEndIsReported) {
        game::Result::Won},
       {"the opponent's time is up", [](OpponentFixture&, ScriptedOpponent& p) { p.Says().OpponentTimeUp(); },
        game::Result::Won},
-      {"the player surrenders", [](OpponentFixture& f, ScriptedOpponent&) { f.game.Surrender(); },
-       game::Result::Lost},
+      {"the player surrenders", [](OpponentFixture& f, ScriptedOpponent&) { f.game.Surrender(); }, game::Result::Lost},
       {"a draw agreed", [](OpponentFixture&, ScriptedOpponent& p) { p.Says().OpponentOffersDraw(); },
        game::Result::Drawn},
   };

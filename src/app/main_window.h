@@ -238,6 +238,8 @@ class TForm1 : public QMainWindow, public dialogs::OptionsTarget, public GameScr
   // Link icons of the menu scene.
   void ImAndroidClick();
   void ImGPClick();
+  // The world tournament, unless the club's directory has switched it off.
+  void ImTourClick();
   // Command buttons; each acts only while armed, CButton1 always.
   void CButton1Click() { MScoreClick(); }
   void CButton2Click() { MWonClick(); }

@@ -118,6 +118,7 @@ void TForm1::CreateMenuScene() {
   }
   connect(ImAndroid, &PictureBox::clicked, this, &TForm1::ImAndroidClick);
   connect(ImGP, &PictureBox::clicked, this, &TForm1::ImGPClick);
+  connect(ImTour, &PictureBox::clicked, this, &TForm1::ImTourClick);
   connect(ImHelp, &PictureBox::clicked, this, &TForm1::ImHelpClick);
   ImCapt = new PictureBox(m_client);
   ImCapt->setObjectName("ImCapt");

@@ -358,8 +358,7 @@ void GameController::PlayerClockTick() {
   // A question open now (a draw offer) is answered first; the next tick
   // after it decides.
   const long seconds = static_cast<long>(m_playerClock.total * 86400.0 + 1e-6);
-  if (m_mode == Mode::WorldTournament && InPlay() && m_questionDepth == 0 &&
-      seconds >= kWorldTournamentMinutes * 60L)
+  if (m_mode == Mode::WorldTournament && InPlay() && m_questionDepth == 0 && seconds >= kWorldTournamentMinutes * 60L)
     LocalTimeUp();
 }
 
