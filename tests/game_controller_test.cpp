@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
+#include <functional>
 #include <map>
 
 #include "board_text.h"
@@ -634,6 +636,118 @@ TEST(ComputerOpponent, TheEndgameTableComesWithFivePiecesAndAFixedSeedRepeats) {
   game::ComputerOpponent twin(other, 7);
   twin.YourTurn({});
   EXPECT_EQ(other.requests.back().seed, search.requests.front().seed);
+}
+
+}  // namespace
+
+namespace {
+
+rules::Move OpponentStep(const rules::Board& board) { return FirstLeg(board, rules::FindMovable(1, board), 1); }
+
+// The world tournament's clocks: the first mover's starts with the game, and
+// the local player loses on time once the total reaches ten minutes.
+TEST(WorldTournament, TheFirstMoversClockStartsAtOnceAndTenMinutesLoseOnTime) {
+  struct Case {
+    const char* name;
+    game::Side playerColour;
+    bool playerRunsAtStart;
+  };
+  const Case cases[] = {{"server moves first", game::Side::Player, true},
+                        {"client moves second", game::Side::Opponent, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpponentFixture f;
+    ScriptedOpponent person(true);
+    std::vector<game::Result> reported, history;
+    f.game.GameHooks().worldTournamentResult = [&](game::Result r) { reported.push_back(r); };
+    f.game.GameHooks().networkTournamentResult = [&](game::Result r) { history.push_back(r); };
+    f.game.StartNetworkGame(game::Mode::WorldTournament, person, c.playerColour);
+    ASSERT_FALSE(f.view.clocks.empty());
+    EXPECT_EQ(f.view.clocks.back().playerRunning, c.playerRunsAtStart);
+    EXPECT_EQ(f.view.clocks.back().opponentRunning, !c.playerRunsAtStart);
+    if (!c.playerRunsAtStart) {
+      // The opponent's first turn: their clock ran from the start.
+      f.time.Advance(5);
+      f.game.OpponentClockTick();
+      EXPECT_EQ(f.view.clocks.back().text, "0:00:00 : 0:00:05");
+      person.Says().OpponentLeg(OpponentStep(f.game.Board()));
+      f.game.OpponentTick();
+      ASSERT_EQ(f.game.SideToMove(), game::Side::Player);
+    }
+    // The first turn of the game is charged too.
+    f.time.Advance(7);
+    f.game.PlayerClockTick();
+    const rules::Move first = FirstLeg(f.game.Board(), f.game.Movable(), 2);
+    ASSERT_EQ(f.game.DropPiece(first.fromRow, first.fromCol, first.toRow, first.toCol), GameController::Drop::TurnOver);
+    ASSERT_FALSE(person.localTimes.empty());
+    EXPECT_EQ(game::TimeText(person.localTimes.front()), "0:00:07");
+    // The opponent answers; the player thinks until one second before the limit.
+    person.Says().OpponentLeg(OpponentStep(f.game.Board()));
+    f.game.OpponentTick();
+    ASSERT_EQ(f.game.SideToMove(), game::Side::Player);
+    f.time.Advance(600 - 7 - 1);
+    f.game.PlayerClockTick();
+    EXPECT_EQ(f.game.GameResult(), game::Result::InPlay);
+    EXPECT_TRUE(f.view.clocks.back().playerRunning);
+    f.time.Advance(1);
+    f.game.PlayerClockTick();
+    EXPECT_EQ(f.game.GameResult(), game::Result::Lost);
+    EXPECT_TRUE(f.game.GameStopped());
+    EXPECT_EQ(f.game.GamePhase(), game::Phase::Over);
+    EXPECT_EQ(person.told.back(), "time up");
+    ASSERT_GE(f.view.asked.size(), 2u);
+    EXPECT_EQ(f.view.asked[f.view.asked.size() - 2], game::msg::TimeUp);
+    EXPECT_EQ(f.view.asked.back(), game::msg::Lost);
+    EXPECT_FALSE(f.view.clocks.back().playerRunning || f.view.clocks.back().opponentRunning);
+    EXPECT_EQ(reported, std::vector<game::Result>{game::Result::Lost});
+    EXPECT_TRUE(history.empty());  // the network tournament history is another game's
+    // Further ticks change nothing.
+    f.time.Advance(60);
+    f.game.PlayerClockTick();
+    EXPECT_EQ(std::count(person.told.begin(), person.told.end(), "time up"), 1);
+  }
+}
+
+// Only the world tournament has a limit, and its result hook hears every
+// way a world tournament game ends.
+TEST(WorldTournament, OtherGamesHaveNoLimitAndEveryEndIsReported) {
+  {
+    OpponentFixture f;
+    ScriptedOpponent person(true);
+    f.game.StartNetworkGame(game::Mode::Single, person, game::Side::Player);
+    EXPECT_FALSE(f.view.clocks.back().playerRunning);  // the first turn is not charged
+    ASSERT_EQ(f.game.DropPiece(8, 3, 7, 4), GameController::Drop::TurnOver);
+    person.Says().OpponentLeg({5, 4, 6, 5});
+    f.game.OpponentTick();
+    f.time.Advance(3600);
+    f.game.PlayerClockTick();
+    EXPECT_EQ(f.game.GameResult(), game::Result::InPlay);
+  }
+  struct Case {
+    const char* name;
+    std::function<void(OpponentFixture&, ScriptedOpponent&)> end;
+    game::Result result;
+  };
+  const Case cases[] = {
+      {"the opponent surrenders", [](OpponentFixture&, ScriptedOpponent& p) { p.Says().OpponentSurrendered(); },
+       game::Result::Won},
+      {"the opponent's time is up", [](OpponentFixture&, ScriptedOpponent& p) { p.Says().OpponentTimeUp(); },
+       game::Result::Won},
+      {"the player surrenders", [](OpponentFixture& f, ScriptedOpponent&) { f.game.Surrender(); }, game::Result::Lost},
+      {"a draw agreed", [](OpponentFixture&, ScriptedOpponent& p) { p.Says().OpponentOffersDraw(); },
+       game::Result::Drawn},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpponentFixture f;
+    ScriptedOpponent person(true);
+    std::vector<game::Result> reported;
+    f.game.GameHooks().worldTournamentResult = [&](game::Result r) { reported.push_back(r); };
+    f.game.StartNetworkGame(game::Mode::WorldTournament, person, game::Side::Player);
+    c.end(f, person);
+    EXPECT_EQ(f.game.GameResult(), c.result);
+    EXPECT_EQ(reported, std::vector<game::Result>{c.result});
+  }
 }
 
 }  // namespace

@@ -129,6 +129,7 @@ class ScriptedOpponent : public game::Opponent {
   void LocalLeg(const rules::Move& leg, bool) override { localLegs.push_back(leg); }
   void LocalTime(double total) override { localTimes.push_back(total); }
   void LocalSurrendered() override { told.push_back("surrendered"); }
+  void LocalTimeUp() override { told.push_back("time up"); }
   void LocalOffersDraw() override { told.push_back("draw?"); }
   void LocalAnswersDraw(bool accepted) override { told.push_back(accepted ? "draw yes" : "draw no"); }
   void LocalChat(const std::string& line) override { told.push_back("chat " + line); }

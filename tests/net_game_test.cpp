@@ -280,3 +280,61 @@ INSTANTIATE_TEST_SUITE_P(Messages, HostilePeer,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// World tournament connections: the client's request carries its rating,
+// the server reads it with "." or ",", and a request whose rating is not a
+// number is refused before any game starts.
+TEST(WorldTournamentConnection, TheClientsRatingReachesTheServer) {
+  {
+    net::PeerConnection server, client;
+    server.SetWorldTournament(1000.0);
+    client.SetWorldTournament(1015.5);
+    ASSERT_TRUE(server.Listen(0, "Sam"));
+    QSignalSpy serverReady(&server, &net::PeerConnection::handshakeDone);
+    QSignalSpy clientReady(&client, &net::PeerConnection::handshakeDone);
+    client.Connect("127.0.0.1", server.Port(), "Cleo");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return serverReady.count() == 1 && clientReady.count() == 1; }, 5000));
+    EXPECT_EQ(serverReady.at(0).at(0).toString(), "Cleo");
+    ASSERT_TRUE(server.OpponentRating());
+    EXPECT_DOUBLE_EQ(*server.OpponentRating(), 1015.5);
+  }
+  struct Case {
+    const char* name;
+    std::string request;
+    std::optional<double> rating;  // nothing: refused
+  };
+  const Case cases[] = {
+      {"a point", "nuv2315connect1Evil$985.25", 985.25},
+      {"a comma, another data version", "nuv2399connect1Evil$1012,5", 1012.5},
+      {"letters", "nuv2315connect1Evil$abc", std::nullopt},
+      {"no rating", "nuv2315connect1Evil", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    net::PeerConnection server;
+    server.SetWorldTournament(1000.0);
+    ASSERT_TRUE(server.Listen(0, "Sam"));
+    QSignalSpy ready(&server, &net::PeerConnection::handshakeDone);
+    QTcpSocket other;
+    other.connectToHost("127.0.0.1", server.Port());
+    ASSERT_TRUE(other.waitForConnected(5000));
+    other.write(c.request.data(), static_cast<qint64>(c.request.size()));
+    if (c.rating) {
+      ASSERT_TRUE(QTest::qWaitFor([&] { return ready.count() == 1; }, 5000));
+      ASSERT_TRUE(server.OpponentRating());
+      EXPECT_DOUBLE_EQ(*server.OpponentRating(), *c.rating);
+      EXPECT_TRUE(server.Connected());
+    } else {
+      // The connection is dropped; the server goes on listening.
+      ASSERT_TRUE(QTest::qWaitFor([&] { return other.state() == QAbstractSocket::UnconnectedState; }, 5000));
+      EXPECT_EQ(ready.count(), 0);
+      EXPECT_FALSE(server.Connected());
+      EXPECT_FALSE(server.OpponentRating());
+      EXPECT_NE(server.Port(), 0);
+    }
+  }
+}
+
+}  // namespace

@@ -15,6 +15,8 @@ class GamePort {
   // The four entries of the Game menu (and their menu-scene pictures).
   enum class GameKind { SingleComputer, TournamentComputer, SingleNetwork, TournamentNetwork };
   virtual void StartGame(GameKind kind) = 0;
+  // The tournament icon: the world tournament window, then its game.
+  virtual void StartWorldTournament() = 0;
   virtual void Surrender() = 0;
   virtual void Draw() = 0;
   virtual void SaveGame() = 0;

@@ -104,6 +104,7 @@ GameSession::GameSession(TForm1& form, game::Opponent* computer)
     RecordClubRatedResult(complete, score);
   };
   m_controller.GameHooks().worldTopTen = [this](int cycleScore) { m_form.OpenWorldTopTenSending(cycleScore); };
+  m_controller.GameHooks().worldTournamentResult = [this](game::Result r) { ReportWorldResult(r); };
 }
 
 GameSession::~GameSession() = default;  // the windows go before the club they show
@@ -198,6 +199,7 @@ dialogs::TFormPw& GameSession::Welcome() {
 // The welcome dialog listens or connects and closes once the two copies
 // have shaken hands; the server's player moves first.
 void GameSession::StartNetworkGame(game::Mode mode) {
+  m_connection.SetWorldTournament(std::nullopt);
   dialogs::TFormPw& welcome = Welcome();
   files::Settings& settings = m_form.Settings();
   welcome.SetLastPlayerName(settings.LastPlayerName);
@@ -213,6 +215,37 @@ void GameSession::StartNetworkGame(game::Mode mode) {
   }
   m_controller.SetNames(welcome.OwnName(), net::ShownName(m_connection.OpponentName()));
   m_controller.StartNetworkGame(mode, m_peer, welcome.IsServer() ? game::Side::Player : game::Side::Opponent);
+}
+
+void GameSession::StartWorldTournament() {
+  SyncOptions();
+  TFTour tour(
+      m_form.Club(), m_connection, m_form.Settings(), m_form.DataFile(TForm1::kWorldTournamentFile),
+      [this](const QString& a, const QString& b) { dialogs::ShowMessageWindow(m_screen.DialogParent(), a, b); },
+      &m_form);
+  if (!tour.Run() || !m_connection.Connected()) {
+    m_connection.Close();
+    m_connection.SetWorldTournament(std::nullopt);
+    return;
+  }
+  StartWorldGame(tour.Game());
+}
+
+void GameSession::StartWorldGame(const WorldGame& game) {
+  m_worldGame = game;
+  m_lastWorldReport.reset();
+  m_controller.SetNames(files::FirstChars(game.account.Nick, 10), net::ShownName(m_connection.OpponentName()));
+  m_controller.StartNetworkGame(game::Mode::WorldTournament, m_peer,
+                                game.server ? game::Side::Player : game::Side::Opponent);
+}
+
+// The real result replaces the loss reported when the game began; it is
+// computed from the rating before the game.
+void GameSession::ReportWorldResult(game::Result result) {
+  if (!m_worldGame) return;
+  m_worldGame->account = RatedAccount(*m_worldGame, result);
+  club::ClubClient& client = m_form.Club();
+  client.TourReportResult(m_worldGame->account, [this](bool ok) { m_lastWorldReport = ok; });
 }
 
 void GameSession::RecordNetworkResult(game::Result result) {

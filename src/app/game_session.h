@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "app/game_port.h"
+#include "app/tour_windows.h"
 #include "game/club_tournament.h"
 #include "game/computer_opponent.h"
 #include "game/game_controller.h"
@@ -52,6 +53,14 @@ class GameSession : public GamePort, public game::GameView {
 
   // GamePort
   void StartGame(GameKind kind) override;
+  void StartWorldTournament() override;
+  // The world tournament game being played (its ratings), and whether the
+  // service took its last result report (tests).
+  const std::optional<WorldGame>& CurrentWorldGame() const { return m_worldGame; }
+  std::optional<bool> LastWorldReport() const { return m_lastWorldReport; }
+  // Starts the world tournament game over a connection already made (the
+  // tournament window's doing).
+  void StartWorldGame(const WorldGame& game);
   void Surrender() override { m_controller.Surrender(); }
   void Draw() override { m_controller.Draw(); }
   void SaveGame() override;
@@ -104,6 +113,7 @@ class GameSession : public GamePort, public game::GameView {
   void StartNetworkGame(game::Mode mode);
   void RecordNetworkResult(game::Result result);
   void RecordClubRatedResult(bool cycleComplete, int cycleScore);
+  void ReportWorldResult(game::Result result);
 
   TForm1& m_form;
   GameScreen& m_screen;
@@ -119,6 +129,9 @@ class GameSession : public GamePort, public game::GameView {
   // The club's entry windows, made when a tournament is first chosen.
   std::unique_ptr<dialogs::TFormPw> m_welcome;
   std::unique_ptr<dialogs::TFormTable> m_members;
+
+  std::optional<WorldGame> m_worldGame;
+  std::optional<bool> m_lastWorldReport;
 
   int m_pickedRow = 0, m_pickedCol = 0;
 };

@@ -646,6 +646,14 @@ void TForm1::OpenWorldTopTenSending(int cycleScore) {
 
 void TForm1::ImGPClick() { m_showMessage("\"" + Word(14) + "\"" + Word(45) + Word(50), QString()); }
 
+void TForm1::ImTourClick() {
+  if (!m_clubDirectory.worldTopTenOn) {
+    m_showMessage(Word(47), QString());
+    return;
+  }
+  if (m_game) m_game->StartWorldTournament();
+}
+
 void TForm1::Timer1Timer() {
   if (m_game) m_game->OpponentTick();
 }

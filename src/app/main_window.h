@@ -270,6 +270,8 @@ class TForm1 : public QMainWindow, public dialogs::OptionsTarget, public GameScr
   void ImAcClick() { OpenAccountWindow(false); }
   // The World Top Ten lists, unless the club switched them off.
   void ImWTClick();
+  // The world tournament, unless the club's directory has switched it off.
+  void ImTourClick();
   // Command buttons; each acts only while armed, CButton1 always.
   void CButton1Click() { MScoreClick(); }
   void CButton2Click() { MWonClick(); }

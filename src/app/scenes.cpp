@@ -142,6 +142,7 @@ void TForm1::CreateMenuScene() {
   }
   connect(ImAndroid, &PictureBox::clicked, this, &TForm1::ImAndroidClick);
   connect(ImGP, &PictureBox::clicked, this, &TForm1::ImGPClick);
+  connect(ImTour, &PictureBox::clicked, this, &TForm1::ImTourClick);
   connect(ImHelp, &PictureBox::clicked, this, &TForm1::ImHelpClick);
   connect(ImChat, &PictureBox::clicked, this, &TForm1::ImChatClick);
   connect(ImStat, &PictureBox::clicked, this, &TForm1::ImStatClick);

@@ -1,5 +1,7 @@
 #include "files/text.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -168,19 +170,35 @@ Expected<std::vector<std::string>> ReadTextLines(const std::string& path) {
   return lines;
 }
 
-std::optional<FileError> WriteTextLines(const std::string& path, const std::vector<std::string>& lines) {
+std::optional<FileError> WriteTextLines(const std::string& path, const std::vector<std::string>& lines,
+                                        bool ownerOnly) {
   std::string bytes;
   for (const auto& line : lines) {
     bytes += Utf8ToCp1251(line);
     bytes += "\r\n";
   }
-  return WriteFileAtomically(path, bytes);
+  return WriteFileAtomically(path, bytes, ownerOnly);
 }
 
-std::optional<FileError> WriteFileAtomically(const std::string& path, std::string_view bytes) {
+std::optional<FileError> WriteFileAtomically(const std::string& path, std::string_view bytes, bool ownerOnly) {
   const std::string temp = path + ".tmp" + std::to_string(::getpid());
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) return FileError{path, std::string("cannot be written: ") + std::strerror(errno)};
+  // A secret is never readable by others, not even for the moment between
+  // creating the temporary file and renaming it.
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, ownerOnly ? 0600 : 0666);
+  if (fd < 0) return FileError{path, std::string("cannot be written: ") + std::strerror(errno)};
+  if (ownerOnly && ::fchmod(fd, 0600) != 0) {
+    const std::string reason = std::strerror(errno);
+    ::close(fd);
+    std::remove(temp.c_str());
+    return FileError{path, "cannot be written: " + reason};
+  }
+  std::FILE* f = ::fdopen(fd, "wb");
+  if (!f) {
+    const std::string reason = std::strerror(errno);
+    ::close(fd);
+    std::remove(temp.c_str());
+    return FileError{path, "cannot be written: " + reason};
+  }
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   const bool flushed = std::fflush(f) == 0 && ::fsync(::fileno(f)) == 0;
   const bool closed = std::fclose(f) == 0;

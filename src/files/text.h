@@ -66,9 +66,12 @@ Expected<std::vector<std::string>> ReadTextLines(const std::string& path);
 // Writes the lines, each followed by CR LF, in Windows-1251. The text goes to
 // a temporary file beside the target which is then renamed over it, so the
 // old file survives a failed or interrupted write untouched.
-std::optional<FileError> WriteTextLines(const std::string& path, const std::vector<std::string>& lines);
+// `ownerOnly` makes the file readable and writable by its owner alone (for
+// files that hold a secret).
+std::optional<FileError> WriteTextLines(const std::string& path, const std::vector<std::string>& lines,
+                                        bool ownerOnly = false);
 
 // Writes raw bytes with the same temporary-file-and-rename guarantee.
-std::optional<FileError> WriteFileAtomically(const std::string& path, std::string_view bytes);
+std::optional<FileError> WriteFileAtomically(const std::string& path, std::string_view bytes, bool ownerOnly = false);
 
 }  // namespace quarnel::files

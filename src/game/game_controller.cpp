@@ -101,6 +101,14 @@ void GameController::Begin(Mode mode, Opponent& opponent, bool network, Side pla
   m_view.ShowGame(mode, network, playerColour);
   m_opponent->GameStarted(mode);
   SetUpNewGame();
+  // The world tournament's clocks run from the start: the first mover's at once.
+  if (mode == Mode::WorldTournament) {
+    if (playerColour == Side::Player)
+      m_playerClock.Start(m_time.Now());
+    else
+      m_opponentClock.Start(m_time.Now());
+    ShowClocks();
+  }
   // 5. Commands of the game scene; saving only on the player's own turn.
   Commands c;
   c.surrender = true;
@@ -346,6 +354,22 @@ void GameController::PlayerClockTick() {
   if (!m_playerClock.running) return;
   m_playerClock.Update(m_time.Now());
   ShowClocks();
+  // The world tournament's limit: lost once the total reaches ten minutes.
+  // A question open now (a draw offer) is answered first; the next tick
+  // after it decides.
+  const long seconds = static_cast<long>(m_playerClock.total * 86400.0 + 1e-6);
+  if (m_mode == Mode::WorldTournament && InPlay() && m_questionDepth == 0 && seconds >= kWorldTournamentMinutes * 60L)
+    LocalTimeUp();
+}
+
+void GameController::LocalTimeUp() {
+  m_playerClock.running = m_opponentClock.running = false;
+  m_result = Result::Lost;
+  if (m_network) m_opponent->LocalTimeUp();
+  m_gameStopped = true;
+  ShowClocks();
+  Ask(msg::TimeUp);
+  FinishGame();
 }
 
 void GameController::OpponentClockTick() {
@@ -416,6 +440,8 @@ void GameController::FinishGame() {
   }
   if (m_network && playedMode == Mode::NewPlayer && m_hooks.networkTournamentResult)
     m_hooks.networkTournamentResult(m_result);
+  if (m_network && playedMode == Mode::WorldTournament && m_hooks.worldTournamentResult)
+    m_hooks.worldTournamentResult(m_result);
   // The announcement.
   if (cameAs == Result::ThreeCourses) Ask(msg::ThreeCourses);
   const int message = m_result == Result::Lost ? msg::Lost : m_result == Result::Won ? msg::Won : msg::Drawn;

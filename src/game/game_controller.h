@@ -51,7 +51,13 @@ class GameController : private OpponentListener {
     // result goes to the club service, and a completed cycle to the club's
     // Top Ten list.
     std::function<void(bool cycleComplete, int cycleScore)> clubRatedResult;
+    // A world tournament game is over with this result (a draw by
+    // repetition comes as Drawn): the new rating goes to the club.
+    std::function<void(Result result)> worldTournamentResult;
   };
+
+  // The thinking time each player has in a world tournament game.
+  static constexpr int kWorldTournamentMinutes = 10;
 
   // `computer` plays side 1 in local games.
   GameController(GameView& view, Opponent& computer, const TimeSource& time);
@@ -168,6 +174,8 @@ class GameController : private OpponentListener {
   void Abandon();
   void Speak(char liftOrLand, int row, int col, bool wait);
   void EndByOpponent(Result result, int message);
+  // The local player's world tournament time is used up.
+  void LocalTimeUp();
 
   GameView& m_view;
   Opponent& m_computer;

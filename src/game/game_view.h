@@ -20,7 +20,7 @@ constexpr int Won = 1, Lost = 2, Top10In = 3, Top10Out = 4;
 constexpr int LeaveGame = 5, LeaveGameNetwork = 6, LeaveGameScoreLost = 7;
 constexpr int LeaveToMenu = 8, LeaveToMenuNetwork = 9, LeaveToMenuScoreLost = 10;
 constexpr int ThreeCourses = 11, Surrender = 12, OfferDraw = 13, AgreeDraw = 14, OpponentSurrendered = 15;
-constexpr int OpponentAgreed = 16, OpponentRefused = 17, Drawn = 18, OpponentTimeUp = 20;
+constexpr int OpponentAgreed = 16, OpponentRefused = 17, Drawn = 18, TimeUp = 19, OpponentTimeUp = 20;
 // A club write failed; Yes tries it again.
 constexpr int RepeatConnect = 21, RepeatResult = 22;
 }  // namespace msg

@@ -52,7 +52,7 @@ void PeerConnection::Connect(const QString& address, quint16 port, const std::st
   auto* socket = new QTcpSocket(this);
   Attach(socket);
   connect(socket, &QTcpSocket::connected, this, [this] {
-    Send(ConnectionRequest(m_ownName));
+    Send(m_worldRating ? ConnectionRequest(m_ownName, *m_worldRating) : ConnectionRequest(m_ownName));
     m_handshakeTimer.start();
   });
   connect(socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
@@ -79,6 +79,7 @@ void PeerConnection::Close() {
   }
   m_reader.reset();
   m_handshakeDone = m_taken = false;
+  m_opponentRating.reset();
 }
 
 void PeerConnection::Accept() {
@@ -97,7 +98,7 @@ void PeerConnection::Accept() {
 
 void PeerConnection::Attach(QTcpSocket* socket) {
   m_socket = socket;
-  m_reader = std::make_unique<PeerReader>(m_role);
+  m_reader = std::make_unique<PeerReader>(m_role, m_worldRating.has_value());
   m_handshakeDone = false;
   connect(socket, &QTcpSocket::readyRead, this, &PeerConnection::Read);
   connect(socket, &QTcpSocket::disconnected, this, &PeerConnection::Lost);
@@ -119,6 +120,7 @@ void PeerConnection::Read() {
           m_handshakeDone = m_taken = true;
           m_handshakeTimer.stop();
           m_opponentName = event.text;
+          m_opponentRating = event.rating;
           Send(ConnectionAnswer(m_ownName));
           emit handshakeDone(QString::fromStdString(m_opponentName));
           break;

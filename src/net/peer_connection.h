@@ -39,6 +39,14 @@ class PeerConnection : public QObject {
   // Ends listening and the connection; the other copy sees it go.
   void Close();
 
+  // World tournament games: the client's request carries its rating and
+  // the server reads it (the data version is not compared). Set before
+  // Listen or Connect; nothing for other games.
+  void SetWorldTournament(std::optional<double> ownRating) { m_worldRating = ownRating; }
+  bool WorldTournament() const { return m_worldRating.has_value(); }
+  // The rating the client sent with its request (server, world tournament).
+  std::optional<double> OpponentRating() const { return m_opponentRating; }
+
   NetRole Role() const { return m_role; }
   bool Connected() const { return m_handshakeDone && m_socket; }
   const std::string& OpponentName() const { return m_opponentName; }
@@ -67,6 +75,8 @@ class PeerConnection : public QObject {
   NetRole m_role = NetRole::Server;
   std::string m_ownName;
   std::string m_opponentName;
+  std::optional<double> m_worldRating;
+  std::optional<double> m_opponentRating;
   QTcpServer* m_server = nullptr;
   QPointer<QTcpSocket> m_socket;
   std::unique_ptr<PeerReader> m_reader;
