@@ -573,8 +573,8 @@ TEST(GameAgainstAPerson, LegsArePlayedOnePerTickAndBadOnesEndTheGame) {
       {"two steps in one turn", {{5, 4, 6, 5}, {5, 6, 6, 7}}, false},
   };
   for (const Case& c : cases) {
+    ScriptedOpponent person(true);  // outlives the game that plays it
     OpponentFixture f;
-    ScriptedOpponent person(true);
     f.game.StartNetworkGame(game::Mode::Single, person, game::Side::Player);
     ASSERT_EQ(f.game.DropPiece(8, 3, 7, 4), GameController::Drop::TurnOver) << c.name;
     EXPECT_EQ(person.localLegs.size(), 1u);
@@ -594,8 +594,8 @@ TEST(GameAgainstAPerson, LegsArePlayedOnePerTickAndBadOnesEndTheGame) {
     }
   }
   // A leg on the player's own turn is out of turn.
+  ScriptedOpponent person(true);  // outlives the game that plays it
   OpponentFixture f;
-  ScriptedOpponent person(true);
   f.game.StartNetworkGame(game::Mode::Single, person, game::Side::Player);
   person.Says().OpponentLeg({5, 4, 6, 5});
   EXPECT_EQ(f.game.Board(), rules::Board::Start());
@@ -603,8 +603,8 @@ TEST(GameAgainstAPerson, LegsArePlayedOnePerTickAndBadOnesEndTheGame) {
 }
 
 TEST(GameAgainstAPerson, SavedGamesAreOnlyForGamesAgainstTheComputer) {
+  ScriptedOpponent person(true);  // outlives the game that plays it
   OpponentFixture f;
-  ScriptedOpponent person(true);
   f.game.StartNetworkGame(game::Mode::Single, person, game::Side::Player);
   EXPECT_FALSE(f.view.commands.load);
   f.game.LoadGame({rules::Board::Start(), 1});
@@ -656,8 +656,8 @@ TEST(WorldTournament, TheFirstMoversClockStartsAtOnceAndTenMinutesLoseOnTime) {
                         {"client moves second", game::Side::Opponent, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    ScriptedOpponent person(true);  // outlives the game that plays it
     OpponentFixture f;
-    ScriptedOpponent person(true);
     std::vector<game::Result> reported, history;
     f.game.GameHooks().worldTournamentResult = [&](game::Result r) { reported.push_back(r); };
     f.game.GameHooks().networkTournamentResult = [&](game::Result r) { history.push_back(r); };
@@ -712,8 +712,8 @@ TEST(WorldTournament, TheFirstMoversClockStartsAtOnceAndTenMinutesLoseOnTime) {
 // way a world tournament game ends.
 TEST(WorldTournament, OtherGamesHaveNoLimitAndEveryEndIsReported) {
   {
+    ScriptedOpponent person(true);  // outlives the game that plays it
     OpponentFixture f;
-    ScriptedOpponent person(true);
     f.game.StartNetworkGame(game::Mode::Single, person, game::Side::Player);
     EXPECT_FALSE(f.view.clocks.back().playerRunning);  // the first turn is not charged
     ASSERT_EQ(f.game.DropPiece(8, 3, 7, 4), GameController::Drop::TurnOver);
@@ -739,8 +739,8 @@ TEST(WorldTournament, OtherGamesHaveNoLimitAndEveryEndIsReported) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    ScriptedOpponent person(true);  // outlives the game that plays it
     OpponentFixture f;
-    ScriptedOpponent person(true);
     std::vector<game::Result> reported;
     f.game.GameHooks().worldTournamentResult = [&](game::Result r) { reported.push_back(r); };
     f.game.StartNetworkGame(game::Mode::WorldTournament, person, game::Side::Player);

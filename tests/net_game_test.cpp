@@ -252,7 +252,9 @@ TEST_P(HostilePeer, NothingReachesTheBoardAndTheGameEnds) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return second.state() == QAbstractSocket::UnconnectedState; }, 5000));
   EXPECT_TRUE(server.connection.Connected());
 
-  if (c.afterServersLeg) ASSERT_EQ(server.game.DropPiece(8, 3, 7, 4), GameController::Drop::TurnOver);
+  if (c.afterServersLeg) {
+    ASSERT_EQ(server.game.DropPiece(8, 3, 7, 4), GameController::Drop::TurnOver);
+  }
   const rules::Board before = server.game.Board();
   evil.write(c.sent.data(), static_cast<qint64>(c.sent.size()));
   ASSERT_TRUE(QTest::qWaitFor(

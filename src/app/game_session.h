@@ -121,10 +121,11 @@ class GameSession : public GamePort, public game::GameView {
   game::ThreadedComputer m_search;
   game::ComputerOpponent m_computer;
   std::unique_ptr<game::ClubTournament> m_club;
-  game::GameController m_controller;
-  // Network games: the connection to the other copy and its player.
+  // Network games: the connection to the other copy and its player (made
+  // before the controller that plays them, gone after it).
   net::PeerConnection m_connection;
   net::RemotePeer m_peer{m_connection};
+  game::GameController m_controller;
   std::unique_ptr<PeerSetup> m_setup;
   // The club's entry windows, made when a tournament is first chosen.
   std::unique_ptr<dialogs::TFormPw> m_welcome;

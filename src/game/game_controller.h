@@ -59,7 +59,7 @@ class GameController : private OpponentListener {
   // The thinking time each player has in a world tournament game.
   static constexpr int kWorldTournamentMinutes = 10;
 
-  // `computer` plays side 1 in local games.
+  // `computer` plays side 1 in local games; it must outlive the controller.
   GameController(GameView& view, Opponent& computer, const TimeSource& time);
   ~GameController() override;
 
@@ -74,7 +74,8 @@ class GameController : private OpponentListener {
   // sides themselves.
   void StartGameMode(Mode mode);
   // Starts a game against a remote person: the server's player moves first
-  // (`playerColour` Player), the client's second.
+  // (`playerColour` Player), the client's second. Like the computer, `peer`
+  // must outlive the controller.
   void StartNetworkGame(Mode mode, Opponent& peer, Side playerColour);
   void SetNames(const std::string& own, const std::string& opponent);
   void SetUpNewGame();
