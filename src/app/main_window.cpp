@@ -41,6 +41,7 @@
 #include "dialogs/form_opt.h"
 #include "dialogs/form_papa.h"
 #include "dialogs/form_quest.h"
+#include "dialogs/form_server_info.h"
 #include "dialogs/form_server_read.h"
 #include "dialogs/form_server_write.h"
 #include "game/game_view.h"
@@ -610,6 +611,12 @@ void TForm1::ImChatClick() {
   }
   TFormChat chat(*m_clubClient, m_settings, this);
   chat.SetMessageWindow([this](const QString& line) { m_showMessage(line, QString()); });
+  // The passport the chat posts under is the World Top Ten's, kept in the settings.
+  chat.SetPassportOpener([this, &chat] {
+    dialogs::TFormServerInfo passport(m_settings, &chat);
+    passport.exec();
+    WriteSettingsFile();
+  });
   chat.centreOn(this);
   chat.exec();
 }
