@@ -29,6 +29,7 @@
 #include "files/cipher.h"
 #include "files/constants.h"
 #include "files/settings.h"
+#include "local_club.h"
 #include "server/database.h"
 #include "server/handlers.h"
 #include "server/http_server.h"
@@ -41,35 +42,6 @@ using app::TFStat;
 using app::Word;
 
 constexpr int kAnswerMs = 10000;
-
-std::string Base(quint16 port) { return "http://127.0.0.1:" + std::to_string(port); }
-
-// The club service on a port of its own, on a fresh SQLite file.
-class LocalClub {
- public:
-  LocalClub() : m_db(Target(m_dir), Connection()), m_handlers(m_db), m_server(m_handlers, 0, false, QString()) {
-    QString error;
-    m_listening = m_db.ok() && m_server.Listen(QHostAddress::LocalHost, 0, std::nullopt, &error);
-  }
-  bool Listening() const { return m_listening; }
-  quint16 Port() const { return m_server.Port(); }
-
- private:
-  static server::DatabaseTarget Target(const TempDir& dir) {
-    server::DatabaseTarget t;
-    t.file = QString::fromStdString(dir.File("club.db"));
-    return t;
-  }
-  static QString Connection() {
-    static int counter = 0;
-    return QStringLiteral("app-chat-test-%1").arg(++counter);
-  }
-  TempDir m_dir;
-  server::Database m_db;
-  server::ClubHandlers m_handlers;
-  server::ClubHttpServer m_server;
-  bool m_listening = false;
-};
 
 // Points the records and statistics addresses of `client` at `port`.
 void ServicesAt(club::ClubClient& client, quint16 port) {

@@ -25,6 +25,7 @@
 #include "files/tour_file.h"
 #include "game/game_controller.h"
 #include "game_fakes.h"
+#include "local_club.h"
 #include "net/peer_connection.h"
 #include "net/remote_peer.h"
 #include "qt_environment.h"
@@ -42,33 +43,6 @@ using app::TFAcCreate;
 using app::TFTour;
 
 QString W(int entry) { return QString::fromStdString(words::WordText(entry)); }
-
-// The club service on a port of its own, on a fresh SQLite file.
-class LocalClub {
- public:
-  LocalClub() : m_db(Target(m_dir), Connection()), m_handlers(m_db), m_server(m_handlers, 0, false, QString()) {
-    QString error;
-    m_listening = m_db.ok() && m_server.Listen(QHostAddress::LocalHost, 0, std::nullopt, &error);
-  }
-  bool Listening() const { return m_listening; }
-  quint16 Port() const { return m_server.Port(); }
-
- private:
-  static server::DatabaseTarget Target(const TempDir& dir) {
-    server::DatabaseTarget t;
-    t.file = QString::fromStdString(dir.File("club.db"));
-    return t;
-  }
-  static QString Connection() {
-    static int counter = 0;
-    return QStringLiteral("app-tour-test-%1").arg(++counter);
-  }
-  TempDir m_dir;
-  server::Database m_db;
-  server::ClubHandlers m_handlers;
-  server::ClubHttpServer m_server;
-  bool m_listening = false;
-};
 
 // One copy of the program as far as the tournament goes.
 struct Copy {
