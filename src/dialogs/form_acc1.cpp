@@ -142,7 +142,11 @@ void TFAcc1::buildAccountTab() {
   Edit1 = edit(40, 12, false);
   label(Word(284) + ":", 10, 74);
   Edit2 = edit(74, 12, false);
-  Edit2->setStyle(new HashPasswordStyle);
+  // A widget does not own its style: the window keeps it, and it goes
+  // after the field it draws.
+  auto* hashes = new HashPasswordStyle;
+  hashes->setParent(this);
+  Edit2->setStyle(hashes);
   label(Word(286) + ":", 10, 108);
   Edit4 = edit(108, 15, true);
   label(Word(362), 10, 142);
