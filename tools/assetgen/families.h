@@ -15,6 +15,9 @@ void MakeDialogArt(AssetSink& sink);  // animations and pictures of the dialogs,
 void MakeTitles(AssetSink& sink);     // title pictures per language and variant
 void MakeSounds(AssetSink& sink);     // the program's synthesised sounds and the rain
 void MakeHelpArt(AssetSink& sink);    // the diagrams of the help pages
+// The country flags of the club's lists, from the flag pictures in `folder`
+// (grey where a picture is missing).
+void MakeFlags(AssetSink& sink, const QString& folder);
 // The voice clips, spoken by espeak-ng; false with `error` when it fails.
 bool MakeSpeech(AssetSink& sink, const QString& espeak, QString& error);
 

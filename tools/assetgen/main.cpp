@@ -19,7 +19,9 @@ int main(int argc, char** argv) {
   const QCommandLineOption outOption("out", "Output folder; the pack goes to <out>/<pack> with <out>/<pack>.qrc.",
                                      "dir");
   const QCommandLineOption espeakOption("espeak", "The espeak-ng program.", "path", "espeak-ng");
-  parser.addOptions({manifestOption, packOption, outOption, espeakOption});
+  const QCommandLineOption flagsOption("flags", "The folder of 16 x 11 country flag pictures <iso>.png.", "dir",
+                                       "/usr/share/flags/countries/16x11");
+  parser.addOptions({manifestOption, packOption, outOption, espeakOption, flagsOption});
   parser.process(app);
   QTextStream err(stderr);
   if (!parser.isSet(manifestOption) || !parser.isSet(packOption) || !parser.isSet(outOption)) {
@@ -41,6 +43,7 @@ int main(int argc, char** argv) {
   quarnel::assetgen::MakeTitles(sink);
   quarnel::assetgen::MakeSounds(sink);
   quarnel::assetgen::MakeHelpArt(sink);
+  quarnel::assetgen::MakeFlags(sink, parser.value(flagsOption));
   if (!quarnel::assetgen::MakeSpeech(sink, parser.value(espeakOption), error)) {
     err << "quarnel-assetgen: " << error << "\n";
     return 1;
