@@ -15,6 +15,7 @@
 #include "board_view/fonts.h"
 #include "club/club_client.h"
 #include "dialogs/form_link.h"
+#include "dialogs/world_top_ten.h"
 #include "files/constants.h"
 
 namespace quarnel::app {
@@ -31,37 +32,6 @@ constexpr QColor kMaroon(128, 0, 0);
 constexpr QColor kNavy(0, 0, 128);
 
 QString FromUtf8(const std::string& s) { return QString::fromStdString(s); }
-
-// A small flag for a country code: three bands whose colours follow the
-// code, so that players of one country share a flag.
-void DrawFlag(QPainter& p, const QRect& box, const QString& code) {
-  const uint h = qHash(code);
-  for (int band = 0; band < 3; ++band) {
-    const uint bits = h >> (band * 8);
-    const QColor c(64 + (bits & 0x3F) * 3, 64 + ((bits >> 2) & 0x3F) * 3, 64 + ((bits >> 4) & 0x3F) * 3);
-    const int top = box.top() + band * box.height() / 3;
-    const int bottom = box.top() + (band + 1) * box.height() / 3;
-    p.fillRect(QRect(box.left(), top, box.width(), bottom - top), c);
-  }
-  p.setPen(Qt::black);
-  p.drawRect(box.adjusted(0, 0, -1, -1));
-}
-
-// A male (blue) or female (rose) face.
-void DrawFace(QPainter& p, const QRect& box, bool woman) {
-  p.save();
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(Qt::black);
-  p.setBrush(woman ? QColor(240, 150, 190) : QColor(120, 170, 240));
-  p.drawEllipse(box.adjusted(0, 0, -1, -1));
-  p.setBrush(Qt::black);
-  const int eyeY = box.top() + box.height() * 2 / 5;
-  p.drawEllipse(QPoint(box.left() + box.width() / 3, eyeY), 1, 1);
-  p.drawEllipse(QPoint(box.right() - box.width() / 3, eyeY), 1, 1);
-  p.setBrush(Qt::NoBrush);
-  p.drawArc(box.adjusted(box.width() / 4, box.height() / 3, -box.width() / 4, -box.height() / 5), 200 * 16, 140 * 16);
-  p.restore();
-}
 
 void DrawBand(QPainter& p, const QRect& band, QColor light, QColor dark, QColor frame) {
   QLinearGradient g(band.topLeft(), band.bottomLeft());
@@ -194,8 +164,9 @@ void TFormChat::DrawBoard(const std::optional<club::List10<club::TNuvRecord>>& l
       p.setPen(kMaroon);
       const QRect numberBox(6, top, 60, kBandHeight);
       p.drawText(numberBox, Qt::AlignVCenter | Qt::AlignLeft, number);
-      DrawFlag(p, QRect(70, top + 6, 20, 13), FromUtf8(entry.Country));
-      DrawFace(p, QRect(96, top + 4, 17, 17), entry.R07 == "W");
+      // The flag of the country code (grey for one that names none) and the face.
+      p.drawImage(QPoint(72, top + (kBandHeight - 12) / 2), dialogs::FlagOfCode(entry.Country));
+      p.drawImage(QPoint(96, top + (kBandHeight - 16) / 2), dialogs::FaceIcon(entry.R07 == "W"));
       p.drawText(QRect(120, top, kBoardWidth - 126, kBandHeight), Qt::AlignVCenter | Qt::AlignLeft, header);
       p.setFont(textFont);
       p.setPen(kNavy);

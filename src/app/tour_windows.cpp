@@ -5,9 +5,11 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkInterface>
+#include <QPixmap>
 #include <QRandomGenerator>
 #include <QTableWidget>
 #include <QTimer>
@@ -16,6 +18,7 @@
 #include "app/qt_words.h"
 #include "board_view/controls/styled_button.h"
 #include "dialogs/form_link.h"
+#include "dialogs/world_top_ten.h"
 #include "files/club.h"
 #include "files/constants.h"
 #include "files/text.h"
@@ -159,7 +162,7 @@ TFAcCreate::TFAcCreate(club::ClubClient& client, club::TNuvTour& account, bool& 
   const std::string country = files::IsCountryCode(m_account.Country) ? m_account.Country : "1-001";
   ComboContinent->setCurrentIndex(country[0] - '1');
   FillCountries();
-  ComboCountry->setCurrentText(Q(country));
+  ComboCountry->setCurrentIndex(ComboCountry->findData(Q(country)));
   if (!m_registered) m_account.Key = NewTourKey();
   EditKey->setText(Q(m_account.Key));
   EnableAll(!m_registered);
@@ -178,7 +181,9 @@ void TFAcCreate::FillCountries() {
     char code[6];
     std::snprintf(code, sizeof code, "%c-%03d", continent, n);
     if (!files::IsCountryCode(code)) break;
-    ComboCountry->addItem(QString::fromLatin1(code));
+    // Shown as flag and name; the item keeps its code.
+    ComboCountry->addItem(QIcon(QPixmap::fromImage(dialogs::FlagOfCode(code))), dialogs::CountryNameOfCode(code),
+                          QString::fromLatin1(code));
   }
 }
 
@@ -217,7 +222,7 @@ void TFAcCreate::Create() {
   a.Nick = EditNick->text().toStdString();
   a.City = EditCity->text().toStdString();
   a.Email = EditEmail->text().toStdString();
-  a.Country = ComboCountry->currentText().toStdString();
+  a.Country = ComboCountry->currentData().toString().toStdString();
   a.Sex = ComboSex->currentIndex() == 1 ? "W" : "M";
   const std::string path = m_filePath.toStdString();
   if (files::WriteTourFile(path, {files::GameCode, a.Nick, a.Country, a.City, a.Email, a.Sex, a.Key})) {
@@ -249,6 +254,9 @@ TFormTourTop10::TFormTourTop10(club::ClubClient& client, QWidget* parent) : Prog
   Grid->horizontalHeader()->hide();
   Grid->verticalHeader()->hide();
   Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  Grid->setIconSize(QSize(16, 16));
+  const int widths[] = {50, 26, 26, 160, 150, 100};  // place, flag, face, nick, city, rating
+  for (int c = 0; c < 6; ++c) Grid->setColumnWidth(c, widths[c]);
   LabelTotal = MakeLabel(this, {10, 318, 300, 24});
   ButtonOk = MakeButton(this, {400, 314, 130, 34});
   ButtonOk->setText(QStringLiteral("Ok"));
@@ -282,10 +290,12 @@ void TFormTourTop10::Refresh() {
     int row = 0;
     for (const club::TNuvTour& t : *top) {
       if (t.Nick == "#") continue;
-      const QString cells[] = {
-          QString::number(t.Place) + ".",        Q(t.Country), Q(t.Sex == "W" ? "W" : "M"), Q(t.Nick), Q(t.City),
-          QString::number(RoundRating(t.Rating))};
+      const QString cells[] = {QString::number(t.Place) + ".",        QString(), QString(), Q(t.Nick), Q(t.City),
+                               QString::number(RoundRating(t.Rating))};
       for (int c = 0; c < 6; ++c) Grid->setItem(row, c, new QTableWidgetItem(cells[c]));
+      // The country as its flag (grey for a code that names none), the sex as a face.
+      Grid->item(row, 1)->setIcon(QIcon(QPixmap::fromImage(dialogs::FlagOfCode(t.Country))));
+      Grid->item(row, 2)->setIcon(QIcon(QPixmap::fromImage(dialogs::FaceIcon(t.Sex == "W"))));
       ++row;
     }
   }

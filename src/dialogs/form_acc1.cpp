@@ -4,9 +4,11 @@
 #include <QComboBox>
 #include <QDate>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPixmap>
 #include <QProxyStyle>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -18,6 +20,7 @@
 #include "club/account.h"
 #include "club/countries.h"
 #include "club/wire.h"
+#include "dialogs/world_top_ten.h"
 #include "words/words.h"
 
 namespace quarnel::dialogs {
@@ -263,10 +266,10 @@ void TFAcc1::Open() {
 void TFAcc1::fillCountries(int continent) {
   ComboBox2->clear();
   const auto list = club::Continent(continent);
-  const bool russian = words::ProgramWords().Language() == words::LanguageRussian;
   for (std::size_t i = 0; i < list.size(); ++i) {
-    const QString name = i == 0 ? Word(364) : Text(russian ? list[i].russian : list[i].english);
-    ComboBox2->addItem(name);
+    const int index = static_cast<int>(i);
+    const QString name = i == 0 ? Word(364) : CountryName(continent, index);
+    ComboBox2->addItem(QIcon(QPixmap::fromImage(CountryFlag(continent, index))), name);
   }
 }
 
@@ -413,6 +416,7 @@ void TFAcc1::drawResults() {
 
 void TFAcc1::drawTop10() {
   StringGrid2->clearContents();
+  StringGrid2->setIconSize(QSize(16, 16));
   const QString headings[] = {QStringLiteral("№"), Word(219), QStringLiteral("C"), Word(222), Word(221), Word(250)};
   for (int c = 0; c < 6; ++c) StringGrid2->setItem(0, c, Cell(headings[c]));
   const auto& top = m_account.Top10();
@@ -424,14 +428,15 @@ void TFAcc1::drawTop10() {
   for (int place = 1; place <= club::kListSize; ++place) {
     const club::TNuvTop10& e = (*top)[static_cast<std::size_t>(place - 1)];
     if (e.Nick.empty()) continue;
-    const club::Country* country = club::CountryOfCode(e.Country);
-    QTableWidgetItem* cells[] = {
-        Cell(QString::number(place) + "."),
-        Cell(Text(e.Nick)),
-        Cell(country && *country->iso ? QString::fromLatin1(country->iso).toUpper() : QString()),
-        Cell(e.Sex == "W" ? QStringLiteral("\u2640") : QStringLiteral("\u2642")),
-        Cell(Text(e.City)),
-        Cell(Text(club::RatingText(e.Rating)), Qt::AlignRight | Qt::AlignVCenter)};
+    QTableWidgetItem* cells[] = {Cell(QString::number(place) + "."),
+                                 Cell(Text(e.Nick)),
+                                 Cell(QString()),
+                                 Cell(QString()),
+                                 Cell(Text(e.City)),
+                                 Cell(Text(club::RatingText(e.Rating)), Qt::AlignRight | Qt::AlignVCenter)};
+    // The country's flag (grey for a code that names none) and the face.
+    cells[2]->setIcon(QIcon(QPixmap::fromImage(FlagOfCode(e.Country))));
+    cells[3]->setIcon(QIcon(QPixmap::fromImage(FaceIcon(e.Sex == "W"))));
     for (int c = 0; c < 6; ++c) {
       cells[c]->setBackground(shades[place % 2]);
       StringGrid2->setItem(place, c, cells[c]);
