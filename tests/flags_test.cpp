@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QIcon>
 #include <QImage>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -15,6 +16,7 @@
 
 #include "app/tour_windows.h"
 #include "board_view/asset_store.h"
+#include "board_view/controls/styled_button.h"
 #include "club/account.h"
 #include "club/club_client.h"
 #include "club/countries.h"
@@ -23,9 +25,11 @@
 #include "dialogs/form_server_read.h"
 #include "dialogs/world_top_ten.h"
 #include "files/cipher.h"
+#include "files/tour_file.h"
 #include "flag_art.h"
 #include "local_club.h"
 #include "qt_environment.h"
+#include "qt_test_helpers.h"
 #include "temp_dir.h"
 #include "words/words.h"
 
@@ -299,6 +303,41 @@ TEST_F(ClubWindows, TheTournamentTopTenRowsShowFlags) {
     EXPECT_TRUE(Shows(shot, flagCell, dialogs::FlagOfCode(code))) << nick;
     EXPECT_FALSE(Shows(shot, flagCell, dialogs::FlagOfCode(code == "1-015" ? "1-001" : "1-015"))) << nick;
   }
+}
+
+TEST_F(ClubWindows, TheTournamentAccountChoosesACountryByFlagAndNameAndKeepsItsCode) {
+  LocalClub service;
+  ASSERT_TRUE(service.Listening()) << service.Error();
+  club::ClubClient client{club::Endpoints{}};
+  client.endpoints().stats = {files::StoredAddress(Base(service.Port()) + "/stats"), files::CipherKey::Addresses};
+  TempDir dir;
+  club::TNuvTour account = app::PresetTourAccount();
+  account.Country = "1-015";
+  bool registered = false;
+  std::vector<QString> messages;
+  app::TFAcCreate window(client, account, registered, QString::fromStdString(dir.File(files::kTourFileName)),
+                         [&](const QString& a, const QString&) { messages.push_back(a); });
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  EXPECT_EQ(window.ComboCountry->currentText(), "France");
+  EXPECT_EQ(window.ComboCountry->itemIcon(window.ComboCountry->currentIndex())
+                .pixmap(QSize(14, 12))
+                .toImage()
+                .convertToFormat(QImage::Format_ARGB32),
+            dialogs::FlagOfCode("1-015"));
+  window.ComboContinent->setCurrentIndex(2);
+  ASSERT_EQ(window.ComboCountry->count(), static_cast<int>(club::Continent(3).size()));
+  window.ComboCountry->setCurrentIndex(34);
+  EXPECT_EQ(window.ComboCountry->currentText(), QString::fromUtf8(club::Continent(3)[34].english));
+  QTest::keyClicks(window.EditNick, "Ann");
+  QTest::keyClicks(window.EditCity, "Tula");
+  QTest::keyClicks(window.EditEmail, "ann@mail.ru");
+  ASSERT_TRUE(window.ButtonCreate->isEnabled());
+  PressKeyOn(window.ButtonCreate);
+  EXPECT_TRUE(registered);
+  const auto file = files::ReadTourFile(dir.File(files::kTourFileName));
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->country, "3-034");
 }
 
 TEST_F(ClubWindows, TheWorldTopTenListShowsTheFlagOfTheEntrysCountry) {
