@@ -17,7 +17,6 @@
 #include "board_view/rendering.h"
 #include "board_view/sound_board.h"
 #include "club/club_client.h"
-#include "country_catalogue.h"
 #include "files/history_logs.h"
 #include "qt_environment.h"
 #include "temp_dir.h"

@@ -20,7 +20,6 @@
 #include "app/tour_windows.h"
 #include "board_view/controls/styled_button.h"
 #include "club/club_client.h"
-#include "country_catalogue.h"
 #include "files/cipher.h"
 #include "files/constants.h"
 #include "files/tour_file.h"

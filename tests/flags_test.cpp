@@ -20,7 +20,6 @@
 #include "club/account.h"
 #include "club/club_client.h"
 #include "club/countries.h"
-#include "dialogs/country_flags.h"
 #include "dialogs/form_acc1.h"
 #include "dialogs/form_server_read.h"
 #include "dialogs/world_top_ten.h"
@@ -133,12 +132,7 @@ TEST(FlagArt, AStripWithoutThePackageIsAllGreyInTheListsLength) {
 
 // ---- The built-in flags -------------------------------------------------------------
 
-class BuiltinFlags : public ::testing::Test {
- protected:
-  void SetUp() override { dialogs::UseBuiltinCountries(); }
-};
-
-TEST_F(BuiltinFlags, EveryContinentHasOneFlagPerListEntry) {
+TEST(BuiltinFlags, EveryContinentHasOneFlagPerListEntry) {
   for (int continent = 1; continent <= club::kContinents; ++continent) {
     const QImage strip = board_view::BuiltinPicture(assetgen::FlagStripName(continent));
     const auto list = club::Continent(continent);
@@ -153,7 +147,7 @@ TEST_F(BuiltinFlags, EveryContinentHasOneFlagPerListEntry) {
   }
 }
 
-TEST_F(BuiltinFlags, RussiaAndFranceLookLikeThemselves) {
+TEST(BuiltinFlags, RussiaAndFranceLookLikeThemselves) {
   const QImage russia = dialogs::FlagOfCode("1-001");
   EXPECT_EQ(russia, dialogs::CountryFlag(1, kRussia));
   EXPECT_EQ(dialogs::CountryNameOfCode("1-001"), "Russia");
@@ -171,7 +165,7 @@ TEST_F(BuiltinFlags, RussiaAndFranceLookLikeThemselves) {
   }
 }
 
-TEST_F(BuiltinFlags, UnknownAndCodesThatNameNothingAreGrey) {
+TEST(BuiltinFlags, UnknownAndCodesThatNameNothingAreGrey) {
   for (int continent = 1; continent <= club::kContinents; ++continent) {
     EXPECT_TRUE(IsGrey(dialogs::CountryFlag(continent, 0))) << continent;
     EXPECT_EQ(dialogs::CountryName(continent, 0), "Unknown");
@@ -204,10 +198,7 @@ void AccountAt(club::ClubClient& client, quint16 port) {
 
 class ClubWindows : public ::testing::Test {
  protected:
-  void SetUp() override {
-    words::ProgramWords().SetLanguage(words::LanguageEnglish);
-    dialogs::UseBuiltinCountries();
-  }
+  void SetUp() override { words::ProgramWords().SetLanguage(words::LanguageEnglish); }
 };
 
 TEST_F(ClubWindows, TheAccountWindowsCountryChoiceHasAFlagForEveryEntry) {

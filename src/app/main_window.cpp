@@ -34,7 +34,6 @@
 #include "board_view/splash.h"
 #include "club/account.h"
 #include "club/club_client.h"
-#include "dialogs/country_flags.h"
 #include "dialogs/form_about.h"
 #include "dialogs/form_acc1.h"
 #include "dialogs/form_info.h"
@@ -78,8 +77,6 @@ TForm1::TForm1(QString dataFolder, QStringList packFolders, QWidget* parent)
       m_sounds(std::make_unique<bv::SoundBoard>()),
       m_figures(std::make_unique<Figures>(*this)) {
   setObjectName("Form1");
-  // Every club window shows countries by these names and flags.
-  dialogs::UseBuiltinCountries();
   m_showMessage = [this](const QString& line1, const QString& line2) {
     dialogs::ShowMessageWindow(this, line1, line2);
   };

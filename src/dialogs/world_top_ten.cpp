@@ -3,19 +3,24 @@
 #include <array>
 
 #include "board_view/asset_store.h"
+#include "club/countries.h"
 #include "files/text.h"
 
 namespace quarnel::dialogs {
 
 namespace {
 
-constexpr std::array<int, 6> kCountryLimits = {48, 51, 35, 14, 23, 54};
 constexpr int kFlagWidth = 14, kFlagHeight = 12;
 constexpr std::size_t kLongestNick = 12, kLongestStoredCity = 10, kLongestCountry = 20;
 
-CountryCatalogue& Catalogue() {
-  static CountryCatalogue catalogue;
-  return catalogue;
+// The built-in strip of a continent's flags (the flag of entry i at rows
+// 12i..12i+11), read once.
+const QImage& FlagStrip(int continent) {
+  static std::array<QImage, club::kContinents> strips;
+  QImage& strip = strips[static_cast<std::size_t>(continent - 1)];
+  if (strip.isNull())
+    strip = board_view::BuiltinPicture(QStringLiteral("Flags%1").arg(continent)).convertToFormat(QImage::Format_ARGB32);
+  return strip;
 }
 
 QImage GreyFlag() {
@@ -102,26 +107,19 @@ std::optional<TopTenRow> RowOf(const club::TNuvRecord& entry, TopTenList list) {
   return row;
 }
 
-void SetCountryCatalogue(CountryCatalogue catalogue) { Catalogue() = std::move(catalogue); }
-
-int CountryCount(int continent) {
-  if (continent < 1 || continent > 6) return 0;
-  return kCountryLimits[static_cast<std::size_t>(continent - 1)] + 1;
-}
+int CountryCount(int continent) { return static_cast<int>(club::Continent(continent).size()); }
 
 QString CountryName(int continent, int index) {
   if (index < 0 || index >= CountryCount(continent)) return {};
-  if (Catalogue().name) return Catalogue().name(continent, index);
-  if (index == 0) return QStringLiteral("Unknown");
-  return QStringLiteral("%1-%2").arg(continent).arg(index, 3, 10, QLatin1Char('0'));
+  return QString::fromUtf8(club::Continent(continent)[static_cast<std::size_t>(index)].english);
 }
 
 QImage CountryFlag(int continent, int index) {
-  if (index >= 0 && index < CountryCount(continent) && Catalogue().flag) {
-    QImage flag = Catalogue().flag(continent, index);
-    if (!flag.isNull()) return flag;
-  }
-  return GreyFlag();
+  if (index < 0 || index >= CountryCount(continent)) return GreyFlag();
+  // A strip that is missing or too short leaves the grey flag.
+  const QImage& strip = FlagStrip(continent);
+  if (strip.width() < kFlagWidth || strip.height() < (index + 1) * kFlagHeight) return GreyFlag();
+  return strip.copy(0, index * kFlagHeight, kFlagWidth, kFlagHeight);
 }
 
 QImage FlagOfCode(const std::string& code) {

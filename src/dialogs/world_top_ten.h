@@ -64,15 +64,9 @@ struct TopTenRow {
 // country of allowed characters, a place from 1.
 std::optional<TopTenRow> RowOf(const club::TNuvRecord& entry, TopTenList list);
 
-// The country lists as the account part of the program knows them: the
-// name shown for an entry of a continent (1-6) and its 14 x 12 flag. Until
-// one is given, entry 0 is "Unknown", the others their code, and every flag
-// is plain grey.
-struct CountryCatalogue {
-  std::function<QString(int continent, int index)> name;
-  std::function<QImage(int continent, int index)> flag;
-};
-void SetCountryCatalogue(CountryCatalogue catalogue);
+// The country lists: the English name of an entry of a continent (1-6) and
+// its 14 x 12 flag, plain grey for "Unknown" and for a flag the program
+// does not have.
 // The number of entries of a continent's list (index 0 "Unknown" included);
 // 0 for a continent outside 1-6.
 int CountryCount(int continent);
