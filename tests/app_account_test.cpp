@@ -726,3 +726,90 @@ TEST(RatedCycle, TenthGameCompletesTheCycleWithTheTopTenEntry) {
 
 }  // namespace
 }  // namespace quarnel::testing
+
+namespace quarnel::testing {
+namespace {
+
+// Whether `tab` shows `text` in a label the player can see.
+bool TabSays(QWidget* tab, const QString& text) {
+  for (const QLabel* label : tab->findChildren<QLabel*>())
+    if (label->isVisibleTo(tab) && label->text() == text) return true;
+  return false;
+}
+
+std::vector<std::string> GridTexts(const QTableWidget* grid) {
+  std::vector<std::string> texts;
+  for (int r = 0; r < grid->rowCount(); ++r)
+    for (int c = 0; c < grid->columnCount(); ++c)
+      texts.push_back(grid->item(r, c) ? grid->item(r, c)->text().toStdString() : std::string());
+  return texts;
+}
+
+// The service stops while the account window is open: "Refresh" on "My
+// results" and on "Top 10" keeps what the tabs showed and says "No Connect".
+TEST(AccountWindow, RefreshWithTheServiceStoppedKeepsTheTabsAndSaysNoConnect) {
+  words::ProgramWords().SetLanguage(words::LanguageEnglish);
+  auto service = std::make_unique<LocalClub>();
+  ASSERT_TRUE(service->Listening()) << service->Error();
+  const quint16 port = service->Port();
+  MemberWithGames(port, "Olga", {1, -1, 1});
+  InTheRoom room;
+  ASSERT_TRUE(room.started);
+  AccountAt(room.p.form.Club(), port);
+  ASSERT_TRUE(room.p.form.Account().LogIn("Olga", "pass00"));
+  const QString noConnect = QString::fromStdString(words::WordText(361));
+
+  bool checked = false;
+  WhenShown<dialogs::TFAcc1>([&](dialogs::TFAcc1* w) {
+    const auto results = GridTexts(w->StringGrid1);
+    const QString totals = w->LabelTotals->text();
+    const auto top = GridTexts(w->StringGrid2);
+    ASSERT_EQ(w->StringGrid1->item(1, 1)->text(), "Olga");
+    ASSERT_EQ(w->StringGrid1->item(1, 2)->text(), QString::fromStdString(ThreeDecimals(ExpectedRating(3, 1))));
+    ASSERT_EQ(w->StringGrid2->item(1, 1)->text(), "Olga");
+    EXPECT_FALSE(TabSays(w->TabSheet2, noConnect));
+    EXPECT_FALSE(TabSays(w->TabSheet3, noConnect));
+
+    service.reset();
+    w->PageControl1->setCurrentWidget(w->TabSheet2);
+    PressKeyOn(w->ButtonRef2);
+    EXPECT_EQ(GridTexts(w->StringGrid1), results);
+    EXPECT_EQ(w->LabelTotals->text(), totals);
+    EXPECT_TRUE(TabSays(w->TabSheet2, noConnect));
+    w->PageControl1->setCurrentWidget(w->TabSheet3);
+    PressKeyOn(w->ButtonRef3);
+    EXPECT_EQ(GridTexts(w->StringGrid2), top);
+    EXPECT_TRUE(TabSays(w->TabSheet3, noConnect));
+    // The account itself is untouched.
+    EXPECT_EQ(room.p.form.Account().State(), AccountState::LoggedIn);
+    EXPECT_EQ(room.p.form.Account().Game().Kon, 3);
+    checked = true;
+    PressKeyOn(w->ButtonOk);
+  });
+  room.p.form.ImAcClick();
+  EXPECT_TRUE(checked);
+  EXPECT_TRUE(room.p.messages.empty());
+}
+
+// A window opened while the service is out of reach has nothing to keep:
+// both tables say "No Connect".
+TEST(AccountWindow, OpenedWithoutTheServiceTheTablesSayNoConnect) {
+  words::ProgramWords().SetLanguage(words::LanguageEnglish);
+  InTheRoom room;
+  ASSERT_TRUE(room.started);
+  AccountAt(room.p.form.Club(), DeadPort());
+  const QString noConnect = QString::fromStdString(words::WordText(361));
+  bool checked = false;
+  WhenShown<dialogs::TFAcc1>([&](dialogs::TFAcc1* w) {
+    const auto results = GridTexts(w->StringGrid1), top = GridTexts(w->StringGrid2);
+    EXPECT_NE(std::find(results.begin(), results.end(), noConnect.toStdString()), results.end());
+    EXPECT_NE(std::find(top.begin(), top.end(), noConnect.toStdString()), top.end());
+    checked = true;
+    PressKeyOn(w->ButtonOk);
+  });
+  room.p.form.ImAcClick();
+  EXPECT_TRUE(checked);
+}
+
+}  // namespace
+}  // namespace quarnel::testing
