@@ -3,7 +3,9 @@
 #include <array>
 
 #include "board_view/asset_store.h"
+#include "club/countries.h"
 #include "files/text.h"
+#include "words/words.h"
 
 namespace quarnel::dialogs {
 
@@ -11,6 +13,7 @@ namespace {
 
 constexpr std::array<int, 6> kCountryLimits = {48, 51, 35, 14, 23, 54};
 constexpr int kFlagWidth = 14, kFlagHeight = 12;
+constexpr int kUnknownCountryEntry = 364;  // "Unknown"
 constexpr std::size_t kLongestNick = 12, kLongestStoredCity = 10, kLongestCountry = 20;
 
 CountryCatalogue& Catalogue() {
@@ -112,8 +115,15 @@ int CountryCount(int continent) {
 QString CountryName(int continent, int index) {
   if (index < 0 || index >= CountryCount(continent)) return {};
   if (Catalogue().name) return Catalogue().name(continent, index);
-  if (index == 0) return QStringLiteral("Unknown");
-  return QStringLiteral("%1-%2").arg(continent).arg(index, 3, 10, QLatin1Char('0'));
+  if (index == 0) return QString::fromStdString(words::WordText(kUnknownCountryEntry));
+  // The club's own lists, in Russian for a Russian player and in English
+  // for everyone else.
+  const auto list = club::Continent(continent);
+  if (static_cast<std::size_t>(index) >= list.size())
+    return QStringLiteral("%1-%2").arg(continent).arg(index, 3, 10, QLatin1Char('0'));
+  const club::Country& country = list[static_cast<std::size_t>(index)];
+  const bool russian = words::ProgramWords().Language() == words::LanguageRussian;
+  return QString::fromUtf8(russian ? country.russian : country.english);
 }
 
 QImage CountryFlag(int continent, int index) {

@@ -66,8 +66,8 @@ std::optional<TopTenRow> RowOf(const club::TNuvRecord& entry, TopTenList list);
 
 // The country lists as the account part of the program knows them: the
 // name shown for an entry of a continent (1-6) and its 14 x 12 flag. Until
-// one is given, entry 0 is "Unknown", the others their code, and every flag
-// is plain grey.
+// one is given, the names are those of the club's continent lists (entry 0
+// "Unknown", in the player's language) and every flag is plain grey.
 struct CountryCatalogue {
   std::function<QString(int continent, int index)> name;
   std::function<QImage(int continent, int index)> flag;
