@@ -12,18 +12,30 @@
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QTableWidget>
 #include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
 
 #include "app/picture_box.h"
 #include "app_fixture.h"
 #include "board_view/controls/styled_button.h"
+#include "board_view/geometry.h"
 #include "club/account.h"
 #include "club/club_client.h"
 #include "dialogs/form_acc1.h"
+#include "dialogs/form_quest.h"
+#include "dialogs/form_table.h"
 #include "files/cipher.h"
+#include "files/constants.h"
+#include "game_fakes.h"
 #include "local_club.h"
 #include "qt_test_helpers.h"
+#include "rules/movegen.h"
 
 namespace quarnel::testing {
 namespace {
@@ -417,6 +429,386 @@ TEST(RatedGame, StartFromTheSessionFillsSlotTenAndPlaysModeTen) {
   EXPECT_EQ(room.p.form.ClubLog().table[files::ClubTable::kClubGameSlot].name, "Hanna");
   EXPECT_EQ(OnService(service.Port(), "Hanna", "pass77").Won, 1);
   EXPECT_EQ(room.p.form.ImAc->toolTip(), QString::fromStdString(words::WordText(274)));
+}
+
+}  // namespace
+}  // namespace quarnel::testing
+
+// ---- A whole cycle of games for the global rating through the program -------------
+
+namespace quarnel::testing {
+namespace {
+
+// A rating as the account window writes it: three decimals after ",".
+std::string ThreeDecimals(double rating) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", rating);
+  std::string s = text;
+  std::replace(s.begin(), s.end(), '.', ',');
+  return s;
+}
+
+// Sco / Kon + Kon / 1000, worked out here from the counts.
+double ExpectedRating(int kon, int sco) { return kon == 0 ? 0.0 : static_cast<double>(sco) / kon + kon / 1000.0; }
+
+// Counts one result (-1, 0, 1) in a club game's record as a finished game does.
+void CountResult(files::PlayerRecord& r, int result) {
+  ++r.totalRounds;
+  ++r.cycleRounds;
+  r.prizes += result > 0;
+  r.cyclePrizes += result > 0;
+  r.penalties += result < 0;
+  r.cyclePenalties += result < 0;
+  r.draws += result == 0;
+  r.cycleDraws += result == 0;
+  r.generalScore += result;
+  r.cycleScore += result;
+}
+
+// Another member of the club with rated games already played.
+void MemberWithGames(quint16 port, const std::string& nick, std::initializer_list<int> results) {
+  Member m(port);
+  Fill(m.account.EditUser(), nick, "pass00");
+  ASSERT_EQ(m.account.Create(false, "01.02.2024"), club::RegisterResult::Created);
+  for (const int result : results) {
+    m.account.SetPlayRated(true);
+    files::PlayerRecord slot;
+    ASSERT_TRUE(m.account.StartRatedGame(slot));
+    CountResult(slot, result);
+    m.account.EndRatedGame(slot);
+    ASSERT_TRUE(m.asked.empty()) << nick;
+  }
+}
+
+// Answers the program's questions as the player of these games does: yes to
+// giving up, "To menu" after the result, no to anything else; every
+// question is remembered.
+class Player : public QObject {
+ public:
+  Player() {
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+      auto* quest = qobject_cast<dialogs::TFormQuest*>(QApplication::activeModalWidget());
+      if (!quest || !quest->isVisible() || quest == m_last) return;
+      m_last = quest;
+      asked.push_back(quest->MessageId());
+      board_view::StyledButton* button = quest->MessageId() == 12 ? quest->CButton1 : quest->CButton2;
+      button->setArmed(true);
+      button->click();
+    });
+    m_timer.start(5);
+  }
+  std::vector<int> asked;
+
+ private:
+  QTimer m_timer;
+  QPointer<dialogs::TFormQuest> m_last;
+};
+
+// The room of a program whose window is shown (offscreen), so that its
+// dialogs come up over it and the board takes the pointer; games answer
+// at once.
+struct ShownRoom {
+  ProgramFolder folder;
+  Program p{folder};
+  ScriptedOpponent computer;  // never has a leg to play: it loses on its turn
+  app::GameSession* session = nullptr;
+  bool started = false;
+
+  explicit ShownRoom(quint16 port) {
+    p.form.setAttribute(Qt::WA_DontShowOnScreen, false);
+    started = p.Start();
+    AccountAt(p.form.Club(), port);
+    p.form.Settings().sound = p.form.Settings().voice = false;
+    p.ClickSplash();
+    session = &p.PlugGame(&computer);
+    p.form.Timer1->setInterval(2);
+  }
+
+  QPoint CellCentre(int row, int col) {
+    const auto tl = board_view::CellTopLeft2D(p.form.Renderer().Theme(), row, col);
+    return {tl.x + 20, tl.y + 20};
+  }
+  void Drag(const rules::Move& leg) {
+    QWidget* board = p.form.Image1;
+    const QPoint from = CellCentre(leg.fromRow, leg.fromCol), to = CellCentre(leg.toRow, leg.toCol);
+    QTest::mousePress(board, Qt::LeftButton, {}, from);
+    QTest::mouseMove(board, (from + to) / 2);
+    QTest::mouseMove(board, to);
+    QTest::mouseRelease(board, Qt::LeftButton, {}, to);
+  }
+
+  // Creates the account with the account icon's window, signs out and logs
+  // in again with the typed nick and password.
+  void CreateAndLogIn(const QString& nick, const QString& pw, const QString& city) {
+    bool done = false;
+    WhenShown<dialogs::TFAcc1>([&](dialogs::TFAcc1* w) {
+      QTest::keyClicks(w->Edit1, nick);
+      QTest::keyClicks(w->Edit2, pw);
+      QTest::keyClicks(w->Edit4, city);
+      QTest::keyClicks(w->Edit5, "r@k");
+      PressKeyOn(w->Button1);
+      EXPECT_EQ(p.form.Account().State(), AccountState::LoggedIn);
+      PressKeyOn(w->Button2);  // "Sign out"
+      EXPECT_EQ(p.form.Account().State(), AccountState::LoggedOut);
+      w->Edit2->clear();
+      QTest::keyClicks(w->Edit2, pw);
+      PressKeyOn(w->Button2);  // "Login to account"
+      EXPECT_EQ(p.form.Account().State(), AccountState::LoggedIn);
+      done = true;
+      PressKeyOn(w->ButtonOk);
+    });
+    p.form.ImAcClick();
+    EXPECT_TRUE(done);
+  }
+
+  // One game for the global rating chosen in the club members window: slot
+  // 5, "Play global rating" in the account window, Ok. `lose` decides a game
+  // in which the player moves first (given up, or won with one leg when the
+  // computer then has nothing to play); when the computer moves first it
+  // has nothing to play and loses. The game's result value.
+  int PlayRatedGame(bool lose) {
+    const QString nick = QString::fromStdString(p.form.Account().User().Nick);
+    WhenShown<dialogs::TFormTable>([nick](dialogs::TFormTable* table) {
+      WhenShown<dialogs::TFAcc1>([](dialogs::TFAcc1* w) {
+        EXPECT_TRUE(w->CheckBox2->isEnabled());
+        QTest::mouseClick(w->CheckBox2, Qt::LeftButton, {}, QPoint(8, w->CheckBox2->height() / 2));
+        EXPECT_TRUE(w->CheckBox2->isChecked());
+        PressKeyOn(w->ButtonOk);
+      });
+      EXPECT_EQ(table->CButton5->text(), nick);
+      PressKeyOn(table->CButton5);
+    });
+    p.form.MGamePCT->trigger();
+    game::GameController& game = session->Controller();
+    EXPECT_EQ(game.GameMode(), game::Mode::ClubRated);
+    if (game.GameMode() != game::Mode::ClubRated) return 99;
+    EXPECT_TRUE(p.form.Account().RatedGameInProgress());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          return !game.GameActive() || (game.SideToMove() == game::Side::Player && !game.Thinking() &&
+                                        game.GameResult() == game::Result::InPlay);
+        },
+        10000));
+    if (game.GameActive()) {
+      if (lose) {
+        QTimer::singleShot(0, [this] { session->Surrender(); });
+      } else {
+        rules::Move leg;
+        rules::ForEachLeg(game.Board(), game.Movable(), 2, [&](int, const rules::Move& m) {
+          leg = m;
+          return false;
+        });
+        Drag(leg);
+      }
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !game.GameActive(); }, 10000));
+    return game.LastResultValue();
+  }
+};
+
+// Ten games for the global rating from the club members window make a
+// cycle: the service holds the record, the club's Top Ten list gets one
+// entry with the cycle's score, and the account window shows the record and
+// the member among the best rated players.
+TEST(RatedCycle, TenthGameCompletesTheCycleWithTheTopTenEntry) {
+  words::ProgramWords().SetLanguage(words::LanguageEnglish);
+  LocalClub service;
+  ASSERT_TRUE(service.Listening()) << service.Error();
+  MemberWithGames(service.Port(), "Alpha", {1, 1, 1});
+  MemberWithGames(service.Port(), "Beta", {-1, -1});
+  ShownRoom room(service.Port());
+  ASSERT_TRUE(room.started);
+  room.CreateAndLogIn("Rada", "pw1234", "Kazan");
+  ASSERT_EQ(room.p.form.Account().State(), AccountState::LoggedIn);
+  ASSERT_EQ(room.p.messages.size(), 1u);
+  EXPECT_EQ(room.p.messages[0].first, QString::fromStdString(words::WordText(292)));
+  room.p.messages.clear();
+
+  Player player;
+  // The games the player moves first: given up or won, in turn.
+  const bool lose[10] = {false, true, false, false, false, true, false, true, false, false};
+  std::vector<int> results;
+  for (int g = 0; g < 10; ++g) {
+    SCOPED_TRACE(g);
+    const int result = room.PlayRatedGame(lose[g]);
+    ASSERT_NE(result, 99);
+    results.push_back(result);
+    EXPECT_EQ(room.p.form.Account().State(), AccountState::LoggedIn);
+    EXPECT_FALSE(room.p.form.Account().RatedGameInProgress());
+    // Until the tenth game no Top Ten entry is written.
+    if (g < 9) {
+      EXPECT_TRUE(room.p.messages.empty());
+      const club::TNuvGame now = OnService(service.Port(), "Rada", "pw1234");
+      EXPECT_EQ(now.Kon, g + 1);
+      EXPECT_EQ(now.KonL, g + 1);
+    }
+  }
+  const int kon = 10;
+  const int wins = static_cast<int>(std::count(results.begin(), results.end(), 1));
+  const int losses = static_cast<int>(std::count(results.begin(), results.end(), -1));
+  const int draws = kon - wins - losses;
+  const int score = wins - losses;
+  ASSERT_GT(wins, 0);
+  ASSERT_GT(losses, 0);
+  // Only the announcements of the results and the surrenders were asked.
+  for (const int id : player.asked) EXPECT_TRUE(id == 1 || id == 2 || id == 12) << id;
+
+  // The service holds the whole record, the cycle started again.
+  const club::TNuvGame held = OnService(service.Port(), "Rada", "pw1234");
+  EXPECT_EQ(held.Kon, kon);
+  EXPECT_EQ(held.Win, wins);
+  EXPECT_EQ(held.Won, losses);
+  EXPECT_EQ(held.Nih, draws);
+  EXPECT_EQ(held.Sco, score);
+  EXPECT_EQ(held.KonL + held.WinL + held.WonL + held.NihL + held.ScoL, 0);
+  EXPECT_EQ(held.Best, std::max(0, score));
+  EXPECT_NEAR(held.Rating, ExpectedRating(kon, score), 1e-9);
+
+  // One entry in the club members' Top Ten list, with the cycle's score.
+  auto& client = room.p.form.Club();
+  const auto count = club::AwaitClub<std::optional<int>>(
+      client, [&](auto d) { client.CountRecords(files::GameCode + 300, d); }, std::nullopt);
+  EXPECT_EQ(count, 1);
+  const auto entries = club::AwaitClub<std::optional<club::List10<club::TNuvRecord>>>(
+      client, [&](auto d) { client.ReadRecords(files::GameCode + 300, d); }, std::nullopt);
+  ASSERT_TRUE(entries);
+  EXPECT_EQ((*entries)[0].Nick, "Rada");
+  EXPECT_EQ((*entries)[0].Score, score);
+  EXPECT_EQ((*entries)[0].City, "Kazan");
+  EXPECT_EQ((*entries)[0].Country, "Russia");
+  EXPECT_EQ((*entries)[0].R07, "M");
+  EXPECT_EQ((*entries)[1].Nick, "#");
+  // The player heard the place and the score once.
+  const std::pair<QString, QString> told{"Your place: 1", "Your score: " + QString::number(score)};
+  EXPECT_EQ(room.p.messages, (std::vector<std::pair<QString, QString>>{told}));
+
+  // The account window: "My results" and "Top 10".
+  struct Rated {
+    std::string nick;
+    double rating;
+  };
+  std::vector<Rated> club = {
+      {"Alpha", ExpectedRating(3, 3)}, {"Beta", ExpectedRating(2, -2)}, {"Rada", ExpectedRating(kon, score)}};
+  std::stable_sort(club.begin(), club.end(), [](const Rated& a, const Rated& b) { return a.rating > b.rating; });
+  int place = 1;
+  for (const Rated& r : club) place += r.rating > ExpectedRating(kon, score);
+  bool checked = false;
+  WhenShown<dialogs::TFAcc1>([&](dialogs::TFAcc1* w) {
+    auto cell = [](QTableWidget* grid, int row, int col) {
+      return grid->item(row, col) ? grid->item(row, col)->text().toStdString() : std::string();
+    };
+    EXPECT_EQ(cell(w->StringGrid1, 1, 1), "Rada");
+    EXPECT_EQ(cell(w->StringGrid1, 1, 2), ThreeDecimals(ExpectedRating(kon, score)));
+    EXPECT_EQ(cell(w->StringGrid1, 1, 3), std::to_string(place));
+    EXPECT_EQ(cell(w->StringGrid1, 1, 4), std::to_string(std::max(0, score)));
+    EXPECT_EQ(cell(w->StringGrid1, 1, 5), "1");
+    const QString totals = w->LabelTotals->text();
+    const std::pair<int, int> lines[] = {{52, kon}, {53, wins}, {54, losses}, {55, draws}, {56, score},
+                                         {57, 0},   {58, 0},    {59, 0},      {60, 0},     {61, 0}};
+    for (const auto& [entry, value] : lines) {
+      const QString line = QString::fromStdString(words::WordText(entry)) + " " + QString::number(value);
+      EXPECT_TRUE(totals.split('\n').contains(line)) << line.toStdString() << " in " << totals.toStdString();
+    }
+    for (std::size_t i = 0; i < club.size(); ++i) {
+      const int row = static_cast<int>(i) + 1;
+      EXPECT_EQ(cell(w->StringGrid2, row, 0), std::to_string(row) + ".");
+      EXPECT_EQ(cell(w->StringGrid2, row, 1), club[i].nick);
+      EXPECT_EQ(cell(w->StringGrid2, row, 5), ThreeDecimals(club[i].rating));
+    }
+    EXPECT_EQ(cell(w->StringGrid2, place, 4), "Kazan");
+    EXPECT_EQ(cell(w->StringGrid2, 4, 1), "");
+    checked = true;
+    PressKeyOn(w->ButtonOk);
+  });
+  room.p.form.ImAcClick();
+  EXPECT_TRUE(checked);
+}
+
+}  // namespace
+}  // namespace quarnel::testing
+
+namespace quarnel::testing {
+namespace {
+
+// Whether `tab` shows `text` in a label the player can see.
+bool TabSays(QWidget* tab, const QString& text) {
+  for (const QLabel* label : tab->findChildren<QLabel*>())
+    if (label->isVisibleTo(tab) && label->text() == text) return true;
+  return false;
+}
+
+std::vector<std::string> GridTexts(const QTableWidget* grid) {
+  std::vector<std::string> texts;
+  for (int r = 0; r < grid->rowCount(); ++r)
+    for (int c = 0; c < grid->columnCount(); ++c)
+      texts.push_back(grid->item(r, c) ? grid->item(r, c)->text().toStdString() : std::string());
+  return texts;
+}
+
+// The service stops while the account window is open: "Refresh" on "My
+// results" and on "Top 10" keeps what the tabs showed and says "No Connect".
+TEST(AccountWindow, RefreshWithTheServiceStoppedKeepsTheTabsAndSaysNoConnect) {
+  words::ProgramWords().SetLanguage(words::LanguageEnglish);
+  auto service = std::make_unique<LocalClub>();
+  ASSERT_TRUE(service->Listening()) << service->Error();
+  const quint16 port = service->Port();
+  MemberWithGames(port, "Olga", {1, -1, 1});
+  InTheRoom room;
+  ASSERT_TRUE(room.started);
+  AccountAt(room.p.form.Club(), port);
+  ASSERT_TRUE(room.p.form.Account().LogIn("Olga", "pass00"));
+  const QString noConnect = QString::fromStdString(words::WordText(361));
+
+  bool checked = false;
+  WhenShown<dialogs::TFAcc1>([&](dialogs::TFAcc1* w) {
+    const auto results = GridTexts(w->StringGrid1);
+    const QString totals = w->LabelTotals->text();
+    const auto top = GridTexts(w->StringGrid2);
+    ASSERT_EQ(w->StringGrid1->item(1, 1)->text(), "Olga");
+    ASSERT_EQ(w->StringGrid1->item(1, 2)->text(), QString::fromStdString(ThreeDecimals(ExpectedRating(3, 1))));
+    ASSERT_EQ(w->StringGrid2->item(1, 1)->text(), "Olga");
+    EXPECT_FALSE(TabSays(w->TabSheet2, noConnect));
+    EXPECT_FALSE(TabSays(w->TabSheet3, noConnect));
+
+    service.reset();
+    w->PageControl1->setCurrentWidget(w->TabSheet2);
+    PressKeyOn(w->ButtonRef2);
+    EXPECT_EQ(GridTexts(w->StringGrid1), results);
+    EXPECT_EQ(w->LabelTotals->text(), totals);
+    EXPECT_TRUE(TabSays(w->TabSheet2, noConnect));
+    w->PageControl1->setCurrentWidget(w->TabSheet3);
+    PressKeyOn(w->ButtonRef3);
+    EXPECT_EQ(GridTexts(w->StringGrid2), top);
+    EXPECT_TRUE(TabSays(w->TabSheet3, noConnect));
+    // The account itself is untouched.
+    EXPECT_EQ(room.p.form.Account().State(), AccountState::LoggedIn);
+    EXPECT_EQ(room.p.form.Account().Game().Kon, 3);
+    checked = true;
+    PressKeyOn(w->ButtonOk);
+  });
+  room.p.form.ImAcClick();
+  EXPECT_TRUE(checked);
+  EXPECT_TRUE(room.p.messages.empty());
+}
+
+// A window opened while the service is out of reach has nothing to keep:
+// both tables say "No Connect".
+TEST(AccountWindow, OpenedWithoutTheServiceTheTablesSayNoConnect) {
+  words::ProgramWords().SetLanguage(words::LanguageEnglish);
+  InTheRoom room;
+  ASSERT_TRUE(room.started);
+  AccountAt(room.p.form.Club(), DeadPort());
+  const QString noConnect = QString::fromStdString(words::WordText(361));
+  bool checked = false;
+  WhenShown<dialogs::TFAcc1>([&](dialogs::TFAcc1* w) {
+    const auto results = GridTexts(w->StringGrid1), top = GridTexts(w->StringGrid2);
+    EXPECT_NE(std::find(results.begin(), results.end(), noConnect.toStdString()), results.end());
+    EXPECT_NE(std::find(top.begin(), top.end(), noConnect.toStdString()), top.end());
+    checked = true;
+    PressKeyOn(w->ButtonOk);
+  });
+  room.p.form.ImAcClick();
+  EXPECT_TRUE(checked);
 }
 
 }  // namespace

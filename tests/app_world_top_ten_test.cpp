@@ -173,6 +173,10 @@ TEST_F(PassportTest, ContinentCountryAndSexMakeTheCode) {
   passport.ComboBox3->setCurrentIndex(1);
   passport.ComboBox3->activated(1);
   EXPECT_EQ(m_settings.sex, "W");
+  // The lists name the countries by their English names.
+  EXPECT_EQ(passport.ComboBox2->itemText(0), "Unknown");
+  EXPECT_EQ(passport.ComboBox2->itemText(34), "USA");
+  EXPECT_EQ(passport.ComboBox2->itemText(9), "Canada");
   EXPECT_EQ(passport.ComboBox3->itemText(0), "Man");
   EXPECT_EQ(passport.ComboBox3->itemText(1), "Woman");
 }
@@ -358,6 +362,23 @@ TEST_F(ListWindowTest, ServiceStoppedInTheMiddleSaysNoConnectAndChangesNothing) 
   EXPECT_TRUE(sending.Button1->isEnabled());
   EXPECT_TRUE(sending.LabelPlace->text().isEmpty());
   EXPECT_EQ(settings, before);
+}
+
+// The sending window names the passport's country by the lists' name, in any language.
+TEST_F(ListWindowTest, SendingWindowNamesThePassportsCountry) {
+  settings.countryCode = "3-034";
+  {
+    TFormServerWrite sending(*client, settings, 2);
+    sending.show();
+    EXPECT_EQ(sending.LabelCountry->text(), "Country: USA");
+  }
+  words::ProgramWords().SetLanguage(words::LanguageRussian);
+  settings.countryCode = "3-009";
+  TFormServerWrite sending(*client, settings, 2);
+  sending.show();
+  EXPECT_TRUE(sending.LabelCountry->text().endsWith(QString::fromUtf8(": Canada")))
+      << sending.LabelCountry->text().toStdString();
+  words::ProgramWords().SetLanguage(words::LanguageEnglish);
 }
 
 TEST_F(ListWindowTest, AnInvalidPassportKeepsSendDisabled) {

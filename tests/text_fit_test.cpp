@@ -26,6 +26,7 @@
 #include "board_view/controls/text_fader.h"
 #include "board_view/fonts.h"
 #include "board_view/splash.h"
+#include "club/club_client.h"
 #include "dialogs/form_about.h"
 #include "dialogs/form_info.h"
 #include "dialogs/form_link.h"
@@ -33,13 +34,18 @@
 #include "dialogs/form_papa.h"
 #include "dialogs/form_pw.h"
 #include "dialogs/form_quest.h"
+#include "dialogs/form_server_info.h"
+#include "dialogs/form_server_read.h"
+#include "dialogs/form_server_write.h"
 #include "dialogs/form_table.h"
 #include "dialogs/info_pages.h"
 #include "dialogs/options_model.h"
 #include "dialogs/options_target.h"
+#include "files/cipher.h"
 #include "files/club.h"
 #include "files/settings.h"
 #include "game/club_tournament.h"
+#include "local_club.h"
 #include "temp_dir.h"
 #include "words/words.h"
 
@@ -192,6 +198,67 @@ TEST_P(TextFitTest, ClubWindows) {
     ExpectAllFit(welcome, "welcome, slot " + std::to_string(slot));
     welcome.hide();
   }
+}
+
+// The World Top Ten windows: the passport, the sending window before and
+// after its score was sent, and the three lists, with a passport as long
+// as the passport window lets it be.
+TEST_P(TextFitTest, WorldTopTenWindows) {
+  quarnel::testing::LocalClub service;
+  ASSERT_TRUE(service.Listening()) << service.Error();
+  club::ClubClient client(club::BuiltInEndpoints({}, {}));
+  client.endpoints().records = {files::StoredAddress(quarnel::testing::Base(service.Port()) + "/records"),
+                                files::CipherKey::Addresses};
+  files::Settings settings;
+  settings.language = GetParam();
+  settings.nickname = "Maximilian_W";  // 12, the longest nick
+  settings.city = "Wolfenbuet";        // 10, the longest city kept
+  settings.countryCode = "3-031";      // Saint Vincent and the Grenadines
+  settings.sex = "W";
+
+  {
+    files::Settings chosen = settings;
+    dialogs::TFormServerInfo passport(chosen);
+    passport.show();
+    ExpectAllFit(passport, "passport");
+    // Every continent's list of countries.
+    for (int c = 0; c < passport.ComboBox1->count(); ++c) {
+      passport.ComboBox1->setCurrentIndex(c);
+      emit passport.ComboBox1->activated(c);
+      ASSERT_EQ(passport.ComboBox2->currentIndex(), 0);
+      ExpectAllFit(passport, "passport, continent " + std::to_string(c + 1));
+    }
+    passport.done(0);
+  }
+
+  // The longest country names of the lists on the sending window.
+  for (const char* code : {"2-007", "3-008", "5-014", "6-009"}) {
+    files::Settings far = settings;
+    far.countryCode = code;
+    dialogs::TFormServerWrite shown(client, far, -10);
+    shown.show();
+    ExpectAllFit(shown, std::string("sending, country ") + code);
+  }
+  dialogs::TFormServerWrite sending(client, settings, -10);
+  sending.SetMessageWindow([](const QString& text) { ADD_FAILURE() << text.toStdString(); });
+  sending.show();
+  ExpectAllFit(sending, "sending, before");
+  sending.Send();
+  ASSERT_TRUE(sending.Sent());
+  ASSERT_FALSE(sending.LabelPlace->text().isEmpty());
+  ExpectAllFit(sending, "sending, after");
+  sending.hide();
+
+  dialogs::TFormServerRead lists(client, settings);
+  lists.SetAccountSource([] { return dialogs::ClubAccountView{"Maximilian_W", "Wolfenbuet"}; });
+  lists.show();
+  for (dialogs::TopTenList list :
+       {dialogs::TopTenList::Windows, dialogs::TopTenList::Android, dialogs::TopTenList::Club}) {
+    lists.SelectList(list);
+    ASSERT_FALSE(lists.ListUnreachable());
+    ExpectAllFit(lists, "lists " + std::to_string(static_cast<int>(list)));
+  }
+  lists.hide();
 }
 
 // ---- the short message window ---------------------------------------------------------------

@@ -120,6 +120,7 @@ bool Account::RefreshTop10() {
   auto top = AwaitClub<std::optional<List10<TNuvTop10>>>(
       m_client, [&](auto done) { m_client.ReadTop10(done); }, std::nullopt);
   if (top) m_top10 = top;
+  m_top10Failed = !top;
   return top.has_value();
 }
 
@@ -144,6 +145,7 @@ bool Account::RefreshGame() {
   m_gameRead = game.has_value();
   if (!game) return false;
   m_game = *game;
+  m_gameKnown = true;
   ReadPlace();
   return true;
 }
@@ -221,7 +223,7 @@ RegisterResult Account::Create(bool playRated, const std::string& today) {
   if (answer) AfterLogin(*answer, pw);
   auto game = AwaitClub<std::optional<TNuvGame>>(
       m_client, [&](auto done) { m_client.ReadGameRecordAtCreation(nick, pw, done); }, std::nullopt);
-  m_gameRead = game.has_value();
+  m_gameRead = m_gameKnown = game.has_value();
   m_game = game.value_or(TNuvGame{});
   ReadPlace();
   RefreshOwnInfo();
@@ -238,6 +240,7 @@ bool Account::LogIn(const std::string& nick, const std::string& pw) {
   m_user.Info = {};
   AfterLogin(*answer, pw);
   m_state = AccountState::LoggedIn;
+  m_gameKnown = false;
   RefreshGame();
   RefreshMembers();
   DownloadOwnPhoto();
@@ -250,7 +253,7 @@ void Account::SignOut() {
   m_state = AccountState::LoggedOut;
   m_user.R04 = m_user.R05 = m_user.R06 = 0;
   m_ownPhoto.clear();
-  m_gameRead = false;
+  m_gameRead = m_gameKnown = false;
 }
 
 void Account::SetPlayRated(bool on) {
@@ -340,7 +343,7 @@ bool Account::StartRatedGame(files::PlayerRecord& slot) {
         m_client, [&](auto done) { m_client.ReadGameRecord(m_user.Nick, m_user.Pw, done); }, std::nullopt);
     if (read) {
       m_game = *read;
-      m_gameRead = true;
+      m_gameRead = m_gameKnown = true;
       // Until its result arrives the game counts as lost.
       TNuvGame lost = m_game;
       ++lost.Kon;

@@ -86,9 +86,13 @@ class Account {
   // The fields the player types before creating an account or logging in.
   TNuvUser& EditUser() { return m_user; }
   const TNuvGame& Game() const { return m_game; }
-  // The game record was read since the last login or refresh.
+  // The last read of the game record succeeded.
   bool GameRead() const { return m_gameRead; }
+  // A game record of this login was read; it is kept when a later read fails.
+  bool GameKnown() const { return m_gameKnown; }
+  // The last Top 10 read; a failed one keeps the list read before.
   const std::optional<List10<TNuvTop10>>& Top10() const { return m_top10; }
+  bool Top10Failed() const { return m_top10Failed; }
   const std::optional<int>& Members() const { return m_members; }
   const QByteArray& OwnPhoto() const { return m_ownPhoto; }
   const QByteArray& ChairmanPhoto() const { return m_chairmanPhoto; }
@@ -168,6 +172,8 @@ class Account {
   TNuvUser m_user;
   TNuvGame m_game;
   bool m_gameRead = false;
+  bool m_gameKnown = false;
+  bool m_top10Failed = false;
   std::optional<List10<TNuvTop10>> m_top10;
   std::optional<int> m_members;
   QByteArray m_ownPhoto, m_chairmanPhoto;

@@ -83,6 +83,21 @@ QTableWidgetItem* Cell(const QString& text, Qt::Alignment align = Qt::AlignLeft 
   return item;
 }
 
+// The words a tab says beside its "Refresh" button when its last read
+// failed; what the tab showed before stays in place.
+void ShowNoConnect(QWidget* tab, const QWidget* refresh, bool failed) {
+  auto* label = tab->findChild<QLabel*>(QStringLiteral("LabelNoConnect"));
+  if (!label) {
+    label = new QLabel(tab);
+    label->setObjectName(QStringLiteral("LabelNoConnect"));
+    const QRect r = refresh->geometry();
+    label->setGeometry(r.right() + 16, r.y(), tab->width() - r.right() - 26, r.height());
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  }
+  label->setText(Word(361));
+  label->setVisible(failed);
+}
+
 }  // namespace
 
 QString TodayShortDate() {
@@ -399,7 +414,8 @@ void TFAcc1::drawResults() {
   StringGrid1->clearContents();
   const int headings[] = {297, 298, 299, 300, 301, 306};
   for (int c = 0; c < 6; ++c) StringGrid1->setItem(0, c, Cell(Word(headings[c])));
-  if (!m_account.LoggedIn() || !m_account.GameRead()) {
+  ShowNoConnect(TabSheet2, ButtonRef2, m_account.LoggedIn() && !m_account.GameRead());
+  if (!m_account.LoggedIn() || !m_account.GameKnown()) {
     StringGrid1->setItem(1, 0, Cell(Word(361)));
     LabelTotals->clear();
     return;
@@ -420,6 +436,7 @@ void TFAcc1::drawTop10() {
   const QString headings[] = {QStringLiteral("№"), Word(219), QStringLiteral("C"), Word(222), Word(221), Word(250)};
   for (int c = 0; c < 6; ++c) StringGrid2->setItem(0, c, Cell(headings[c]));
   const auto& top = m_account.Top10();
+  ShowNoConnect(TabSheet3, ButtonRef3, m_account.Top10Failed());
   if (!top) {
     StringGrid2->setItem(1, 1, Cell(Word(361)));
     return;

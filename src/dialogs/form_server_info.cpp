@@ -16,7 +16,10 @@ namespace quarnel::dialogs {
 
 namespace {
 
-constexpr int kClientWidth = 400, kClientHeight = 300;
+constexpr int kClientWidth = 480, kClientHeight = 300;
+// The lists are wide enough for the longest country name of any continent
+// in either language of the lists, beside its flag.
+constexpr int kListWidth = 330;
 constexpr int kNickBox = 12, kCityBox = 15;
 constexpr int kNickEntry = 219, kCountryEntry = 220, kCityEntry = 221, kSexEntry = 222;
 constexpr int kFirstContinentEntry = 223;  // "Europe" .. "Africa"
@@ -64,15 +67,15 @@ TFormServerInfo::TFormServerInfo(files::Settings& settings, QWidget* parent)
   Lamp2 = new QLabel(this);
   Lamp2->setGeometry(340, 63, 20, 20);
   ComboBox1 = new QComboBox(this);
-  ComboBox1->setGeometry(130, 100, 200, 26);
+  ComboBox1->setGeometry(130, 100, kListWidth, 26);
   for (int c = 0; c < 6; ++c) ComboBox1->addItem(Word(kFirstContinentEntry + c));
   ComboBox2 = new QComboBox(this);
-  ComboBox2->setGeometry(130, 140, 200, 26);
+  ComboBox2->setGeometry(130, 140, kListWidth, 26);
   ComboBox3 = new QComboBox(this);
-  ComboBox3->setGeometry(130, 180, 200, 26);
+  ComboBox3->setGeometry(130, 180, kListWidth, 26);
   ComboBox3->addItems({Word(kManEntry), Word(kWomanEntry)});
   Button1 = new board_view::StyledButton(Word(kOkEntry), this);
-  Button1->setGeometry(140, 235, 120, 40);
+  Button1->setGeometry((kClientWidth - 120) / 2, 235, 120, 40);
   const QFont font = board_view::FontByHeight(board_view::FontFace::Comic, 20);
   const QFont hot = board_view::FontByHeight(board_view::FontFace::Comic, 22);
   Button1->setFonts(font, hot);

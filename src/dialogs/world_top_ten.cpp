@@ -5,12 +5,14 @@
 #include "board_view/asset_store.h"
 #include "club/countries.h"
 #include "files/text.h"
+#include "words/words.h"
 
 namespace quarnel::dialogs {
 
 namespace {
 
 constexpr int kFlagWidth = 14, kFlagHeight = 12;
+constexpr int kUnknownCountryEntry = 364;  // "Unknown"
 constexpr std::size_t kLongestNick = 12, kLongestStoredCity = 10, kLongestCountry = 20;
 
 // The built-in strip of a continent's flags (the flag of entry i at rows
@@ -111,6 +113,7 @@ int CountryCount(int continent) { return static_cast<int>(club::Continent(contin
 
 QString CountryName(int continent, int index) {
   if (index < 0 || index >= CountryCount(continent)) return {};
+  if (index == 0) return QString::fromStdString(words::WordText(kUnknownCountryEntry));
   return QString::fromUtf8(club::Continent(continent)[static_cast<std::size_t>(index)].english);
 }
 

@@ -64,9 +64,9 @@ struct TopTenRow {
 // country of allowed characters, a place from 1.
 std::optional<TopTenRow> RowOf(const club::TNuvRecord& entry, TopTenList list);
 
-// The country lists: the English name of an entry of a continent (1-6) and
-// its 14 x 12 flag, plain grey for "Unknown" and for a flag the program
-// does not have.
+// The country lists: the English name of an entry of a continent (1-6)
+// ("Unknown" in the player's language for entry 0) and its 14 x 12 flag,
+// plain grey for "Unknown" and for a flag the program does not have.
 // The number of entries of a continent's list (index 0 "Unknown" included);
 // 0 for a continent outside 1-6.
 int CountryCount(int continent);
