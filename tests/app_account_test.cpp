@@ -9,13 +9,16 @@
 
 #include <QBuffer>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTableWidget>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -23,6 +26,8 @@
 
 #include "app/picture_box.h"
 #include "app_fixture.h"
+#include "board_view/asset_store.h"
+#include "board_view/controls/animated_picture.h"
 #include "board_view/controls/styled_button.h"
 #include "board_view/geometry.h"
 #include "club/account.h"
@@ -30,12 +35,14 @@
 #include "dialogs/form_acc1.h"
 #include "dialogs/form_quest.h"
 #include "dialogs/form_table.h"
+#include "dialogs/form_acc2.h"
 #include "files/cipher.h"
 #include "files/constants.h"
 #include "game_fakes.h"
 #include "local_club.h"
 #include "qt_test_helpers.h"
 #include "rules/movegen.h"
+#include "url_recorder.h"
 
 namespace quarnel::testing {
 namespace {
@@ -70,9 +77,9 @@ void Fill(club::TNuvUser& u, const std::string& nick, const std::string& pw) {
   u.EMail = "a@b";
 }
 
-QByteArray Jpeg(int w, int h) {
+QByteArray Jpeg(int w, int h, QColor colour = QColor(90, 120, 200)) {
   QImage image(w, h, QImage::Format_RGB32);
-  image.fill(QColor(90, 120, 200));
+  image.fill(colour);
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
@@ -809,6 +816,341 @@ TEST(AccountWindow, OpenedWithoutTheServiceTheTablesSayNoConnect) {
   });
   room.p.form.ImAcClick();
   EXPECT_TRUE(checked);
+}
+
+}  // namespace
+}  // namespace quarnel::testing
+
+namespace quarnel::testing {
+namespace {
+
+using dialogs::InfoSheet;
+using dialogs::TFAcc1;
+using dialogs::TFAcc2;
+
+// The row of a field of personal information by its name.
+std::size_t Row(const char* name) {
+  for (std::size_t i = 0; i < club::kInfoFields; ++i) {
+    if (std::string(club::kInfoFieldTable[i].name) == name) return i;
+  }
+  ADD_FAILURE() << "no field " << name;
+  return 0;
+}
+
+// A point inside the row of `name`, `x` pixels from the sheet's left.
+QPoint InRow(const char* name, int x) {
+  return {x, InfoSheet::kRowTop + InfoSheet::kRowHeight * static_cast<int>(Row(name)) + InfoSheet::kRowHeight / 2};
+}
+
+bool Near(QRgb a, QColor b, int tolerance = 12) {
+  return std::abs(qRed(a) - b.red()) <= tolerance && std::abs(qGreen(a) - b.green()) <= tolerance &&
+         std::abs(qBlue(a) - b.blue()) <= tolerance;
+}
+
+// The photo frame as it is drawn, without its one-pixel border.
+QImage ShownPhoto(const InfoSheet* sheet) {
+  return sheet->Photo->grab().toImage().convertToFormat(QImage::Format_RGB32).copy(1, 1, 200, 250);
+}
+
+// Picks the file a player would choose in the picture dialog.
+struct ChosenPhoto {
+  explicit ChosenPhoto(const QString& path) {
+    TFAcc2::SetPhotoChooser([path](QWidget*) { return path; });
+  }
+  ~ChosenPhoto() { TFAcc2::SetPhotoChooser({}); }
+};
+
+// The personal information as a second member reads it from the service.
+club::TInfo14 InfoOnService(quint16 port, const std::string& nick) {
+  club::ClubClient c(club::BuiltInEndpoints({}, {}));
+  AccountAt(c, port);
+  auto info = club::AwaitClub<std::optional<club::TInfo14>>(
+      c, [&](auto d) { c.ReadInfo(nick, d); }, std::nullopt);
+  EXPECT_TRUE(info);
+  return info.value_or(club::TInfo14{});
+}
+
+// Only an http or https address with a host is ever handed to the desktop;
+// rows that show a name never react.
+TEST(PersonalInformation, ClickOpensOnlyWebAddresses) {
+  using club::InfoClick;
+  struct Case {
+    const char* field;
+    std::string text;
+    InfoClick expected;
+  };
+  const Case cases[] = {
+      {"WebSite", "https://example.org/vera", InfoClick::Open},
+      {"YouTube", "HTTP://Example.org", InfoClick::Open},
+      {"OK", "javascript:alert(1)", InfoClick::Copy},
+      {"VK", "file:///etc/passwd", InfoClick::Copy},
+      {"FaceBook", "https://", InfoClick::Copy},
+      {"Twitter", "ftp://example.org/x", InfoClick::Copy},
+      {"Instagramm", "www.example.org", InfoClick::Copy},
+      {"Instagramm", "just a word", InfoClick::Copy},
+      {"WebSite", "", InfoClick::Nothing},
+      {"About", "https://example.org", InfoClick::Copy},
+      {"Telephone", "+7 900 123", InfoClick::Copy},
+      {"Name1", "https://example.org", InfoClick::Nothing},
+      {"Name2", "Petrova", InfoClick::Nothing},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " " + c.text);
+    EXPECT_EQ(club::ClickOnInfo(club::kInfoFieldTable[Row(c.field)], c.text), c.expected);
+  }
+}
+
+// A nick that would lead out of the photo folder sends nothing and writes
+// nothing.
+TEST(PersonalInformation, PhotoOfANickWithAPathIsRefused) {
+  LocalClub service;
+  ASSERT_TRUE(service.Listening()) << service.Error();
+  Member m(service.Port());
+  Fill(m.account.EditUser(), "Path1", "pass11");
+  ASSERT_EQ(m.account.Create(false, "01.02.2024"), club::RegisterResult::Created);
+  m.account.EditUser().Nick = "../evil";
+  EXPECT_FALSE(m.account.UploadPhoto(Jpeg(200, 250)));
+  EXPECT_EQ(m.said.back(), 350);
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(m.dir.File("evil.jpg"))));
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(m.dir.File("Ava"))));
+}
+
+// Without a photo the frame shows the silhouette of the member's sex; the
+// logged-out account's star is red and turns.
+TEST(AccountWindow, SilhouetteBySexWithoutAPhoto) {
+  Member m(DeadPort());
+  const QImage male = board_view::BuiltinPicture("SilhouetteMale").convertToFormat(QImage::Format_RGB32);
+  const QImage female = board_view::BuiltinPicture("SilhouetteFemale").convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(male.isNull());
+  ASSERT_FALSE(female.isNull());
+  ASSERT_NE(male.pixel(5, 5), female.pixel(5, 5));
+  for (const std::string sex : {"M", "W"}) {
+    SCOPED_TRACE(sex);
+    m.account.EditUser().Sex = sex;
+    TFAcc1 w(m.account, false);
+    w.Redraw();
+    w.PageControl1->setCurrentIndex(3);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const QImage shown = ShownPhoto(w.TabSheet5);
+    const QImage& expected = sex == "W" ? female : male;
+    for (const QPoint at : {QPoint(5, 5), QPoint(100, 120), QPoint(100, 240), QPoint(190, 20)}) {
+      EXPECT_EQ(shown.pixel(at), expected.pixel(at)) << at.x() << "," << at.y();
+    }
+    EXPECT_FALSE(w.ButtonAva1->isEnabled());  // nothing to edit while logged out
+    EXPECT_EQ(w.ImageStar->resourceName(), "AccountStarRed");
+    EXPECT_TRUE(w.ImageStar->isAnimating());
+    const QRgb centre = w.ImageStar->currentImage().pixel(16, 17);
+    EXPECT_GT(qRed(centre), qGreen(centre) + 60);
+  }
+}
+
+// "Refresh" opens the personal information window: typed fields are saved
+// with "$" and "~" made blanks and read back; a photo of the wrong size is
+// refused before anything is sent; a good one is sent, kept in the photo
+// folder, read back and shown on the "About me" page.
+TEST(AccountWindow, PersonalInformationAndPhotoThroughTheWindows) {
+  LocalClub service;
+  ASSERT_TRUE(service.Listening()) << service.Error();
+  Member m(service.Port());
+  Fill(m.account.EditUser(), "Vera", "pass22");
+  ASSERT_EQ(m.account.Create(false, "01.02.2024"), club::RegisterResult::Created);
+  m.said.clear();
+  TempDir pictures;
+  pictures.Write("tall.jpg", Jpeg(200, 251).toStdString());
+  pictures.Write("text.jpg", "not a picture");
+  const QColor red(200, 40, 30);
+  pictures.Write("photo.jpg", Jpeg(200, 250, red).toStdString());
+
+  m.account.ReadForWindow();  // as the window's opening does
+  TFAcc1 w(m.account, false);
+  w.Redraw();
+  w.PageControl1->setCurrentIndex(3);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  EXPECT_EQ(w.ImageStar->resourceName(), "AccountStarYellow");
+  // No photo yet: the woman's silhouette.
+  const QImage female = board_view::BuiltinPicture("SilhouetteFemale").convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(ShownPhoto(w.TabSheet5).pixel(100, 120), female.pixel(100, 120));
+
+  bool checked = false;
+  WhenShown<TFAcc2>([&](TFAcc2* f) {
+    EXPECT_FALSE(f->ButtonOkI->isEnabled());
+    EXPECT_FALSE(f->ButtonOKF->isEnabled());
+    EXPECT_EQ(f->Edits[Row("Name1")]->maxLength(), 20);
+    EXPECT_EQ(f->Edits[Row("FaceBook")]->maxLength(), 60);
+    QTest::keyClicks(f->Edits[Row("Name1")], "Vera");
+    EXPECT_TRUE(f->ButtonOkI->isEnabled());
+    QTest::keyClicks(f->Edits[Row("About")], "likes$draughts~a lot");
+    QTest::keyClicks(f->Edits[Row("WebSite")], "https://example.org/vera");
+    Type(f->Edits[Row("Name2")], QString::fromUtf8("Петрова"));
+    PressKeyOn(f->ButtonOkI);
+    EXPECT_FALSE(f->ButtonOkI->isEnabled());
+    EXPECT_EQ(f->Edits[Row("About")]->text(), "likes draughts a lot");
+
+    {
+      ChosenPhoto tall(QString::fromStdString(pictures.File("tall.jpg")));
+      QTest::mouseClick(f->Image1, Qt::LeftButton, {}, QPoint(50, 50));
+      EXPECT_EQ(m.said, std::vector<int>{349});
+      EXPECT_FALSE(f->ButtonOKF->isEnabled());
+    }
+    {
+      ChosenPhoto text(QString::fromStdString(pictures.File("text.jpg")));
+      QTest::mouseClick(f->Image1, Qt::LeftButton, {}, QPoint(50, 50));
+      EXPECT_EQ(m.said, (std::vector<int>{349, 349}));
+      EXPECT_FALSE(f->ButtonOKF->isEnabled());
+    }
+    EXPECT_EQ(m.client.Pending(), 0);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(m.dir.File("Ava"))));
+    {
+      ChosenPhoto good(QString::fromStdString(pictures.File("photo.jpg")));
+      QTest::mouseClick(f->Image1, Qt::LeftButton, {}, QPoint(50, 50));
+    }
+    EXPECT_EQ(m.said.size(), 2u);
+    EXPECT_TRUE(f->ButtonOKF->isEnabled());
+    PressKeyOn(f->ButtonOKF);
+    EXPECT_FALSE(f->ButtonOKF->isEnabled());
+    EXPECT_EQ(m.said.size(), 2u);
+    checked = true;
+    PressKeyOn(f->ButtonCancel);
+  });
+  PressKeyOn(w.ButtonAva1);
+  ASSERT_TRUE(checked);
+
+  const club::TInfo14 kept = InfoOnService(service.Port(), "Vera");
+  EXPECT_EQ(kept.Name1, "Vera");
+  EXPECT_EQ(kept.Name2, "Петрова");
+  EXPECT_EQ(kept.About, "likes draughts a lot");
+  EXPECT_EQ(kept.WebSite, "https://example.org/vera");
+  EXPECT_EQ(m.account.User().Info, kept);
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(m.dir.File("Ava/Vera.jpg"))));
+  EXPECT_TRUE(club::IsPhoto(m.account.OwnPhoto()));
+  // The page shows what came back: the photo and the fields.
+  const QImage shown = ShownPhoto(w.TabSheet5);
+  for (const QPoint at : {QPoint(3, 3), QPoint(100, 125), QPoint(196, 246)}) {
+    EXPECT_TRUE(Near(shown.pixel(at), red)) << at.x() << "," << at.y();
+  }
+  EXPECT_EQ(w.TabSheet5->Texts[Row("Name1")]->text(), "Vera");
+  EXPECT_EQ(w.TabSheet5->Texts[Row("About")]->text(), "likes draughts a lot");
+  // The only member is the chairman: the chairman's page was read again too.
+  EXPECT_EQ(w.TabSheet6->Texts[Row("Name2")]->text(), QString::fromUtf8("Петрова"));
+  EXPECT_TRUE(Near(ShownPhoto(w.TabSheet6).pixel(100, 125), red));
+}
+
+// The service stops while the window is open: "Update info" fails, the
+// member's information and what the service keeps stay as they were.
+TEST(AccountWindow, UpdateInfoFailingChangesNothing) {
+  LocalClub service;
+  ASSERT_TRUE(service.Listening()) << service.Error();
+  Member m(service.Port());
+  Fill(m.account.EditUser(), "Olga", "pass33");
+  ASSERT_EQ(m.account.Create(false, "01.02.2024"), club::RegisterResult::Created);
+  club::TInfo14 before;
+  before.Name1 = "Old";
+  ASSERT_TRUE(m.account.SaveInfo(before));
+  m.said.clear();
+
+  TFAcc1 w(m.account, false);
+  w.Redraw();
+  w.show();
+  bool checked = false;
+  WhenShown<TFAcc2>([&](TFAcc2* f) {
+    EXPECT_EQ(f->Edits[Row("Name1")]->text(), "Old");
+    AccountAt(m.client, DeadPort());
+    QTest::keyClicks(f->Edits[Row("Name1")], "New");
+    PressKeyOn(f->ButtonOkI);
+    EXPECT_EQ(m.said, std::vector<int>{272});
+    EXPECT_TRUE(f->ButtonOkI->isEnabled());  // may be tried again
+    EXPECT_EQ(f->Edits[Row("Name1")]->text(), "OldNew");
+    EXPECT_EQ(m.account.User().Info.Name1, "Old");
+    AccountAt(m.client, service.Port());
+    checked = true;
+    PressKeyOn(f->ButtonCancel);
+  });
+  PressKeyOn(w.ButtonAva1);
+  ASSERT_TRUE(checked);
+  EXPECT_EQ(InfoOnService(service.Port(), "Olga"), before);
+  EXPECT_EQ(w.TabSheet5->Texts[Row("Name1")]->text(), "Old");
+}
+
+// The chairman's page: a web address opens, everything else that may be
+// clicked is copied with the words; presses outside the rows do nothing.
+TEST(AccountWindow, ChairmanRowsOpenWebAddressesAndCopyTheRest) {
+  LocalClub service;
+  ASSERT_TRUE(service.Listening()) << service.Error();
+  Member chairman(service.Port());
+  Fill(chairman.account.EditUser(), "Chair", "pass44");
+  ASSERT_EQ(chairman.account.Create(false, "01.02.2024"), club::RegisterResult::Created);
+  club::TInfo14 info;
+  info.Name1 = "Pavel";
+  info.About = "plain words";
+  info.WebSite = "https://example.org/chair";
+  info.OK = "javascript:alert(1)";
+  info.VK = "file:///etc/passwd";
+  info.FaceBook = "a word";
+  info.YouTube = "<b>bold</b>";
+  ASSERT_TRUE(chairman.account.SaveInfo(info));
+
+  Member m(service.Port());
+  Fill(m.account.EditUser(), "Second", "pass55");
+  ASSERT_EQ(m.account.Create(false, "01.02.2024"), club::RegisterResult::Created);
+  m.account.ReadForWindow();
+  m.said.clear();
+  TFAcc1 w(m.account, false);
+  w.Redraw();
+  w.PageControl1->setCurrentIndex(4);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  EXPECT_EQ(w.LabelChairmanOf->text(), QString::fromStdString(words::WordText(334)) + " \"Quarnel\"");
+  EXPECT_EQ(w.TabSheet6->Texts[Row("Name1")]->text(), "Pavel");
+  // Markup typed by a member is shown as it stands.
+  EXPECT_EQ(w.TabSheet6->Texts[Row("YouTube")]->textFormat(), Qt::PlainText);
+
+  UrlRecorder browser({"http", "https", "file", "javascript"});
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  struct Case {
+    const char* field;
+    int x;
+    QString opened, copied;  // empty: nothing
+  };
+  const Case cases[] = {
+      {"WebSite", 400, "https://example.org/chair", {}},
+      {"WebSite", 260, "https://example.org/chair", {}},
+      {"WebSite", 700, "https://example.org/chair", {}},
+      {"OK", 400, {}, "javascript:alert(1)"},
+      {"VK", 300, {}, "file:///etc/passwd"},
+      {"FaceBook", 600, {}, "a word"},
+      {"About", 400, {}, "plain words"},
+      {"YouTube", 400, {}, "<b>bold</b>"},
+      {"WebSite", 259, {}, {}},
+      {"WebSite", 701, {}, {}},
+      {"About", 120, {}, {}},
+      {"Name1", 400, {}, {}},
+      {"Twitter", 400, {}, {}},  // empty
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " at " + std::to_string(c.x));
+    browser.urls.clear();
+    m.said.clear();
+    clipboard->setText("untouched");
+    QTest::mouseClick(w.TabSheet6, Qt::LeftButton, {}, InRow(c.field, c.x));
+    if (c.opened.isEmpty()) {
+      EXPECT_TRUE(browser.urls.empty()) << browser.urls.front().toString().toStdString();
+    } else {
+      ASSERT_EQ(browser.urls.size(), 1u);
+      EXPECT_EQ(browser.urls[0], QUrl(c.opened));
+    }
+    EXPECT_EQ(clipboard->text(), c.copied.isEmpty() ? QString("untouched") : c.copied);
+    EXPECT_EQ(m.said, c.copied.isEmpty() ? std::vector<int>{} : std::vector<int>{333});
+  }
+  // Above the first row nothing reacts either.
+  browser.urls.clear();
+  QTest::mouseClick(w.TabSheet6, Qt::LeftButton, {}, QPoint(400, InfoSheet::kRowTop - 5));
+  EXPECT_TRUE(browser.urls.empty());
+
+  m.account.SetPlayRated(true);
+  w.Redraw();
+  EXPECT_EQ(w.ImageStar->resourceName(), "AccountStarGreen");
 }
 
 }  // namespace

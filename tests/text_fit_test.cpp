@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <algorithm>
 #include <functional>
@@ -26,8 +27,11 @@
 #include "board_view/controls/text_fader.h"
 #include "board_view/fonts.h"
 #include "board_view/splash.h"
+#include "club/account.h"
 #include "club/club_client.h"
 #include "dialogs/form_about.h"
+#include "dialogs/form_acc1.h"
+#include "dialogs/form_acc2.h"
 #include "dialogs/form_info.h"
 #include "dialogs/form_link.h"
 #include "dialogs/form_opt.h"
@@ -259,6 +263,25 @@ TEST_P(TextFitTest, WorldTopTenWindows) {
     ExpectAllFit(lists, "lists " + std::to_string(static_cast<int>(list)));
   }
   lists.hide();
+}
+
+// The account window on each of its five pages, and the personal
+// information window.
+TEST_P(TextFitTest, AccountWindows) {
+  quarnel::testing::TempDir dir;
+  club::ClubClient client(club::BuiltInEndpoints({}, {}));
+  club::Account account(client, dir.path().string());
+  dialogs::TFAcc1 window(account, true);
+  window.Redraw();
+  window.show();
+  for (int page = 0; page < window.PageControl1->count(); ++page) {
+    window.PageControl1->setCurrentIndex(page);
+    ExpectAllFit(window, "account window, page " + std::to_string(page));
+  }
+  window.hide();
+  dialogs::TFAcc2 info(account);
+  info.show();
+  ExpectAllFit(info, "personal information");
 }
 
 // ---- the short message window ---------------------------------------------------------------

@@ -1,9 +1,11 @@
-// Stands in for the desktop's browser: records every local file the
-// program asks the desktop to open, instead of opening it.
+// Stands in for the desktop's browser: records every address of the given
+// schemes (local files unless told otherwise) the program asks the desktop
+// to open, instead of opening it.
 #pragma once
 
 #include <QDesktopServices>
 #include <QObject>
+#include <QStringList>
 #include <QUrl>
 #include <vector>
 
@@ -13,13 +15,20 @@ class UrlRecorder : public QObject {
   Q_OBJECT
 
  public:
-  UrlRecorder() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "Open"); }
-  ~UrlRecorder() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+  explicit UrlRecorder(QStringList schemes = {QStringLiteral("file")}) : m_schemes(std::move(schemes)) {
+    for (const QString& scheme : m_schemes) QDesktopServices::setUrlHandler(scheme, this, "Open");
+  }
+  ~UrlRecorder() override {
+    for (const QString& scheme : m_schemes) QDesktopServices::unsetUrlHandler(scheme);
+  }
 
   std::vector<QUrl> urls;
 
  public slots:
   void Open(const QUrl& url) { urls.push_back(url); }
+
+ private:
+  QStringList m_schemes;
 };
 
 }  // namespace quarnel::testing

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QUrl>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -108,6 +109,36 @@ bool IsPhoto(const QByteArray& bytes) {
 
 std::string ClubGameName(const std::string& nick) { return files::FirstChars(nick, 10); }
 
+const std::array<InfoField, kInfoFields> kInfoFieldTable = {{
+    {&TInfo14::Name1, "Name1", 20, 335, InfoUse::Show},
+    {&TInfo14::Name2, "Name2", 20, 336, InfoUse::Show},
+    {&TInfo14::About, "About", 50, 337, InfoUse::Copy},
+    {&TInfo14::Telephone, "Telephone", 20, 338, InfoUse::Copy},
+    {&TInfo14::EMailO, "EMailO", 50, 339, InfoUse::Copy},
+    {&TInfo14::WebSite, "WebSite", 50, 340, InfoUse::Link},
+    {&TInfo14::Skype, "Skype", 50, 341, InfoUse::Copy},
+    {&TInfo14::OK, "OK", 50, 342, InfoUse::Link},
+    {&TInfo14::VK, "VK", 50, 343, InfoUse::Link},
+    {&TInfo14::Telegram, "Telegram", 50, 344, InfoUse::Copy},
+    {&TInfo14::FaceBook, "FaceBook", 60, 345, InfoUse::Link},
+    {&TInfo14::Twitter, "Twitter", 50, 346, InfoUse::Link},
+    {&TInfo14::Instagramm, "Instagramm", 50, 347, InfoUse::Link},
+    {&TInfo14::YouTube, "YouTube", 50, 348, InfoUse::Link},
+}};
+
+bool IsWebAddress(const std::string& text) {
+  const QUrl url(QString::fromStdString(text).trimmed(), QUrl::StrictMode);
+  if (!url.isValid() || url.host().isEmpty()) return false;
+  const QString scheme = url.scheme().toLower();
+  return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+InfoClick ClickOnInfo(const InfoField& field, const std::string& text) {
+  if (field.use == InfoUse::Show || text.empty()) return InfoClick::Nothing;
+  if (field.use == InfoUse::Link && IsWebAddress(text)) return InfoClick::Open;
+  return InfoClick::Copy;
+}
+
 // ---- The account ----------------------------------------------------------------
 
 Account::Account(ClubClient& client, std::string dataFolder) : m_client(client), m_dataFolder(std::move(dataFolder)) {}
@@ -169,6 +200,10 @@ bool Account::RefreshOwnInfo() {
   if (info) m_user.Info = *info;
   return info.has_value();
 }
+
+std::string Account::ChairmanNick() const { return m_top10 ? (*m_top10)[0].Nick : std::string(); }
+
+std::string Account::ChairmanSex() const { return m_top10 && !(*m_top10)[0].Nick.empty() ? (*m_top10)[0].Sex : "M"; }
 
 void Account::RefreshChairman() {
   if (!m_top10 || (*m_top10)[0].Nick.empty()) return;
@@ -303,7 +338,11 @@ bool Account::SaveInfo(TInfo14 info) {
   }
   const bool saved = AwaitClub<bool>(
       m_client, [&](auto d) { m_client.SaveInfo(m_user.Nick, m_user.Pw, info, d); }, false);
-  if (saved) RefreshOwnInfo();
+  if (saved) {
+    RefreshOwnInfo();
+  } else {
+    Say(kCouldNotConnect);
+  }
   return saved;
 }
 

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -36,6 +37,7 @@ inline constexpr int kLoginFailed = 295;      // "Login failed!"
 inline constexpr int kPhotoSize = 349;        // "The photo must be in jpg format 200x250 pixels in size!"
 inline constexpr int kPhotoFailed = 350;      // "Failed to upload photo to server!"
 inline constexpr int kNotWritten = 212;       // "Unable to write the result of the game!"
+inline constexpr int kCopied = 333;           // "Copied to clipboard!"
 }  // namespace account_words
 
 // The local user file: a header line, the nick and the enciphered password.
@@ -66,6 +68,29 @@ inline constexpr int kPhotoHeight = 250;
 // Whether `bytes` decode as a JPEG of the photo's size.
 bool IsPhoto(const QByteArray& bytes);
 
+// The fourteen texts of personal information in the order the windows show
+// them, with what a click on a shown row does: nothing, copy the text, or
+// follow it as a web address.
+enum class InfoUse { Show, Copy, Link };
+struct InfoField {
+  std::string TInfo14::*text;
+  const char* name;  // the edit box's name in the personal information window
+  int maxLength;
+  int hint;  // words-table entry: "Your name" ...
+  InfoUse use;
+};
+inline constexpr std::size_t kInfoFields = 14;
+extern const std::array<InfoField, kInfoFields> kInfoFieldTable;
+
+// A web address that may be handed to the desktop: http or https, valid,
+// with a host. The personal information is typed by other members, so
+// anything else (javascript:, file:, a program's own scheme) is never opened.
+bool IsWebAddress(const std::string& text);
+
+// What a click on a shown row of personal information does with `text`.
+enum class InfoClick { Nothing, Copy, Open };
+InfoClick ClickOnInfo(const InfoField& field, const std::string& text);
+
 class Account {
  public:
   struct Prompts {
@@ -79,6 +104,8 @@ class Account {
   Account(ClubClient& client, std::string dataFolder);
 
   void SetPrompts(Prompts prompts) { m_prompts = std::move(prompts); }
+  // Tells the player one words-table entry (the windows' own messages).
+  void Tell(int entry) const { Say(entry); }
 
   AccountState State() const { return m_state; }
   bool LoggedIn() const { return m_state != AccountState::LoggedOut; }
@@ -97,6 +124,9 @@ class Account {
   const QByteArray& OwnPhoto() const { return m_ownPhoto; }
   const QByteArray& ChairmanPhoto() const { return m_chairmanPhoto; }
   const TInfo14& ChairmanInfo() const { return m_chairmanInfo; }
+  // The chairman's nick and sex as the Top 10 gives them ("M" before it is read).
+  std::string ChairmanNick() const;
+  std::string ChairmanSex() const;
   // A rated game's result is being written: the account window is locked.
   bool RatedGameInProgress() const { return m_ratedInProgress; }
 
@@ -126,7 +156,8 @@ class Account {
   bool RefreshMembers();
   void RefreshChairman();
   // Personal information: `SaveInfo` with "$" and "~" made blanks; on
-  // success `Info` is read back.
+  // success `Info` is read back, on failure nothing changes and the player
+  // is told that the service was not reached.
   bool SaveInfo(TInfo14 info);
   bool RefreshOwnInfo();
   // Uploads a photo (checked first) and downloads it back; false with the

@@ -1,26 +1,34 @@
 #include "dialogs/form_acc1.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDate>
+#include <QDesktopServices>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPixmap>
+#include <QMouseEvent>
 #include <QProxyStyle>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QUrl>
 #include <QValidator>
 
+#include "board_view/asset_store.h"
 #include "board_view/color_scheme.h"
+#include "board_view/controls/animated_picture.h"
 #include "board_view/controls/styled_button.h"
 #include "board_view/fonts.h"
 #include "club/account.h"
 #include "club/countries.h"
 #include "club/wire.h"
 #include "dialogs/world_top_ten.h"
+#include "dialogs/form_acc2.h"
 #include "words/words.h"
 
 namespace quarnel::dialogs {
@@ -28,8 +36,10 @@ namespace quarnel::dialogs {
 namespace {
 
 constexpr int kClientWidth = 720;
-constexpr int kClientHeight = 520;
+constexpr int kClientHeight = 580;
 constexpr int kContinentWords = 223;  // "Europe" .. "Africa"
+constexpr int kChairmanOf = 334;      // "Chairman of the club "Vantor" on the game"
+constexpr const char* kGameTitle = "Quarnel";
 
 QString Word(int entry) { return QString::fromStdString(words::WordText(entry)); }
 
@@ -100,6 +110,60 @@ void ShowNoConnect(QWidget* tab, const QWidget* refresh, bool failed) {
 
 }  // namespace
 
+QPixmap PhotoOrSilhouette(const QByteArray& jpeg, const std::string& sex) {
+  QPixmap photo;
+  if (!jpeg.isEmpty() && club::IsPhoto(jpeg) && photo.loadFromData(jpeg, "JPG")) return photo;
+  return QPixmap::fromImage(board_view::BuiltinPicture(sex == "W" ? "SilhouetteFemale" : "SilhouetteMale"));
+}
+
+InfoSheet::InfoSheet(QWidget* parent) : QWidget(parent) {
+  Photo = new QLabel(this);
+  Photo->setObjectName("Photo");
+  Photo->setGeometry(19, kRowTop - 1, club::kPhotoWidth + 2, club::kPhotoHeight + 2);
+  Photo->setFrameStyle(QFrame::Box | QFrame::Plain);
+  Photo->setLineWidth(1);
+  Photo->setAlignment(Qt::AlignCenter);
+  for (std::size_t i = 0; i < club::kInfoFields; ++i) {
+    const club::InfoField& field = club::kInfoFieldTable[i];
+    const int top = kRowTop + kRowHeight * static_cast<int>(i);
+    Pictures[i] = new QLabel(this);
+    Pictures[i]->setGeometry(kRowLeft + 2, top + 3, 24, 24);
+    Pictures[i]->setPixmap(QPixmap::fromImage(board_view::BuiltinPicture(QStringLiteral("Info") + field.name)));
+    Pictures[i]->setToolTip(Word(field.hint));
+    Texts[i] = new QLabel(this);
+    Texts[i]->setObjectName(field.name);
+    Texts[i]->setGeometry(kRowLeft + 34, top, kRowRight - kRowLeft - 36, kRowHeight);
+    // Other members typed these: shown as they stand, never as markup.
+    Texts[i]->setTextFormat(Qt::PlainText);
+    for (QLabel* l : {Pictures[i], Texts[i]}) l->setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+}
+
+void InfoSheet::Show(const club::TInfo14& info, const QByteArray& photo, const std::string& sex) {
+  Photo->setPixmap(PhotoOrSilhouette(photo, sex));
+  for (std::size_t i = 0; i < club::kInfoFields; ++i) {
+    const QString text = QString::fromStdString(info.*club::kInfoFieldTable[i].text);
+    QLabel* label = Texts[i];
+    label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, label->width()));
+    label->setToolTip(text);
+  }
+}
+
+int InfoSheet::RowAt(QPoint point) {
+  if (point.x() < kRowLeft || point.x() > kRowRight || point.y() < kRowTop) return -1;
+  const int row = (point.y() - kRowTop) / kRowHeight;
+  return row < static_cast<int>(club::kInfoFields) ? row : -1;
+}
+
+void InfoSheet::mousePressEvent(QMouseEvent* event) {
+  const int row = event->button() == Qt::LeftButton ? RowAt(event->position().toPoint()) : -1;
+  if (row >= 0) {
+    emit rowPressed(row);
+  } else {
+    QWidget::mousePressEvent(event);
+  }
+}
+
 QString TodayShortDate() {
   const QString date = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
   bool plain = !date.isEmpty() && date.size() <= 10;
@@ -116,8 +180,8 @@ TFAcc1::TFAcc1(club::Account& account, bool fromMembers, QWidget* parent)
   TabSheet1 = new QWidget;
   TabSheet2 = new QWidget;
   TabSheet3 = new QWidget;
-  TabSheet5 = new QWidget;
-  TabSheet6 = new QWidget;
+  TabSheet5 = new InfoSheet;
+  TabSheet6 = new InfoSheet;
   PageControl1->addTab(TabSheet1, Word(278));
   PageControl1->addTab(TabSheet2, Word(279));
   PageControl1->addTab(TabSheet3, Word(360));
@@ -126,6 +190,7 @@ TFAcc1::TFAcc1(club::Account& account, bool fromMembers, QWidget* parent)
   buildAccountTab();
   buildResultsTab();
   buildTop10Tab();
+  buildInfoTabs();
   ButtonOk = new board_view::StyledButton(Word(363), this);
   ButtonOk->setGeometry(kClientWidth - 140, kClientHeight - 48, 130, 38);
   connect(ButtonOk, &board_view::StyledButton::activated, this, &QDialog::accept);
@@ -147,8 +212,10 @@ void TFAcc1::buildAccountTab() {
   };
   Label1 = label(Word(282), 10, 6, 400);
   LabelMembers = label({}, 420, 6, 260);
-  ImageStar = new QLabel(t);
-  ImageStar->setGeometry(660, 40, 24, 24);
+  ImageStar = new board_view::AnimatedPicture(t);
+  ImageStar->setObjectName("ImageStar");
+  ImageStar->move(656, 36);
+  ImageStar->setTransparent(true);
   auto edit = [t](int y, int maxLength, bool cyrillic) {
     auto* e = new QLineEdit(t);
     e->setGeometry(140, y, 220, 26);
@@ -259,6 +326,59 @@ void TFAcc1::buildTop10Tab() {
   });
 }
 
+void TFAcc1::buildInfoTabs() {
+  ButtonAva1 = new board_view::StyledButton(Word(332), TabSheet5);
+  ButtonAva1->setGeometry(20, InfoSheet::kRowTop + club::kPhotoHeight + 14, club::kPhotoWidth, 38);
+  connect(ButtonAva1, &board_view::StyledButton::activated, this, &TFAcc1::openPersonalInformation);
+
+  LabelChairman = new QLabel(Word(331), TabSheet6);
+  LabelChairman->setGeometry(20, 4, 680, 30);
+  const bool russian = words::ProgramWords().Language() == words::LanguageRussian;
+  LabelChairman->setFont(
+      board_view::FontByHeight(board_view::FontFace::Comic, 20, true, false,
+                               russian ? board_view::kCyrillicCharset : board_view::kEastEuropeCharset));
+  LabelChairmanOf = new QLabel(Word(kChairmanOf) + " \"" + kGameTitle + "\"", TabSheet6);
+  LabelChairmanOf->setGeometry(10, InfoSheet::kRowTop + club::kPhotoHeight + 12, 240, 96);
+  LabelChairmanOf->setWordWrap(true);
+  LabelChairmanOf->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  connect(TabSheet6, &InfoSheet::rowPressed, this, &TFAcc1::chairmanRowPressed);
+}
+
+void TFAcc1::drawInfo() {
+  const club::TNuvUser& u = m_account.User();
+  const bool in = m_account.LoggedIn();
+  TabSheet5->Show(in ? u.Info : club::TInfo14{}, in ? m_account.OwnPhoto() : QByteArray(), u.Sex);
+  ButtonAva1->setEnabled(in && !m_account.RatedGameInProgress());
+  TabSheet6->Show(m_account.ChairmanInfo(), m_account.ChairmanPhoto(), m_account.ChairmanSex());
+}
+
+void TFAcc1::openPersonalInformation() {
+  if (!m_account.LoggedIn()) return;
+  {
+    TFAcc2 window(m_account, this);
+    window.Open();
+  }
+  m_account.RefreshChairman();
+  drawInfo();
+}
+
+void TFAcc1::chairmanRowPressed(int row) {
+  if (row < 0 || row >= static_cast<int>(club::kInfoFields)) return;
+  const club::InfoField& field = club::kInfoFieldTable[static_cast<std::size_t>(row)];
+  const std::string& text = m_account.ChairmanInfo().*field.text;
+  switch (club::ClickOnInfo(field, text)) {
+    case club::InfoClick::Nothing:
+      return;
+    case club::InfoClick::Open:
+      QDesktopServices::openUrl(QUrl(QString::fromStdString(text).trimmed(), QUrl::StrictMode));
+      return;
+    case club::InfoClick::Copy:
+      QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+      m_account.Tell(club::account_words::kCopied);
+      return;
+  }
+}
+
 void TFAcc1::Open() {
   m_account.ReadForWindow();
   if (!m_account.LoggedIn()) {
@@ -310,14 +430,15 @@ void TFAcc1::Redraw() {
   const auto& members = m_account.Members();
   LabelMembers->setText(members ? Word(291) + QString::number(*members) : QString());
   const club::AccountState state = m_account.State();
-  const QColor star = state == club::AccountState::Rated      ? QColor(40, 200, 40)
-                      : state == club::AccountState::LoggedIn ? QColor(240, 210, 0)
-                                                              : QColor(220, 30, 30);
-  ImageStar->setStyleSheet(QStringLiteral("background:%1; border-radius:12px;").arg(star.name()));
+  const QString star = state == club::AccountState::Rated      ? QStringLiteral("AccountStarGreen")
+                       : state == club::AccountState::LoggedIn ? QStringLiteral("AccountStarYellow")
+                                                               : QStringLiteral("AccountStarRed");
+  if (ImageStar->resourceName() != star && ImageStar->loadResource(star)) ImageStar->start();
   m_filling = false;
   enableControls();
   drawResults();
   drawTop10();
+  drawInfo();
 }
 
 void TFAcc1::fieldsChanged() {

@@ -6,30 +6,65 @@
 // club::Account; the window is made anew for each opening.
 #pragma once
 
+#include <QByteArray>
+#include <QPixmap>
 #include <QString>
 #include <array>
+#include <functional>
+#include <string>
 
+#include "club/account.h"
 #include "dialogs/program_dialog.h"
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMouseEvent;
 class QTabWidget;
 class QTableWidget;
 
 namespace quarnel::board_view {
+class AnimatedPicture;
 class StyledButton;
-}
-
-namespace quarnel::club {
-class Account;
-}
+}  // namespace quarnel::board_view
 
 namespace quarnel::dialogs {
 
 // The colour of a field's lamp for its check: 1 red, 2 yellow, 3 green.
 enum class Lamp { Red = 1, Yellow = 2, Green = 3 };
+
+// A member's photo, or the silhouette of the member's sex ("W" a woman)
+// when there is none.
+QPixmap PhotoOrSilhouette(const QByteArray& jpeg, const std::string& sex);
+
+// A page of personal information: the photo in its frame and the fourteen
+// fields, each a row with its picture, 31 pixels high from 40 pixels down.
+// A press on a row's reacting part (260 to 700 pixels from the left) is
+// reported with the row's index in the field order.
+class InfoSheet : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int kRowTop = 40;
+  static constexpr int kRowHeight = 31;
+  static constexpr int kRowLeft = 260;
+  static constexpr int kRowRight = 700;
+
+  explicit InfoSheet(QWidget* parent = nullptr);
+  void Show(const club::TInfo14& info, const QByteArray& photo, const std::string& sex);
+  // The row under `point`, or -1.
+  static int RowAt(QPoint point);
+
+  QLabel* Photo = nullptr;
+  std::array<QLabel*, club::kInfoFields> Pictures{};
+  std::array<QLabel*, club::kInfoFields> Texts{};
+
+ signals:
+  void rowPressed(int row);
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+};
 
 class TFAcc1 : public ProgramDialog {
   Q_OBJECT
@@ -53,28 +88,28 @@ class TFAcc1 : public ProgramDialog {
   QWidget* TabSheet1 = nullptr;
   QWidget* TabSheet2 = nullptr;
   QWidget* TabSheet3 = nullptr;
-  QWidget* TabSheet5 = nullptr;
-  QWidget* TabSheet6 = nullptr;
+  InfoSheet* TabSheet5 = nullptr;
+  InfoSheet* TabSheet6 = nullptr;
   // "My account".
   QLabel* Label1 = nullptr;  // "Your account information"
   QLabel* LabelMembers = nullptr;
-  QLineEdit* Edit1 = nullptr;                   // nick
-  QLineEdit* Edit2 = nullptr;                   // password
-  QLineEdit* Edit3 = nullptr;                   // the country's compact form, read-only
-  QLineEdit* Edit4 = nullptr;                   // city
-  QLineEdit* Edit5 = nullptr;                   // e-mail
-  QLineEdit* Edit6 = nullptr;                   // registration date, read-only
-  std::array<QLabel*, 4> Lamps{};               // nick, password, city, e-mail
-  QComboBox* ComboBox1 = nullptr;               // continent
-  QComboBox* ComboBox2 = nullptr;               // country
-  QComboBox* ComboBox3 = nullptr;               // sex
-  QCheckBox* CheckBox1 = nullptr;               // "Hide password"
-  QCheckBox* CheckBox2 = nullptr;               // "Play global rating"
-  QLabel* ImageStar = nullptr;                  // the state's star
-  board_view::StyledButton* Button1 = nullptr;  // "Create an account"
-  board_view::StyledButton* Button2 = nullptr;  // "Login to account" / "Sign out"
-  board_view::StyledButton* Button3 = nullptr;  // "Save"
-  board_view::StyledButton* Button4 = nullptr;  // "Delete"
+  QLineEdit* Edit1 = nullptr;                        // nick
+  QLineEdit* Edit2 = nullptr;                        // password
+  QLineEdit* Edit3 = nullptr;                        // the country's compact form, read-only
+  QLineEdit* Edit4 = nullptr;                        // city
+  QLineEdit* Edit5 = nullptr;                        // e-mail
+  QLineEdit* Edit6 = nullptr;                        // registration date, read-only
+  std::array<QLabel*, 4> Lamps{};                    // nick, password, city, e-mail
+  QComboBox* ComboBox1 = nullptr;                    // continent
+  QComboBox* ComboBox2 = nullptr;                    // country
+  QComboBox* ComboBox3 = nullptr;                    // sex
+  QCheckBox* CheckBox1 = nullptr;                    // "Hide password"
+  QCheckBox* CheckBox2 = nullptr;                    // "Play global rating"
+  board_view::AnimatedPicture* ImageStar = nullptr;  // the state's star
+  board_view::StyledButton* Button1 = nullptr;       // "Create an account"
+  board_view::StyledButton* Button2 = nullptr;       // "Login to account" / "Sign out"
+  board_view::StyledButton* Button3 = nullptr;       // "Save"
+  board_view::StyledButton* Button4 = nullptr;       // "Delete"
   // "My results".
   QTableWidget* StringGrid1 = nullptr;
   QLabel* LabelTotals = nullptr;
@@ -82,12 +117,18 @@ class TFAcc1 : public ProgramDialog {
   // "Top 10".
   QTableWidget* StringGrid2 = nullptr;
   board_view::StyledButton* ButtonRef3 = nullptr;
+  // "About me".
+  board_view::StyledButton* ButtonAva1 = nullptr;  // "Refresh": the personal information window
+  // "The chairman".
+  QLabel* LabelChairman = nullptr;    // "The chairman"
+  QLabel* LabelChairmanOf = nullptr;  // the club and the game he chairs
   board_view::StyledButton* ButtonOk = nullptr;
 
  private:
   void buildAccountTab();
   void buildResultsTab();
   void buildTop10Tab();
+  void buildInfoTabs();
   void enableControls();
   void fieldsChanged();
   void continentChosen(int index);
@@ -98,6 +139,9 @@ class TFAcc1 : public ProgramDialog {
   void deleteLogin();
   void drawResults();
   void drawTop10();
+  void drawInfo();
+  void chairmanRowPressed(int row);
+  void openPersonalInformation();
   void fillCountries(int continent);
 
   club::Account& m_account;

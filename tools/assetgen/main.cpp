@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
   quarnel::assetgen::MakeSounds(sink);
   quarnel::assetgen::MakeHelpArt(sink);
   quarnel::assetgen::MakeFlags(sink, parser.value(flagsOption));
+  quarnel::assetgen::MakeAccountArt(sink);
   if (!quarnel::assetgen::MakeSpeech(sink, parser.value(espeakOption), error)) {
     err << "quarnel-assetgen: " << error << "\n";
     return 1;

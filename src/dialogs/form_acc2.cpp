@@ -1,0 +1,183 @@
+#include "dialogs/form_acc2.h"
+
+#include <QEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <optional>
+
+#include "board_view/asset_store.h"
+#include "board_view/color_scheme.h"
+#include "board_view/controls/styled_button.h"
+#include "board_view/fonts.h"
+#include "dialogs/form_acc1.h"
+#include "words/words.h"
+
+namespace quarnel::dialogs {
+
+namespace {
+
+constexpr int kClientWidth = 720;
+constexpr int kClientHeight = 560;
+constexpr int kRowTop = 10;
+constexpr int kRowStep = 32;
+constexpr int kPhotoLeft = 500;
+// A photo of 200 x 250 pixels is a few dozen kilobytes; a much larger file
+// is not one and is not read whole.
+constexpr qint64 kLongestPhotoFile = 4 * 1024 * 1024;
+
+QString Word(int entry) { return QString::fromStdString(words::WordText(entry)); }
+
+TFAcc2::PhotoChooser& Chooser() {
+  static TFAcc2::PhotoChooser chooser;
+  return chooser;
+}
+
+QString ChoosePicture(QWidget* parent) {
+  if (Chooser()) return Chooser()(parent);
+  return QFileDialog::getOpenFileName(parent, QString(), QString(), QStringLiteral("JPEG (*.jpg *.jpeg)"));
+}
+
+// The bytes of a picture file, or nothing when it cannot be read or is far
+// too large to be a photo.
+std::optional<QByteArray> ReadPictureFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly) || file.size() > kLongestPhotoFile) return std::nullopt;
+  QByteArray bytes = file.read(kLongestPhotoFile + 1);
+  if (bytes.size() > kLongestPhotoFile) return std::nullopt;
+  return bytes;
+}
+
+}  // namespace
+
+void TFAcc2::SetPhotoChooser(PhotoChooser chooser) { Chooser() = std::move(chooser); }
+
+TFAcc2::TFAcc2(club::Account& account, QWidget* parent) : ProgramDialog(parent), m_account(account) {
+  setObjectName("TFAcc2");
+  setClientSize(kClientWidth, kClientHeight);
+  setWindowTitle(Word(330));
+  for (std::size_t i = 0; i < club::kInfoFields; ++i) {
+    const club::InfoField& field = club::kInfoFieldTable[i];
+    const int top = kRowTop + kRowStep * static_cast<int>(i);
+    Pictures[i] = new QLabel(this);
+    Pictures[i]->setGeometry(12, top + 1, 24, 24);
+    Pictures[i]->setPixmap(QPixmap::fromImage(board_view::BuiltinPicture(QStringLiteral("Info") + field.name)));
+    Edits[i] = new QLineEdit(this);
+    Edits[i]->setObjectName(field.name);
+    Edits[i]->setGeometry(44, top, 430, 26);
+    Edits[i]->setMaxLength(field.maxLength);
+    Edits[i]->setPlaceholderText(Word(field.hint));
+    Edits[i]->setToolTip(Word(field.hint));
+    Pictures[i]->setToolTip(Word(field.hint));
+    connect(Edits[i], &QLineEdit::textChanged, this, [this] {
+      if (!m_filling) ButtonOkI->setEnabled(true);
+    });
+  }
+  LabelNote = new QLabel(Word(351), this);
+  LabelNote->setGeometry(12, kRowTop + kRowStep * static_cast<int>(club::kInfoFields) + 2, kClientWidth - 24, 26);
+
+  Image1 = new QLabel(this);
+  Image1->setObjectName("Image1");
+  Image1->setGeometry(kPhotoLeft - 1, kRowTop - 1, club::kPhotoWidth + 2, club::kPhotoHeight + 2);
+  Image1->setFrameStyle(QFrame::Box | QFrame::Plain);
+  Image1->setAlignment(Qt::AlignCenter);
+  Image1->setCursor(Qt::PointingHandCursor);
+  Image1->installEventFilter(this);
+
+  const int buttonTop = kClientHeight - 52;
+  ButtonOkI = new board_view::StyledButton(Word(352), this);
+  ButtonOkI->setGeometry(12, buttonTop, 230, 40);
+  ButtonOKF = new board_view::StyledButton(Word(353), this);
+  ButtonOKF->setGeometry(kPhotoLeft - 15, kRowTop + club::kPhotoHeight + 12, 230, 40);
+  ButtonCancel = new board_view::StyledButton(Word(211), this);
+  ButtonCancel->setGeometry(kClientWidth - 172, buttonTop, 160, 40);
+  const QFont font = board_view::FontByHeight(board_view::FontFace::Comic, 18);
+  const QFont hot = board_view::FontByHeight(board_view::FontFace::Comic, 19);
+  for (auto* button : {ButtonOkI, ButtonOKF, ButtonCancel}) {
+    button->setFonts(font, hot);
+    button->applyScheme(board_view::ActiveColorScheme());
+  }
+  connect(ButtonOkI, &board_view::StyledButton::activated, this, &TFAcc2::updateInfo);
+  connect(ButtonOKF, &board_view::StyledButton::activated, this, &TFAcc2::refreshPhoto);
+  connect(ButtonCancel, &board_view::StyledButton::activated, this, &QDialog::accept);
+  fill();
+}
+
+void TFAcc2::fill() {
+  m_filling = true;
+  const club::TNuvUser& u = m_account.User();
+  for (std::size_t i = 0; i < club::kInfoFields; ++i) {
+    Edits[i]->setText(QString::fromStdString(u.Info.*club::kInfoFieldTable[i].text));
+  }
+  Image1->setPixmap(PhotoOrSilhouette(m_account.OwnPhoto(), u.Sex));
+  ButtonOkI->setEnabled(false);
+  ButtonOKF->setEnabled(false);
+  m_chosen.clear();
+  m_filling = false;
+}
+
+void TFAcc2::Open() {
+  centreOn();
+  exec();
+}
+
+club::TInfo14 TFAcc2::Typed() const {
+  club::TInfo14 info;
+  for (std::size_t i = 0; i < club::kInfoFields; ++i) {
+    info.*club::kInfoFieldTable[i].text = Edits[i]->text().toStdString();
+  }
+  return info;
+}
+
+void TFAcc2::updateInfo() {
+  if (!m_account.SaveInfo(Typed())) return;
+  // What the service keeps now ("$" and "~" made blanks).
+  m_filling = true;
+  const club::TInfo14& saved = m_account.User().Info;
+  for (std::size_t i = 0; i < club::kInfoFields; ++i) {
+    Edits[i]->setText(QString::fromStdString(saved.*club::kInfoFieldTable[i].text));
+  }
+  m_filling = false;
+  ButtonOkI->setEnabled(false);
+}
+
+bool TFAcc2::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Image1 && event->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    choosePhoto();
+    return true;
+  }
+  return ProgramDialog::eventFilter(watched, event);
+}
+
+void TFAcc2::choosePhoto() {
+  const QString path = ChoosePicture(this);
+  if (path.isEmpty()) return;
+  const auto bytes = ReadPictureFile(path);
+  if (!bytes || !club::IsPhoto(*bytes)) {
+    m_account.Tell(club::account_words::kPhotoSize);
+    return;
+  }
+  m_chosen = path;
+  Image1->setPixmap(PhotoOrSilhouette(*bytes, m_account.User().Sex));
+  ButtonOKF->setEnabled(true);
+}
+
+void TFAcc2::refreshPhoto() {
+  if (m_chosen.isEmpty()) return;
+  // The file is read again: it may have changed since it was chosen.
+  const auto bytes = ReadPictureFile(m_chosen);
+  if (!bytes) {
+    m_account.Tell(club::account_words::kPhotoFailed);
+    return;
+  }
+  if (!m_account.UploadPhoto(*bytes)) return;  // the player was told
+  Image1->setPixmap(PhotoOrSilhouette(m_account.OwnPhoto(), m_account.User().Sex));
+  ButtonOKF->setEnabled(false);
+  m_chosen.clear();
+}
+
+}  // namespace quarnel::dialogs
