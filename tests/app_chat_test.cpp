@@ -67,7 +67,7 @@ club::TNuvStat Stats(club::ClubClient& client) {
 struct ClubProgram {
   explicit ClubProgram(const LocalClub& service) {
     EXPECT_TRUE(p.Start());
-    // Let the start report (to the built-in address) come and go first.
+    // Let the start report (to the fixture's closed port) come and go first.
     QTest::qWait(0);
     QTRY_COMPARE_WITH_TIMEOUT(p.form.Club().Pending(), 0, kAnswerMs);
     ServicesAt(p.form.Club(), service.Port());
