@@ -31,7 +31,7 @@ namespace {
 // Words of the tournament windows.
 constexpr int kTitle = 440, kTop10Title = 441, kNoConnect = 442;
 constexpr int kSitAt = 255, kTimeFor = 269, kMinutes = 270, kYou = 161, kPort = 69, kMyIps = 68;
-constexpr int kCreateTable = 260, kRefresh = 271, kClose = 211, kTop10 = 302, kMyAccount = 256, kCreateAccount = 257;
+constexpr int kCreateTable = 260, kRefresh = 271, kClose = 211, kTop10 = 360, kMyAccount = 256, kCreateAccount = 257;
 constexpr int kNick = 219, kRating = 250, kPlace = 112, kGames = 217, kRegistration = 251, kLastGame = 252;
 constexpr int kServerSilent = 258, kTableGone = 253, kLostServer = 254, kExpecting = 78, kNoGames = 79,
               kTableNotCreated = 259, kCancel = 44;
