@@ -432,6 +432,33 @@ TEST(ClubStatistics, FinishedGamesAreCountedAndTheWindowShowsThem) {
   EXPECT_FALSE(stat.Button2->isEnabled());
 }
 
+// The statistics icon opens the window over the menu scene with the
+// service's counters; "Ok" closes it.
+TEST(ClubStatistics, TheStatisticsIconOpensTheWindow) {
+  LocalClub service;
+  ASSERT_TRUE(service.Listening());
+  ClubProgram program(service);
+  program.p.ClickSplash();
+  club::ClubClient& client = program.p.form.Club();
+  ASSERT_TRUE(club::AwaitClub<bool>(
+      client, [&](auto done) { client.ReportStart(files::GameCode, 1, 1, done); }, false));
+  ASSERT_TRUE(club::AwaitClub<bool>(
+      client, [&](auto done) { client.ReportStart(files::GameCode, 1, 0, done); }, false));
+  std::vector<QString> shown;
+  QTimer driver;
+  QObject::connect(&driver, &QTimer::timeout, [&] {
+    auto* stat = qobject_cast<TFStat*>(QApplication::activeModalWidget());
+    if (!stat || stat->Busy() || !shown.empty()) return;
+    for (int row = 0; row < 2; ++row) shown.push_back(stat->Value(row));
+    QTest::mouseClick(stat->Button1, Qt::LeftButton);
+  });
+  driver.start(10);
+  QTest::mouseClick(program.p.form.ImStat, Qt::LeftButton);
+  driver.stop();
+  EXPECT_EQ(shown, (std::vector<QString>{"2", "1"}));
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
 TEST(ClubStatistics, AServiceThatStopsChangesNothing) {
   auto service = std::make_unique<LocalClub>();
   ASSERT_TRUE(service->Listening());
