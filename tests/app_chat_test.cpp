@@ -67,7 +67,7 @@ club::TNuvStat Stats(club::ClubClient& client) {
 struct ClubProgram {
   explicit ClubProgram(const LocalClub& service) {
     EXPECT_TRUE(p.Start());
-    // Let the start report (to the built-in address) come and go first.
+    // Let the start report (to the fixture's closed port) come and go first.
     QTest::qWait(0);
     QTRY_COMPARE_WITH_TIMEOUT(p.form.Club().Pending(), 0, kAnswerMs);
     ServicesAt(p.form.Club(), service.Port());
@@ -430,6 +430,33 @@ TEST(ClubStatistics, FinishedGamesAreCountedAndTheWindowShowsThem) {
   EXPECT_EQ(Stats(program.p.form.Club()).StatX, before.StatX);
   // No settings file: the like was never offered.
   EXPECT_FALSE(stat.Button2->isEnabled());
+}
+
+// The statistics icon opens the window over the menu scene with the
+// service's counters; "Ok" closes it.
+TEST(ClubStatistics, TheStatisticsIconOpensTheWindow) {
+  LocalClub service;
+  ASSERT_TRUE(service.Listening());
+  ClubProgram program(service);
+  program.p.ClickSplash();
+  club::ClubClient& client = program.p.form.Club();
+  ASSERT_TRUE(club::AwaitClub<bool>(
+      client, [&](auto done) { client.ReportStart(files::GameCode, 1, 1, done); }, false));
+  ASSERT_TRUE(club::AwaitClub<bool>(
+      client, [&](auto done) { client.ReportStart(files::GameCode, 1, 0, done); }, false));
+  std::vector<QString> shown;
+  QTimer driver;
+  QObject::connect(&driver, &QTimer::timeout, [&] {
+    auto* stat = qobject_cast<TFStat*>(QApplication::activeModalWidget());
+    if (!stat || stat->Busy() || !shown.empty()) return;
+    for (int row = 0; row < 2; ++row) shown.push_back(stat->Value(row));
+    QTest::mouseClick(stat->Button1, Qt::LeftButton);
+  });
+  driver.start(10);
+  QTest::mouseClick(program.p.form.ImStat, Qt::LeftButton);
+  driver.stop();
+  EXPECT_EQ(shown, (std::vector<QString>{"2", "1"}));
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST(ClubStatistics, AServiceThatStopsChangesNothing) {

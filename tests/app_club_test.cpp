@@ -124,7 +124,7 @@ TEST(ClubAtStartUp, NoDirectoryWithoutTheClubIdentity) {
       if (!c.countryLine.empty()) lines[15] = c.countryLine;
       folder.Dir().Write("Quarnel.cfg", Join(lines));
     }
-    Program p(folder);
+    Program p(folder, Program::Addresses::BuiltIn);
     DirectoryAt(p.form, directory.serverPort());
     ASSERT_TRUE(p.Start());
     EXPECT_EQ(p.form.Club().Pending(), 0);
@@ -151,7 +151,7 @@ TEST(ClubAtStartUp, UnreachableDirectoryLeavesEveryAddress) {
     WriteClubSettings(folder, kept);
     const std::string before = folder.Dir().Read("Quarnel.cfg");
     {
-      Program p(folder);
+      Program p(folder, Program::Addresses::BuiltIn);
       DirectoryAt(p.form, port);
       ASSERT_TRUE(p.Start());
       EXPECT_EQ(p.form.Club().Pending(), 1);

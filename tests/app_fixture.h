@@ -7,8 +7,11 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QHostAddress>
+#include <QTcpServer>
 #include <QTest>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -17,6 +20,7 @@
 #include "board_view/rendering.h"
 #include "board_view/sound_board.h"
 #include "club/club_client.h"
+#include "files/cipher.h"
 #include "files/history_logs.h"
 #include "qt_environment.h"
 #include "temp_dir.h"
@@ -126,14 +130,31 @@ class TForm1UnderTest : public TForm1 {
   using TForm1::TimerPl2;
 };
 
+// A local address nothing listens on: a port of this machine that was free
+// a moment ago. Requests sent there fail at once.
+inline std::string ClosedLocalAddress(const char* path) {
+  static const quint16 port = [] {
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : quint16{9};
+  }();
+  return "http://127.0.0.1:" + std::to_string(port) + path;
+}
+
 // A main window on `folder` whose messages are collected instead of shown.
 struct Program {
-  explicit Program(const ProgramFolder& folder) : form(folder.Path()) {
+  // Which statistics address the window starts with: by default one where
+  // nothing listens, so that the start report of every test goes nowhere;
+  // tests of the built-in addresses keep those.
+  enum class Addresses { Harmless, BuiltIn };
+
+  explicit Program(const ProgramFolder& folder, Addresses addresses = Addresses::Harmless) : form(folder.Path()) {
     form.SetMessageWindow([this](const QString& a, const QString& b) { messages.emplace_back(a, b); });
     form.setAttribute(Qt::WA_DontShowOnScreen);
     // No club service of this machine answers the window's start-up unless
     // a test points the directory at one of its own.
     form.Club().endpoints().directory = {};
+    if (addresses == Addresses::Harmless)
+      form.Club().endpoints().stats = {files::StoredAddress(ClosedLocalAddress("/stats")), files::CipherKey::Addresses};
   }
   ~Program() { quarnel::words::ProgramWords().SetLanguage(0); }
 

@@ -9,18 +9,29 @@
 #include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTcpServer>
 #include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/game_session.h"
+#include "app/picture_box.h"
 #include "app/tour_windows.h"
+#include "app_fixture.h"
 #include "board_view/controls/styled_button.h"
+#include "board_view/geometry.h"
 #include "club/club_client.h"
+#include "dialogs/form_quest.h"
 #include "files/cipher.h"
+#include "files/club.h"
 #include "files/constants.h"
 #include "files/tour_file.h"
 #include "game/game_controller.h"
@@ -40,6 +51,7 @@ namespace quarnel::testing {
 namespace {
 
 using app::TFAcCreate;
+using app::TFormTourTop10;
 using app::TFTour;
 
 QString W(int entry) { return QString::fromStdString(words::WordText(entry)); }
@@ -76,6 +88,21 @@ struct Copy {
     const auto r = club::AwaitClub<club::TourLoginResult>(client, [&](auto d) { client.TourLogin(a, d); }, {});
     EXPECT_EQ(r.code, 0);
     return r.account;
+  }
+
+  // One more game on the account against `opponentRating` with `score`,
+  // reported as the program reports a finished game.
+  void Played(int opponentRating, double score) {
+    const auto file = files::ReadTourFile(FilePath());
+    ASSERT_TRUE(file);
+    club::TNuvTour a = OnService();
+    a.Nick = file->nick;
+    a.Key = file->key;
+    a.Rating = files::EloUpdate(static_cast<int>(std::lround(a.Rating)), opponentRating, score);
+    a.Sessions += 1;
+    a.Date2 = app::TodayText();
+    ASSERT_TRUE(club::AwaitClub<bool>(
+        client, [&](auto d) { client.TourReportResult(a, d); }, false));
   }
 
   TempDir dir;
@@ -351,6 +378,333 @@ TEST(TourWindow, TheServiceStoppedInTheMiddleChangesNothing) {
   EXPECT_FALSE(again->Prepare());
   EXPECT_EQ(c.messages.back(), W(258));
   EXPECT_TRUE(files::ReadTourFile(c.FilePath()));
+}
+
+// ---- the tournament Top Ten ----------------------------------------------------------
+
+// The text of every filled row of the Top Ten: place, nick and rating.
+std::vector<std::string> Rows(const TFormTourTop10& top) {
+  std::vector<std::string> rows;
+  for (int r = 0; r < top.Grid->rowCount(); ++r) {
+    const QTableWidgetItem* place = top.Grid->item(r, 0);
+    if (!place || place->text().isEmpty()) continue;
+    rows.push_back((place->text() + " " + top.Grid->item(r, 3)->text() + " " + top.Grid->item(r, 4)->text() + " " +
+                    top.Grid->item(r, 5)->text())
+                       .toStdString());
+  }
+  return rows;
+}
+
+std::string Row(int place, const char* nick, int rating) {
+  return std::to_string(place) + ". " + nick + " Tula " + std::to_string(rating);
+}
+
+TEST(TourTop10, ListsThePlayersInOrderEveryTenSecondsAndKeepsThemWhenTheServiceStops) {
+  auto service = std::make_unique<LocalClub>();
+  ASSERT_TRUE(service->Listening());
+  const quint16 port = service->Port();
+  Copy ann(port), bob(port), eve(port), viewer(port);
+  ann.Register("Ann");
+  bob.Register("Bob");
+  eve.Register("Eve");
+  const int fresh = static_cast<int>(app::PresetTourAccount().Rating);
+  eve.Played(fresh, 1.0);
+  bob.Played(fresh, 0.0);
+  const int eveRating = files::EloUpdate(fresh, fresh, 1.0), bobRating = files::EloUpdate(fresh, fresh, 0.0);
+  ASSERT_GT(eveRating, fresh);
+  ASSERT_LT(bobRating, fresh);
+
+  TFormTourTop10 top(viewer.client);
+  top.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&top));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return top.Refreshes() >= 1; }, 10000));
+  EXPECT_EQ(Rows(top),
+            (std::vector<std::string>{Row(1, "Eve", eveRating), Row(2, "Ann", fresh), Row(3, "Bob", bobRating)}));
+  EXPECT_EQ(top.Grid->item(0, 1)->text(), "1-001");  // the country of each row
+  EXPECT_EQ(top.LabelTotal->text(), W(268) + ": 3");
+  EXPECT_FALSE(top.LabelNoConnect->isVisible());
+
+  // Ann beats a much stronger player and goes to the top at the next tick
+  // of the window's ten-second timer (brought forward here).
+  const int annRating = files::EloUpdate(fresh, 1400, 1.0);
+  ASSERT_GT(annRating, eveRating);
+  ann.Played(1400, 1.0);
+  EXPECT_TRUE(top.Timer1->isActive());
+  EXPECT_EQ(top.Timer1->interval(), 10000);
+  QTest::qWait(100);
+  EXPECT_EQ(top.Refreshes(), 1);  // nothing polls in between
+  top.Timer1->setInterval(20);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return top.Refreshes() >= 2; }, 10000));
+  const std::vector<std::string> shown{Row(1, "Ann", annRating), Row(2, "Eve", eveRating), Row(3, "Bob", bobRating)};
+  EXPECT_EQ(Rows(top), shown);
+
+  // The service stops: the rows stay and the window says so.
+  service.reset();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return top.Refreshes() >= 3; }, 10000));
+  EXPECT_EQ(Rows(top), shown);
+  EXPECT_TRUE(top.LabelNoConnect->isVisible());
+  EXPECT_EQ(top.LabelNoConnect->text(), W(442));
+  EXPECT_EQ(top.LabelTotal->text(), W(268) + ": 3");
+  PointAndClick(top.ButtonOk);
+  EXPECT_FALSE(top.isVisible());
+  EXPECT_FALSE(top.Timer1->isActive());  // a closed window asks no more
+}
+
+// A window that never reached the service says so at once.
+TEST(TourTop10, NoServiceAtOpeningSaysNoConnect) {
+  auto service = std::make_unique<LocalClub>();
+  ASSERT_TRUE(service->Listening());
+  Copy viewer(service->Port());
+  service.reset();
+  TFormTourTop10 top(viewer.client);
+  top.show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return top.Refreshes() >= 1; }, 10000));
+  EXPECT_TRUE(Rows(top).empty());
+  EXPECT_TRUE(top.LabelNoConnect->isVisible());
+  EXPECT_EQ(top.LabelNoConnect->text(), W(442));
+}
+
+// ---- the whole road from the main window -----------------------------------------------
+
+// Answers every question window that opens with its first button.
+class Answerer : public QObject {
+ public:
+  Answerer() {
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+      auto* quest = qobject_cast<dialogs::TFormQuest*>(QApplication::activeModalWidget());
+      if (!quest || !quest->isVisible() || quest == m_last) return;
+      m_last = quest;
+      shown.push_back(quest->MessageId());
+      PressKeyOn(quest->CButton1);
+    });
+    m_timer.start(5);
+  }
+  std::vector<int> shown;
+
+ private:
+  QTimer m_timer;
+  QPointer<dialogs::TFormQuest> m_last;
+};
+
+// Runs `action` from the event loop: an action that opens a modal window
+// must not hold up the test's driver while that window runs.
+void Later(std::function<void()> action) { QTimer::singleShot(0, std::move(action)); }
+
+// One copy of the program as its player has it: the main window and its
+// game on a data folder of its own, the club service of the test.
+struct Player {
+  explicit Player(quint16 servicePort) {
+    // Shown (offscreen) like a real window, so that its dialogs come up over it.
+    p.form.setAttribute(Qt::WA_DontShowOnScreen, false);
+    p.form.Club().endpoints().stats = {files::StoredAddress(Base(servicePort) + "/stats"), files::CipherKey::Addresses};
+    started = p.Start();
+    p.form.Settings().sound = false;
+    p.form.Settings().voice = false;
+    p.ClickSplash();
+    p.PlugGame();
+    // The other copy's legs are taken at the next tick; no second's wait.
+    p.form.Timer1->setInterval(2);
+  }
+  game::GameController& Game() { return p.session->Controller(); }
+  // The tournament window of this copy, when it is the one in front.
+  TFTour* Tour() {
+    auto* tour = qobject_cast<TFTour*>(QApplication::activeModalWidget());
+    return tour && tour->isVisible() && tour->parentWidget() == &p.form ? tour : nullptr;
+  }
+  TFAcCreate* AccountWindow() {
+    auto* account = qobject_cast<TFAcCreate*>(QApplication::activeModalWidget());
+    return account && account->isVisible() && account->parentWidget() &&
+                   account->parentWidget()->parentWidget() == &p.form
+               ? account
+               : nullptr;
+  }
+  // Fills the account window as a player types and creates the account.
+  void CreateAccount(TFAcCreate& window, const char* nick) {
+    QTest::keyClicks(window.EditNick, nick);
+    QTest::keyClicks(window.EditCity, "Tula");
+    QTest::keyClicks(window.EditEmail, QString(nick).toLower() + "@mail.ru");
+    ASSERT_TRUE(window.ButtonCreate->isEnabled());
+    PressKeyOn(window.ButtonCreate);
+    ASSERT_FALSE(p.messages.empty());
+    EXPECT_EQ(p.messages.back().first, W(267));
+    PressKeyOn(window.ButtonOk);
+  }
+  QPoint CellCentre(int row, int col) {
+    const auto tl = board_view::CellTopLeft2D(p.form.Renderer().Theme(), row, col);
+    return {tl.x + 20, tl.y + 20};
+  }
+  // Drags the first leg the player has, as the mouse does on the board.
+  void PlayFirstLeg() {
+    rules::Move leg;
+    rules::ForEachLeg(Game().Board(), Game().Movable(), 2, [&](int, const rules::Move& m) {
+      leg = m;
+      return false;
+    });
+    ASSERT_NE(leg.fromRow, 0);
+    QWidget* board = p.form.Image1;
+    const QPoint from = CellCentre(leg.fromRow, leg.fromCol), to = CellCentre(leg.toRow, leg.toCol);
+    QTest::mousePress(board, Qt::LeftButton, {}, from);
+    QTest::mouseMove(board, (from + to) / 2);
+    QTest::mouseMove(board, to);
+    QTest::mouseRelease(board, Qt::LeftButton, {}, to);
+  }
+  bool WaitForTurn() {
+    return QTest::qWaitFor(
+        [&] { return Game().GameResult() != game::Result::InPlay || Game().SideToMove() == game::Side::Player; },
+        10000);
+  }
+
+  ProgramFolder folder;
+  Program p{folder};
+  bool started = false;
+};
+
+// Two programs, each with its own data folder, meet through their
+// tournament windows: Ann creates her account and opens a table, Bob creates
+// his and sits at it; the rated game is played on the boards until Bob gives
+// up, both results reach the service, and the Top Ten that Ann opens from
+// her tournament window shows both new ratings.
+TEST(TourFromTheMainWindow, TwoProgramsMeetPlayARatedGameAndSeeTheNewRatings) {
+  LocalClub service;
+  ASSERT_TRUE(service.Listening());
+  Player ann(service.Port()), bob(service.Port());
+  ASSERT_TRUE(ann.started && bob.started);
+  Answerer answerer;
+  const quint16 tablePort = FreePort();
+
+  int stage = 0;
+  QTimer driver;
+  QObject::connect(&driver, &QTimer::timeout, [&] {
+    switch (stage) {
+      case 0:
+        if (TFTour* tour = ann.Tour(); tour && !tour->Registered()) {
+          stage = 1;
+          EXPECT_EQ(tour->ButtonAc->text(), W(257));
+          EXPECT_FALSE(tour->ButtonCreate->isEnabled());
+          Later([tour] { PressKeyOn(tour->ButtonAc); });
+        }
+        break;
+      case 1:
+        if (TFAcCreate* account = ann.AccountWindow()) {
+          stage = 2;
+          ann.CreateAccount(*account, "Ann");
+        }
+        break;
+      case 2:
+        if (TFTour* tour = ann.Tour(); tour && tour->Registered() && tour->ButtonCreate->isEnabled()) {
+          stage = 3;
+          ChooseLoopback(*tour);
+          tour->EditPort->selectAll();
+          QTest::keyClicks(tour->EditPort, QString::number(tablePort));
+          PressKeyOn(tour->ButtonCreate);
+          EXPECT_TRUE(tour->Waiting());
+          // Bob's program, on the same machine, clicks its tournament icon.
+          Later([&] { QTest::mouseClick(bob.p.form.ImTour, Qt::LeftButton); });
+        }
+        break;
+      case 3:
+        if (TFTour* tour = bob.Tour(); tour && !tour->Registered()) {
+          stage = 4;
+          Later([tour] { PressKeyOn(tour->ButtonAc); });
+        }
+        break;
+      case 4:
+        if (TFAcCreate* account = bob.AccountWindow()) {
+          stage = 5;
+          bob.CreateAccount(*account, "Bob");
+        }
+        break;
+      case 5:
+        if (TFTour* tour = bob.Tour(); tour && tour->Registered() && tour->ButtonT[0]->isEnabled()) {
+          stage = 6;
+          EXPECT_EQ(tour->ButtonT[0]->text(), "Ann : 1000");
+          PressKeyOn(tour->ButtonT[0]);  // the connection closes both windows
+        }
+        break;
+    }
+  });
+  driver.start(10);
+  QTest::mouseClick(ann.p.form.ImTour, Qt::LeftButton);
+  driver.stop();
+  ASSERT_EQ(stage, 6);
+  EXPECT_EQ(ann.p.form.Settings().peerPort, std::to_string(tablePort));
+
+  // Both programs play the world tournament game; the table's owner moves first.
+  for (Player* player : {&ann, &bob}) {
+    ASSERT_TRUE(player->Game().GameActive());
+    EXPECT_EQ(player->Game().GameMode(), game::Mode::WorldTournament);
+    EXPECT_EQ(player->p.session->CurrentGameMode(), 9);
+    EXPECT_TRUE(player->Game().NetworkGame());
+  }
+  EXPECT_EQ(ann.Game().OpponentName(), "Bob");
+  EXPECT_EQ(bob.Game().OpponentName(), "Ann");
+  EXPECT_EQ(ann.Game().PlayerColour(), game::Side::Player);
+  for (Player* mover : {&ann, &bob, &ann}) {
+    ASSERT_TRUE(mover->WaitForTurn());
+    mover->PlayFirstLeg();
+    ASSERT_EQ(mover->Game().SideToMove(), game::Side::Opponent) << "the dragged leg was not played";
+  }
+  ASSERT_TRUE(bob.WaitForTurn());
+  EXPECT_EQ(ann.Game().MoveList().lines.back(), bob.Game().MoveList().lines.back());
+  // Each board shows the other's by half a turn, the sides swapped.
+  for (int row = 3; row <= 10; ++row) {
+    for (int col = 3; col <= 10; ++col) {
+      const int there = bob.Game().Board().at(13 - row, 13 - col);
+      const int swapped = there == 0 ? 0 : (there % 2 == 1 ? there + 1 : there - 1);
+      ASSERT_EQ(ann.Game().Board().at(row, col), swapped) << row << "," << col;
+    }
+  }
+
+  // Bob gives up on his turn with the command button and answers yes.
+  ASSERT_TRUE(bob.p.form.CButtons[1]->isEnabled());
+  PressKeyOn(bob.p.form.CButtons[1]);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ann.Game().GameResult() != game::Result::InPlay; }, 10000));
+  EXPECT_EQ(bob.Game().GameResult(), game::Result::Lost);
+  EXPECT_NE(std::find(answerer.shown.begin(), answerer.shown.end(), game::msg::Surrender), answerer.shown.end());
+  EXPECT_EQ(ann.Game().GameResult(), game::Result::Won);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return ann.p.session->LastWorldReport().has_value() && bob.p.session->LastWorldReport().has_value(); },
+      10000));
+  EXPECT_TRUE(*ann.p.session->LastWorldReport());
+  EXPECT_TRUE(*bob.p.session->LastWorldReport());
+
+  // The new ratings, from the rating both had before the game.
+  const int fresh = static_cast<int>(app::PresetTourAccount().Rating);
+  const int annRating = files::EloUpdate(fresh, fresh, 1.0), bobRating = files::EloUpdate(fresh, fresh, 0.0);
+  ASSERT_NE(annRating, bobRating);
+
+  // Ann opens her tournament window again and the Top Ten from there.
+  std::vector<std::string> rows;
+  QString annShown;
+  stage = 0;
+  QTimer again;
+  QObject::connect(&again, &QTimer::timeout, [&] {
+    if (stage == 0) {
+      if (TFTour* tour = ann.Tour(); tour && tour->Registered()) {
+        stage = 1;
+        annShown = tour->SG->item(1, 1)->text();
+        Later([tour] { PressKeyOn(tour->ButtonTop); });
+      }
+    } else if (stage == 1) {
+      auto* top = qobject_cast<TFormTourTop10*>(QApplication::activeModalWidget());
+      if (top && top->isVisible() && top->Refreshes() >= 1) {
+        stage = 2;
+        rows = Rows(*top);
+        PressKeyOn(top->ButtonOk);
+      }
+    } else if (stage == 2) {
+      if (TFTour* tour = ann.Tour()) {
+        stage = 3;
+        PressKeyOn(tour->ButtonClose);
+      }
+    }
+  });
+  again.start(10);
+  QTest::mouseClick(ann.p.form.ImTour, Qt::LeftButton);
+  again.stop();
+  ASSERT_EQ(stage, 3);
+  EXPECT_EQ(annShown, QString::number(annRating));
+  EXPECT_EQ(rows, (std::vector<std::string>{Row(1, "Ann", annRating), Row(2, "Bob", bobRating)}));
 }
 
 }  // namespace

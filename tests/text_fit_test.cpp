@@ -10,16 +10,21 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QPainter>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "app/form_chat.h"
+#include "app/form_stat.h"
 #include "app/main_window.h"
+#include "app/tour_windows.h"
 #include "app_fixture.h"
 #include "board_view/asset_store.h"
 #include "board_view/color_scheme.h"
@@ -50,6 +55,7 @@
 #include "files/settings.h"
 #include "game/club_tournament.h"
 #include "local_club.h"
+#include "net/peer_connection.h"
 #include "temp_dir.h"
 #include "words/words.h"
 
@@ -282,6 +288,79 @@ TEST_P(TextFitTest, AccountWindows) {
   dialogs::TFAcc2 info(account);
   info.show();
   ExpectAllFit(info, "personal information");
+}
+
+// Every cell of a grid holds its text in its column (a cell's own margin
+// of three pixels on each side).
+std::vector<std::string> GridMisfits(const QTableWidget& grid) {
+  std::vector<std::string> found;
+  for (int r = 0; r < grid.rowCount(); ++r) {
+    for (int c = 0; c < grid.columnCount(); ++c) {
+      const QTableWidgetItem* item = grid.item(r, c);
+      if (!item || item->text().isEmpty()) continue;
+      const int need = QFontMetrics(grid.font()).horizontalAdvance(item->text()) + 6;
+      if (need > grid.columnWidth(c))
+        found.push_back("cell \"" + item->text().toStdString() + "\" needs " + std::to_string(need) + " in " +
+                        std::to_string(grid.columnWidth(c)));
+    }
+  }
+  const int width = grid.horizontalHeader()->length() + 2 * grid.frameWidth();
+  if (width > grid.width())
+    found.push_back("columns need " + std::to_string(width) + " in " + std::to_string(grid.width()));
+  return found;
+}
+
+// The tournament window (before an account, with the waiting line up), the
+// account window, the tournament Top Ten, the chat and the statistics.
+TEST_P(TextFitTest, TournamentChatAndStatisticsWindows) {
+  quarnel::testing::TempDir dir;
+  club::ClubClient client{club::Endpoints{}};  // no service: every read fails at once
+  net::PeerConnection connection;
+  files::Settings settings;
+  const auto message = [](const QString&, const QString&) {};
+
+  app::TFTour tour(client, connection, settings, QString::fromStdString(dir.File("Quarnel.wot")), message);
+  ASSERT_TRUE(tour.Prepare());
+  tour.show();
+  ExpectAllFit(tour, "tournament");
+  for (const std::string& misfit : GridMisfits(*tour.SG)) ADD_FAILURE() << "tournament grid: " << misfit;
+  tour.ButtonAc->setText(Word(256));
+  tour.ButtonCreate->setText(Word(44));
+  for (int info : {78, 254}) {
+    tour.LabelInfo->setText(Word(info));
+    tour.LabelInfo->show();
+    ExpectAllFit(tour, "tournament, line " + std::to_string(info));
+  }
+  tour.hide();
+
+  club::TNuvTour account = app::PresetTourAccount();
+  bool registered = false;
+  app::TFAcCreate create(client, account, registered, QString::fromStdString(dir.File("Quarnel.wot")), message);
+  create.show();
+  ExpectAllFit(create, "tournament account");
+  create.hide();
+
+  app::TFormTourTop10 top(client);
+  top.show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return top.Refreshes() >= 1; }, 10000));
+  ExpectAllFit(top, "tournament Top Ten");
+  top.LabelTotal->setText(Word(268) + ": 123456");
+  const QString cells[] = {"10.", "", "", "Maximilienne", "Saint-Petersb", "10000"};
+  for (int c = 0; c < 6; ++c) top.Grid->setItem(9, c, new QTableWidgetItem(cells[c]));
+  ExpectAllFit(top, "tournament Top Ten, full");
+  for (const std::string& misfit : GridMisfits(*top.Grid)) ADD_FAILURE() << "Top Ten grid: " << misfit;
+  top.hide();
+
+  app::TFormChat chat(client, settings);
+  chat.show();
+  ExpectAllFit(chat, "chat");
+  chat.hide();
+
+  app::TFStat stat(client, settings, [] {});
+  stat.show();
+  ExpectAllFit(stat, "statistics");
+  for (const std::string& misfit : GridMisfits(*stat.SG)) ADD_FAILURE() << "statistics grid: " << misfit;
+  stat.hide();
 }
 
 // ---- the short message window ---------------------------------------------------------------

@@ -221,8 +221,7 @@ void GameSession::StartWorldTournament() {
   SyncOptions();
   TFTour tour(
       m_form.Club(), m_connection, m_form.Settings(), m_form.DataFile(TForm1::kWorldTournamentFile),
-      [this](const QString& a, const QString& b) { dialogs::ShowMessageWindow(m_screen.DialogParent(), a, b); },
-      &m_form);
+      [this](const QString& a, const QString& b) { m_form.ShowMessage(a, b); }, &m_form);
   if (!tour.Run() || !m_connection.Connected()) {
     m_connection.Close();
     m_connection.SetWorldTournament(std::nullopt);

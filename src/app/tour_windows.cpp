@@ -34,7 +34,7 @@ namespace {
 // Words of the tournament windows.
 constexpr int kTitle = 440, kTop10Title = 441, kNoConnect = 442;
 constexpr int kSitAt = 255, kTimeFor = 269, kMinutes = 270, kYou = 161, kPort = 69, kMyIps = 68;
-constexpr int kCreateTable = 260, kRefresh = 271, kClose = 211, kTop10 = 302, kMyAccount = 256, kCreateAccount = 257;
+constexpr int kCreateTable = 260, kRefresh = 271, kClose = 211, kTop10 = 360, kMyAccount = 256, kCreateAccount = 257;
 constexpr int kNick = 219, kRating = 250, kPlace = 112, kGames = 217, kRegistration = 251, kLastGame = 252;
 constexpr int kServerSilent = 258, kTableGone = 253, kLostServer = 254, kExpecting = 78, kNoGames = 79,
               kTableNotCreated = 259, kCancel = 44;
@@ -250,21 +250,27 @@ void TFAcCreate::Create() {
 TFormTourTop10::TFormTourTop10(club::ClubClient& client, QWidget* parent) : ProgramDialog(parent), m_client(client) {
   setWindowTitle(Word(kTop10Title));
   Grid = new QTableWidget(10, 6, this);
-  Grid->setGeometry(10, 10, 520, 300);
+  Grid->setGeometry(10, 10, 520, 304);
   Grid->horizontalHeader()->hide();
   Grid->verticalHeader()->hide();
+  Grid->verticalHeader()->setDefaultSectionSize(30);
   Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   Grid->setIconSize(QSize(16, 16));
+  Grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   const int widths[] = {50, 26, 26, 160, 150, 100};  // place, flag, face, nick, city, rating
   for (int c = 0; c < 6; ++c) Grid->setColumnWidth(c, widths[c]);
-  LabelTotal = MakeLabel(this, {10, 318, 300, 24});
-  ButtonOk = MakeButton(this, {400, 314, 130, 34});
+  LabelTotal = MakeLabel(this, {10, 322, 250, 24});
+  LabelNoConnect = MakeLabel(this, {265, 322, 125, 24});
+  LabelNoConnect->setText(Word(kNoConnect));
+  LabelNoConnect->hide();
+  ButtonOk = MakeButton(this, {400, 318, 130, 34});
   ButtonOk->setText(QStringLiteral("Ok"));
   connect(ButtonOk, &bv::StyledButton::activated, this, &QDialog::accept);
   Timer1 = new QTimer(this);
   Timer1->setInterval(kTop10RefreshMs);
   connect(Timer1, &QTimer::timeout, this, &TFormTourTop10::Refresh);
-  setClientSize(540, 358);
+  setClientSize(540, 362);
 }
 
 void TFormTourTop10::showEvent(QShowEvent* event) {
@@ -278,15 +284,15 @@ void TFormTourTop10::hideEvent(QHideEvent* event) {
   ProgramDialog::hideEvent(event);
 }
 
+// A read that fails keeps the rows of the last one that worked: the
+// player still sees the list, with word that the service is silent.
 void TFormTourTop10::Refresh() {
   if (m_busy) return;  // a poll never overlaps another
   m_busy = true;
   const auto top = club::AwaitClub<std::optional<club::List10<club::TNuvTour>>>(
       m_client, [&](auto done) { m_client.TourReadTop10(files::GameCode, done); }, std::nullopt);
-  Grid->clearContents();
-  if (!top) {
-    Grid->setItem(0, 3, new QTableWidgetItem(Word(kNoConnect)));
-  } else {
+  if (top) {
+    Grid->clearContents();
     int row = 0;
     for (const club::TNuvTour& t : *top) {
       if (t.Nick == "#") continue;
@@ -301,8 +307,14 @@ void TFormTourTop10::Refresh() {
   }
   const auto count = club::AwaitClub<std::optional<int>>(
       m_client, [&](auto done) { m_client.TourCountPlayers(files::GameCode, done); }, std::nullopt);
-  LabelTotal->setText(Word(kTotal) + ": " + (count ? QString::number(*count) : Word(kNoConnect)));
+  if (count) {
+    LabelTotal->setText(Word(kTotal) + ": " + QString::number(*count));
+  } else if (LabelTotal->text().isEmpty()) {
+    LabelTotal->setText(Word(kTotal) + ":");
+  }
+  LabelNoConnect->setVisible(!top || !count);
   m_busy = false;
+  ++m_refreshes;
 }
 
 // --- TFTour -------------------------------------------------------------------------

@@ -99,9 +99,12 @@ class TFormTourTop10 : public dialogs::ProgramDialog {
   TFormTourTop10(club::ClubClient& client, QWidget* parent = nullptr);
   // Asks the service again (the timer does it every 10 seconds).
   void Refresh();
+  // How many times the list has been asked for and the answer shown.
+  int Refreshes() const { return m_refreshes; }
 
   QTableWidget* Grid = nullptr;  // place, country, sex, nick, city, rating
   QLabel* LabelTotal = nullptr;
+  QLabel* LabelNoConnect = nullptr;  // shown while the service does not answer
   QTimer* Timer1 = nullptr;
   board_view::StyledButton* ButtonOk = nullptr;
 
@@ -112,6 +115,7 @@ class TFormTourTop10 : public dialogs::ProgramDialog {
  private:
   club::ClubClient& m_client;
   bool m_busy = false;
+  int m_refreshes = 0;
 };
 
 class TFTour : public dialogs::ProgramDialog {
