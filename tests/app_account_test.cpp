@@ -17,8 +17,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QTableWidget>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -33,9 +33,9 @@
 #include "club/account.h"
 #include "club/club_client.h"
 #include "dialogs/form_acc1.h"
+#include "dialogs/form_acc2.h"
 #include "dialogs/form_quest.h"
 #include "dialogs/form_table.h"
-#include "dialogs/form_acc2.h"
 #include "files/cipher.h"
 #include "files/constants.h"
 #include "game_fakes.h"

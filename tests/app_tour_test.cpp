@@ -30,6 +30,7 @@
 #include "board_view/geometry.h"
 #include "club/club_client.h"
 #include "dialogs/form_quest.h"
+#include "dialogs/world_top_ten.h"
 #include "files/cipher.h"
 #include "files/club.h"
 #include "files/constants.h"
@@ -420,7 +421,9 @@ TEST(TourTop10, ListsThePlayersInOrderEveryTenSecondsAndKeepsThemWhenTheServiceS
   ASSERT_TRUE(QTest::qWaitFor([&] { return top.Refreshes() >= 1; }, 10000));
   EXPECT_EQ(Rows(top),
             (std::vector<std::string>{Row(1, "Eve", eveRating), Row(2, "Ann", fresh), Row(3, "Bob", bobRating)}));
-  EXPECT_EQ(top.Grid->item(0, 1)->text(), "1-001");  // the country of each row
+  // The country of each row as its flag.
+  EXPECT_EQ(top.Grid->item(0, 1)->icon().pixmap(14, 12).toImage().convertToFormat(QImage::Format_ARGB32),
+            dialogs::FlagOfCode("1-001").convertToFormat(QImage::Format_ARGB32));
   EXPECT_EQ(top.LabelTotal->text(), W(268) + ": 3");
   EXPECT_FALSE(top.LabelNoConnect->isVisible());
 

@@ -284,6 +284,17 @@ TEST_P(TextFitTest, AccountWindows) {
     window.PageControl1->setCurrentIndex(page);
     ExpectAllFit(window, "account window, page " + std::to_string(page));
   }
+  // Every country of every continent, with its flag, in the country choice.
+  window.PageControl1->setCurrentIndex(0);
+  for (int c = 0; c < window.ComboBox1->count(); ++c) {
+    window.ComboBox1->setCurrentIndex(c);
+    emit window.ComboBox1->activated(c);
+    for (int i = 0; i < window.ComboBox2->count(); ++i) {
+      window.ComboBox2->setCurrentIndex(i);
+      emit window.ComboBox2->activated(i);
+      ExpectAllFit(window, "account window, country " + window.ComboBox2->currentText().toStdString());
+    }
+  }
   window.hide();
   dialogs::TFAcc2 info(account);
   info.show();
@@ -338,6 +349,13 @@ TEST_P(TextFitTest, TournamentChatAndStatisticsWindows) {
   app::TFAcCreate create(client, account, registered, QString::fromStdString(dir.File("Quarnel.wot")), message);
   create.show();
   ExpectAllFit(create, "tournament account");
+  for (int c = 0; c < create.ComboContinent->count(); ++c) {
+    create.ComboContinent->setCurrentIndex(c);
+    for (int i = 0; i < create.ComboCountry->count(); ++i) {
+      create.ComboCountry->setCurrentIndex(i);
+      ExpectAllFit(create, "tournament account, country " + create.ComboCountry->currentText().toStdString());
+    }
+  }
   create.hide();
 
   app::TFormTourTop10 top(client);

@@ -132,7 +132,8 @@ TFAcCreate::TFAcCreate(club::ClubClient& client, club::TNuvTour& account, bool& 
   ComboContinent->setGeometry(105, 44, 60, 26);
   for (int c = 1; c <= 6; ++c) ComboContinent->addItem(QString::number(c));
   ComboCountry = new QComboBox(this);
-  ComboCountry->setGeometry(170, 44, 135, 26);
+  // Wide enough for the longest country name with its flag.
+  ComboCountry->setGeometry(170, 44, 340, 26);
   EditCity = new QLineEdit(this);
   EditCity->setGeometry(105, 78, 200, 26);
   EditCity->setMaxLength(15);
@@ -151,9 +152,9 @@ TFAcCreate::TFAcCreate(club::ClubClient& client, club::TNuvTour& account, bool& 
   }
   ButtonCreate = MakeButton(this, {10, 220, 170, 36});
   ButtonCreate->setText(Word(kCreate));
-  ButtonOk = MakeButton(this, {195, 220, 170, 36});
+  ButtonOk = MakeButton(this, {340, 220, 170, 36});
   ButtonOk->setText(QStringLiteral("Ok"));
-  setClientSize(375, 266);
+  setClientSize(520, 266);
 
   EditNick->setText(Q(m_account.Nick));
   EditCity->setText(Q(m_account.City));

@@ -11,8 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QPixmap>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QProxyStyle>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -27,8 +27,8 @@
 #include "club/account.h"
 #include "club/countries.h"
 #include "club/wire.h"
-#include "dialogs/world_top_ten.h"
 #include "dialogs/form_acc2.h"
+#include "dialogs/world_top_ten.h"
 #include "words/words.h"
 
 namespace quarnel::dialogs {
@@ -242,11 +242,12 @@ void TFAcc1::buildAccountTab() {
   }
   label(Word(285) + ":", 10, 176);
   ComboBox1 = new QComboBox(t);
-  ComboBox1->setGeometry(140, 176, 220, 26);
+  ComboBox1->setGeometry(140, 176, 160, 26);
+  // Wide enough for the longest country name with its flag.
   ComboBox2 = new QComboBox(t);
-  ComboBox2->setGeometry(370, 176, 220, 26);
+  ComboBox2->setGeometry(310, 176, 380, 26);
   Edit3 = new QLineEdit(t);
-  Edit3->setGeometry(600, 176, 90, 26);
+  Edit3->setGeometry(420, 210, 160, 26);
   Edit3->setReadOnly(true);
   label(Word(287) + ":", 10, 210);
   ComboBox3 = new QComboBox(t);
