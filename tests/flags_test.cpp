@@ -142,7 +142,9 @@ TEST(BuiltinFlags, EveryContinentHasOneFlagPerListEntry) {
       const QImage flag = dialogs::CountryFlag(continent, i);
       ExpectFramed(flag);
       // Only the entries without a picture are grey.
-      if (i == 0 || !*list[static_cast<std::size_t>(i)].iso) EXPECT_TRUE(IsGrey(flag)) << continent << "-" << i;
+      if (i == 0 || !*list[static_cast<std::size_t>(i)].iso) {
+        EXPECT_TRUE(IsGrey(flag)) << continent << "-" << i;
+      }
     }
   }
 }
@@ -219,7 +221,9 @@ TEST_F(ClubWindows, TheAccountWindowsCountryChoiceHasAFlagForEveryEntry) {
       EXPECT_EQ(icon.pixmap(QSize(14, 12)).toImage().convertToFormat(QImage::Format_ARGB32),
                 dialogs::CountryFlag(continent, i))
           << i;
-      if (i > 0) EXPECT_EQ(window.ComboBox2->itemText(i), QString::fromUtf8(list[static_cast<std::size_t>(i)].english));
+      if (i > 0) {
+        EXPECT_EQ(window.ComboBox2->itemText(i), QString::fromUtf8(list[static_cast<std::size_t>(i)].english));
+      }
     }
   }
 }
