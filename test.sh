@@ -29,7 +29,10 @@ quarnel_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 quarnel_build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DQUARNEL_SANITIZE=ON
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+# The leak checker's scan of dynamic thread-local storage misreads glibc's
+# layout now and then (depending on where a plugin's TLS lands) and crashes
+# after the tests passed; it is left out of the scan.
+ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
 
 # Each target for QUARNEL_FUZZ_SECONDS (default 20); skipped without clang.

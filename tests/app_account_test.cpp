@@ -516,8 +516,9 @@ class Player : public QObject {
 // at once.
 struct ShownRoom {
   ProgramFolder folder;
-  Program p{folder};
+  // Made before the program, so that it outlives the games played against it.
   ScriptedOpponent computer;  // never has a leg to play: it loses on its turn
+  Program p{folder};
   app::GameSession* session = nullptr;
   bool started = false;
 
