@@ -498,6 +498,7 @@ class Player : public QObject {
       if (!quest || !quest->isVisible() || quest == m_last) return;
       m_last = quest;
       asked.push_back(quest->MessageId());
+      if (onAsked) onAsked(quest->MessageId());
       board_view::StyledButton* button = quest->MessageId() == 12 ? quest->CButton1 : quest->CButton2;
       button->setArmed(true);
       button->click();
@@ -505,6 +506,7 @@ class Player : public QObject {
     m_timer.start(5);
   }
   std::vector<int> asked;
+  std::function<void(int id)> onAsked;  // called as each question shows
 
  private:
   QTimer m_timer;
@@ -633,6 +635,12 @@ TEST(RatedCycle, TenthGameCompletesTheCycleWithTheTopTenEntry) {
   room.p.messages.clear();
 
   Player player;
+  // When a result is announced the service already holds it: the game's
+  // record is written before the announcement.
+  std::vector<club::TNuvGame> heldAtAnnouncement;
+  player.onAsked = [&](int id) {
+    if (id == 1 || id == 2) heldAtAnnouncement.push_back(OnService(service.Port(), "Rada", "pw1234"));
+  };
   // The games the player moves first: given up or won, in turn.
   const bool lose[10] = {false, true, false, false, false, true, false, true, false, false};
   std::vector<int> results;
@@ -644,9 +652,12 @@ TEST(RatedCycle, TenthGameCompletesTheCycleWithTheTopTenEntry) {
     EXPECT_EQ(room.p.form.Account().State(), AccountState::LoggedIn);
     EXPECT_FALSE(room.p.form.Account().RatedGameInProgress());
     // Until the tenth game no Top Ten entry is written.
+    const club::TNuvGame now = OnService(service.Port(), "Rada", "pw1234");
+    ASSERT_EQ(heldAtAnnouncement.size(), static_cast<std::size_t>(g + 1));
+    EXPECT_EQ(heldAtAnnouncement.back().Sco, now.Sco);
+    EXPECT_EQ(heldAtAnnouncement.back().Win, now.Win);
     if (g < 9) {
       EXPECT_TRUE(room.p.messages.empty());
-      const club::TNuvGame now = OnService(service.Port(), "Rada", "pw1234");
       EXPECT_EQ(now.Kon, g + 1);
       EXPECT_EQ(now.KonL, g + 1);
     }

@@ -100,9 +100,10 @@ GameSession::GameSession(TForm1& form, game::Opponent* computer)
     const bool server = !localGame && m_connection.Role() == net::NetRole::Server;
     m_form.ReportGameStatistics(GameStatistics(resultValue, localGame, server));
   };
-  m_controller.GameHooks().clubRatedResult = [this](bool complete, int score) {
-    RecordClubRatedResult(complete, score);
+  m_controller.GameHooks().clubRatedRecord = [this] {
+    m_form.Account().EndRatedGame(m_club->Log().table[files::ClubTable::kClubGameSlot]);
   };
+  m_controller.GameHooks().clubRatedCycle = [this](bool complete, int score) { RecordClubRatedCycle(complete, score); };
   m_controller.GameHooks().worldTopTen = [this](int cycleScore) { m_form.OpenWorldTopTenSending(cycleScore); };
   m_controller.GameHooks().worldTournamentResult = [this](game::Result r) { ReportWorldResult(r); };
 }
@@ -160,9 +161,8 @@ bool GameSession::StartClubRatedGame() {
 
 // The rated game's result goes to the service; a completed cycle enters the
 // club's Top Ten list, and the player hears the place and the score.
-void GameSession::RecordClubRatedResult(bool cycleComplete, int cycleScore) {
+void GameSession::RecordClubRatedCycle(bool cycleComplete, int cycleScore) {
   club::Account& account = m_form.Account();
-  account.EndRatedGame(m_club->Log().table[files::ClubTable::kClubGameSlot]);
   if (cycleComplete) {
     if (const auto place = account.WriteTopTenEntry(cycleScore)) {
       if (*place >= 1 && *place <= 10) PlaySound(game::Sound::Top10Yes, false);

@@ -112,7 +112,7 @@ class GameSession : public GamePort, public game::GameView {
   dialogs::TFormPw& Welcome();
   void StartNetworkGame(game::Mode mode);
   void RecordNetworkResult(game::Result result);
-  void RecordClubRatedResult(bool cycleComplete, int cycleScore);
+  void RecordClubRatedCycle(bool cycleComplete, int cycleScore);
   void ReportWorldResult(game::Result result);
 
   TForm1& m_form;

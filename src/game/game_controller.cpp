@@ -438,6 +438,7 @@ void GameController::FinishGame() {
     m_mode = ModeOf(club.newGameMode);
     if (club.writeError) m_view.FileWriteFailed(club.writeError->path);
   }
+  if (playedMode == Mode::ClubRated && m_club && m_hooks.clubRatedRecord) m_hooks.clubRatedRecord();
   if (m_network && playedMode == Mode::NewPlayer && m_hooks.networkTournamentResult)
     m_hooks.networkTournamentResult(m_result);
   if (m_network && playedMode == Mode::WorldTournament && m_hooks.worldTournamentResult)
@@ -446,8 +447,8 @@ void GameController::FinishGame() {
   if (cameAs == Result::ThreeCourses) Ask(msg::ThreeCourses);
   const int message = m_result == Result::Lost ? msg::Lost : m_result == Result::Won ? msg::Won : msg::Drawn;
   m_resultAnswer = Ask(message);
-  if (playedMode == Mode::ClubRated && m_club && m_hooks.clubRatedResult)
-    m_hooks.clubRatedResult(club.cycleComplete, club.cycleScore);
+  if (playedMode == Mode::ClubRated && m_club && m_hooks.clubRatedCycle)
+    m_hooks.clubRatedCycle(club.cycleComplete, club.cycleScore);
   // A completed tournament cycle meets the Champions Top 10.
   if (club.cycleComplete && playedMode <= Mode::NewPlayer) {
     Play(club.top.in ? Sound::Top10Yes : Sound::Top10No, false);

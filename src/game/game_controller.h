@@ -48,9 +48,12 @@ class GameController : private OpponentListener {
     // goes into the network games history.
     std::function<void(Result result)> networkTournamentResult;
     // A game for the global rating is over and counted in slot 10: its
-    // result goes to the club service, and a completed cycle to the club's
-    // Top Ten list.
-    std::function<void(bool cycleComplete, int cycleScore)> clubRatedResult;
+    // record goes to the club service before the result is announced, so
+    // that a program closed over the announcement has already written it.
+    std::function<void()> clubRatedRecord;
+    // After the announcement of a game for the global rating: a completed
+    // cycle goes to the club's Top Ten list.
+    std::function<void(bool cycleComplete, int cycleScore)> clubRatedCycle;
     // A world tournament game is over with this result (a draw by
     // repetition comes as Drawn): the new rating goes to the club.
     std::function<void(Result result)> worldTournamentResult;
