@@ -108,9 +108,9 @@ TEST(ChatBoard, MessagesTravelInTheClubsCharactersAndOneIn15Seconds) {
   EXPECT_EQ(stored.Country, "1-001");
   EXPECT_EQ(stored.R07, "M");
   EXPECT_EQ(stored.R08, "4.0");
-  // The stamp holds only the club's characters.
+  // The stamp holds only the club's characters and ends with the game's title.
   EXPECT_EQ(app::ChatFiltered(QString::fromStdString(stored.R09)).toStdString(), stored.R09);
-  EXPECT_TRUE(QString::fromStdString(stored.R09).endsWith("_" + Word(14)));
+  EXPECT_TRUE(QString::fromStdString(stored.R09).endsWith("_Quarnel")) << stored.R09;
 
   // Shown at the bottom with blanks again.
   EXPECT_EQ(chat.Messages()[9], "good game    1");

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -95,12 +96,28 @@ inline std::string Misfit(const QWidget* w) {
   return {};
 }
 
-// Every visible control of `window` that does not hold its text.
+// A control that sticks out of the widget it sits on (and is cut off
+// there), or an empty string.
+inline std::string Outside(const QWidget* w) {
+  const bool control = qobject_cast<const QLabel*>(w) || qobject_cast<const QAbstractButton*>(w) ||
+                       qobject_cast<const QComboBox*>(w) || qobject_cast<const QLineEdit*>(w);
+  const QWidget* parent = w->parentWidget();
+  if (!control || !parent || parent->rect().contains(w->geometry())) return {};
+  const QRect r = w->geometry();
+  return (w->objectName().isEmpty() ? QString(w->metaObject()->className()) : w->objectName()).toStdString() + " at " +
+         std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+         std::to_string(r.height()) + " is cut off by its parent of " + std::to_string(parent->width()) + "x" +
+         std::to_string(parent->height());
+}
+
+// Every visible control of `window` that does not hold its text or is cut
+// off by the widget it sits on.
 inline std::vector<std::string> Misfits(const QWidget* window) {
   std::vector<std::string> found;
   for (const QWidget* w : window->findChildren<QWidget*>()) {
     if (!w->isVisibleTo(window)) continue;
     if (std::string problem = Misfit(w); !problem.empty()) found.push_back(std::move(problem));
+    if (std::string problem = Outside(w); !problem.empty()) found.push_back(std::move(problem));
   }
   return found;
 }

@@ -23,7 +23,7 @@ namespace quarnel::app {
 namespace {
 
 constexpr int kClientWidth = 720;
-constexpr int kClientHeight = 620;
+constexpr int kClientHeight = 642;
 constexpr int kBoardLeft = 10;
 constexpr int kBoardTop = 50;
 constexpr int kBandHeight = 25;
@@ -187,7 +187,7 @@ void TFormChat::Send() {
   entry.Country = m_passport.countryCode;
   entry.R07 = m_passport.sex;
   entry.R08 = kChatVersion;
-  entry.R09 = ChatStamp(QDateTime::currentDateTime(), Word(14)).toStdString();
+  entry.R09 = ChatStamp(QDateTime::currentDateTime(), Word(1)).toStdString();  // the game's title
   entry.R10 = ChatFiltered(typed).toStdString();
   m_sending = true;
   Edit1->setEnabled(false);
