@@ -266,6 +266,12 @@ TEST(TourWindow, TwoCopiesMeetAtATablePlayAndBothRatingsAreReported) {
   annTour->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(annTour.get()));
   ChooseLoopback(*annTour);
+  // Without a port there is no table, and the player is told why.
+  annTour->EditPort->clear();
+  PointAndClick(annTour->ButtonCreate);
+  EXPECT_FALSE(annTour->Waiting());
+  ASSERT_FALSE(ann.messages.empty());
+  EXPECT_EQ(ann.messages.back(), W(74));  // "Incorrect port!"
   annTour->EditPort->setText(QString::number(FreePort()));
   PointAndClick(annTour->ButtonCreate);
   ASSERT_TRUE(annTour->Waiting());

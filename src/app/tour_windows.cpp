@@ -40,6 +40,8 @@ constexpr int kServerSilent = 258, kTableGone = 253, kLostServer = 254, kExpecti
               kTableNotCreated = 259, kCancel = 44;
 constexpr int kCountry = 220, kCity = 221, kSex = 222, kKey = 261, kMale = 229, kFemale = 230, kCreate = 262;
 constexpr int kFile = 263, kExists = 264, kFailedServer = 265, kFailedDisk = 266, kCreated = 267, kTotal = 268;
+constexpr int kIncorrectPort = 74;
+constexpr int kFirstContinent = 223;  // "Europe" .. "Africa"
 constexpr const char* kUnknownOpponent = "Unknown";
 constexpr int kNameLength = 10;
 constexpr int kKeyLength = 30;
@@ -129,11 +131,11 @@ TFAcCreate::TFAcCreate(club::ClubClient& client, club::TNuvTour& account, bool& 
   EditNick->setGeometry(105, 10, 200, 26);
   EditNick->setMaxLength(12);
   ComboContinent = new QComboBox(this);
-  ComboContinent->setGeometry(105, 44, 60, 26);
-  for (int c = 1; c <= 6; ++c) ComboContinent->addItem(QString::number(c));
+  ComboContinent->setGeometry(105, 44, 150, 26);
+  for (int c = 0; c < 6; ++c) ComboContinent->addItem(Word(kFirstContinent + c));
   ComboCountry = new QComboBox(this);
   // Wide enough for the longest country name with its flag.
-  ComboCountry->setGeometry(170, 44, 340, 26);
+  ComboCountry->setGeometry(260, 44, 340, 26);
   EditCity = new QLineEdit(this);
   EditCity->setGeometry(105, 78, 200, 26);
   EditCity->setMaxLength(15);
@@ -152,9 +154,9 @@ TFAcCreate::TFAcCreate(club::ClubClient& client, club::TNuvTour& account, bool& 
   }
   ButtonCreate = MakeButton(this, {10, 220, 170, 36});
   ButtonCreate->setText(Word(kCreate));
-  ButtonOk = MakeButton(this, {340, 220, 170, 36});
+  ButtonOk = MakeButton(this, {430, 220, 170, 36});
   ButtonOk->setText(QStringLiteral("Ok"));
-  setClientSize(520, 266);
+  setClientSize(610, 266);
 
   EditNick->setText(Q(m_account.Nick));
   EditCity->setText(Q(m_account.City));
@@ -591,9 +593,12 @@ void TFTour::CreateOrCancel() {
   table.Key = a.Key;
   table.R1 = table.R2 = 0;
   table.R3 = "#";
-  const bool created = portOk && port >= 1 && port <= 65535 &&
-                       club::AwaitClub<bool>(
-                           m_client, [&](auto done) { m_client.TourCreateTable(table, done); }, false);
+  if (!portOk || port < 1 || port > 65535) {
+    m_message(Word(kIncorrectPort), QString());
+    return;
+  }
+  const bool created = club::AwaitClub<bool>(
+      m_client, [&](auto done) { m_client.TourCreateTable(table, done); }, false);
   if (!created) {
     m_message(Word(kTableNotCreated), QString());
     return;
