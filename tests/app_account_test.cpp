@@ -413,11 +413,6 @@ TEST(AccountWindow, AutomaticLoginAtStartUpLightsTheAccountIcon) {
   EXPECT_EQ(p.form.ImAc->toolTip(), QString::fromStdString(words::WordText(276)));
 }
 
-}  // namespace
-}  // namespace quarnel::testing
-
-namespace quarnel::testing {
-namespace {
 
 // The club members window's rated slot starts the game through the session:
 // slot 10 carries the nick and the service already counts the game as lost.
@@ -438,13 +433,7 @@ TEST(RatedGame, StartFromTheSessionFillsSlotTenAndPlaysModeTen) {
   EXPECT_EQ(room.p.form.ImAc->toolTip(), QString::fromStdString(words::WordText(274)));
 }
 
-}  // namespace
-}  // namespace quarnel::testing
-
 // ---- A whole cycle of games for the global rating through the program -------------
-
-namespace quarnel::testing {
-namespace {
 
 // A rating as the account window writes it: three decimals after ",".
 std::string ThreeDecimals(double rating) {
@@ -743,11 +732,6 @@ TEST(RatedCycle, TenthGameCompletesTheCycleWithTheTopTenEntry) {
   EXPECT_TRUE(checked);
 }
 
-}  // namespace
-}  // namespace quarnel::testing
-
-namespace quarnel::testing {
-namespace {
 
 // Whether `tab` shows `text` in a label the player can see.
 bool TabSays(QWidget* tab, const QString& text) {
@@ -830,11 +814,6 @@ TEST(AccountWindow, OpenedWithoutTheServiceTheTablesSayNoConnect) {
   EXPECT_TRUE(checked);
 }
 
-}  // namespace
-}  // namespace quarnel::testing
-
-namespace quarnel::testing {
-namespace {
 
 using dialogs::InfoSheet;
 using dialogs::TFAcc1;
