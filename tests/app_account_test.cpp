@@ -413,7 +413,6 @@ TEST(AccountWindow, AutomaticLoginAtStartUpLightsTheAccountIcon) {
   EXPECT_EQ(p.form.ImAc->toolTip(), QString::fromStdString(words::WordText(276)));
 }
 
-
 // The club members window's rated slot starts the game through the session:
 // slot 10 carries the nick and the service already counts the game as lost.
 TEST(RatedGame, StartFromTheSessionFillsSlotTenAndPlaysModeTen) {
@@ -732,7 +731,6 @@ TEST(RatedCycle, TenthGameCompletesTheCycleWithTheTopTenEntry) {
   EXPECT_TRUE(checked);
 }
 
-
 // Whether `tab` shows `text` in a label the player can see.
 bool TabSays(QWidget* tab, const QString& text) {
   for (const QLabel* label : tab->findChildren<QLabel*>())
@@ -813,7 +811,6 @@ TEST(AccountWindow, OpenedWithoutTheServiceTheTablesSayNoConnect) {
   room.p.form.ImAcClick();
   EXPECT_TRUE(checked);
 }
-
 
 using dialogs::InfoSheet;
 using dialogs::TFAcc1;
