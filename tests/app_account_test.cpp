@@ -41,6 +41,7 @@
 #include "game_fakes.h"
 #include "local_club.h"
 #include "qt_test_helpers.h"
+#include "question_answerer.h"
 #include "rules/movegen.h"
 #include "url_recorder.h"
 
@@ -475,32 +476,6 @@ void MemberWithGames(quint16 port, const std::string& nick, std::initializer_lis
   }
 }
 
-// Answers the program's questions as the player of these games does: yes to
-// giving up, "To menu" after the result, no to anything else; every
-// question is remembered.
-class Player : public QObject {
- public:
-  Player() {
-    connect(&m_timer, &QTimer::timeout, this, [this] {
-      auto* quest = qobject_cast<dialogs::TFormQuest*>(QApplication::activeModalWidget());
-      if (!quest || !quest->isVisible() || quest == m_last) return;
-      m_last = quest;
-      asked.push_back(quest->MessageId());
-      if (onAsked) onAsked(quest->MessageId());
-      board_view::StyledButton* button = quest->MessageId() == 12 ? quest->CButton1 : quest->CButton2;
-      button->setArmed(true);
-      button->click();
-    });
-    m_timer.start(5);
-  }
-  std::vector<int> asked;
-  std::function<void(int id)> onAsked;  // called as each question shows
-
- private:
-  QTimer m_timer;
-  QPointer<dialogs::TFormQuest> m_last;
-};
-
 // The room of a program whose window is shown (offscreen), so that its
 // dialogs come up over it and the board takes the pointer; games answer
 // at once.
@@ -622,11 +597,12 @@ TEST(RatedCycle, TenthGameCompletesTheCycleWithTheTopTenEntry) {
   EXPECT_EQ(room.p.messages[0].first, QString::fromStdString(words::WordText(292)));
   room.p.messages.clear();
 
-  Player player;
+  // Yes to giving up, "To menu" after the result.
+  QuestionAnswerer player([](int id) { return id == game::msg::Surrender ? 1 : 2; });
   // When a result is announced the service already holds it: the game's
   // record is written before the announcement.
   std::vector<club::TNuvGame> heldAtAnnouncement;
-  player.onAsked = [&](int id) {
+  player.onShown = [&](int id) {
     if (id == 1 || id == 2) heldAtAnnouncement.push_back(OnService(service.Port(), "Rada", "pw1234"));
   };
   // The games the player moves first: given up or won, in turn.
@@ -658,7 +634,7 @@ TEST(RatedCycle, TenthGameCompletesTheCycleWithTheTopTenEntry) {
   ASSERT_GT(wins, 0);
   ASSERT_GT(losses, 0);
   // Only the announcements of the results and the surrenders were asked.
-  for (const int id : player.asked) EXPECT_TRUE(id == 1 || id == 2 || id == 12) << id;
+  for (const int id : player.shown) EXPECT_TRUE(id == 1 || id == 2 || id == 12) << id;
 
   // The service holds the whole record, the cycle started again.
   const club::TNuvGame held = OnService(service.Port(), "Rada", "pw1234");

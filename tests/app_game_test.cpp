@@ -18,6 +18,7 @@
 #include "board_view/nuv_label.h"
 #include "dialogs/form_quest.h"
 #include "files/move_list.h"
+#include "question_answerer.h"
 #include "rules/notation.h"
 #include "rules/play.h"
 
@@ -26,6 +27,7 @@ namespace {
 using namespace quarnel;
 using quarnel::testing::Program;
 using quarnel::testing::ProgramFolder;
+using quarnel::testing::QuestionAnswerer;
 
 // Clicks the way a player does: onto the button (which arms it), then press.
 // The move goes straight to the button: a window kept off screen gets no
@@ -36,28 +38,6 @@ void ClickButton(board_view::StyledButton* b) {
   QApplication::sendEvent(b, &move);
   QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
 }
-
-// Answers every question window that opens with the given button, and
-// remembers which messages were shown.
-class Answerer : public QObject {
- public:
-  explicit Answerer(int button) : m_button(button) {
-    connect(&m_timer, &QTimer::timeout, this, [this] {
-      auto* quest = qobject_cast<dialogs::TFormQuest*>(QApplication::activeModalWidget());
-      if (!quest || !quest->isVisible() || quest == m_last) return;
-      m_last = quest;
-      shown.push_back(quest->MessageId());
-      ClickButton(m_button == 1 || !quest->CButton2->isVisible() ? quest->CButton1 : quest->CButton2);
-    });
-    m_timer.start(5);
-  }
-  std::vector<int> shown;
-
- private:
-  int m_button;
-  QTimer m_timer;
-  QPointer<dialogs::TFormQuest> m_last;
-};
 
 struct Match {
   ProgramFolder folder;
@@ -156,7 +136,7 @@ TEST(SingleGame, PlayedToTheEndByDraggingPiecesThenBackToTheMenu) {
   EXPECT_EQ(m.game.SideToMove(), game::Side::Player);
   EXPECT_EQ(m.p.form.Memo1->toPlainText().split('\n').value(2), "You/Computer");
 
-  Answerer toMenu(2);  // "To menu" on the result
+  QuestionAnswerer toMenu(2);  // "To menu" on the result
   m.PlayToTheEnd();
   ASSERT_TRUE(QTest::qWaitFor([&] { return m.p.form.CurrentScene() == app::TForm1::Scene::Menu; }, 5000));
   ASSERT_FALSE(toMenu.shown.empty());
@@ -176,7 +156,7 @@ TEST(SingleGame, OkKeepsTheFinalPositionAndToMenuLeavesWithoutAQuestion) {
   EXPECT_EQ(m.game.MoveNumber(), 1);
 
   {
-    Answerer ok(1);
+    QuestionAnswerer ok(1);
     m.PlayToTheEnd();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !ok.shown.empty(); }, 5000));
   }
@@ -202,7 +182,7 @@ namespace {
 TEST(SingleGame, ANewLevelAppliesFromTheComputersNextSearch) {
   Match m;
   m.p.form.MGamePC1->trigger();
-  Answerer ok(1);
+  QuestionAnswerer ok(1);
   for (int turn = 0; turn < 3 && m.game.GameResult() == game::Result::InPlay; ++turn) {
     ASSERT_TRUE(m.WaitForPlayer());
     rules::Move leg;
@@ -256,7 +236,7 @@ TEST(Tournament, ANewPlayerJoinsTheClubThroughItsWindowsAndKeepsTheScore) {
 
   // The computer opens; then the player gives up.
   ASSERT_TRUE(m.WaitForPlayer());
-  Answerer yes(1);
+  QuestionAnswerer yes(1);
   ClickButton(m.p.form.CButtons[1]);
   ASSERT_TRUE(QTest::qWaitFor([&] { return m.game.GameResult() != game::Result::InPlay; }, 5000));
   EXPECT_EQ(yes.shown.front(), game::msg::Surrender);

@@ -42,6 +42,7 @@
 #include "net/remote_peer.h"
 #include "qt_environment.h"
 #include "qt_test_helpers.h"
+#include "question_answerer.h"
 #include "server/database.h"
 #include "server/handlers.h"
 #include "server/http_server.h"
@@ -475,26 +476,6 @@ TEST(TourTop10, NoServiceAtOpeningSaysNoConnect) {
 
 // ---- the whole road from the main window -----------------------------------------------
 
-// Answers every question window that opens with its first button.
-class Answerer : public QObject {
- public:
-  Answerer() {
-    connect(&m_timer, &QTimer::timeout, this, [this] {
-      auto* quest = qobject_cast<dialogs::TFormQuest*>(QApplication::activeModalWidget());
-      if (!quest || !quest->isVisible() || quest == m_last) return;
-      m_last = quest;
-      shown.push_back(quest->MessageId());
-      PressKeyOn(quest->CButton1);
-    });
-    m_timer.start(5);
-  }
-  std::vector<int> shown;
-
- private:
-  QTimer m_timer;
-  QPointer<dialogs::TFormQuest> m_last;
-};
-
 // Runs `action` from the event loop: an action that opens a modal window
 // must not hold up the test's driver while that window runs.
 void Later(std::function<void()> action) { QTimer::singleShot(0, std::move(action)); }
@@ -578,7 +559,7 @@ TEST(TourFromTheMainWindow, TwoProgramsMeetPlayARatedGameAndSeeTheNewRatings) {
   ASSERT_TRUE(service.Listening());
   Player ann(service.Port()), bob(service.Port());
   ASSERT_TRUE(ann.started && bob.started);
-  Answerer answerer;
+  QuestionAnswerer answerer;
   const quint16 tablePort = FreePort();
 
   int stage = 0;

@@ -32,6 +32,7 @@
 #include "game/club_tournament.h"
 #include "local_club.h"
 #include "qt_test_helpers.h"
+#include "question_answerer.h"
 
 namespace quarnel::testing {
 namespace {
@@ -88,27 +89,6 @@ void WhenTrue(std::function<bool()> ready, std::function<void()> action, int tri
     ADD_FAILURE() << "never ready";
   });
 }
-
-// Answers every message and question window with its first button.
-class Answerer : public QObject {
- public:
-  Answerer() {
-    connect(&m_timer, &QTimer::timeout, this, [this] {
-      auto* quest = qobject_cast<dialogs::TFormQuest*>(QApplication::activeModalWidget());
-      if (!quest || !quest->isVisible() || quest == m_last) return;
-      m_last = quest;
-      shown.push_back(quest->MessageId());
-      quest->CButton1->setArmed(true);
-      quest->CButton1->click();
-    });
-    m_timer.start(5);
-  }
-  std::vector<int> shown;
-
- private:
-  QTimer m_timer;
-  QPointer<dialogs::TFormQuest> m_last;
-};
 
 // ---- The passport --------------------------------------------------------------
 
@@ -235,7 +215,7 @@ TEST(WorldTopTen, TenthTournamentGameSendsTheCycleScoreAndTheListShowsIt) {
         PressKeyOn(w->Button3);
       },
       3000);
-  Answerer yes;
+  QuestionAnswerer yes;
   QTimer::singleShot(0, [&session] { session.Surrender(); });
   ASSERT_TRUE(QTest::qWaitFor([&] { return place != -1; }, kAnswerMs));
   EXPECT_EQ(place, 1);
