@@ -41,7 +41,6 @@ constexpr int kServerSilent = 258, kTableGone = 253, kLostServer = 254, kExpecti
 constexpr int kCountry = 220, kCity = 221, kSex = 222, kKey = 261, kMale = 229, kFemale = 230, kCreate = 262;
 constexpr int kFile = 263, kExists = 264, kFailedServer = 265, kFailedDisk = 266, kCreated = 267, kTotal = 268;
 constexpr int kIncorrectPort = 74;
-constexpr int kFirstContinent = 223;  // "Europe" .. "Africa"
 constexpr const char* kUnknownOpponent = "Unknown";
 constexpr int kNameLength = 10;
 constexpr int kKeyLength = 30;
@@ -132,7 +131,7 @@ TFAcCreate::TFAcCreate(club::ClubClient& client, club::TNuvTour& account, bool& 
   EditNick->setMaxLength(12);
   ComboContinent = new QComboBox(this);
   ComboContinent->setGeometry(105, 44, 150, 26);
-  for (int c = 0; c < 6; ++c) ComboContinent->addItem(Word(kFirstContinent + c));
+  dialogs::FillContinentChoice(*ComboContinent);
   ComboCountry = new QComboBox(this);
   // Wide enough for the longest country name with its flag.
   ComboCountry->setGeometry(260, 44, 340, 26);
@@ -177,18 +176,7 @@ TFAcCreate::TFAcCreate(club::ClubClient& client, club::TNuvTour& account, bool& 
   Check();
 }
 
-void TFAcCreate::FillCountries() {
-  ComboCountry->clear();
-  const char continent = static_cast<char>('1' + ComboContinent->currentIndex());
-  for (int n = 0; n < 1000; ++n) {
-    char code[6];
-    std::snprintf(code, sizeof code, "%c-%03d", continent, n);
-    if (!files::IsCountryCode(code)) break;
-    // Shown as flag and name; the item keeps its code.
-    ComboCountry->addItem(QIcon(QPixmap::fromImage(dialogs::FlagOfCode(code))), dialogs::CountryNameOfCode(code),
-                          QString::fromLatin1(code));
-  }
-}
+void TFAcCreate::FillCountries() { dialogs::FillCountryChoice(*ComboCountry, ComboContinent->currentIndex() + 1); }
 
 void TFAcCreate::EnableAll(bool on) {
   for (QWidget* w :

@@ -37,9 +37,8 @@ namespace {
 
 constexpr int kClientWidth = 720;
 constexpr int kClientHeight = 580;
-constexpr int kContinentWords = 223;  // "Europe" .. "Africa"
-constexpr int kChairmanOf = 334;      // "Chairman of the club "Vantor" on the game"
-constexpr const char* kGameTitle = "Quarnel";
+constexpr int kChairmanOf = 334;  // "Chairman of the club "Vantor" on the game"
+constexpr int kGameTitle = 1;
 
 QString Word(int entry) { return QString::fromStdString(words::WordText(entry)); }
 
@@ -243,6 +242,7 @@ void TFAcc1::buildAccountTab() {
   label(Word(285) + ":", 10, 176);
   ComboBox1 = new QComboBox(t);
   ComboBox1->setGeometry(140, 176, 160, 26);
+  FillContinentChoice(*ComboBox1);
   // Wide enough for the longest country name with its flag.
   ComboBox2 = new QComboBox(t);
   ComboBox2->setGeometry(310, 176, 380, 26);
@@ -252,6 +252,7 @@ void TFAcc1::buildAccountTab() {
   label(Word(287) + ":", 10, 210);
   ComboBox3 = new QComboBox(t);
   ComboBox3->setGeometry(140, 210, 220, 26);
+  ComboBox3->addItems({Word(229), Word(230)});
   label(Word(288) + ":", 10, 244);
   Edit6 = new QLineEdit(t);
   Edit6->setGeometry(140, 244, 220, 26);
@@ -338,7 +339,7 @@ void TFAcc1::buildInfoTabs() {
   LabelChairman->setFont(
       board_view::FontByHeight(board_view::FontFace::Comic, 20, true, false,
                                russian ? board_view::kCyrillicCharset : board_view::kEastEuropeCharset));
-  LabelChairmanOf = new QLabel(Word(kChairmanOf) + " \"" + kGameTitle + "\"", TabSheet6);
+  LabelChairmanOf = new QLabel(Word(kChairmanOf) + " \"" + Word(kGameTitle) + "\"", TabSheet6);
   LabelChairmanOf->setGeometry(10, InfoSheet::kRowTop + club::kPhotoHeight + 12, 240, 96);
   LabelChairmanOf->setWordWrap(true);
   LabelChairmanOf->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -399,16 +400,6 @@ void TFAcc1::Open() {
   exec();
 }
 
-void TFAcc1::fillCountries(int continent) {
-  ComboBox2->clear();
-  const auto list = club::Continent(continent);
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    const int index = static_cast<int>(i);
-    const QString name = i == 0 ? Word(364) : CountryName(continent, index);
-    ComboBox2->addItem(QIcon(QPixmap::fromImage(CountryFlag(continent, index))), name);
-  }
-}
-
 void TFAcc1::Redraw() {
   m_filling = true;
   const club::TNuvUser& u = m_account.User();
@@ -416,16 +407,12 @@ void TFAcc1::Redraw() {
   Edit2->setText(Text(u.Pw));
   Edit4->setText(Text(u.City));
   Edit5->setText(Text(u.EMail));
-  ComboBox1->clear();
-  for (int c = 0; c < club::kContinents; ++c) ComboBox1->addItem(Word(kContinentWords + c));
   const club::Country* country = club::CountryOfCode(u.Country2);
   const int continent = country ? u.Country2[0] - '0' : 1;
   ComboBox1->setCurrentIndex(continent - 1);
-  fillCountries(continent);
+  FillCountryChoice(*ComboBox2, continent);
   ComboBox2->setCurrentIndex(country ? std::stoi(u.Country2.substr(2)) : 0);
   Edit3->setText(Text(u.Country1));
-  ComboBox3->clear();
-  ComboBox3->addItems({Word(229), Word(230)});
   ComboBox3->setCurrentIndex(u.Sex == "W" ? 1 : 0);
   CheckBox2->setChecked(m_account.State() == club::AccountState::Rated);
   const auto& members = m_account.Members();
@@ -459,8 +446,7 @@ void TFAcc1::continentChosen(int index) {
   club::TNuvUser& u = m_account.EditUser();
   u.Country2 = club::CountryCode(continent, 0);
   u.Country1 = club::Continent(continent)[0].compact;
-  fillCountries(continent);
-  ComboBox2->setCurrentIndex(0);
+  FillCountryChoice(*ComboBox2, continent);
   Edit3->setText(Text(u.Country1));
   enableControls();
 }
@@ -542,8 +528,8 @@ void TFAcc1::drawResults() {
     LabelTotals->clear();
     return;
   }
-  const QString row[] = {QStringLiteral("Quarnel"), Text(m_account.User().Nick), Text(club::RatingText(g.Rating)),
-                         QString::number(g.Place),  QString::number(g.Best),     QString::number(g.Kon / 10)};
+  const QString row[] = {Word(kGameTitle),         Text(m_account.User().Nick), Text(club::RatingText(g.Rating)),
+                         QString::number(g.Place), QString::number(g.Best),     QString::number(g.Kon / 10)};
   for (int c = 0; c < 6; ++c) StringGrid1->setItem(1, c, Cell(row[c]));
   const std::pair<int, int> lines[] = {{52, g.Kon},  {53, g.Win},  {54, g.Won},  {55, g.Nih},  {56, g.Sco},
                                        {57, g.KonL}, {58, g.WinL}, {59, g.WonL}, {60, g.NihL}, {61, g.ScoL}};

@@ -142,7 +142,6 @@ class TFAcc1 : public ProgramDialog {
   void drawInfo();
   void chairmanRowPressed(int row);
   void openPersonalInformation();
-  void fillCountries(int continent);
 
   club::Account& m_account;
   bool m_fromMembers;

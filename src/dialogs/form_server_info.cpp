@@ -4,12 +4,12 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QValidator>
 
 #include "board_view/color_scheme.h"
 #include "board_view/controls/styled_button.h"
 #include "board_view/fonts.h"
+#include "club/countries.h"
 #include "words/words.h"
 
 namespace quarnel::dialogs {
@@ -22,7 +22,6 @@ constexpr int kClientWidth = 480, kClientHeight = 300;
 constexpr int kListWidth = 330;
 constexpr int kNickBox = 12, kCityBox = 15;
 constexpr int kNickEntry = 219, kCountryEntry = 220, kCityEntry = 221, kSexEntry = 222;
-constexpr int kFirstContinentEntry = 223;  // "Europe" .. "Africa"
 constexpr int kPassportCaptionEntry = 402, kManEntry = 404, kWomanEntry = 405, kOkEntry = 406;
 
 QString Word(int entry) { return QString::fromStdString(words::WordText(entry)); }
@@ -68,7 +67,7 @@ TFormServerInfo::TFormServerInfo(files::Settings& settings, QWidget* parent)
   Lamp2->setGeometry(340, 63, 20, 20);
   ComboBox1 = new QComboBox(this);
   ComboBox1->setGeometry(130, 100, kListWidth, 26);
-  for (int c = 0; c < 6; ++c) ComboBox1->addItem(Word(kFirstContinentEntry + c));
+  FillContinentChoice(*ComboBox1);
   ComboBox2 = new QComboBox(this);
   ComboBox2->setGeometry(130, 140, kListWidth, 26);
   ComboBox3 = new QComboBox(this);
@@ -85,15 +84,15 @@ TFormServerInfo::TFormServerInfo(files::Settings& settings, QWidget* parent)
   connect(Edit2, &QLineEdit::textChanged, this, [this] { fieldsChanged(); });
   connect(ComboBox1, &QComboBox::activated, this, [this](int index) {
     const int continent = index + 1;
-    m_settings.countryCode = std::to_string(continent) + "-000";
-    fillCountries(continent);
+    m_settings.countryCode = club::CountryCode(continent, 0);
+    FillCountryChoice(*ComboBox2, continent);
   });
   connect(ComboBox2, &QComboBox::activated, this, [this](int index) {
-    const std::string code =
-        QStringLiteral("%1-%2").arg(ComboBox1->currentIndex() + 1).arg(index, 3, 10, QLatin1Char('0')).toStdString();
+    const std::string code = ComboBox2->itemData(index).toString().toStdString();
     if (club::IsCountryCode(code)) m_settings.countryCode = code;
   });
-  connect(ComboBox3, &QComboBox::activated, this, [this](int index) { m_settings.sex = index == 1 ? "W" : "M"; });
+  connect(ComboBox3, &QComboBox::activated, this,
+          [this](int index) { m_settings.sex = index == 1 ? std::string("W") : std::string("M"); });
   connect(Button1, &board_view::StyledButton::activated, this, [this] {
     if (mayClose()) accept();
   });
@@ -115,7 +114,7 @@ void TFormServerInfo::showEvent(QShowEvent* event) {
   const std::string code = club::IsCountryCode(m_settings.countryCode) ? m_settings.countryCode : "1-001";
   const int continent = code[0] - '0';
   ComboBox1->setCurrentIndex(continent - 1);
-  fillCountries(continent);
+  FillCountryChoice(*ComboBox2, continent);
   ComboBox2->setCurrentIndex(std::stoi(code.substr(2)));
   ComboBox3->setCurrentIndex(m_settings.sex == "W" ? 1 : 0);
   m_filling = false;
@@ -123,13 +122,6 @@ void TFormServerInfo::showEvent(QShowEvent* event) {
   Button1->disarm();
   centreOn();
   ProgramDialog::showEvent(event);
-}
-
-void TFormServerInfo::fillCountries(int continent) {
-  ComboBox2->clear();
-  for (int i = 0; i < CountryCount(continent); ++i)
-    ComboBox2->addItem(QPixmap::fromImage(CountryFlag(continent, i)), CountryName(continent, i));
-  ComboBox2->setCurrentIndex(0);
 }
 
 // Lamps by the checks; both boxes valid: Ok works and the values count.

@@ -44,7 +44,6 @@ class TFormServerInfo : public ProgramDialog {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void fillCountries(int continent);
   void fieldsChanged();
   // False, with the focus on the first box that fails, while one does.
   bool mayClose();

@@ -1,5 +1,8 @@
 #include "dialogs/world_top_ten.h"
 
+#include <QComboBox>
+#include <QIcon>
+#include <QPixmap>
 #include <array>
 
 #include "board_view/asset_store.h"
@@ -13,6 +16,7 @@ namespace {
 
 constexpr int kFlagWidth = 14, kFlagHeight = 12;
 constexpr int kUnknownCountryEntry = 364;  // "Unknown"
+constexpr int kFirstContinentEntry = 223;  // "Europe" .. "Africa"
 constexpr std::size_t kLongestNick = 12, kLongestStoredCity = 10, kLongestCountry = 20;
 
 // The built-in strip of a continent's flags (the flag of entry i at rows
@@ -133,6 +137,21 @@ QImage FlagOfCode(const std::string& code) {
 QString CountryNameOfCode(const std::string& code) {
   const auto parts = Split(code);
   return parts ? CountryName(parts->first, parts->second) : QString();
+}
+
+void FillContinentChoice(QComboBox& box) {
+  box.clear();
+  for (int c = 0; c < club::kContinents; ++c)
+    box.addItem(QString::fromStdString(words::WordText(kFirstContinentEntry + c)));
+}
+
+void FillCountryChoice(QComboBox& box, int continent) {
+  box.clear();
+  for (int i = 0; i < CountryCount(continent); ++i) {
+    box.addItem(QIcon(QPixmap::fromImage(CountryFlag(continent, i))), CountryName(continent, i),
+                QString::fromStdString(club::CountryCode(continent, i)));
+  }
+  box.setCurrentIndex(0);
 }
 
 QImage FaceIcon(bool female) { return board_view::BuiltinPicture(female ? "FaceFemale" : "FaceMale"); }

@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+class QComboBox;
+
 #include "club/wire.h"
 #include "files/settings.h"
 
@@ -75,6 +77,11 @@ QImage CountryFlag(int continent, int index);
 // The flag of a country code; the grey flag for a code that breaks the rule.
 QImage FlagOfCode(const std::string& code);
 QString CountryNameOfCode(const std::string& code);
+// The choices of the windows that ask for a country: the six continents by
+// name, and the entries of one continent, each its flag and name with its
+// code ("D-NNN") as the item's data; the first entry is chosen.
+void FillContinentChoice(QComboBox& box);
+void FillCountryChoice(QComboBox& box, int continent);
 
 // The faces of the lists and the lamps of the passport (by field check).
 QImage FaceIcon(bool female);

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdio>
 
+#include "club/countries.h"
+
 namespace quarnel::files {
 
 namespace {
@@ -10,10 +12,6 @@ namespace {
 // The two switch letters, Cyrillic "и" (on) and "л" (off).
 constexpr const char* kOn = "\u0438";
 constexpr const char* kOff = "\u043B";
-
-// Highest country number of each continent 1..6: the sizes of the club's
-// country lists.
-constexpr std::array<int, 6> kCountryLimits = {48, 51, 35, 14, 23, 54};
 
 // The first characters of one line, by position from 1; a position past the
 // end of the line reads as nothing. No coded line is longer than seven.
@@ -104,17 +102,7 @@ std::string OneLine(const std::string& text) {
 
 }  // namespace
 
-bool IsCountryCode(const std::string& code) {
-  if (code.size() != 5 || code[1] != '-') return false;
-  const int continent = code[0] - '0';
-  if (continent < 1 || continent > 6) return false;
-  int number = 0;
-  for (std::size_t i = 2; i < 5; ++i) {
-    if (code[i] < '0' || code[i] > '9') return false;
-    number = number * 10 + (code[i] - '0');
-  }
-  return number <= kCountryLimits[static_cast<std::size_t>(continent - 1)];
-}
+bool IsCountryCode(const std::string& code) { return club::CountryOfCode(code) != nullptr; }
 
 SettingsReadResult ReadSettings(const std::string& path) {
   SettingsReadResult result;
