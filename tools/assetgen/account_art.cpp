@@ -18,7 +18,6 @@ namespace quarnel::assetgen {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int kPhotoW = 200, kPhotoH = 250;
 constexpr int kGlyph = 24;
 

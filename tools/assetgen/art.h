@@ -9,8 +9,11 @@
 #include <QPointF>
 #include <QString>
 #include <functional>
+#include <numbers>
 
 namespace quarnel::assetgen {
+
+inline constexpr double kPi = std::numbers::pi;
 
 // A colour with channels 0..1; arithmetic is channel-wise.
 struct Rgb {

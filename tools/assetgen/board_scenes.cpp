@@ -13,8 +13,6 @@ namespace quarnel::assetgen {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 // The first picture column right of the board frame at height y, and the
 // room left there.
 double RightOfBoard(const BoardMapper& m, double y, double frameRight) {

@@ -21,7 +21,6 @@ namespace quarnel::assetgen {
 namespace {
 
 using board_view::BoardTheme;
-constexpr double kPi = 3.14159265358979323846;
 
 // Where the frame ends around the playing area (board units), how deep the
 // front of a 3D slab is (pixels), and where the labels go.

@@ -18,8 +18,6 @@ namespace quarnel::assetgen {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 double EaseOut(double t) { return 1 - (1 - t) * (1 - t); }
 
 void Star(QPainter& p, QPointF c, double r, const QColor& colour) {

@@ -17,8 +17,6 @@ namespace quarnel::assetgen {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 // How far frame f is from rest towards the cheer, 0..1.
 double Lift(int frame) {
   static const double kLift[8] = {0, 0.3, 0.65, 0.9, 1.0, 0.75, 0.4, 0.12};

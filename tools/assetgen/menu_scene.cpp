@@ -18,7 +18,6 @@ namespace quarnel::assetgen {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int kFloorY = 385;  // where the wall meets the floor
 
 struct RoomColours {

@@ -4,6 +4,7 @@
 // window, and a rain that loops without a seam.
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "families.h"
@@ -15,7 +16,7 @@ namespace quarnel::assetgen {
 namespace {
 
 constexpr int kRate = 22050;
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPi = std::numbers::pi;
 
 using Samples = std::vector<float>;
 

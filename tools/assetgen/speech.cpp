@@ -64,7 +64,6 @@ std::vector<float> Samples(const QByteArray& wav, int& rate) {
 // Halves the sample rate behind a windowed-sinc low-pass filter.
 std::vector<float> Decimate(const std::vector<float>& in) {
   constexpr int kTaps = 31;
-  constexpr double kPi = 3.14159265358979323846;
   double h[kTaps];
   double sum = 0;
   for (int i = 0; i < kTaps; ++i) {
