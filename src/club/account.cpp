@@ -203,11 +203,11 @@ bool Account::RefreshOwnInfo() {
 
 std::string Account::ChairmanNick() const { return m_top10 ? (*m_top10)[0].Nick : std::string(); }
 
-std::string Account::ChairmanSex() const { return m_top10 && !(*m_top10)[0].Nick.empty() ? (*m_top10)[0].Sex : "M"; }
+std::string Account::ChairmanSex() const { return ChairmanNick().empty() ? "M" : (*m_top10)[0].Sex; }
 
 void Account::RefreshChairman() {
-  if (!m_top10 || (*m_top10)[0].Nick.empty()) return;
-  const std::string nick = (*m_top10)[0].Nick;
+  const std::string nick = ChairmanNick();
+  if (nick.empty()) return;
   auto info = AwaitClub<std::optional<TInfo14>>(
       m_client, [&](auto done) { m_client.ReadInfo(nick, done); }, std::nullopt);
   m_chairmanInfo = info.value_or(TInfo14{});

@@ -124,7 +124,8 @@ class Account {
   const QByteArray& OwnPhoto() const { return m_ownPhoto; }
   const QByteArray& ChairmanPhoto() const { return m_chairmanPhoto; }
   const TInfo14& ChairmanInfo() const { return m_chairmanInfo; }
-  // The chairman's nick and sex as the Top 10 gives them ("M" before it is read).
+  // The chairman's nick (empty before the Top 10 is read) and sex ("M" then)
+  // as the Top 10 gives them.
   std::string ChairmanNick() const;
   std::string ChairmanSex() const;
   // A rated game's result is being written: the account window is locked.
