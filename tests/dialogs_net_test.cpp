@@ -203,6 +203,27 @@ TEST_F(NetDialogTest, RememberedTextsTheFieldsRefuseAreDropped) {
   EXPECT_TRUE(m_form.Edit2->text().isEmpty());
 }
 
+// A field the player has emptied holds nothing: a slip of the finger does not
+// bring back the address of the last game in front of what is typed next.
+TEST_F(NetDialogTest, AnEmptiedAddressFieldHasNothingHidden) {
+  m_form.SetLastPlayerName("Anna");
+  m_form.SetLastPort("5000");
+  m_form.SetLastAddress("127.0.0.1");
+  ShowNetwork();
+  ChooseClient();
+  ASSERT_EQ(m_form.Edit2->text(), "127.0.0.1");
+  m_form.Edit2->setFocus();
+  m_form.Edit2->end(false);
+  for (int i = 0; i < 9; ++i) QTest::keyClick(m_form.Edit2, Qt::Key_Backspace);
+  ASSERT_EQ(m_form.Edit2->text(), "");
+  QTest::keyClicks(m_form.Edit2, "x127.0.0.1");
+  EXPECT_EQ(m_form.Edit2->text(), "127.0.0.1");
+  PointAndClick(m_form.CButton1);
+  EXPECT_NE(m_form.Label4->text(), "The incorrect IP-address!");
+  ASSERT_EQ(m_net.calls.size(), 1u);
+  EXPECT_EQ(m_net.calls[0].address, "127.0.0.1");
+}
+
 // ---- The checks of Ok -------------------------------------------------------------
 
 struct AddressCase {

@@ -320,14 +320,16 @@ void TFormPw::roleChosen(int role) {
   }
 }
 
-// The address field keeps digits and dots only; anything else brings back the
-// address typed last.
+// The address field keeps digits and dots only; anything else brings back
+// what the field showed before it. (Not the address remembered for the next
+// game: a field the player has emptied holds nothing that could come back.)
 void TFormPw::addressEdited(const QString& text) {
   if (!m_network) return;
   if (!IsAddressText(text.toStdString())) {
-    Edit2->setText(Restorable(m_lastAddress, IsAddressText));
+    Edit2->setText(m_addressShown);
     return;
   }
+  m_addressShown = text;
   if (m_netRole == kClientRole && !text.isEmpty()) m_lastAddress = text.toStdString();
   // A new address makes an old refusal stale; what is being waited for stays.
   if (!m_connecting) Label4->hide();

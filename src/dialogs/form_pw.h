@@ -161,6 +161,7 @@ class TFormPw : public ProgramDialog {
 
   NetworkSetup* m_network = nullptr;
   std::string m_lastAddress;
+  QString m_addressShown;  // the address field's last acceptable text
   std::string m_lastPort;
   int m_netRole = 0;
   int m_lastRole = 0;  // the role chosen last, shown again the next time
