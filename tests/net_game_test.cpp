@@ -508,3 +508,32 @@ TEST(PeerSilence, EveryByteAfterTheHandshakeIsASignOfLife) {
 }
 
 }  // namespace
+
+namespace {
+
+// A peer that surrenders and closes at once: the surrender is read before
+// the end of the connection is, so the game ends as a surrender.
+TEST(PeerLastWord, AMessageSentJustBeforeClosingIsRead) {
+  Copy server("Sam");
+  ASSERT_TRUE(server.connection.Listen(0, "Sam"));
+  QSignalSpy ready(&server.connection, &net::PeerConnection::handshakeDone);
+  QTcpSocket other;
+  other.connectToHost("127.0.0.1", server.connection.Port());
+  ASSERT_TRUE(other.waitForConnected(5000));
+  other.write("nuv2315connect1Cleo");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ready.count() == 1; }, 5000));
+  server.game.StartNetworkGame(game::Mode::Single, server.peer, Side::Player);
+  other.write(net::kSurrenderMessage.data(), static_cast<qint64>(net::kSurrenderMessage.size()));
+  other.disconnectFromHost();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        server.game.OpponentTick();
+        return server.game.GameResult() != Result::InPlay;
+      },
+      5000));
+  EXPECT_EQ(server.game.GameResult(), Result::Won);
+  ASSERT_FALSE(server.view.asked.empty());
+  EXPECT_EQ(server.view.asked.front(), game::msg::OpponentSurrendered);
+}
+
+}  // namespace

@@ -228,6 +228,13 @@ bool PeerConnection::Handle(const PeerEvent& event) {
 }
 
 void PeerConnection::Lost() {
+  // What came before the end is still the peer's word (a surrender sent
+  // just before closing): it is read first, at most what may wait.
+  QPointer<QTcpSocket> socket = m_socket;
+  while (socket && socket == m_socket && m_reader &&
+         (!m_events.empty() || (!m_reader->Stopped() && socket->bytesAvailable() > 0)))
+    Read();
+  if (!socket || socket != m_socket) return;  // ended while it was read
   const bool started = m_handshakeDone;
   const bool client = m_role == NetRole::Client;
   Drop();
