@@ -419,6 +419,27 @@ TEST(TourWindow, ASeatsWaitEndsWithALongNickOrWithCancel) {
   }
 }
 
+// A table on a port another program holds is refused with the reason.
+TEST(TourWindow, ATableOnABusyPortSaysThePortIsInUse) {
+  LocalClub service;
+  ASSERT_TRUE(service.Listening());
+  Copy ann(service.Port());
+  ann.Register("Ann");
+  QTcpServer holder;
+  ASSERT_TRUE(holder.listen(QHostAddress::Any, 0));
+  auto tour = ann.Window();
+  ASSERT_TRUE(tour->Prepare());
+  tour->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(tour.get()));
+  ChooseLoopback(*tour);
+  tour->EditPort->setText(QString::number(holder.serverPort()));
+  PointAndClick(tour->ButtonCreate);
+  EXPECT_FALSE(tour->Waiting());
+  ASSERT_FALSE(ann.messages.empty());
+  EXPECT_EQ(ann.messages.back(), W(463));
+  EXPECT_TRUE(tour->ButtonClose->isEnabled());
+}
+
 TEST(TourWindow, TheServiceStoppedInTheMiddleChangesNothing) {
   auto service = std::make_unique<LocalClub>();
   ASSERT_TRUE(service->Listening());

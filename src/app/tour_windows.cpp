@@ -606,7 +606,9 @@ void TFTour::CreateOrCancel() {
     m_connection.SetWorldTournament(std::nullopt);
     club::AwaitClub<bool>(
         m_client, [&](auto done) { m_client.TourRemoveTable(files::GameCode, a.Nick, a.Key, done); }, false);
-    m_message(Word(kTableNotCreated), QString());
+    constexpr int kPortInUse = 463;
+    m_message(Word(m_connection.ListenError() == QAbstractSocket::AddressInUseError ? kPortInUse : kTableNotCreated),
+              QString());
     return;
   }
   m_role = Role::Server;
