@@ -2,7 +2,7 @@
 // places chosen by the input, and checks what the reader promises: it never
 // holds an unfinished frame's worth of bytes, every leg names two dark cells
 // a diagonal step or jump apart, names and chat lines fit their limits and
-// carry no control characters, and nothing comes after an Invalid event or a
+// carry no control characters, a rating lies within what the club keeps, and nothing comes after an Invalid event or a
 // client's abort.
 #include <cstddef>
 #include <cstdint>
@@ -46,6 +46,9 @@ void CheckEvent(const PeerEvent& e) {
       Check(!e.text.empty() && Clean(e.text, quarnel::net::kMaxChatLength));
       break;
     case PeerEventKind::HandshakeRequest:
+      Check(!e.rating || (*e.rating >= quarnel::net::kMinRating && *e.rating <= quarnel::net::kMaxRating));
+      Check(Clean(e.text, quarnel::net::kMaxNameLength));
+      break;
     case PeerEventKind::HandshakeAnswer:
       Check(Clean(e.text, quarnel::net::kMaxNameLength));
       break;

@@ -359,6 +359,87 @@ TEST(TourWindow, TwoCopiesMeetAtATablePlayAndBothRatingsAreReported) {
   EXPECT_EQ(bobNow.Sessions, 1);
 }
 
+// A seat's wait always ends: a table owner whose nick has 12 characters is
+// met (the name cut to 10), and one who never answers can be left with
+// Cancel.
+TEST(TourWindow, ASeatsWaitEndsWithALongNickOrWithCancel) {
+  for (const bool answers : {true, false}) {
+    SCOPED_TRACE(answers ? "answers" : "silent");
+    LocalClub service;  // the table is the only one at place 1
+    ASSERT_TRUE(service.Listening());
+    Copy owner(service.Port()), bob(service.Port());
+    const std::string nick = answers ? "Nightingale1" : "Quietowner12";
+    owner.Register(nick);
+    bob.Register(answers ? "Bob" : "Bobby");
+    // The owner's program: a bare socket that answers as it likes.
+    QTcpServer table;
+    ASSERT_TRUE(table.listen(QHostAddress::LocalHost));
+    const auto file = files::ReadTourFile(owner.FilePath());
+    ASSERT_TRUE(file);
+    club::TNuvTable t = club::PresetTable(files::GameCode);
+    t.Nick = file->nick;
+    t.Key = file->key;
+    t.Rating = 1000;
+    t.Ip = "127.0.0.1";
+    t.Port = table.serverPort();
+    t.R1 = t.R2 = 0;
+    t.R3 = "#";
+    ASSERT_TRUE(club::AwaitClub<bool>(
+        owner.client, [&](auto d) { owner.client.TourCreateTable(t, d); }, false));
+
+    auto bobTour = bob.Window();
+    ASSERT_TRUE(bobTour->Prepare());
+    bobTour->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(bobTour.get()));
+    ASSERT_TRUE(bobTour->ButtonT[0]->isEnabled());
+    PressKeyOn(bobTour->ButtonT[0]);
+    ASSERT_TRUE(bobTour->Waiting());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table.hasPendingConnections(); }, 5000));
+    QTcpSocket* seat = table.nextPendingConnection();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seat->bytesAvailable() > 0; }, 5000));
+    if (answers) {
+      const std::string answer = "connect2" + nick;
+      seat->write(answer.data(), static_cast<qint64>(answer.size()));
+      ASSERT_TRUE(QTest::qWaitFor([&] { return bobTour->StartConfirmed(); }, 10000));
+      EXPECT_FALSE(bobTour->isVisible());
+      EXPECT_EQ(bob.connection.OpponentName(), nick.substr(0, 10));
+    } else {
+      // Cancel is there while the seat waits, and gives the window back.
+      EXPECT_TRUE(bobTour->ButtonCreate->isEnabled());
+      EXPECT_EQ(bobTour->ButtonCreate->text(), W(44));
+      PointAndClick(bobTour->ButtonCreate);
+      EXPECT_FALSE(bobTour->Waiting());
+      EXPECT_FALSE(bobTour->StartConfirmed());
+      EXPECT_TRUE(bobTour->ButtonClose->isEnabled());
+      EXPECT_NE(bobTour->ButtonCreate->text(), W(44));
+      ASSERT_TRUE(QTest::qWaitFor([&] { return seat->state() == QAbstractSocket::UnconnectedState; }, 5000));
+      bobTour->close();
+      EXPECT_FALSE(bobTour->isVisible());
+    }
+  }
+}
+
+// A table on a port another program holds is refused with the reason.
+TEST(TourWindow, ATableOnABusyPortSaysThePortIsInUse) {
+  LocalClub service;
+  ASSERT_TRUE(service.Listening());
+  Copy ann(service.Port());
+  ann.Register("Ann");
+  QTcpServer holder;
+  ASSERT_TRUE(holder.listen(QHostAddress::Any, 0));
+  auto tour = ann.Window();
+  ASSERT_TRUE(tour->Prepare());
+  tour->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(tour.get()));
+  ChooseLoopback(*tour);
+  tour->EditPort->setText(QString::number(holder.serverPort()));
+  PointAndClick(tour->ButtonCreate);
+  EXPECT_FALSE(tour->Waiting());
+  ASSERT_FALSE(ann.messages.empty());
+  EXPECT_EQ(ann.messages.back(), W(463));
+  EXPECT_TRUE(tour->ButtonClose->isEnabled());
+}
+
 TEST(TourWindow, TheServiceStoppedInTheMiddleChangesNothing) {
   auto service = std::make_unique<LocalClub>();
   ASSERT_TRUE(service->Listening());

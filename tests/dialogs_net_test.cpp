@@ -45,7 +45,7 @@ struct FakeNetwork : NetworkSetup {
     quint16 port = 0;
     QString ownName;
   };
-  bool Listen(quint16 port, const QString& ownName) override {
+  ListenResult Listen(quint16 port, const QString& ownName) override {
     calls.push_back({"listen", {}, port, ownName});
     if (duringListen) duringListen();
     return listenResult;
@@ -57,7 +57,7 @@ struct FakeNetwork : NetworkSetup {
 
   std::vector<Call> calls;
   int stops = 0;
-  bool listenResult = true;
+  ListenResult listenResult = ListenResult::Listening;
   std::function<void()> duringListen;
 };
 
@@ -203,6 +203,27 @@ TEST_F(NetDialogTest, RememberedTextsTheFieldsRefuseAreDropped) {
   EXPECT_TRUE(m_form.Edit2->text().isEmpty());
 }
 
+// A field the player has emptied holds nothing: a slip of the finger does not
+// bring back the address of the last game in front of what is typed next.
+TEST_F(NetDialogTest, AnEmptiedAddressFieldHasNothingHidden) {
+  m_form.SetLastPlayerName("Anna");
+  m_form.SetLastPort("5000");
+  m_form.SetLastAddress("127.0.0.1");
+  ShowNetwork();
+  ChooseClient();
+  ASSERT_EQ(m_form.Edit2->text(), "127.0.0.1");
+  m_form.Edit2->setFocus();
+  m_form.Edit2->end(false);
+  for (int i = 0; i < 9; ++i) QTest::keyClick(m_form.Edit2, Qt::Key_Backspace);
+  ASSERT_EQ(m_form.Edit2->text(), "");
+  QTest::keyClicks(m_form.Edit2, "x127.0.0.1");
+  EXPECT_EQ(m_form.Edit2->text(), "127.0.0.1");
+  PointAndClick(m_form.CButton1);
+  EXPECT_NE(m_form.Label4->text(), "The incorrect IP-address!");
+  ASSERT_EQ(m_net.calls.size(), 1u);
+  EXPECT_EQ(m_net.calls[0].address, "127.0.0.1");
+}
+
 // ---- The checks of Ok -------------------------------------------------------------
 
 struct AddressCase {
@@ -298,7 +319,7 @@ TEST_F(NetDialogTest, EmptyNameIsRefused) {
 // A port that cannot be listened on is refused like a wrong one, and Ok may
 // be pressed again.
 TEST_F(NetDialogTest, PortThatCannotBeListenedOnIsRefused) {
-  m_net.listenResult = false;
+  m_net.listenResult = ListenResult::Refused;
   m_form.SetLastPlayerName("Anna");
   m_form.SetLastPort("80");
   ShowNetwork();
@@ -308,12 +329,66 @@ TEST_F(NetDialogTest, PortThatCannotBeListenedOnIsRefused) {
   EXPECT_EQ(m_form.focusWidget(), m_form.Edit3);
   EXPECT_TRUE(m_form.CButton1->isEnabled());
   EXPECT_FALSE(m_form.IsConnecting());
-  m_net.listenResult = true;
+  m_net.listenResult = ListenResult::Listening;
   TypeInto(m_form.Edit3, "5000");
   QTest::keyClick(m_form.Edit3, Qt::Key_Return);
   ASSERT_EQ(m_net.calls.size(), 2u);
   EXPECT_EQ(m_net.calls[1].port, 5000);
   EXPECT_TRUE(m_form.IsConnecting());
+}
+
+// A port another program holds is named as such, not as a wrong port.
+TEST_F(NetDialogTest, BusyPortSaysItIsInUse) {
+  m_net.listenResult = ListenResult::PortInUse;
+  m_form.SetLastPlayerName("Anna");
+  m_form.SetLastPort("5000");
+  ShowNetwork();
+  PointAndClick(m_form.CButton1);
+  ASSERT_EQ(m_net.calls.size(), 1u);
+  EXPECT_EQ(m_form.Label4->text(), "The port is already in use!");
+  EXPECT_TRUE(m_form.Label4->isVisible());
+  EXPECT_EQ(m_form.focusWidget(), m_form.Edit3);
+  EXPECT_TRUE(m_form.CButton1->isEnabled());
+  EXPECT_TRUE(m_form.RadioGroup1->isEnabled());
+  EXPECT_FALSE(m_form.IsConnecting());
+}
+
+// The second game: the dialog comes back as the client it was, with the
+// address typed last, and what is typed there is what is checked.
+TEST_F(NetDialogTest, SecondGameKeepsTheRoleAndNoHiddenAddress) {
+  m_form.SetLastPlayerName("Anna");
+  m_form.SetLastPort("5000");
+  WhenShown<TFormPw>([this](TFormPw* pw) {
+    QTest::mouseClick(pw->RadioClient, Qt::LeftButton, {}, QPoint(6, pw->RadioClient->height() / 2));
+    TypeInto(pw->Edit2, "127.0.0.1");
+    PointAndClick(pw->CButton1);
+    m_net.handshakeDone(QString("Bob"));
+  });
+  ASSERT_TRUE(m_form.AskNetwork(7, m_net));
+  EXPECT_FALSE(m_form.IsServer());
+
+  WhenShown<TFormPw>([this](TFormPw* pw) {
+    EXPECT_TRUE(pw->RadioClient->isChecked());
+    EXPECT_TRUE(pw->Edit2->isEnabled());
+    EXPECT_EQ(pw->Edit2->text(), "127.0.0.1");
+    // Back to the server: the address field is empty and stays so.
+    QTest::mouseClick(pw->RadioServer, Qt::LeftButton, {}, QPoint(6, pw->RadioServer->height() / 2));
+    EXPECT_FALSE(pw->Edit2->isEnabled());
+    EXPECT_EQ(pw->Edit2->text(), "");
+    // And as the client again, the address typed over the field is all it holds.
+    QTest::mouseClick(pw->RadioClient, Qt::LeftButton, {}, QPoint(6, pw->RadioClient->height() / 2));
+    TypeInto(pw->Edit2, "127.0.0.1");
+    EXPECT_EQ(pw->Edit2->text(), "127.0.0.1");
+    PointAndClick(pw->CButton1);
+    EXPECT_NE(pw->Label4->text(), "The incorrect IP-address!");
+    ASSERT_EQ(m_net.calls.size(), 2u);
+    EXPECT_EQ(m_net.calls[1].what, "connect");
+    EXPECT_EQ(m_net.calls[1].address, "127.0.0.1");
+    m_net.handshakeDone(QString("Bob"));
+  });
+  ASSERT_TRUE(m_form.AskNetwork(7, m_net));
+  EXPECT_FALSE(m_form.IsServer());
+  EXPECT_EQ(m_form.LastRole(), 2);
 }
 
 // ---- Waiting and the handshake -----------------------------------------------------

@@ -42,6 +42,9 @@ INSTANTIATE_TEST_SUITE_P(Files, Elo,
                              EloCase{1499, 1499, 1, 1514}, EloCase{2400, 2400, 1, 2405}, EloCase{2400, 2400, 0, 2395},
                              // K 15 at equal ratings moves by 7.5: halves go to the even neighbour.
                              EloCase{1600, 1600, 1, 1608},  // 1607.5
+                             // Ratings far outside anything real neither overflow nor wrap.
+                             EloCase{1200, -2147483000, 0, 1170}, EloCase{2147483647, 2147483647, 1, 2147483647},
+                             EloCase{-2147483647 - 1, -2147483647 - 1, 0, -2147483647 - 1},
                              EloCase{1600, 1600, 0, 1592},  // 1592.5
                              EloCase{1601, 1601, 1, 1608},  // 1608.5
                              EloCase{1601, 1601, 0, 1594},  // 1593.5

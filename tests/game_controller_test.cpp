@@ -751,3 +751,187 @@ TEST(WorldTournament, OtherGamesHaveNoLimitAndEveryEndIsReported) {
 }
 
 }  // namespace
+
+namespace {
+
+using quarnel::testing::FakeTime;
+using quarnel::testing::RecordingView;
+using quarnel::testing::ScriptedOpponent;
+
+// A network game with the player's first turn played: the opponent is to move.
+struct PersonToMove {
+  ScriptedOpponent person{true};  // outlives the game that plays it
+  RecordingView view;
+  FakeTime time;
+  ScriptedOpponent computer;
+  GameController game{view, computer, time};
+  std::vector<game::Result> history, world;
+
+  explicit PersonToMove(game::Mode mode = game::Mode::NewPlayer) {
+    game.GameHooks().networkTournamentResult = [this](game::Result r) { history.push_back(r); };
+    game.GameHooks().worldTournamentResult = [this](game::Result r) { world.push_back(r); };
+    game.StartNetworkGame(mode, person, game::Side::Player);
+    EXPECT_EQ(game.DropPiece(8, 3, 7, 4), GameController::Drop::TurnOver);
+    EXPECT_EQ(game.SideToMove(), game::Side::Opponent);
+  }
+  // Lets `seconds` pass with the window's one-second ticks.
+  void Wait(int seconds) {
+    for (int i = 0; i < seconds; ++i) {
+      time.Advance(1);
+      game.OpponentTick();
+      game.OpponentClockTick();
+      game.PlayerClockTick();
+    }
+  }
+};
+
+// The way out: in the opponent's turn "To menu" stays on, asks the
+// question for leaving a network game and counts the game as abandoned.
+TEST(GameAgainstAPerson, ThePlayerMayLeaveInTheOpponentsTurn) {
+  struct Case {
+    const char* name;
+    int answer;  // to "To leave in the menu? The party will be considered lost!"
+    bool left;
+  };
+  for (const Case& c : {Case{"yes", 1, true}, Case{"no", 2, false}}) {
+    SCOPED_TRACE(c.name);
+    PersonToMove f;
+    EXPECT_TRUE(f.view.commands.toMenu);
+    EXPECT_FALSE(f.view.commands.surrender);
+    f.view.answers = {c.answer};
+    f.game.ReturnToMenu();
+    EXPECT_EQ(f.view.asked, std::vector<int>{game::msg::LeaveToMenuNetwork});
+    EXPECT_EQ(f.game.GameActive(), !c.left);
+    EXPECT_EQ(f.view.menuShown, c.left ? 1 : 0);
+    EXPECT_EQ(f.history, c.left ? std::vector<game::Result>{game::Result::Lost} : std::vector<game::Result>{});
+    EXPECT_EQ(std::count(f.person.told.begin(), f.person.told.end(), "left"), c.left ? 1 : 0);
+  }
+  // The computer's turn still has no way out: its search must end first.
+  RecordingView view;
+  FakeTime time;
+  ScriptedOpponent computer;
+  computer.hold = true;
+  GameController g(view, computer, time);
+  g.StartGameMode(game::Mode::Single);
+  ASSERT_EQ(g.DropPiece(8, 3, 7, 4), GameController::Drop::TurnOver);
+  EXPECT_FALSE(view.commands.toMenu);
+}
+
+// A minute of silence in the opponent's turn is told without a question;
+// a sign of life takes it back, and leaving while it stands wins the game.
+TEST(GameAgainstAPerson, ASilentOpponentIsNoticedAndLeavingWins) {
+  PersonToMove f;
+  f.Wait(59);
+  EXPECT_TRUE(f.view.silent.empty());
+  f.Wait(1);
+  EXPECT_EQ(f.view.silent, std::vector<bool>{true});
+  EXPECT_TRUE(f.game.OpponentSilent());
+  EXPECT_TRUE(f.view.asked.empty()) << "no modal box";
+  f.Wait(30);
+  EXPECT_EQ(f.view.silent.size(), 1u) << "told once";
+  // Anything at all from the opponent counts as an answer.
+  f.person.Says().OpponentAlive();
+  EXPECT_EQ(f.view.silent, (std::vector<bool>{true, false}));
+  EXPECT_FALSE(f.game.OpponentSilent());
+  // The count starts again from that sign of life.
+  f.Wait(59);
+  EXPECT_EQ(f.view.silent.size(), 2u);
+  f.Wait(1);
+  EXPECT_EQ(f.view.silent.back(), true);
+  // One click: no question, the game counts as won as a lost connection would.
+  f.game.ReturnToMenu();
+  EXPECT_TRUE(f.view.asked.empty());
+  EXPECT_FALSE(f.game.GameActive());
+  EXPECT_EQ(f.view.menuShown, 1);
+  EXPECT_EQ(f.game.LastResultValue(), 1);
+  EXPECT_EQ(f.history, std::vector<game::Result>{game::Result::Won});
+  EXPECT_GE(std::count(f.person.told.begin(), f.person.told.end(), "left"), 1);
+}
+
+// Silence counts only while the player waits for the opponent, and only
+// with an opponent that can fall silent.
+TEST(GameAgainstAPerson, SilenceCountsOnlyInTheOpponentsTurn) {
+  // The player's own turn: the opponent has nothing to say.
+  ScriptedOpponent person(true);
+  RecordingView view;
+  FakeTime time;
+  ScriptedOpponent computer;
+  GameController g(view, computer, time);
+  g.StartNetworkGame(game::Mode::Single, person, game::Side::Player);
+  for (int i = 0; i < 120; ++i) {
+    time.Advance(1);
+    g.OpponentTick();
+  }
+  EXPECT_TRUE(view.silent.empty());
+  // The opponent's turn starts the count afresh.
+  ASSERT_EQ(g.DropPiece(8, 3, 7, 4), GameController::Drop::TurnOver);
+  for (int i = 0; i < 59; ++i) {
+    time.Advance(1);
+    g.OpponentTick();
+  }
+  EXPECT_TRUE(view.silent.empty());
+  // The computer never falls silent, however long it thinks.
+  RecordingView view2;
+  ScriptedOpponent slow;
+  slow.hold = true;
+  GameController g2(view2, slow, time);
+  g2.StartGameMode(game::Mode::Single);
+  ASSERT_EQ(g2.DropPiece(8, 3, 7, 4), GameController::Drop::TurnOver);
+  for (int i = 0; i < 300; ++i) {
+    time.Advance(1);
+    g2.OpponentTick();
+  }
+  EXPECT_TRUE(view2.silent.empty());
+}
+
+// A world tournament opponent whose clock runs past the ten minutes and
+// the grace has lost on time, exactly as if their time-out had come.
+TEST(WorldTournament, TheOpponentsClockPastTheLimitAndTheGraceEndsTheGame) {
+  PersonToMove f(game::Mode::WorldTournament);
+  const int limit = GameController::kWorldTournamentMinutes * 60 + GameController::kRemoteClockGraceSeconds;
+  f.Wait(limit - 1);
+  EXPECT_EQ(f.game.GameResult(), game::Result::InPlay);
+  EXPECT_TRUE(f.view.clocks.back().opponentRunning);
+  f.Wait(1);
+  EXPECT_EQ(f.game.GameResult(), game::Result::Won);
+  EXPECT_TRUE(f.game.GameStopped());
+  ASSERT_GE(f.view.asked.size(), 2u);
+  EXPECT_EQ(f.view.asked[f.view.asked.size() - 2], game::msg::OpponentTimeUp);
+  EXPECT_EQ(f.view.asked.back(), game::msg::Won);
+  EXPECT_EQ(f.world, std::vector<game::Result>{game::Result::Won});
+  // Other network games have no limit.
+  PersonToMove single(game::Mode::Single);
+  single.Wait(limit + 60);
+  EXPECT_EQ(single.game.GameResult(), game::Result::InPlay);
+}
+
+// A line typed after the opponent has gone is not shown as sent.
+TEST(GameAgainstAPerson, ChatToAGoneOpponentIsNotShownAsSent) {
+  PersonToMove f;
+  f.game.Chat("Hello Cleo");
+  EXPECT_EQ(f.view.chat.size(), 1u);
+  f.person.hears = false;
+  f.game.Chat("Still there?");
+  EXPECT_EQ(f.view.chat.size(), 1u);
+  EXPECT_EQ(f.view.chatNotDelivered, 1);
+  EXPECT_EQ(std::count(f.person.told.begin(), f.person.told.end(), "chat Still there?"), 0);
+}
+
+// Events held while a question is open are bounded: a flood of them ends
+// the connection as invalid, and the game once the question is answered.
+TEST(GameAgainstAPerson, AFloodWhileAQuestionIsOpenEndsTheConnection) {
+  PersonToMove f;
+  f.view.duringQuestion = [&f] {
+    for (std::size_t i = 0; i < GameController::kMaxHeldEvents * 4; ++i) f.person.Says().OpponentOffersDraw();
+  };
+  f.view.answers = {2};  // stays in the game
+  f.game.ReturnToMenu();
+  EXPECT_EQ(std::count(f.person.told.begin(), f.person.told.end(), "left"), 1) << "the connection ended at once";
+  EXPECT_EQ(f.game.GameResult(), game::Result::InPlay);
+  f.game.OpponentTick();
+  EXPECT_EQ(f.view.gone, std::vector<game::GoneReason>{game::GoneReason::InvalidMessage});
+  EXPECT_EQ(f.game.GameResult(), game::Result::Won);
+  EXPECT_EQ(std::count(f.view.asked.begin(), f.view.asked.end(), game::msg::AgreeDraw), 0);
+}
+
+}  // namespace

@@ -29,6 +29,8 @@ class RecordingView : public game::GameView {
   std::vector<game::ClockDisplay> clocks;  // every clock display, in order
   std::vector<std::pair<int, std::string>> chat;
   std::vector<game::GoneReason> gone;
+  std::vector<bool> silent;  // every silence notice: true not answering, false answering again
+  int chatNotDelivered = 0;
   // Runs inside the next question, as events arriving while a real dialog
   // is open would.
   std::function<void()> duringQuestion;
@@ -66,6 +68,8 @@ class RecordingView : public game::GameView {
   std::string Word(int entry) const override { return entry == 161 ? "You" : entry == 127 ? "Computer" : "?"; }
   void ChatLine(game::Side side, const std::string& text) override { chat.emplace_back(game::SideNumber(side), text); }
   void OpponentGone(game::GoneReason reason) override { gone.push_back(reason); }
+  void OpponentSilent(bool s) override { silent.push_back(s); }
+  void ChatNotDelivered() override { ++chatNotDelivered; }
 };
 
 class FakeTime : public game::TimeSource {
@@ -121,6 +125,12 @@ class ScriptedOpponent : public game::Opponent {
   int stops = 0;
 
   bool IsRemote() const override { return m_remote; }
+  // A person elsewhere, as the program's remote peer is.
+  bool PlayerMayLeaveAnyTime() const override { return m_remote; }
+  bool KeepsOwnClock() const override { return m_remote; }
+  bool MayFallSilent() const override { return m_remote; }
+  bool CanHear() const override { return hears; }
+  bool hears = true;
   void GameStarted(game::Mode) override { told.push_back("started"); }
   void YourTurn(const game::TurnRequest& request) override {
     requests.push_back(request);

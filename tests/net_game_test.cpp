@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 #include <memory>
@@ -337,6 +339,201 @@ TEST(WorldTournamentConnection, TheClientsRatingReachesTheServer) {
       EXPECT_NE(server.Port(), 0);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The resident memory of this process, in KiB (0 where it cannot be read).
+long ResidentKiB() {
+  QFile status("/proc/self/status");
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').front().toLong();
+  return 0;
+}
+
+// Names of 11 and 12 characters (tournament nicks may have 12) are taken
+// and cut to 10, by a client reading the answer and by a server reading the
+// request.
+TEST(PeerHandshakeOverTcp, LongNamesAreCutNotRefused) {
+  for (const std::string name : {"ABCDEFGHIJK", "Nightingale1"}) {
+    SCOPED_TRACE(name);
+    QTcpServer table;
+    ASSERT_TRUE(table.listen(QHostAddress::LocalHost));
+    net::PeerConnection client;
+    QSignalSpy ready(&client, &net::PeerConnection::handshakeDone);
+    QSignalSpy failed(&client, &net::PeerConnection::connectFailed);
+    client.Connect("127.0.0.1", table.serverPort(), "Cleo");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table.hasPendingConnections(); }, 5000));
+    QTcpSocket* owner = table.nextPendingConnection();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return owner->bytesAvailable() > 0; }, 5000));
+    const std::string answer = "connect2" + name;
+    owner->write(answer.data(), static_cast<qint64>(answer.size()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ready.count() == 1 || failed.count() > 0; }, 5000));
+    ASSERT_EQ(ready.count(), 1);
+    EXPECT_EQ(ready.at(0).at(0).toString().toStdString(), name.substr(0, 10));
+    EXPECT_TRUE(client.Connected());
+
+    net::PeerConnection server;
+    ASSERT_TRUE(server.Listen(0, "Sam"));
+    QSignalSpy serverReady(&server, &net::PeerConnection::handshakeDone);
+    QTcpSocket joiner;
+    joiner.connectToHost("127.0.0.1", server.Port());
+    ASSERT_TRUE(joiner.waitForConnected(5000));
+    const std::string request = "nuv2315connect1" + name;
+    joiner.write(request.data(), static_cast<qint64>(request.size()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return serverReady.count() == 1; }, 5000));
+    EXPECT_EQ(server.OpponentName(), name.substr(0, 10));
+  }
+}
+
+// A client's wait always ends: a table that accepts the connection and
+// never answers, and one that answers "abort", both end it as a failed
+// connection (which the windows turn into "There are no accessible games").
+TEST(PeerHandshakeOverTcp, AClientsWaitEndsWithoutAnAnswerOrWithAnInvalidOne) {
+  struct Case {
+    const char* name;
+    std::string answer;  // empty: none
+  };
+  for (const Case& c : {Case{"silent", ""}, Case{"abort", "abort"}}) {
+    SCOPED_TRACE(c.name);
+    QTcpServer table;
+    ASSERT_TRUE(table.listen(QHostAddress::LocalHost));
+    net::PeerConnection client;
+    client.SetHandshakeTimeout(500);
+    QSignalSpy ready(&client, &net::PeerConnection::handshakeDone);
+    QSignalSpy failed(&client, &net::PeerConnection::connectFailed);
+    client.Connect("127.0.0.1", table.serverPort(), "Cleo");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table.hasPendingConnections(); }, 5000));
+    QTcpSocket* owner = table.nextPendingConnection();
+    if (!c.answer.empty()) owner->write(c.answer.data(), static_cast<qint64>(c.answer.size()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failed.count() > 0; }, 10000));
+    EXPECT_EQ(failed.count(), 1);
+    EXPECT_EQ(ready.count(), 0);
+    EXPECT_FALSE(client.Connected());
+  }
+  // Connecting counts against the same limit: the wait ends even when the
+  // connection itself never comes (a listening socket whose backlog is
+  // never taken still completes; so a port nobody listens on stands in
+  // for an unanswered address, and must fail fast).
+  net::PeerConnection client;
+  QSignalSpy failed(&client, &net::PeerConnection::connectFailed);
+  QTcpServer closed;
+  ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+  const quint16 port = closed.serverPort();
+  closed.close();
+  client.Connect("127.0.0.1", port, "Cleo");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return failed.count() > 0; }, 10000));
+  EXPECT_EQ(failed.count(), 1);
+}
+
+// A peer surrenders, and while the announcement is open streams chat as
+// fast as it can: the connection ends as flooded, the memory stays flat and
+// the program goes on.
+TEST(PeerFlood, ChatStreamedWhileTheMessageBoxIsOpenEndsTheConnection) {
+  Copy server("Sam");
+  ASSERT_TRUE(server.connection.Listen(0, "Sam"));
+  QSignalSpy ready(&server.connection, &net::PeerConnection::handshakeDone);
+  QTcpSocket evil;
+  evil.connectToHost("127.0.0.1", server.connection.Port());
+  ASSERT_TRUE(evil.waitForConnected(5000));
+  evil.write("nuv2315connect1Evil");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ready.count() == 1; }, 5000));
+  server.game.StartNetworkGame(game::Mode::Single, server.peer, Side::Player);
+
+  const long before = ResidentKiB();
+  constexpr qint64 kMaxFlood = 64LL * 1024 * 1024;
+  qint64 flooded = 0;
+  bool ended = false;
+  long during = 0;
+  QByteArray chunk;
+  for (int i = 0; i < 3000; ++i) chunk += "sxxxxxxxxxxxxxxxxxxx";  // 60 000 bytes of chat lines
+  server.view.duringQuestion = [&] {
+    // The announcement is up; a real box would run the loop like this.
+    ended = QTest::qWaitFor(
+        [&] {
+          while (evil.state() == QAbstractSocket::ConnectedState && evil.bytesToWrite() < 256 * 1024 &&
+                 flooded < kMaxFlood) {
+            evil.write(chunk);
+            flooded += chunk.size();
+          }
+          return !server.connection.Connected();
+        },
+        20000);
+    during = ResidentKiB();
+  };
+  evil.write(net::kSurrenderMessage.data(), static_cast<qint64>(net::kSurrenderMessage.size()));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !server.view.asked.empty(); }, 5000));
+  EXPECT_TRUE(ended) << "after " << flooded << " bytes";
+  EXPECT_GT(flooded, net::PeerConnection::kMaxWaiting) << "the flood really came";
+  EXPECT_LT(flooded, kMaxFlood);
+  if (before > 0) EXPECT_LT(during - before, 16 * 1024) << "KiB grown while the box was open";
+  // The game was won by the surrender and the program carries on.
+  EXPECT_EQ(server.game.GameResult(), Result::Won);
+  EXPECT_EQ(server.view.asked.front(), game::msg::OpponentSurrendered);
+  EXPECT_LT(server.view.chat.size(), static_cast<std::size_t>(flooded / 21));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return evil.state() == QAbstractSocket::UnconnectedState; }, 5000));
+  server.game.Chat("still here");
+  EXPECT_EQ(server.view.chatNotDelivered, 1);
+}
+
+// A peer whose program stops (the process halted, the line dead without a
+// word): the controller hears nothing, and after a minute of it the player
+// is told; the connection reports every byte as a sign of life.
+TEST(PeerSilence, EveryByteAfterTheHandshakeIsASignOfLife) {
+  Copy server("Sam");
+  ASSERT_TRUE(server.connection.Listen(0, "Sam"));
+  QSignalSpy ready(&server.connection, &net::PeerConnection::handshakeDone);
+  QSignalSpy alive(&server.connection, &net::PeerConnection::dataArrived);
+  QTcpSocket other;
+  other.connectToHost("127.0.0.1", server.connection.Port());
+  ASSERT_TRUE(other.waitForConnected(5000));
+  other.write("nuv2315connect1Cleo");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ready.count() == 1; }, 5000));
+  EXPECT_EQ(alive.count(), 0) << "the handshake itself is not counted";
+  server.game.StartNetworkGame(game::Mode::Single, server.peer, Side::Player);
+  ASSERT_EQ(server.game.DropPiece(8, 3, 7, 4), GameController::Drop::TurnOver);
+  for (int i = 0; i < 60; ++i) {
+    server.time.Advance(1);
+    server.game.OpponentTick();
+  }
+  EXPECT_EQ(server.view.silent, std::vector<bool>{true});
+  // Half a message is still a sign of life.
+  other.write("hh36");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return alive.count() > 0; }, 5000));
+  EXPECT_EQ(server.view.silent, (std::vector<bool>{true, false}));
+  EXPECT_EQ(server.game.GameResult(), Result::InPlay);
+}
+
+}  // namespace
+
+namespace {
+
+// A peer that surrenders and closes at once: the surrender is read before
+// the end of the connection is, so the game ends as a surrender.
+TEST(PeerLastWord, AMessageSentJustBeforeClosingIsRead) {
+  Copy server("Sam");
+  ASSERT_TRUE(server.connection.Listen(0, "Sam"));
+  QSignalSpy ready(&server.connection, &net::PeerConnection::handshakeDone);
+  QTcpSocket other;
+  other.connectToHost("127.0.0.1", server.connection.Port());
+  ASSERT_TRUE(other.waitForConnected(5000));
+  other.write("nuv2315connect1Cleo");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ready.count() == 1; }, 5000));
+  server.game.StartNetworkGame(game::Mode::Single, server.peer, Side::Player);
+  other.write(net::kSurrenderMessage.data(), static_cast<qint64>(net::kSurrenderMessage.size()));
+  other.disconnectFromHost();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        server.game.OpponentTick();
+        return server.game.GameResult() != Result::InPlay;
+      },
+      5000));
+  EXPECT_EQ(server.game.GameResult(), Result::Won);
+  ASSERT_FALSE(server.view.asked.empty());
+  EXPECT_EQ(server.view.asked.front(), game::msg::OpponentSurrendered);
 }
 
 }  // namespace

@@ -525,6 +525,8 @@ void TForm1::AddChatLine(game::Side side, const QString& text) {
   m_chatColours.push_back(colour);
   auto* item = new QListWidgetItem(text);
   item->setForeground(colour);
+  // A line wider than the list (a notice about the opponent) reads whole here.
+  item->setToolTip(text);
   Memo2->addItem(item);
   Memo2->scrollToItem(item, QAbstractItemView::PositionAtTop);
 }

@@ -38,8 +38,10 @@ class PeerSetup : public dialogs::NetworkSetup {
       if (connectFailed) connectFailed();
     });
   }
-  bool Listen(quint16 port, const QString& ownName) override {
-    return m_connection.Listen(port, ownName.toStdString());
+  dialogs::ListenResult Listen(quint16 port, const QString& ownName) override {
+    if (m_connection.Listen(port, ownName.toStdString())) return dialogs::ListenResult::Listening;
+    return m_connection.ListenError() == QAbstractSocket::AddressInUseError ? dialogs::ListenResult::PortInUse
+                                                                            : dialogs::ListenResult::Refused;
   }
   void Connect(const QString& address, quint16 port, const QString& ownName) override {
     m_connection.Connect(address, port, ownName.toStdString());
@@ -389,6 +391,18 @@ std::string GameSession::Word(int entry) const { return words::WordText(entry); 
 
 void GameSession::ChatLine(game::Side side, const std::string& text) {
   m_screen.AddChatLine(side, QString::fromStdString(text));
+}
+
+// Notices about the opponent go into the chat list: seen without a box in
+// the way of the board or the commands.
+void GameSession::OpponentSilent(bool silent) {
+  constexpr int kNotAnswering = 460, kAnsweringAgain = 461;
+  m_screen.AddChatLine(game::Side::None, app::Word(silent ? kNotAnswering : kAnsweringAgain));
+}
+
+void GameSession::ChatNotDelivered() {
+  constexpr int kLineNotSent = 462;
+  m_screen.AddChatLine(game::Side::None, app::Word(kLineNotSent));
 }
 
 void GameSession::OpponentGone(game::GoneReason reason) {

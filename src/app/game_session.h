@@ -102,6 +102,8 @@ class GameSession : public GamePort, public game::GameView {
   std::string Word(int entry) const override;
   void ChatLine(game::Side side, const std::string& text) override;
   void OpponentGone(game::GoneReason reason) override;
+  void OpponentSilent(bool silent) override;
+  void ChatNotDelivered() override;
 
   // The drag in progress, for tests.
   bool Dragging() const { return m_pickedRow != 0; }

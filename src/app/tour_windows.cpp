@@ -547,26 +547,35 @@ void TFTour::SitAt(int place) {
   LabelInfo->show();
   m_waiting = true;
   SetIdleControls(false);
-  ButtonCreate->setEnabled(false);
+  // The seat's wait has its Cancel on the table button too.
+  ButtonCreate->setText(Word(kCancel));
+  ButtonCreate->setEnabled(true);
   m_connection.Connect(Q(t.Ip), static_cast<quint16>(t.Port), files::FirstChars(m_game.account.Nick, kNameLength));
   Timer1->start();
 }
 
 void TFTour::ConnectionFailedTick() {
   if (!m_connectFailed || m_role != Role::Client) return;
+  LeaveSeat();
+  m_message(Word(kNoGames), QString());
+}
+
+// A client's wait ends: the connection goes, the window is idle again.
+void TFTour::LeaveSeat() {
   Timer1->stop();
   m_connection.Close();
   m_connection.SetWorldTournament(std::nullopt);
   m_waiting = false;
   m_role = Role::None;
+  ButtonCreate->setText(Word(kCreateTable));
   SetIdleControls(true);
   LabelInfo->hide();
-  m_message(Word(kNoGames), QString());
 }
 
 void TFTour::CreateOrCancel() {
   if (m_waiting) {
     if (m_role == Role::Server) CancelTable();
+    if (m_role == Role::Client) LeaveSeat();
     return;
   }
   if (!m_registered || m_selectedIp < 0) return;
@@ -597,7 +606,9 @@ void TFTour::CreateOrCancel() {
     m_connection.SetWorldTournament(std::nullopt);
     club::AwaitClub<bool>(
         m_client, [&](auto done) { m_client.TourRemoveTable(files::GameCode, a.Nick, a.Key, done); }, false);
-    m_message(Word(kTableNotCreated), QString());
+    constexpr int kPortInUse = 463;
+    m_message(Word(m_connection.ListenError() == QAbstractSocket::AddressInUseError ? kPortInUse : kTableNotCreated),
+              QString());
     return;
   }
   m_role = Role::Server;

@@ -173,6 +173,7 @@ class TFTour : public dialogs::ProgramDialog {
   void OpenAccount();
   void OpenTop10();
   void SetIdleControls(bool enabled);
+  void LeaveSeat();
   void ConnectionFailedTick();
   void Connected();
   void ReportProvisionalLoss();

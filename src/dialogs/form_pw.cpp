@@ -41,6 +41,7 @@ constexpr int kWaitingEntry = 78;        // "Expectation of connection of the co
 constexpr int kNoGamesEntry = 79;        // "There are no accessible games"
 constexpr int kServerAddressEntry = 66;  // "Enter IP of server:"
 constexpr int kServerPortEntry = 67;     // "Enter port of a server:"
+constexpr int kPortInUseEntry = 463;     // "The port is already in use!"
 constexpr int kServerRole = 1;
 constexpr int kClientRole = 2;
 constexpr int kWatchInterval = 1000;  // ms between two looks for a failed connection
@@ -290,12 +291,14 @@ void TFormPw::prepareNetwork() {
   Edit3->setEnabled(true);
   Label3->setEnabled(true);
   m_clientError = false;
+  // The role chosen last time, the server's the first time.
+  const int role = m_lastRole == kClientRole ? kClientRole : kServerRole;
   {
     const QSignalBlocker server(RadioServer);
     const QSignalBlocker client(RadioClient);
-    RadioServer->setChecked(true);
+    (role == kClientRole ? RadioClient : RadioServer)->setChecked(true);
   }
-  roleChosen(kServerRole);
+  roleChosen(role);
   Edit3->setText(Restorable(m_lastPort, IsPortText));
   setClientSize(kClientWidth, kNetworkHeight);
   Edit1->setFocus();
@@ -306,6 +309,7 @@ void TFormPw::prepareNetwork() {
 void TFormPw::roleChosen(int role) {
   if (!m_network) return;
   m_netRole = role;
+  m_lastRole = role;
   const bool client = role == kClientRole;
   Label2->setEnabled(client);
   Edit2->setEnabled(client);
@@ -316,14 +320,16 @@ void TFormPw::roleChosen(int role) {
   }
 }
 
-// The address field keeps digits and dots only; anything else brings back the
-// address typed last.
+// The address field keeps digits and dots only; anything else brings back
+// what the field showed before it. (Not the address remembered for the next
+// game: a field the player has emptied holds nothing that could come back.)
 void TFormPw::addressEdited(const QString& text) {
   if (!m_network) return;
   if (!IsAddressText(text.toStdString())) {
-    Edit2->setText(Restorable(m_lastAddress, IsAddressText));
+    Edit2->setText(m_addressShown);
     return;
   }
+  m_addressShown = text;
   if (m_netRole == kClientRole && !text.isEmpty()) m_lastAddress = text.toStdString();
   // A new address makes an old refusal stale; what is being waited for stays.
   if (!m_connecting) Label4->hide();
@@ -415,12 +421,13 @@ void TFormPw::okNetwork() {
   };
   const QString ownName = QString::fromStdString(m_ownName);
   if (!client) {
-    if (!m_network->Listen(*port, ownName) && m_connecting) {
-      // Nothing listens: the port is taken or not ours to use.
+    const ListenResult listening = m_network->Listen(*port, ownName);
+    if (listening != ListenResult::Listening && m_connecting) {
+      // Nothing listens: the port is taken, or not ours to use.
       m_connecting = false;
       CButton1->setEnabled(true);
       RadioGroup1->setEnabled(true);
-      refuseNetwork(kIncorrectPortEntry, Edit3);
+      refuseNetwork(listening == ListenResult::PortInUse ? kPortInUseEntry : kIncorrectPortEntry, Edit3);
     }
     return;
   }

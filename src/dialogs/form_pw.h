@@ -99,6 +99,9 @@ class TFormPw : public ProgramDialog {
   // The network role: 1 this copy creates the game (server), 2 it joins
   // (client). Meaningful after a network game was confirmed.
   int NetRole() const { return m_netRole; }
+  // The role the next network game starts with (the one chosen last).
+  void SetLastRole(int role) { m_lastRole = role; }
+  int LastRole() const { return m_lastRole; }
   bool IsServer() const { return m_netRole == 1; }
   // Between Ok and the handshake (or Cancel, or closing).
   bool IsConnecting() const { return m_connecting; }
@@ -158,8 +161,10 @@ class TFormPw : public ProgramDialog {
 
   NetworkSetup* m_network = nullptr;
   std::string m_lastAddress;
+  QString m_addressShown;  // the address field's last acceptable text
   std::string m_lastPort;
   int m_netRole = 0;
+  int m_lastRole = 0;  // the role chosen last, shown again the next time
   bool m_connecting = false;
   bool m_clientError = false;
   std::function<QStringList()> m_addressSource;

@@ -10,13 +10,17 @@
 
 namespace quarnel::dialogs {
 
+// How an attempt to listen went.
+enum class ListenResult { Listening, PortInUse, Refused };
+
 class NetworkSetup {
  public:
   virtual ~NetworkSetup() = default;
 
-  // Starts listening on `port` for one client (false when the port cannot
-  // be listened on); the own name goes into the handshake.
-  virtual bool Listen(quint16 port, const QString& ownName) = 0;
+  // Starts listening on `port` for one client; the own name goes into the
+  // handshake. PortInUse when another program has the port, Refused when it
+  // cannot be had for another reason.
+  virtual ListenResult Listen(quint16 port, const QString& ownName) = 0;
   // Starts connecting to a server.
   virtual void Connect(const QString& address, quint16 port, const QString& ownName) = 0;
   // Gives up listening or connecting (Cancel, or the dialog closed).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "files/history_logs.h"
 
@@ -44,9 +45,13 @@ std::optional<int> ChampionEntry::Score() const {
 }
 
 int EloUpdate(int own, int other, double score) {
-  const double expected = 1.0 / (1.0 + std::pow(10.0, (other - own) / 400.0));
+  // In doubles: ratings from outside may be anything an int holds.
+  const double difference = static_cast<double>(other) - static_cast<double>(own);
+  const double expected = 1.0 / (1.0 + std::pow(10.0, difference / 400.0));
   const int k = own < 1500 ? 30 : own < 2400 ? 15 : 10;
-  return RoundHalfEven(own + k * (score - expected));
+  const double result = static_cast<double>(own) + k * (std::clamp(score, 0.0, 1.0) - expected);
+  return RoundHalfEven(std::clamp(result, static_cast<double>(std::numeric_limits<int>::min()),
+                                  static_cast<double>(std::numeric_limits<int>::max())));
 }
 
 bool TakeOutRecord(ClubLog& club, int slot) {

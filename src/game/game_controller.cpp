@@ -9,6 +9,14 @@ constexpr int kComputerEntry = 127;    // "Computer"
 constexpr int kYouEntry = 161;         // "You"
 constexpr int kDrawAllowedAfter = 72;  // against the computer, a draw from move 73 on
 constexpr int kNameLength = 10;
+
+// Seconds from `from` to `to`, two times of day; across midnight the day
+// wraps.
+double SecondsBetween(double from, double to) {
+  double d = to - from;
+  if (d < 0) d += 1.0;
+  return d / kSecond + 1e-6;  // whole seconds stay whole
+}
 }  // namespace
 
 GameController::GameController(GameView& view, Opponent& computer, const TimeSource& time)
@@ -53,6 +61,16 @@ int GameController::Ask(int messageId) {
 
 bool GameController::HoldWhileAsking(std::function<void()> replay) {
   if (m_questionDepth == 0) return false;
+  if (m_heldFlooded) return true;  // the connection is ended; nothing more counts
+  if (m_heldEvents.size() >= kMaxHeldEvents) {
+    m_heldFlooded = true;
+    // Nobody plays that much while a question is open: the connection ends
+    // as invalid, and that is all that is left to tell after the question.
+    m_heldEvents.clear();
+    m_opponent->PlayerLeft();
+    m_heldEvents.push_back([this] { OpponentGone(GoneReason::InvalidMessage); });
+    return true;
+  }
   m_heldEvents.push_back(std::move(replay));
   return true;
 }
@@ -63,6 +81,7 @@ void GameController::ForgetOpponent() {
   m_awaitingLeg = false;
   m_peerLegs.clear();
   m_heldEvents.clear();
+  m_heldFlooded = false;
 }
 
 // --- starting a game --------------------------------------------------------------
@@ -92,6 +111,8 @@ void GameController::Begin(Mode mode, Opponent& opponent, bool network, Side pla
   m_gameStopped = false;
   m_drawOfferPending = false;
   m_savedGameLoaded = false;
+  m_opponentSilent = false;
+  m_silenceFrom = m_time.Now();
   // 2. The game scene is up.
   m_gameActive = true;
   // 3. Games against the computer name the sides themselves.
@@ -154,7 +175,9 @@ void GameController::OpponentTick() {
   // What the opponent said while a question was open comes now.
   auto held = std::move(m_heldEvents);
   m_heldEvents.clear();
+  m_heldFlooded = false;
   for (auto& event : held) event();
+  WatchSilence();
 
   if (!InPlay() || m_pos.sideToMove != SideNumber(Side::Opponent) || m_awaitingLeg) return;
   if (m_network) {
@@ -336,6 +359,7 @@ void GameController::TurnHandOver(const rules::Move& lastLeg) {
   else
     m_playerClock.Stop(now);
   m_opponentClock.Start(now);
+  m_silenceFrom = now;
   ShowClocks();
   if (!veryFirstTurn) m_opponent->LocalTime(m_playerClock.total);
   m_result = static_cast<Result>(rules::CheckGameEnd(m_pos.board, m_pos.movable.map, SideNumber(Side::Opponent)));
@@ -343,10 +367,11 @@ void GameController::TurnHandOver(const rules::Move& lastLeg) {
     m_result = Result::ThreeCourses;
   AfterTurn(Side::Opponent);
   if (!m_gameActive) return;
-  // Nothing to command while the opponent thinks.
+  // Nothing to command while the opponent thinks, except leaving when the
+  // opponent lets the player go at any moment.
   Commands c = m_commands;
   c.surrender = c.draw = c.save = false;
-  c.toMenu = m_result != Result::InPlay;
+  c.toMenu = m_result != Result::InPlay || m_opponent->PlayerMayLeaveAnyTime();
   SetCommands(c);
 }
 
@@ -376,6 +401,28 @@ void GameController::OpponentClockTick() {
   if (!m_opponentClock.running) return;
   m_opponentClock.Update(m_time.Now());
   ShowClocks();
+  // An opponent who keeps their own clock reports it after every turn; one
+  // whose clock runs on past the limit and the grace has run out of time,
+  // as if they had said so.
+  const long seconds = static_cast<long>(m_opponentClock.total * 86400.0 + 1e-6);
+  if (m_mode == Mode::WorldTournament && InPlay() && m_questionDepth == 0 && m_opponent->KeepsOwnClock() &&
+      seconds >= kWorldTournamentMinutes * 60L + kRemoteClockGraceSeconds)
+    OpponentTimeUp();
+}
+
+void GameController::WatchSilence() {
+  if (!m_opponent->MayFallSilent() || !InPlay() || m_opponentSilent) return;
+  const bool waiting = m_pos.sideToMove == SideNumber(Side::Opponent) || m_drawOfferPending;
+  if (!waiting || SecondsBetween(m_silenceFrom, m_time.Now()) < kSilenceSeconds) return;
+  m_opponentSilent = true;
+  m_view.OpponentSilent(true);
+}
+
+void GameController::OpponentAlive() {
+  m_silenceFrom = m_time.Now();
+  if (!m_opponentSilent) return;
+  m_opponentSilent = false;
+  m_view.OpponentSilent(false);
 }
 
 // --- commands ---------------------------------------------------------------------
@@ -402,6 +449,7 @@ void GameController::Draw() {
   m_drawOfferPending = true;
   // The opponent's clock runs while they consider the offer.
   const double now = m_time.Now();
+  m_silenceFrom = now;
   m_playerClock.Stop(now);
   m_opponentClock.Start(now);
   ShowClocks();
@@ -409,6 +457,10 @@ void GameController::Draw() {
 
 void GameController::Chat(const std::string& line) {
   if (!m_network || !m_gameActive || line.empty()) return;
+  if (!m_opponent->CanHear()) {
+    m_view.ChatNotDelivered();
+    return;
+  }
   m_opponent->LocalChat(line);
   m_view.ChatLine(Side::Player, line);
 }
@@ -420,6 +472,7 @@ void GameController::FinishGame() {
   if (m_result == Result::Won) Play(Sound::Won, false);
   m_view.TurnIndicator(Side::None);
   m_playerClock.running = m_opponentClock.running = false;
+  m_opponentSilent = false;
   ShowClocks();
   Commands c = m_commands;
   c.surrender = c.draw = false;
@@ -444,9 +497,10 @@ void GameController::FinishGame() {
   if (m_network && playedMode == Mode::WorldTournament && m_hooks.worldTournamentResult)
     m_hooks.worldTournamentResult(m_result);
   // The announcement.
-  if (cameAs == Result::ThreeCourses) Ask(msg::ThreeCourses);
+  if (cameAs == Result::ThreeCourses && !m_leaving) Ask(msg::ThreeCourses);
   const int message = m_result == Result::Lost ? msg::Lost : m_result == Result::Won ? msg::Won : msg::Drawn;
-  m_resultAnswer = Ask(message);
+  // A player who leaves has seen enough: the game is left as "To menu" would.
+  m_resultAnswer = m_leaving ? 2 : Ask(message);
   if (playedMode == Mode::ClubRated && m_club && m_hooks.clubRatedCycle)
     m_hooks.clubRatedCycle(club.cycleComplete, club.cycleScore);
   // A completed tournament cycle meets the Champions Top 10.
@@ -480,6 +534,20 @@ void GameController::LeaveGameScene() {
 }
 
 void GameController::ReturnToMenu() {
+  if (InPlay() && m_opponentSilent) {
+    // The opponent stopped answering: leaving ends the game as a lost
+    // connection would, won by the copy left behind.
+    m_peerLegs.clear();
+    m_heldEvents.clear();
+    m_opponent->PlayerLeft();
+    m_gameStopped = true;
+    m_result = Result::Won;
+    m_leaving = true;
+    FinishGame();
+    m_leaving = false;
+    if (m_gameActive) LeaveGameScene();
+    return;
+  }
   if (InPlay()) {
     const int question = m_network                ? msg::LeaveToMenuNetwork
                          : m_mode == Mode::Single ? msg::LeaveToMenu

@@ -11,6 +11,7 @@
 // Every leg is checked against the rules before it touches the board.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -61,6 +62,15 @@ class GameController : private OpponentListener {
 
   // The thinking time each player has in a world tournament game.
   static constexpr int kWorldTournamentMinutes = 10;
+  // A remote opponent whose own clock report does not come: their running
+  // clock may pass the limit by this much before the game is theirs lost.
+  static constexpr int kRemoteClockGraceSeconds = 30;
+  // How long an opponent who may fall silent can say nothing in their turn
+  // before the player is told.
+  static constexpr int kSilenceSeconds = 60;
+  // Events an opponent may send while a question is open; more ends the
+  // connection as invalid.
+  static constexpr std::size_t kMaxHeldEvents = 256;
 
   // `computer` plays side 1 in local games; it must outlive the controller.
   GameController(GameView& view, Opponent& computer, const TimeSource& time);
@@ -126,6 +136,9 @@ class GameController : private OpponentListener {
   bool MenuActive() const { return m_menuActive; }
   bool GameStopped() const { return m_gameStopped; }
   bool DrawOfferPending() const { return m_drawOfferPending; }
+  // The opponent has said nothing for a minute of their turn; leaving now
+  // counts the game as won.
+  bool OpponentSilent() const { return m_opponentSilent; }
   // The computer is searching for its leg.
   bool Thinking() const { return m_awaitingLeg; }
   // A question is open; the opponent waits for it.
@@ -159,7 +172,10 @@ class GameController : private OpponentListener {
   void OpponentTime(double total) override;
   void OpponentChat(const std::string& line) override;
   void OpponentGone(GoneReason reason) override;
+  void OpponentAlive() override;
 
+  // Tells the player once the opponent has been silent too long.
+  void WatchSilence();
   void Begin(Mode mode, Opponent& opponent, bool network, Side playerColour);
   // True when an event of the opponent must wait for an open question; it
   // is then kept and replayed by the next tick.
@@ -202,7 +218,14 @@ class GameController : private OpponentListener {
   bool m_awaitingLeg = false;  // the computer has been asked and not answered
   bool m_savedGameLoaded = false;
   int m_questionDepth = 0;
+  // Silence of the opponent is counted from here (the start of their turn,
+  // or the last sign of life since).
+  double m_silenceFrom = 0;
+  bool m_opponentSilent = false;
+  // The game ends while the player leaves it: no announcement.
+  bool m_leaving = false;
   std::vector<std::function<void()>> m_heldEvents;
+  bool m_heldFlooded = false;  // too many were held: the connection was ended
   std::deque<rules::Move> m_peerLegs;
   rules::Position m_pos;
   files::MoveList m_moveList;

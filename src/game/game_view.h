@@ -93,6 +93,12 @@ class GameView {
   virtual void ChatLine(Side side, const std::string& text) = 0;
   // A remote opponent is gone or sent something invalid; the game is over.
   virtual void OpponentGone(GoneReason reason) = 0;
+  // A remote opponent has not been heard from for a minute in their turn
+  // (true), or has been heard again while the game goes on (false). Shown without a modal box: the
+  // player may wait on, or leave the game, which then counts as won.
+  virtual void OpponentSilent(bool /*silent*/) {}
+  // A chat line was not sent: the opponent is gone.
+  virtual void ChatNotDelivered() {}
 };
 
 }  // namespace quarnel::game

@@ -45,6 +45,8 @@ class OpponentListener {
   virtual void OpponentTime(double total) = 0;
   virtual void OpponentChat(const std::string& line) = 0;
   virtual void OpponentGone(GoneReason reason) = 0;
+  // Something came from the opponent, whatever it was: a sign of life.
+  virtual void OpponentAlive() {}
 };
 
 class Opponent {
@@ -54,6 +56,19 @@ class Opponent {
   void SetListener(OpponentListener* listener) { m_listener = listener; }
   // A person at another copy of the program rather than the computer.
   virtual bool IsRemote() const = 0;
+
+  // What the controller may count on with this opponent.
+  // The player may leave at any moment, also during the opponent's turn
+  // (nothing of the opponent's runs inside this program).
+  virtual bool PlayerMayLeaveAnyTime() const { return false; }
+  // The opponent reports its own thinking time; in a game with a time limit
+  // the controller watches the running clock for one who never reports.
+  virtual bool KeepsOwnClock() const { return false; }
+  // The opponent may fall silent without a word (a stopped program, a
+  // broken line); the controller tells the player after a minute of it.
+  virtual bool MayFallSilent() const { return false; }
+  // A chat line sent now can still reach the opponent.
+  virtual bool CanHear() const { return true; }
 
   // A new game begins on the start position.
   virtual void GameStarted(Mode /*mode*/) {}

@@ -80,10 +80,11 @@ PeerEvent MakeEvent(PeerEventKind kind, std::string text = {}) {
   return e;
 }
 
-// A received name: trailing blanks dropped, at most 10 characters.
-std::optional<std::string> ReceivedName(std::string_view bytes) {
-  const std::string trimmed = files::TrimRight(bytes);
-  if (trimmed.size() > kMaxNameLength) return std::nullopt;
+// A received name: trailing blanks dropped, cut to 10 characters (longer
+// names are sent by peers whose players may type more, e.g. tournament nicks).
+std::string ReceivedName(std::string_view bytes) {
+  std::string trimmed = files::TrimRight(bytes);
+  if (trimmed.size() > kMaxNameLength) trimmed = files::TrimRight(trimmed.substr(0, kMaxNameLength));
   return files::Cp1251ToUtf8(ReplaceControls(trimmed));
 }
 
@@ -107,7 +108,8 @@ std::optional<double> ParseRating(std::string_view s) {
   double value = 0;
   const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
   if (ec != std::errc{} || end != t.data() + t.size() || !std::isfinite(value)) return std::nullopt;
-  return value;
+  // Held to what the club keeps, so that no later arithmetic can overflow.
+  return std::clamp(value, kMinRating, kMaxRating);
 }
 
 enum class FrameFit { Bad, Partial, Complete };
@@ -304,12 +306,7 @@ PeerReader::Step PeerReader::ReadHandshake(std::vector<PeerEvent>& events) {
       }
       body = body.substr(0, dollar);
     }
-    const auto name = ReceivedName(body);
-    if (!name) {
-      Fail(events, "a name longer than 10 characters");
-      return Step::Consumed;
-    }
-    e.text = *name;
+    e.text = ReceivedName(body);
     events.push_back(std::move(e));
   } else {
     if (kAbortMessage.starts_with(b.substr(0, kAbortMessage.size()))) {
@@ -324,12 +321,7 @@ PeerReader::Step PeerReader::ReadHandshake(std::vector<PeerEvent>& events) {
       return Step::Consumed;
     }
     if (b.size() <= kAnswerHeader.size()) return Step::Wait;
-    const auto name = ReceivedName(b.substr(kAnswerHeader.size()));
-    if (!name) {
-      Fail(events, "a name longer than 10 characters");
-      return Step::Consumed;
-    }
-    events.push_back(MakeEvent(PeerEventKind::HandshakeAnswer, *name));
+    events.push_back(MakeEvent(PeerEventKind::HandshakeAnswer, ReceivedName(b.substr(kAnswerHeader.size()))));
   }
   m_handshakeDone = true;
   m_buffer.clear();

@@ -60,12 +60,13 @@
 // Hostile input. The remote copy is not trusted. A leg with a character that
 // is not a digit 1..8, a leg whose cells are not dark cells one diagonal step
 // or jump apart, a time with minutes or seconds over 59, a frame whose filler
-// differs, an unknown message, a name over 10 characters (trailing blanks
-// aside), a chat line over 20 characters, a rating that is not a plain
+// differs, an unknown message, a chat line over 20 characters, a rating that is not a plain
 // decimal number, or a world tournament request without one: each gives one
 // `Invalid` event with the reason, and the reader stops (later bytes are
-// dropped; the caller ends the game and closes the connection). Names and
-// chat lines in events have control characters replaced by "?". Events come
+// dropped; the caller ends the game and closes the connection). Names are
+// cut to 10 characters (trailing blanks aside); a rating is held within
+// 0..10000, what the club accepts. Names and chat lines in events have
+// control characters replaced by "?". Events come
 // in the order of their messages; those before an `Invalid` were valid.
 #pragma once
 
@@ -84,6 +85,9 @@ enum class NetRole { Server = 1, Client = 2 };
 inline constexpr std::size_t kFrameLength = 20;
 inline constexpr std::size_t kMaxNameLength = 10;
 inline constexpr std::size_t kMaxChatLength = 20;
+// The ratings a peer may report, as the club keeps them.
+inline constexpr double kMinRating = 0;
+inline constexpr double kMaxRating = 10000;
 
 inline constexpr std::string_view kSurrenderMessage = "hxwon #### #### ####";
 inline constexpr std::string_view kTimeOutMessage = "hxtim #### #### ####";

@@ -10,6 +10,9 @@ RemotePeer::RemotePeer(PeerConnection& connection, QObject* parent) : QObject(pa
   connect(&connection, &PeerConnection::invalidMessage, this, [this] {
     if (Listener()) Listener()->OpponentGone(game::GoneReason::InvalidMessage);
   });
+  connect(&connection, &PeerConnection::dataArrived, this, [this] {
+    if (Listener()) Listener()->OpponentAlive();
+  });
 }
 
 void RemotePeer::LocalLeg(const rules::Move& leg, bool) { m_connection.Send(LegMessage(leg)); }

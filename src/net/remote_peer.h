@@ -19,6 +19,11 @@ class RemotePeer : public QObject, public game::Opponent {
   explicit RemotePeer(PeerConnection& connection, QObject* parent = nullptr);
 
   bool IsRemote() const override { return true; }
+  // Nothing of the other player's runs here: the player may always go.
+  bool PlayerMayLeaveAnyTime() const override { return true; }
+  bool KeepsOwnClock() const override { return true; }
+  bool MayFallSilent() const override { return true; }
+  bool CanHear() const override { return m_connection.Connected(); }
   void YourTurn(const game::TurnRequest&) override {}  // a person's legs come unasked
   void LocalLeg(const rules::Move& leg, bool turnOver) override;
   void LocalTime(double total) override;
