@@ -93,6 +93,8 @@ class GameView {
   virtual void ChatLine(Side side, const std::string& text) = 0;
   // A remote opponent is gone or sent something invalid; the game is over.
   virtual void OpponentGone(GoneReason reason) = 0;
+  // The hint for the player came or went (the controller's CurrentHint).
+  virtual void HintChanged() {}
 };
 
 }  // namespace quarnel::game
