@@ -13,6 +13,7 @@
 
 #include "app/game_session.h"
 #include "app/picture_box.h"
+#include "app/qt_words.h"
 #include "app/review_panel.h"
 #include "app_fixture.h"
 #include "board_view/geometry.h"
@@ -111,6 +112,39 @@ TEST(AppReview, AnOpenedPdnGameIsSteppedWithKeysAndValuedPositionByPosition) {
   EXPECT_FALSE(w.session.Reviewing());
   EXPECT_FALSE(w.p.form.m_reviewPanel->isVisible());
   EXPECT_FALSE(w.p.form.GameShown());
+}
+
+TEST(AppReview, ABadPdnFileIsRefusedWithGameAndMoveAndChangesNothing) {
+  Window w;
+  const QString path = w.folder.Path() + "/bad.pdn";
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Event \"1\"]\n1. 11-15 *\n[Event \"2\"]\n1. 11-15 23-19 2. 15-11 *\n");
+  }
+  int picks = 0;
+  EXPECT_FALSE(w.session.OpenPdnFile(path, [&](const QStringList&) { return ++picks, 0; }));
+  EXPECT_EQ(picks, 0);
+  ASSERT_EQ(w.p.messages.size(), 1u);
+  EXPECT_EQ(w.p.messages[0].first, app::Word(506) + "bad.pdn");
+  EXPECT_EQ(w.p.messages[0].second,
+            app::Word(507).arg(2) + ", " + app::Word(508).arg("15-11") + " (4): " + app::Word(517));
+  EXPECT_FALSE(w.session.Reviewing());
+  EXPECT_FALSE(w.p.form.GameShown());
+
+  // During a game in play nothing is opened: the game stays as it is.
+  w.p.form.MGamePC1->trigger();
+  ASSERT_TRUE(w.game.GameActive());
+  const rules::Board board = w.game.Board();
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(kOldFourteenth);
+  }
+  EXPECT_FALSE(w.session.OpenPdnFile(path, [](const QStringList&) { return 0; }));
+  EXPECT_FALSE(w.session.Reviewing());
+  EXPECT_EQ(w.game.Board(), board);
+  EXPECT_EQ(w.game.GameResult(), game::Result::InPlay);
 }
 
 TEST(AppReview, TakeBackAndHintFromTheGameMenu) {

@@ -11,7 +11,6 @@
 #include "app/game_session.h"
 #include "app/main_window.h"
 #include "app/qt_words.h"
-#include "dialogs/form_link.h"
 
 namespace quarnel::app {
 
@@ -133,7 +132,7 @@ bool GameSession::OpenPdnFile(const QString& path, const std::function<int(const
   const files::PdnReadResult read = files::LoadPdn(path.toStdString(), game::SideNumber(game::Side::Player));
   if (read.error) {
     // Nothing the player had changes; the reason goes on the second line.
-    dialogs::ShowMessageWindow(&m_form, app::Word(kBadPdnEntry) + QFileInfo(path).fileName(), FaultText(*read.error));
+    m_form.ShowMessage(app::Word(kBadPdnEntry) + QFileInfo(path).fileName(), FaultText(*read.error));
     return false;
   }
   int index = 0;
