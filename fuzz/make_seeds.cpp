@@ -17,6 +17,7 @@
 #include "files/cipher.h"
 #include "files/club.h"
 #include "files/history_logs.h"
+#include "files/pdn.h"
 #include "files/saved_game.h"
 #include "files/settings.h"
 #include "net/peer_protocol.h"
@@ -133,6 +134,38 @@ void SavedGameSeeds(const fs::path& dir) {
   FirstLegs(pos, 14);
   Must(files::SaveGame(dir / "middle_game.orn", files::SavedGame{pos.board, 2}));
   Must(files::SaveGame(dir / "kings.orn", files::SavedGame{EndgameBoard(), 1}));
+}
+
+std::string PdnText(const files::PdnGame& game) {
+  std::string text;
+  for (const auto& line : files::PdnLines(game)) text += line + "\r\n";
+  return text;
+}
+
+void PdnSeeds(const fs::path& dir) {
+  // A game played from the start, always the first whole turn each side has.
+  files::PdnGame played;
+  played.tags = {{"Event", "Seed"}, {"Black", "Anna"}, {"White", "Computer"}};
+  rules::Position pos = played.record.StartPosition();
+  for (int n = 0; n < 60; ++n) {
+    const auto turns = rules::AllTurns(pos);
+    if (turns.empty()) break;
+    rules::PlayTurn(pos, turns[n % turns.size()]);
+    played.record.turns.push_back(turns[n % turns.size()]);
+  }
+  played.outcome = files::PdnOutcome::Draw;
+  Write(dir / "played.pdn", PdnText(played));
+  // A position with kings, White to move.
+  files::PdnGame setUp;
+  setUp.record.start = EndgameBoard();
+  setUp.record.startSide = rules::kSide1;
+  setUp.outcome = files::PdnOutcome::WhiteWins;
+  Write(dir / "set_up.pdn", PdnText(setUp));
+  // What other programs write: comments, variations, marks, shortened captures.
+  Write(dir / "annotated.pdn",
+        "[Event \"A\"]\n[Result \"*\"]\n{start} 1. 11-15 (1. 9-13 {v}) 23-19! 2. 8-11 $2 22-17 ; c\n"
+        "3. 4-8 17-13 4. 15-18 24-20 *\n\n[Event \"B\"]\n[SetUp \"1\"]\n[FEN \"B:W6,7,14,15:B2\"]\n"
+        "1. 2x9x18 0-1\n[FEN \"W:W21-24,K30:B9,K10.\"]\n1... 24-20 2. 10-15 22-18 3. 15x22 1-1\n");
 }
 
 void ClubSeeds(const fs::path& dir) {
@@ -344,6 +377,7 @@ int main(int argc, char** argv) {
   const std::map<std::string, std::function<void(const fs::path&)>> seeds = {
       {"settings_fuzz", SettingsSeeds},
       {"saved_game_fuzz", SavedGameSeeds},
+      {"pdn_fuzz", PdnSeeds},
       {"club_log_fuzz", ClubSeeds},
       {"net_log_fuzz", NetSeeds},
       {"net_chunk_fuzz", PeerSeeds},

@@ -76,9 +76,11 @@ class TForm1UnderTest : public TForm1 {
   using TForm1::ImStat;
   using TForm1::ImTour;
   using TForm1::ImWT;
+  using TForm1::m_reviewPanel;
   using TForm1::MAbout;
   using TForm1::MChamp;
   using TForm1::MClub;
+  using TForm1::MCopyPdn;
   using TForm1::Memo1;
   using TForm1::Memo2;
   using TForm1::MExit;
@@ -90,14 +92,19 @@ class TForm1UnderTest : public TForm1 {
   using TForm1::MGamePCT;
   using TForm1::MHelp;
   using TForm1::MHelpPage;
+  using TForm1::MHint;
   using TForm1::MLoad;
   using TForm1::MNet;
   using TForm1::MNih;
+  using TForm1::MOpenPdn;
   using TForm1::MOptions;
   using TForm1::MPapa;
+  using TForm1::MReview;
   using TForm1::MSave;
   using TForm1::MSaveH;
+  using TForm1::MSavePdn;
   using TForm1::MScore;
+  using TForm1::MTakeBack;
   using TForm1::MWon;
   using TForm1::NuvLabelMes;
   using TForm1::NuvLabelName;
@@ -128,6 +135,7 @@ class TForm1UnderTest : public TForm1 {
   using TForm1::Timer2;
   using TForm1::TimerPl1;
   using TForm1::TimerPl2;
+  const rules::Board& ShownBoard() const { return m_shown.board; }
 };
 
 // A local address nothing listens on: a port of this machine that was free

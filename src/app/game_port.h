@@ -47,6 +47,30 @@ class GamePort {
   // The game's result for the leader figures once it has one: -1 lost,
   // 1 won, 0 draw; nothing (false) while it is still being played.
   virtual bool FinalOutcome(int& outcome) const = 0;
+
+  // What a player expects beyond the game's own commands: games in the
+  // interchange notation (PDN), take-back, hint and the review of a game.
+  // Each does nothing where it is not possible now (see ExtrasAvailable).
+  virtual void SavePdn() {}
+  virtual void OpenPdn() {}
+  virtual void CopyPdn() {}
+  virtual void TakeBack() {}
+  virtual void Hint() {}
+  virtual void Review() {}
+  struct Extras {
+    bool savePdn = false;  // also "Copy game as PDN"
+    bool openPdn = false;
+    bool takeBack = false;
+    bool hint = false;
+    bool review = false;
+  };
+  virtual Extras ExtrasAvailable() const { return {}; }
+  // Stepping through the reviewed game; Leave ends the review.
+  enum class ReviewStep { First, Back, Forward, Last, Leave };
+  virtual void StepReview(ReviewStep) {}
+  // Straight to position `index` (0 the start, k after turn k).
+  virtual void ReviewGoTo(int index) { (void)index; }
+  virtual bool Reviewing() const { return false; }
 };
 
 }  // namespace quarnel::app

@@ -468,7 +468,13 @@ void TForm1::RedrawBoard() {
 
 void TForm1::PresentBoard() {
   Image1->resize(m_renderer.BoardImage().size());
-  Image1->SetPicture(m_renderer.BoardImage());
+  if (!m_hintLeg) {
+    Image1->SetPicture(m_renderer.BoardImage());
+    return;
+  }
+  QImage marked = m_renderer.BoardImage();
+  DrawHintMarks(marked);
+  Image1->SetPicture(marked);
 }
 
 void TForm1::DrawMaterialStrip() {

@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <utility>
 
 #include "game/game_types.h"
@@ -57,6 +58,15 @@ class GameScreen {
 
   // The window the game's dialogs belong to.
   virtual QWidget* DialogParent() = 0;
+
+  // The cells of the hinted leg marked on the board, or no marks.
+  virtual void ShowHint(const std::optional<rules::Move>& leg) { (void)leg; }
+  // The review column: one row per position (the start, then each turn
+  // with its value), `current` highlighted, `marked` rows flagged as the
+  // turns that lost most. Hidden when `visible` is false.
+  virtual void ShowReview(const QStringList& rows, int current, const QList<int>& marked, bool visible) {
+    (void)rows, (void)current, (void)marked, (void)visible;
+  }
 };
 
 }  // namespace quarnel::app

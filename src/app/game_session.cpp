@@ -94,8 +94,18 @@ GameSession::GameSession(TForm1& form, game::Opponent* computer)
       m_club(std::make_unique<game::ClubTournament>(form.DataFile(TForm1::kClubFile).toStdString(),
                                                     form.ClubLogForUpdate())),
       m_controller(*this, computer ? *computer : m_computer, m_time),
-      m_setup(std::make_unique<PeerSetup>(m_connection)) {
+      m_setup(std::make_unique<PeerSetup>(m_connection)),
+      m_hintSearch([&form](std::function<void()> call) {
+        QMetaObject::invokeMethod(&form, std::move(call), Qt::QueuedConnection);
+      }),
+      m_reviewSearch([&form](std::function<void()> call) {
+        QMetaObject::invokeMethod(&form, std::move(call), Qt::QueuedConnection);
+      }) {
   m_controller.SetClub(m_club.get());
+  m_controller.SetHintSearch(&m_hintSearch, [this](int moveNumber, bool savedGameLoaded) {
+    return game::ComputerOpponent::ChooseItMax(game::Mode::Single, moveNumber, savedGameLoaded, m_computer.Level());
+  });
+  m_review.SetChanged([this] { ShowReviewColumn(); });
   m_controller.GameHooks().networkTournamentResult = [this](game::Result r) { RecordNetworkResult(r); };
   // Both copies of a network game finish it; only the server's counts it.
   m_controller.GameHooks().statistics = [this](int resultValue, bool localGame) {
@@ -110,7 +120,9 @@ GameSession::GameSession(TForm1& form, game::Opponent* computer)
   m_controller.GameHooks().worldTournamentResult = [this](game::Result r) { ReportWorldResult(r); };
 }
 
-GameSession::~GameSession() = default;  // the windows go before the club they show
+// The windows go before the club they show; the hint search before the
+// controller that asked for it.
+GameSession::~GameSession() { m_controller.SetHintSearch(nullptr, {}); }
 
 void GameSession::SyncOptions() {
   const files::Settings& s = m_form.Settings();
@@ -381,9 +393,13 @@ void GameSession::FileWriteFailed(const std::string& path) {
   dialogs::ShowMessageWindow(m_screen.DialogParent(), app::Word(kCantFindEntry) + FileName(path));
 }
 
-void GameSession::ShowMenu() { m_screen.LeaveGameScene(); }
+void GameSession::ShowMenu() {
+  LeaveReview(false);
+  m_screen.LeaveGameScene();
+}
 
 void GameSession::ShowGame(game::Mode mode, bool networkGame, game::Side playerColour) {
+  LeaveReview(false);
   m_screen.ShowGameScene(mode, networkGame, playerColour);
 }
 

@@ -11,9 +11,11 @@
 
 #include "app/game_port.h"
 #include "app/tour_windows.h"
+#include "files/pdn.h"
 #include "game/club_tournament.h"
 #include "game/computer_opponent.h"
 #include "game/game_controller.h"
+#include "game/game_review.h"
 #include "game/threaded_computer.h"
 #include "net/peer_connection.h"
 #include "net/remote_peer.h"
@@ -104,6 +106,26 @@ class GameSession : public GamePort, public game::GameView {
   void OpponentGone(game::GoneReason reason) override;
   void OpponentSilent(bool silent) override;
   void ChatNotDelivered() override;
+  void HintChanged() override;
+
+  // PDN, take-back, hint and review (game_session_extras.cpp).
+  void SavePdn() override;
+  void OpenPdn() override;
+  void CopyPdn() override;
+  void TakeBack() override;
+  void Hint() override;
+  void Review() override;
+  Extras ExtrasAvailable() const override;
+  void StepReview(ReviewStep step) override;
+  void ReviewGoTo(int index) override;
+  bool Reviewing() const override { return m_review.IsOpen(); }
+  // Opens a PDN file for review; with several games, `pick` chooses one
+  // (a 0-based index, or -1 to give up). False when nothing was opened; a
+  // refused file is announced.
+  bool OpenPdnFile(const QString& path, const std::function<int(const QStringList& games)>& pick);
+  // The current game (or the reviewed one) as a PDN game.
+  files::PdnGame CurrentPdn() const;
+  game::GameReview& ReviewModel() { return m_review; }
 
   // The drag in progress, for tests.
   bool Dragging() const { return m_pickedRow != 0; }
@@ -116,6 +138,8 @@ class GameSession : public GamePort, public game::GameView {
   void RecordNetworkResult(game::Result result);
   void RecordClubRatedCycle(bool cycleComplete, int cycleScore);
   void ReportWorldResult(game::Result result);
+  void ShowReviewColumn();
+  void LeaveReview(bool toMenu);
 
   TForm1& m_form;
   GameScreen& m_screen;
@@ -137,6 +161,13 @@ class GameSession : public GamePort, public game::GameView {
   std::optional<bool> m_lastWorldReport;
 
   int m_pickedRow = 0, m_pickedCol = 0;
+
+  // The hint and the review search on workers of their own.
+  game::ThreadedComputer m_hintSearch;
+  game::ThreadedComputer m_reviewSearch;
+  game::GameReview m_review{m_reviewSearch};
+  // The tags of the game under review when it came from a PDN file.
+  std::optional<files::PdnGame> m_reviewedPdn;
 };
 
 }  // namespace quarnel::app

@@ -167,12 +167,15 @@ void TForm1::CreateMenu() {
   item(MHelp, MHelpPage, "MHelpPage", &TForm1::MHelpPageClick, QKeySequence::HelpContents);
   item(MHelp, MAbout, "MAbout", &TForm1::MAboutClick);
   item(MHelp, MPapa, "MPapa", &TForm1::MPapaClick);
+  CreateExtrasMenu();
 }
 
 void TForm1::CreateControls() {
   Hint = new bv::BalloonHint(this);
   CreateMenuScene();
   CreateGameScreen();
+  CreateReviewPanel();
+  ApplyExtrasLanguage();
   Hint->watch(m_client);
 }
 
@@ -434,6 +437,7 @@ void TForm1::ApplyLanguage() {
                               {MAbout, 40},
                               {MPapa, 354}};
   for (const Caption& c : captions) c.action->setText(Word(c.entry));
+  ApplyExtrasLanguage();
   MNih->setText(Word(GameShown() && m_shown.networkGame ? 21 : 20));
 
   const std::pair<bv::AnimatedPicture*, int> hints[] = {{RxGIFAnRose, 32},  {RxGIFAnExit, 29}, {RxGIFAnOptions, 26},

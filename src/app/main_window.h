@@ -33,6 +33,7 @@
 class QAction;
 class QLineEdit;
 class QListWidget;
+class QShortcut;
 class QMenu;
 class QPlainTextEdit;
 class QProgressBar;
@@ -62,6 +63,8 @@ class TForm1UnderTest;
 }
 
 namespace quarnel::app {
+
+class ReviewPanel;
 
 class ClientArea;
 class PictureBox;
@@ -147,6 +150,8 @@ class TForm1 : public QMainWindow, public dialogs::OptionsTarget, public GameScr
   void PutDownPiece() override;
   bool PieceLifted() const override;
   QWidget* DialogParent() override { return this; }
+  void ShowHint(const std::optional<rules::Move>& leg) override;
+  void ShowReview(const QStringList& rows, int current, const QList<int>& marked, bool visible) override;
 
   void LayoutGameScreen();
   void RedrawBoard();
@@ -335,6 +340,21 @@ class TForm1 : public QMainWindow, public dialogs::OptionsTarget, public GameScr
   QAction* MOptions = nullptr;
   QAction* MExitM = nullptr;
   QAction* MExit = nullptr;
+  // Beyond the game's own commands: PDN, take-back, hint, review.
+  QAction* MSavePdn = nullptr;
+  QAction* MOpenPdn = nullptr;
+  QAction* MCopyPdn = nullptr;
+  QAction* MTakeBack = nullptr;
+  QAction* MHint = nullptr;
+  QAction* MReview = nullptr;
+  ReviewPanel* m_reviewPanel = nullptr;
+  std::optional<rules::Move> m_hintLeg;
+  // The menu entries and review keys of the extras (extras_window.cpp).
+  void CreateExtrasMenu();
+  void CreateReviewPanel();
+  void ApplyExtrasLanguage();
+  void UpdateExtrasMenu();
+  void DrawHintMarks(QImage& board) const;
   QMenu* MClub = nullptr;
   QAction* MChamp = nullptr;
   QAction* MNet = nullptr;

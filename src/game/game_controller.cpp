@@ -5,9 +5,8 @@
 namespace quarnel::game {
 
 namespace {
-constexpr int kComputerEntry = 127;    // "Computer"
-constexpr int kYouEntry = 161;         // "You"
-constexpr int kDrawAllowedAfter = 72;  // against the computer, a draw from move 73 on
+constexpr int kComputerEntry = 127;  // "Computer"
+constexpr int kYouEntry = 161;       // "You"
 constexpr int kNameLength = 10;
 
 // Seconds from `from` to `to`, two times of day; across midnight the day
@@ -151,6 +150,7 @@ void GameController::SetUpNewGame() {
   // whoever moves first.
   m_lastMover = Side::None;
   m_moveList = files::StartMoveList(files::StartStamp::Now(), m_ownName, m_opponentName, SideNumber(m_playerColour));
+  RestartRecord(m_pos.board, m_playerColour);
   m_playerClock = PlayerClock{};
   m_opponentClock = PlayerClock{};
   m_result = Result::InPlay;
@@ -160,6 +160,7 @@ void GameController::SetUpNewGame() {
   RefreshMaterial();
   m_view.TurnIndicator(SideOf(m_pos.sideToMove));
   ShowClocks();
+  if (m_playerColour == Side::Player) RememberTurnStart();
 }
 
 void GameController::RefreshMaterial() { m_view.MaterialChanged(); }
@@ -241,6 +242,7 @@ void GameController::PlayOpponentLeg(const rules::Move& leg) {
   if (m_lastMover != Side::Opponent) Speak('1', leg.fromRow, leg.fromCol, true);
   m_lastMover = Side::Opponent;
   rules::ApplyLeg(m_pos.board, leg);
+  RecordPathLeg(leg);
   if (!m_options.voice) Play(leg.IsJump() ? Sound::Jump : Sound::Step, false);
   rules::CrownMen(m_pos.board);
   m_view.BoardChanged();
@@ -257,6 +259,7 @@ void GameController::PlayOpponentLeg(const rules::Move& leg) {
   m_pos.movable = rules::FindMovable(SideNumber(Side::Player), m_pos.board);
   m_pos.sideToMove = SideNumber(Side::Player);
   files::RecordLeg(m_moveList, side, leg.fromRow, leg.fromCol, leg.toRow, leg.toCol);
+  RecordTurn(Side::Opponent);
   m_view.MoveListChanged();
   // The computer's time is counted here; a person's comes in their time
   // message. The computer's very first turn of a game is not charged.
@@ -268,6 +271,7 @@ void GameController::PlayOpponentLeg(const rules::Move& leg) {
     m_opponentClock.Stop(now);
   m_playerClock.Start(now);
   ShowClocks();
+  RememberTurnStart();
   m_result = static_cast<Result>(rules::CheckGameEnd(m_pos.board, m_pos.movable.map, SideNumber(Side::Player)));
   if (m_playerColour == Side::Player && m_result == Result::InPlay && files::RepeatedCourses(m_moveList))
     m_result = Result::ThreeCourses;
@@ -320,6 +324,8 @@ GameController::Drop GameController::DropPiece(int fromRow, int fromCol, int toR
 
   rules::ApplyLeg(m_pos.board, leg);
   rules::CrownMen(m_pos.board);
+  RecordPathLeg(leg);
+  ClearHint();
   m_view.BoardChanged();
   if (!leg.IsJump()) {
     if (m_options.voice)
@@ -346,6 +352,7 @@ void GameController::TurnHandOver(const rules::Move& lastLeg) {
   m_pos.movable = rules::FindMovable(SideNumber(Side::Opponent), m_pos.board);
   files::RecordLeg(m_moveList, SideNumber(Side::Player), lastLeg.fromRow, lastLeg.fromCol, lastLeg.toRow,
                    lastLeg.toCol);
+  RecordTurn(Side::Player);
   m_view.MoveListChanged();
   m_pos.sideToMove = SideNumber(Side::Opponent);
   m_lastMover = Side::Player;
@@ -467,6 +474,7 @@ void GameController::Chat(const std::string& line) {
 
 void GameController::FinishGame() {
   ForgetOpponent();
+  ClearHint();
   m_phase = Phase::Over;
   if (m_result == Result::Lost) Play(Sound::Lost, false);
   if (m_result == Result::Won) Play(Sound::Won, false);
@@ -521,6 +529,7 @@ void GameController::FinishGame() {
 
 void GameController::LeaveGameScene() {
   ForgetOpponent();
+  ClearHint();
   if (m_network) m_opponent->PlayerLeft();
   m_result = Result::LeftForMenu;
   m_mode = Mode::None;
@@ -595,6 +604,7 @@ void GameController::LoadGame(const files::SavedGame& game) {
   m_pos.sideToMove = SideNumber(Side::Player);
   m_savedGameLoaded = true;
   m_lastMover = Side::None;
+  RestartRecord(m_pos.board, Side::Player);
   m_pos.movable = rules::FindMovable(SideNumber(Side::Player), m_pos.board);
   RefreshMaterial();
   m_view.BoardChanged();
@@ -604,6 +614,7 @@ void GameController::LoadGame(const files::SavedGame& game) {
   m_playerClock.Start(m_time.Now());
   ShowClocks();
   m_view.TurnIndicator(Side::Player);
+  RememberTurnStart();
   Commands c = m_commands;
   c.surrender = c.save = c.toMenu = true;
   c.draw = m_moveList.moveNumber > kDrawAllowedAfter;

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,9 +23,11 @@
 #include "files/saved_game.h"
 #include "game/clocks.h"
 #include "game/club_tournament.h"
+#include "game/computer_player.h"
 #include "game/game_types.h"
 #include "game/game_view.h"
 #include "game/opponent.h"
+#include "rules/game_record.h"
 #include "rules/play.h"
 
 namespace quarnel::game {
@@ -60,6 +63,8 @@ class GameController : private OpponentListener {
     std::function<void(Result result)> worldTournamentResult;
   };
 
+  // Against the computer, a draw may be agreed from move 73 on.
+  static constexpr int kDrawAllowedAfter = 72;
   // The thinking time each player has in a world tournament game.
   static constexpr int kWorldTournamentMinutes = 10;
   // A remote opponent whose own clock report does not come: their running
@@ -160,6 +165,27 @@ class GameController : private OpponentListener {
   // The answer given to the result announcement: 1 "Ok", 2 "To menu".
   int ResultAnswer() const { return m_resultAnswer; }
 
+  // The game so far with every leg of every turn, from its start (the
+  // initial position or a loaded one).
+  const rules::GameRecord& Record() const { return m_record; }
+
+  // Take-back, only in a single game against the computer while it is in
+  // play: the player's last turn and the computer's answer go, with the
+  // move list and the clocks as they were. A turn the player has begun, or
+  // one the computer is still answering, is taken back to its start.
+  bool CanTakeBack() const;
+  void TakeBack();
+
+  // Hint, only in a single game against the computer on the player's turn:
+  // the computer's choice of leg for the player at `depth` (a function of
+  // the move number and whether a saved game was loaded), searched by
+  // `search` and shown until the player moves.
+  void SetHintSearch(ComputerPlayer* search, std::function<int(int moveNumber, bool savedGameLoaded)> depth);
+  bool CanHint() const;
+  void Hint();
+  bool HintPending() const { return m_hintPending; }
+  const std::optional<rules::Move>& CurrentHint() const { return m_hint; }
+
  private:
   // OpponentListener
   void OpponentLeg(const rules::Move& leg) override;
@@ -196,6 +222,14 @@ class GameController : private OpponentListener {
   void EndByOpponent(Result result, int message);
   // The local player's world tournament time is used up.
   void LocalTimeUp();
+  // The full-path record: a leg of the turn in progress, the turn complete.
+  void RecordPathLeg(const rules::Move& leg) { m_turnLegs.push_back(leg); }
+  void RecordTurn(Side side);
+  void RestartRecord(const rules::Board& start, Side startSide);
+  // The player's turn begins: what a take-back returns to.
+  void RememberTurnStart();
+  void ClearHint();
+  bool SingleAgainstComputer() const { return InPlay() && m_mode == Mode::Single && !m_network; }
 
   GameView& m_view;
   Opponent& m_computer;
@@ -235,6 +269,22 @@ class GameController : private OpponentListener {
   Commands m_commands;
   int m_lastResultValue = 0;
   int m_resultAnswer = 0;
+
+  rules::GameRecord m_record;
+  std::vector<rules::Move> m_turnLegs;
+  struct TurnStart {
+    rules::Position pos;
+    files::MoveList moveList;
+    PlayerClock player, opponent;
+    std::size_t turns = 0;
+    Side lastMover = Side::None;
+    Phase phase = Phase::SetUp;
+  };
+  std::vector<TurnStart> m_turnStarts;
+  ComputerPlayer* m_hintSearch = nullptr;
+  std::function<int(int, bool)> m_hintDepth;
+  bool m_hintPending = false;
+  std::optional<rules::Move> m_hint;
 };
 
 }  // namespace quarnel::game

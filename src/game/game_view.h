@@ -99,6 +99,8 @@ class GameView {
   virtual void OpponentSilent(bool /*silent*/) {}
   // A chat line was not sent: the opponent is gone.
   virtual void ChatNotDelivered() {}
+  // The hint for the player came or went (the controller's CurrentHint).
+  virtual void HintChanged() {}
 };
 
 }  // namespace quarnel::game

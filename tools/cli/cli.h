@@ -14,6 +14,8 @@ using Args = std::vector<std::string>;
 
 constexpr int kExitOk = 0;
 constexpr int kExitUsage = 2;
+// A file that was read and refused.
+constexpr int kExitBadInput = 1;
 
 // Prints "quarnel-cli: <message>" on stderr and returns the usage exit code.
 int Fail(const std::string& message);
@@ -31,5 +33,7 @@ int RunSearch(const Args& args);
 int RunBench(const Args& args);
 int RunInitData(const Args& args);
 int RunCheckLog(const Args& args);
+int RunPdn(const Args& args);
+int RunImport(const Args& args);
 
 }  // namespace quarnel::cli

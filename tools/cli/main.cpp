@@ -27,6 +27,12 @@ constexpr Command kCommands[] = {
     {"check-log",
      "check-log FILE           check a .clb or .net log: exit 0 sound, 1 damaged, 2 missing or bad argument",
      quarnel::cli::RunCheckLog},
+    {"pdn", "pdn FILE.orn             print a saved game as a PDN game starting from its position",
+     quarnel::cli::RunPdn},
+    {"import",
+     "import FILE.pdn          check every game of a PDN file: number, moves and final position (FEN) per game;\n"
+     "                           exit 1 with the message of the first bad game",
+     quarnel::cli::RunImport},
 };
 
 void PrintHelp(std::FILE* to) {
