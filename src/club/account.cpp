@@ -15,6 +15,7 @@
 
 #include "club/club_client.h"
 #include "files/cipher.h"
+#include "files/club.h"
 #include "files/constants.h"
 #include "files/text.h"
 
@@ -89,7 +90,7 @@ double RatingOf(int kon, int sco) {
 }
 
 std::string RatingText(double rating) {
-  const long long thousandths = std::llround(rating * 1000.0);
+  const long long thousandths = files::RoundHalfEven(rating * 1000.0);
   const long long whole = std::llabs(thousandths) / 1000, part = std::llabs(thousandths) % 1000;
   char text[48];
   std::snprintf(text, sizeof text, "%s%lld,%03lld", thousandths < 0 ? "-" : "", whole, part);
@@ -391,7 +392,7 @@ bool Account::StartRatedGame(files::PlayerRecord& slot) {
       ++lost.KonL;
       ++lost.WonL;
       --lost.ScoL;
-      lost.Rating = std::round(RatingOf(lost.Kon, lost.Sco) * 1000.0) / 1000.0;
+      lost.Rating = files::RoundThousandths(RatingOf(lost.Kon, lost.Sco));
       if (lost.KonL >= 10) lost.KonL = lost.WinL = lost.WonL = lost.NihL = lost.ScoL = 0;
       ok = WriteGame(lost);
     }
