@@ -14,6 +14,7 @@
 #include <cstdio>
 
 #include "club/club_client.h"
+#include "club/outbox_sender.h"
 #include "files/cipher.h"
 #include "files/club.h"
 #include "files/constants.h"
@@ -424,6 +425,7 @@ void Account::FillClubSlot(files::PlayerRecord& slot) const {
 }
 
 void Account::EndRatedGame(const files::PlayerRecord& slot) {
+  std::string kept;  // the result's outbox entry: a repeat sends the same one
   for (;;) {
     const TNuvGame remembered = m_game;
     TNuvGame g = m_game;
@@ -443,7 +445,14 @@ void Account::EndRatedGame(const files::PlayerRecord& slot) {
       g.NihL = slot.cycleDraws;
       g.ScoL = slot.cycleScore;
     }
-    if (WriteGame(g)) {
+    const bool written = AwaitClub<bool>(
+        m_client,
+        [&](auto d) {
+          SendResult(m_client, m_outbox, OutboxKind::GameRecord, WriteGameRecordRequest(m_user.Nick, m_user.Pw, g),
+                     kept, [d](bool accepted, const auto&) { d(accepted); });
+        },
+        false);
+    if (written) {
       m_game = g;
       ReadPlace();
       break;
@@ -465,9 +474,16 @@ std::optional<int> Account::WriteTopTenEntry(int cycleScore) {
   entry.R07 = m_user.Sex;
   entry.R09 = "#";
   entry.R10 = "#";
+  std::string kept;  // the entry's outbox entry: a repeat sends the same one
   for (;;) {
     auto place = AwaitClub<std::optional<int>>(
-        m_client, [&](auto d) { m_client.WriteRecord(kClubMembersList, entry, d); }, std::nullopt);
+        m_client,
+        [&](auto d) {
+          SendResult(
+              m_client, m_outbox, OutboxKind::TopTenEntry, WriteRecordRequest(kClubMembersList, entry), kept,
+              [d](bool, const std::optional<std::string>& reply) { d(reply ? ReplyNumber(*reply) : std::nullopt); });
+        },
+        std::nullopt);
     if (place) return place;
     if (!Ask(kNotWritten, kRepeat)) return std::nullopt;
   }
