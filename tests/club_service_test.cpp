@@ -373,9 +373,7 @@ TEST_P(ClubServiceTest, AResultSentAgainWithItsIdIsAnsweredAsBeforeAndCountedOnc
     EXPECT_TRUE(entry);
     return Call<std::optional<std::string>>([&](auto d) { m_client->Send(OutboxRequest(*entry), d); }, {});
   };
-  const auto count = [&] {
-    return Call<std::optional<int>>([&](auto d) { m_client->CountRecords(kGame, d); }, {});
-  };
+  const auto count = [&] { return Call<std::optional<int>>([&](auto d) { m_client->CountRecords(kGame, d); }, {}); };
   const std::string first(32, 'a'), second(32, 'b');
   const auto answer = send(first, Entry("Ann", 5));
   ASSERT_TRUE(answer);
