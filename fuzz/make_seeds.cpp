@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "club/operations.h"
+#include "club/outbox.h"
 #include "club/wire.h"
 #include "files/cipher.h"
 #include "files/club.h"
@@ -369,6 +370,37 @@ void ClubRequestSeeds(const fs::path& dir) {
 
 }  // namespace
 
+void OutboxSeeds(const fs::path& dir) {
+  club::TNuvGame game;
+  game.Kon = 16;
+  game.Win = 8;
+  game.Won = 7;
+  game.Nih = 1;
+  game.Sco = 1;
+  game.Rating = 0.078;
+  club::TNuvRecord entry = club::PresetRecord(323);
+  entry.Nick = "Ann";
+  entry.City = "\u041E\u043C\u0441\u043A";
+  entry.Score = 7;
+  club::TNuvTour tour = club::PresetTour(23);
+  tour.Nick = "Eve";
+  tour.Key = "k3y";
+  tour.Rating = 1015;
+  std::vector<club::OutboxEntry> entries;
+  const std::string ids[] = {std::string(32, 'a'), std::string(32, '1'), std::string(32, 'f'), std::string(32, '0'),
+                             std::string(32, '7')};
+  entries.push_back(
+      *club::MakeOutboxEntry(ids[0], club::OutboxKind::GameRecord, club::WriteGameRecordRequest("Ann", "pass1", game)));
+  entries.push_back(
+      *club::MakeOutboxEntry(ids[1], club::OutboxKind::TopTenEntry, club::WriteRecordRequest(323, entry)));
+  entries.push_back(*club::MakeOutboxEntry(ids[2], club::OutboxKind::TourResult, club::TourReportResultRequest(tour)));
+  entries.push_back(*club::MakeOutboxEntry(ids[3], club::OutboxKind::StartReport, club::ReportStartRequest(23, 1, 1)));
+  entries.push_back(*club::MakeOutboxEntry(ids[4], club::OutboxKind::GameStats,
+                                           club::ReportGameStatsRequest(23, {1, 1, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0})));
+  Write(dir / "all_kinds", club::WriteOutboxText(entries));
+  Write(dir / "empty", club::WriteOutboxText({}));
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: quarnel_fuzz_seeds OUTPUT_FOLDER\n");
@@ -383,6 +415,7 @@ int main(int argc, char** argv) {
       {"net_chunk_fuzz", PeerSeeds},
       {"club_reply_fuzz", ClubReplySeeds},
       {"club_request_fuzz", ClubRequestSeeds},
+      {"outbox_fuzz", OutboxSeeds},
   };
   for (const auto& [target, write] : seeds) {
     const fs::path dir = fs::path(argv[1]) / target;

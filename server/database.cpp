@@ -171,6 +171,16 @@ bool Database::Migrate() {
       return false;
     }
   }
+  if (version < 2) {
+    // The ids of results already taken, so a result sent again is not
+    // counted twice.
+    if (!Exec(QStringLiteral(
+            "CREATE TABLE seen_results (id TEXT PRIMARY KEY, reply TEXT NOT NULL, at BIGINT NOT NULL)")) ||
+        !Exec(QStringLiteral("INSERT INTO schema_version (version) VALUES (2)"))) {
+      Rollback();
+      return false;
+    }
+  }
   // Later versions add their steps here, each from the one before.
   if (!Commit()) {
     m_error = QStringLiteral("cannot commit the schema: %1").arg(m_db.lastError().text());

@@ -14,7 +14,7 @@
 
 namespace quarnel::server {
 
-inline constexpr int kSchemaVersion = 1;
+inline constexpr int kSchemaVersion = 2;
 
 // Where the data lives, from the --database option.
 struct DatabaseTarget {

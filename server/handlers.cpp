@@ -160,9 +160,31 @@ Reply ClubHandlers::Form(Endpoint endpoint, std::string_view body) {
     f.StripTrailingStar();
   }
   if (op == Operation::Unknown) return Reply{400, "", false};
+  // A result a player's program sends again carries the id it was first
+  // sent with ("resultid"): the repeat gets the first reply and changes
+  // nothing, so a result is counted once however often it comes.
+  const std::string resultId = f.Value("resultid");
+  const bool keyed = resultId.size() == 32 && resultId.find_first_not_of("0123456789abcdef") == std::string::npos;
+  if (keyed) {
+    QSqlQuery* seen = m_db.Run("SELECT reply FROM seen_results WHERE id = ?", {Q(resultId)});
+    if (!seen) return ServerError();
+    if (seen->next()) {
+      std::string body = S(seen->value(0));
+      m_db.FinishAll();
+      return Text(std::move(body));
+    }
+  }
   Reply r = Run(op, f);
   m_db.FinishAll();
   if (r.status == 200 && r.body.empty()) r.body = FailureReply(op);
+  if (keyed && r.status == 200) {
+    const qint64 now = clock();
+    constexpr qint64 kKeptMs = 90LL * 24 * 60 * 60 * 1000;  // longer than any result waits
+    m_db.Run("DELETE FROM seen_results WHERE at < ?", {QVariant::fromValue(now - kKeptMs)});
+    m_db.Run("INSERT INTO seen_results (id, reply, at) VALUES (?, ?, ?)",
+             {Q(resultId), Q(r.body), QVariant::fromValue(now)});
+    m_db.FinishAll();
+  }
   return r;
 }
 

@@ -103,6 +103,7 @@ bool ClubHttpServer::Listen(const QHostAddress& address, quint16 port, std::opti
 
 bool ClubHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
   using Status = QHttpServerResponder::StatusCode;
+  if (onRequest) onRequest();
   QHttpServerResponder responder = makeResponder(request, socket);
   const std::string client = ClientKey(request.remoteAddress().toString().toStdString(),
                                        request.value("X-Forwarded-For").toStdString(), m_trustProxy);

@@ -8,6 +8,7 @@
 #include <QHostAddress>
 #include <QSslConfiguration>
 #include <QTcpServer>
+#include <functional>
 #include <optional>
 
 #include "server/handlers.h"
@@ -40,6 +41,8 @@ class ClubHttpServer : public QAbstractHttpServer {
   bool Listen(const QHostAddress& address, quint16 port, std::optional<QSslConfiguration> tls, QString* error);
   quint16 Port() const { return m_port; }
   bool Tls() const { return m_tls; }
+  // Called as each request arrives (the idle exit counts from the last).
+  std::function<void()> onRequest;
 
  protected:
   bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;

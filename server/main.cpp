@@ -5,6 +5,7 @@
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QSslSocket>
+#include <QTimer>
 #include <cstdio>
 
 #include "server/database.h"
@@ -26,6 +27,9 @@ constexpr const char* kDescription =
     "The service keeps no state between requests apart from its rate-limit counters, so several instances\n"
     "can run against one PostgreSQL database behind a reverse proxy; give them --trust-proxy so the\n"
     "rate limit counts the addresses the proxy forwards in X-Forwarded-For.\n"
+    "\n"
+    "The program starts a service of its own on its built-in address when nothing answers there, with\n"
+    "--idle-exit, so that it ends by itself once no copy of the program has used it for a while.\n"
     "\n"
     "With a certificate and its key it speaks HTTPS:\n"
     "  quarnel-club --tls-cert club.crt --tls-key club.key --address 0.0.0.0 --port 8443\n";
@@ -68,7 +72,11 @@ int main(int argc, char** argv) {
                                      QStringLiteral("Address the service directory names for this service, such as "
                                                     "https://club.example.org (default: the address the client used)."),
                                      QStringLiteral("URL"));
-  parser.addOptions({address, port, database, tlsCert, tlsKey, rate, trustProxy, publicUrl});
+  const QCommandLineOption idleExit(
+      QStringLiteral("idle-exit"),
+      QStringLiteral("End after SECONDS without a request (0, the default: run until stopped)."),
+      QStringLiteral("SECONDS"), QStringLiteral("0"));
+  parser.addOptions({address, port, database, tlsCert, tlsKey, rate, trustProxy, publicUrl, idleExit});
   parser.process(app);
 
   QHostAddress listenAddress;
@@ -78,6 +86,9 @@ int main(int argc, char** argv) {
   if (!ok || portNumber > 65535) return Fail(QStringLiteral("--port must be a number from 0 to 65535"));
   const int rateLimit = parser.value(rate).toInt(&ok);
   if (!ok || rateLimit < 0 || rateLimit > 1000000) return Fail(QStringLiteral("--rate-limit must be 0 or more"));
+  const int idleSeconds = parser.value(idleExit).toInt(&ok);
+  if (!ok || idleSeconds < 0 || idleSeconds > 7 * 24 * 3600)
+    return Fail(QStringLiteral("--idle-exit must be a number of seconds from 0 to 604800"));
   const auto target = quarnel::server::ParseDatabaseTarget(parser.value(database));
   if (!target) return Fail(QStringLiteral("--database must be a file name or postgresql://USER@HOST:PORT/DB"));
 
@@ -111,6 +122,19 @@ int main(int argc, char** argv) {
   if (!server.Listen(listenAddress, static_cast<quint16>(portNumber), tls, &error)) {
     return Fail(
         QStringLiteral("cannot listen on %1 port %2: %3").arg(parser.value(address)).arg(portNumber).arg(error));
+  }
+  // A service the program started for itself ends once nobody uses it.
+  QTimer idle;
+  if (idleSeconds > 0) {
+    idle.setSingleShot(true);
+    idle.setInterval(idleSeconds * 1000);
+    QObject::connect(&idle, &QTimer::timeout, &app, [] {
+      std::printf("quarnel-club: no request for a while, ending\n");
+      std::fflush(stdout);
+      QCoreApplication::quit();
+    });
+    server.onRequest = [&idle] { idle.start(); };
+    idle.start();
   }
   const QString where =
       target->kind == quarnel::server::DatabaseTarget::Kind::SQLite

@@ -6,17 +6,23 @@
 // window up.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QHostAddress>
+#include <QLabel>
 #include <QTcpServer>
 #include <QTest>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/tour_windows.h"
 #include "app_fixture.h"
 #include "club/club_client.h"
+#include "club/outbox.h"
+#include "club/outbox_sender.h"
 #include "files/cipher.h"
 #include "files/settings.h"
+#include "files/text.h"
 #include "local_club.h"
 
 namespace quarnel::testing {
@@ -178,6 +184,87 @@ TEST(ClubAtStartUp, UnreachableDirectoryLeavesEveryAddress) {
     QTest::qWait(50);
     EXPECT_EQ(folder.Dir().Read("Quarnel.cfg"), before);
   }
+}
+
+// Waits for a club operation's answer (the test's own requests, not the
+// window's).
+template <typename T, typename Start>
+std::optional<T> Answer(Start start) {
+  std::optional<T> result;
+  start([&](T value) { result = std::move(value); });
+  if (!QTest::qWaitFor([&] { return result.has_value(); }, kAnswerMs)) return std::nullopt;
+  return result;
+}
+
+TEST(ClubOutbox, AResultLeftWaitingIsShownAndGoesOnceTheServiceAnswersAgain) {
+  LocalClub service;
+  ASSERT_TRUE(service.Listening()) << service.Error();
+  const std::string base = Base(service.Port());
+  const club::ProtectedAddress stats{files::StoredAddress(base + "/stats"), files::CipherKey::Addresses};
+  club::Endpoints endpoints;
+  endpoints.stats = stats;
+  club::ClubClient client(endpoints);
+
+  // Eve plays a world tournament game: registered at 1000, the provisional
+  // loss written when the game began.
+  club::TNuvTour eve = app::PresetTourAccount();
+  eve.Nick = "Eve";
+  eve.City = "Tula";
+  eve.Email = "eve@mail.ru";
+  eve.Key = app::NewTourKey();
+  eve.Date1 = eve.Date2 = app::TodayText();
+  ASSERT_EQ(Answer<bool>([&](auto d) { client.TourRegister(eve, d); }), true);
+  club::TNuvTour lost = eve;
+  lost.Rating = 985;
+  lost.Sessions = 1;
+  ASSERT_EQ(Answer<bool>([&](auto d) { client.TourReportResult(lost, d); }), true);
+
+  // She won, but the service was away when the result was sent: the last
+  // run left it in the outbox.
+  ProgramFolder folder;
+  club::TNuvTour won = lost;
+  won.Rating = 1015;
+  const auto entry =
+      club::MakeOutboxEntry(std::string(32, 'c'), club::OutboxKind::TourResult, club::TourReportResultRequest(won));
+  ASSERT_TRUE(entry);
+  ASSERT_FALSE(files::WriteFileAtomically(folder.File(club::kOutboxFileName), club::WriteOutboxText({*entry})));
+
+  // The program starts while the service is still away (the fixture's
+  // statistics address goes nowhere): the room says a result waits.
+  Program p(folder);
+  ASSERT_TRUE(p.Start());
+  p.ClickSplash();
+  ASSERT_NE(p.form.Outbox(), nullptr);
+  QLabel* line = p.form.OutboxLine();
+  ASSERT_NE(line, nullptr);
+  EXPECT_TRUE(line->isVisible());
+  EXPECT_EQ(line->text(), "Results waiting for the club: 1");
+  QTRY_COMPARE_WITH_TIMEOUT(p.form.Club().Pending(), 0, kAnswerMs);
+  EXPECT_EQ(p.form.Outbox()->Waiting(), 1);
+  EXPECT_TRUE(p.messages.empty());
+
+  // The service answers again (here: the statistics window's read), and
+  // the waiting result goes with no one asking.
+  p.form.Club().endpoints().stats = stats;
+  p.form.Club().ReadStats(kGame, [](std::optional<club::TNuvStat>) {});
+  QTRY_VERIFY_WITH_TIMEOUT(!line->isVisible(), kAnswerMs);
+  EXPECT_EQ(p.form.Outbox()->Waiting(), 0);
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(folder.File(club::kOutboxFileName))));
+  const auto login = Answer<club::TourLoginResult>([&](auto d) { client.TourLogin(eve, d); });
+  ASSERT_TRUE(login);
+  ASSERT_EQ(login->code, 0);
+  EXPECT_DOUBLE_EQ(login->account.Rating, 1015);
+  EXPECT_EQ(login->account.Sessions, 1);
+
+  // Sent again (a copy of the old file), it is answered as before and
+  // changes nothing.
+  const auto again = Answer<std::optional<std::string>>([&](auto d) { client.Send(club::OutboxRequest(*entry), d); });
+  ASSERT_TRUE(again && *again);
+  EXPECT_TRUE(club::OutboxAccepted(club::OutboxKind::TourResult, **again));
+  const auto after = Answer<club::TourLoginResult>([&](auto d) { client.TourLogin(eve, d); });
+  ASSERT_TRUE(after);
+  EXPECT_DOUBLE_EQ(after->account.Rating, 1015);
+  EXPECT_EQ(after->account.Sessions, 1);
 }
 
 }  // namespace

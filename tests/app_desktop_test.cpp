@@ -1,7 +1,8 @@
 // The program as a desktop application: its command line, the data folder
 // made on a first start and read back on the next, two data folders kept
-// apart, the help page opened by the help icon and by F1 in the language of
-// the program, and the standard shortcuts of the menu commands.
+// apart, the help page opened in the program's own window by the help icon,
+// F1 and the menu in the language of the program, and the standard shortcuts
+// of the menu commands.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -11,15 +12,19 @@
 #include <QImage>
 #include <QKeySequence>
 #include <QMenu>
+#include <QPixmap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTextBrowser>
+#include <QTextDocument>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 
 #include "app/command_line.h"
+#include "app/help_window.h"
 #include "app/main_window.h"
 #include "app/picture_box.h"
 #include "app/program_paths.h"
@@ -209,33 +214,80 @@ TEST(DataFolder, PacksAreLookedUpBesideTheExecutableFirstThenInTheInstalledDataF
 
 // ---- help ------------------------------------------------------------------------------
 
-TEST(Help, TheHelpIconAndF1OpenTheHelpPageInTheProgramsLanguage) {
+TEST(Help, TheHelpIconF1AndTheMenuOpenTheHelpPageInTheProgramsOwnWindowInItsLanguage) {
   const char* const pages[] = {"en.html", "ru.html", "de.html", "fr.html"};
+  const char* const titles[] = {"Help", "Справка", "Hilfe", "Aide"};
   for (int language = 0; language < 4; ++language) {
     SCOPED_TRACE(language);
     TempDir data;
     files::Settings s;
     s.language = language;
     ASSERT_FALSE(files::WriteSettings(data.File("Quarnel.cfg"), s));
-    UrlRecorder browser;
+    // The desktop is asked for nothing: help opens without a browser.
+    UrlRecorder browser({"file", "http", "https"});
     InstalledProgram p(Q(data.path()));
     ASSERT_TRUE(p.Start());
     p.ClickSplash();
     ASSERT_EQ(p.form.CurrentScene(), TForm1::Scene::Menu);
     ASSERT_TRUE(p.form.ImHelp->isVisible());
+    ASSERT_EQ(p.form.Help(), nullptr);
     QTest::mouseClick(p.form.ImHelp, Qt::LeftButton, {}, QPoint(24, 24));
-    ASSERT_EQ(browser.urls.size(), 1u);
+    quarnel::app::HelpWindow* help = p.form.Help();
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_FALSE(help->isModal());
     const QString expected = QDir(BinFolder()).absoluteFilePath(QString("help/") + pages[language]);
-    EXPECT_EQ(browser.urls[0], QUrl::fromLocalFile(expected));
-    EXPECT_TRUE(QFileInfo(browser.urls[0].toLocalFile()).isFile());
+    EXPECT_EQ(help->Page(), QUrl::fromLocalFile(expected));
+    // The page itself is there, in its language, pictures included.
+    const QString text = help->Browser()->toPlainText();
+    EXPECT_TRUE(text.contains("Quarnel")) << text.left(200).toStdString();
+    EXPECT_TRUE(help->windowTitle().contains(QString::fromUtf8(titles[language]))) << help->windowTitle().toStdString();
+    const QVariant picture = help->Browser()->document()->resource(
+        QTextDocument::ImageResource, QUrl::fromLocalFile(QDir(BinFolder()).absoluteFilePath("help/HelpStart.png")));
+    QImage image = picture.value<QImage>();
+    if (image.isNull()) image = QImage::fromData(picture.toByteArray());
+    EXPECT_EQ(image.size(), QSize(256, 256));
 
+    // F1 and Help -> Help bring the same window back to the same page.
+    help->hide();
     p.form.activateWindow();
     QApplication::setActiveWindow(&p.form);
     QTest::keyClick(&p.form, Qt::Key_F1);
-    ASSERT_EQ(browser.urls.size(), 2u);
-    EXPECT_EQ(browser.urls[1], browser.urls[0]);
+    EXPECT_EQ(p.form.Help(), help);
+    EXPECT_TRUE(help->isVisible());
+    help->hide();
+    p.form.MHelpPage->trigger();
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_EQ(help->Page(), QUrl::fromLocalFile(expected));
+    EXPECT_TRUE(browser.urls.empty());
     EXPECT_TRUE(p.messages.empty());
   }
+}
+
+TEST(Help, LinksBetweenPagesStayInTheWindowAndWebAddressesGoToTheDesktop) {
+  TempDir data;
+  UrlRecorder browser({"file", "http", "https"});
+  InstalledProgram p(Q(data.path()));
+  ASSERT_TRUE(p.Start());
+  p.ClickSplash();
+  p.form.MHelpPage->trigger();
+  quarnel::app::HelpWindow* help = p.form.Help();
+  ASSERT_NE(help, nullptr);
+  const auto click = [&](const QUrl& link) { emit help->Browser()->anchorClicked(link); };
+  // The language bar: the Russian page in the same window.
+  click(QUrl("ru.html"));
+  EXPECT_EQ(help->Page(), QUrl::fromLocalFile(QDir(BinFolder()).absoluteFilePath("help/ru.html")));
+  // A web address goes to the desktop's browser; the page stays.
+  click(QUrl("https://example.org/draughts"));
+  ASSERT_EQ(browser.urls.size(), 1u);
+  EXPECT_EQ(browser.urls[0], QUrl("https://example.org/draughts"));
+  EXPECT_EQ(help->Page(), QUrl::fromLocalFile(QDir(BinFolder()).absoluteFilePath("help/ru.html")));
+  // Files outside the help pages open nowhere.
+  click(QUrl::fromLocalFile("/etc/passwd"));
+  click(QUrl("../NuvBoards02.rcc"));
+  click(QUrl("javascript:alert(1)"));
+  EXPECT_EQ(browser.urls.size(), 1u);
+  EXPECT_EQ(help->Page(), QUrl::fromLocalFile(QDir(BinFolder()).absoluteFilePath("help/ru.html")));
 }
 
 TEST(Help, EveryHelpPageShowsOnlyPicturesThatAreThereAndRunsNoScript) {

@@ -1,4 +1,4 @@
-// scripts/club-service.sh, as ./play.sh uses it: start brings the club
+// scripts/club-service.sh, for starting a club by hand: start brings the club
 // service up on the port when nothing answers there and names the process
 // it started, leaves a service that already answers alone, and stop ends
 // only the process it started.

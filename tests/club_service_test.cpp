@@ -23,6 +23,7 @@
 #include <memory>
 
 #include "club/club_client.h"
+#include "club/outbox.h"
 #include "files/cipher.h"
 #include "server/database.h"
 #include "server/handlers.h"
@@ -364,6 +365,41 @@ TEST_P(ClubServiceTest, RecordListsAndChat) {
   EXPECT_EQ((*chat)[0].R10, "Hi_Ann!");
   EXPECT_EQ((*chat)[1].R09, "12:00:00_01.02.2024_Quarnel");
   EXPECT_EQ((*chat)[1].Score, 1);
+}
+
+TEST_P(ClubServiceTest, AResultSentAgainWithItsIdIsAnsweredAsBeforeAndCountedOnce) {
+  const auto send = [&](const std::string& id, const TNuvRecord& e) {
+    const auto entry = MakeOutboxEntry(id, OutboxKind::TopTenEntry, WriteRecordRequest(kGame, e));
+    EXPECT_TRUE(entry);
+    return Call<std::optional<std::string>>([&](auto d) { m_client->Send(OutboxRequest(*entry), d); }, {});
+  };
+  const auto count = [&] { return Call<std::optional<int>>([&](auto d) { m_client->CountRecords(kGame, d); }, {}); };
+  const std::string first(32, 'a'), second(32, 'b');
+  const auto answer = send(first, Entry("Ann", 5));
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(ReplyNumber(*answer), 1);
+  EXPECT_EQ(count(), 1);
+  // The same result again, even with other values: the first answer, no
+  // second record.
+  EXPECT_EQ(send(first, Entry("Ann", 5)), answer);
+  EXPECT_EQ(send(first, Entry("Bob", 7)), answer);
+  EXPECT_EQ(count(), 1);
+  // Another result counts; a refused one is refused again.
+  EXPECT_EQ(ReplyNumber(send(second, Entry("Bob", 7)).value_or("")), 1);
+  EXPECT_EQ(count(), 2);
+  const std::string third(32, 'c');
+  const auto refused = send(third, Entry("Dan", 11));
+  ASSERT_TRUE(refused);
+  EXPECT_FALSE(ReplyNumber(*refused));
+  EXPECT_EQ(send(third, Entry("Dan", 5)), refused);
+  EXPECT_EQ(count(), 2);
+  // Without an id (or with one that is not an id) every sending counts.
+  EXPECT_TRUE(Call<std::optional<int>>([&](auto d) { m_client->WriteRecord(kGame, Entry("Cy", 3), d); }, {}));
+  ClubRequest odd = WriteRecordRequest(kGame, Entry("Cy", 3));
+  odd.fields.insert(odd.fields.begin(), Field{"resultid", "not-an-id"});
+  EXPECT_TRUE(Call<std::optional<std::string>>([&](auto d) { m_client->Send(odd, d); }, {}));
+  EXPECT_TRUE(Call<std::optional<std::string>>([&](auto d) { m_client->Send(odd, d); }, {}));
+  EXPECT_EQ(count(), 5);
 }
 
 TEST_P(ClubServiceTest, StatisticsAndDirectory) {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "club/account.h"
 #include "club/operations.h"
 #include "club/wire.h"
 #include "files/cipher.h"
@@ -57,6 +58,59 @@ TEST(ClubReplyRules, LoginRefusedOnlyByNoOutsideTheBlock) {
   EXPECT_EQ(shortReply->R05, 0);
   // An unreadable number fails the operation.
   EXPECT_FALSE(ReadLoginReply("$a b c d e f g h i x 2 3$", "Ann", "pass1"));
+}
+
+TEST(ClubReplyRules, OnlyClosedBlocksHideFlags) {
+  struct Case {
+    const char* reply;
+    bool no, ok, is;
+  } cases[] = {
+      {"$ no#", true, false, false},         // a refusal after an unclosed "$"
+      {"$no#", true, false, false},          //
+      {"$ ok#", false, true, false},         //
+      {"$Reno$", false, false, false},       // a city inside a closed block
+      {"$Reno$ no#", true, false, false},    // the flag after the block counts
+      {"$Reno$$ no#", true, false, false},   // a closed block, then an unclosed one
+      {"$Reno$Paris$", false, false, true},  // "Par-is" sits after the closed block
+      {"n$Reno$o", false, false, false},     // a block between two letters joins nothing
+      {"$a$b$c$", false, false, false},      // two closed blocks
+      {"$a$b$c$ no", true, false, false},    // the fifth "$" opens a block that never closes
+      {"", false, false, false},             //
+      {"$", false, false, false},            //
+      {"$$ok", false, true, false},          // an empty closed block
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(HasFlagPair(c.reply, "no"), c.no) << c.reply;
+    EXPECT_EQ(HasFlagPair(c.reply, "ok"), c.ok) << c.reply;
+    EXPECT_EQ(HasFlagPair(c.reply, "is"), c.is) << c.reply;
+  }
+  // What the login makes of it: a refusal behind an unclosed block refuses,
+  // a member from Reno in a closed block logs in.
+  EXPECT_FALSE(ReadLoginReply("$ no#", "Ann", "pass1"));
+  EXPECT_FALSE(ReadLoginReply("$Reno USA 3-034 W no", "Ann", "pass1"));
+  EXPECT_TRUE(ReadLoginReply("$Reno USA 3-034 W a@b.c$", "Ann", "pass1"));
+  EXPECT_FALSE(ReadInfoReply("$ no#"));
+  EXPECT_EQ(ReadRegisterReply("$ is#"), RegisterResult::NickTaken);
+}
+
+TEST(ClubRating, ThreeDecimalsRoundHalvesToEven) {
+  struct Case {
+    int kon, sco;
+    const char* text;
+  } cases[] = {
+      {16, 1, "0,078"},    // 78.5
+      {16, 3, "0,204"},    // 203.5
+      {16, 5, "0,328"},    // 328.5
+      {16, -1, "-0,046"},  // -46.5
+      {80, 1, "0,092"},    // 92.5
+      {3, 1, "0,336"},     // 336.33
+      {10, 4, "0,410"},    //
+      {0, 0, "0,000"},     //
+  };
+  for (const auto& c : cases) EXPECT_EQ(RatingText(RatingOf(c.kon, c.sco)), c.text) << c.kon << " " << c.sco;
+  // A rating read from the service as text rounds the same way.
+  EXPECT_EQ(RatingText(WireToReal("0.0785")), "0,078");
+  EXPECT_EQ(RatingText(WireToReal("0,0795")), "0,080");
 }
 
 TEST(ClubReplyRules, FieldBlockSplitsAtSingleBlanksAndDoubleBlanksShift) {

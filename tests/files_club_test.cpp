@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -51,6 +52,37 @@ INSTANTIATE_TEST_SUITE_P(Files, Elo,
                              EloCase{2399, 2399, 1, 2406},  // 2406.5
                              // Far apart: the favourite gains almost nothing.
                              EloCase{2000, 1000, 1, 2000}, EloCase{1000, 2000, 1, 1030}));
+
+TEST(Rounding, HalvesGoToTheEvenNeighbour) {
+  struct Case {
+    double value;
+    long long expected;
+  } cases[] = {
+      {2.5, 2},
+      {3.5, 4},
+      {24.5, 24},
+      {-2.5, -2},
+      {-3.5, -4},
+      {0.5, 0},
+      {1.5, 2},
+      {2.4999, 2},
+      {2.5001, 3},
+      {1007.5, 1008},
+      {1006.5, 1006},
+      {-0.4, 0},
+      {7.0, 7},
+      // What decimal arithmetic leaves a hair off the half is still a half.
+      {(1.0 / 16 + 16 / 1000.0) * 1000.0, 78},  // Kon 16, Sco 1
+      {(5.0 / 16 + 16 / 1000.0) * 1000.0, 328},
+      {(3.0 / 16 + 16 / 1000.0) * 1000.0, 204},
+      {(1.0 / 80 + 80 / 1000.0) * 1000.0, 92},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RoundHalfEven(c.value), c.expected) << c.value;
+  EXPECT_EQ(RoundHalfEven(std::nan("")), 0);
+  EXPECT_DOUBLE_EQ(RoundThousandths(1.0 / 16 + 16 / 1000.0), 0.078);
+  EXPECT_DOUBLE_EQ(RoundThousandths(-1.0 / 16 + 16 / 1000.0), -0.046);
+  EXPECT_DOUBLE_EQ(RoundThousandths(1.0 / 3 + 3 / 1000.0), 0.336);
+}
 
 // Five members with the given general scores, best first.
 ClubLog ClubWithScores(std::initializer_list<int> scores) {

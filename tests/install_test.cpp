@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
@@ -79,6 +80,8 @@ QProcessEnvironment Offscreen(const std::filesystem::path& home) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("QT_QPA_PLATFORM", "offscreen");
   env.insert("XDG_DATA_HOME", Q(home));
+  // No club service of its own on the machine's club address.
+  env.insert("QUARNEL_LOCAL_CLUB_PORT", "0");
   return env;
 }
 
@@ -169,6 +172,14 @@ TEST(Install, APrefixHoldsEverythingAndTheProgramStartsFromItOnAnEmptyDataFolder
         "share/quarnel/help/HelpCapture.png", "share/applications/org.quarnel.Quarnel.desktop",
         "share/metainfo/org.quarnel.Quarnel.metainfo.xml"})
     EXPECT_TRUE(std::filesystem::is_regular_file(p / file)) << file;
+  // The metainfo names the release --version answers with.
+  {
+    QFile metainfo(Q(p / "share/metainfo/org.quarnel.Quarnel.metainfo.xml"));
+    ASSERT_TRUE(metainfo.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(metainfo.readAll().contains(QByteArray("<release version=\"") + QUARNEL_VERSION + "\""));
+  }
+  // The club service goes with the program, so its club works out of the box.
+  EXPECT_TRUE(QFileInfo(Q(p / "bin/quarnel-club")).isExecutable());
   for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
     const QString icon = Q(p / "share/icons/hicolor") + QString("/%1x%1/apps/quarnel.png").arg(size);
     EXPECT_EQ(QImage(icon).size(), QSize(size, size)) << icon.toStdString();

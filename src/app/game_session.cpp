@@ -12,6 +12,7 @@
 #include "board_view/geometry.h"
 #include "board_view/sound_board.h"
 #include "club/account.h"
+#include "club/outbox_sender.h"
 #include "dialogs/form_info.h"
 #include "dialogs/form_link.h"
 #include "dialogs/form_pw.h"
@@ -257,8 +258,10 @@ void GameSession::StartWorldGame(const WorldGame& game) {
 void GameSession::ReportWorldResult(game::Result result) {
   if (!m_worldGame) return;
   m_worldGame->account = RatedAccount(*m_worldGame, result);
-  club::ClubClient& client = m_form.Club();
-  client.TourReportResult(m_worldGame->account, [this](bool ok) { m_lastWorldReport = ok; });
+  std::string kept;
+  club::SendResult(m_form.Club(), m_form.Outbox(), club::OutboxKind::TourResult,
+                   club::TourReportResultRequest(m_worldGame->account), kept,
+                   [this](bool ok, const auto&) { m_lastWorldReport = ok; });
 }
 
 void GameSession::RecordNetworkResult(game::Result result) {

@@ -10,6 +10,8 @@
 #include "app/main_window.h"
 #include "app/program_paths.h"
 #include "board_view/asset_store.h"
+#include "club/club_client.h"
+#include "club/local_service.h"
 
 namespace {
 
@@ -61,7 +63,19 @@ int main(int argc, char* argv[]) {
   QApplication::setWindowIcon(QIcon::fromTheme(
       "quarnel", QIcon(QPixmap::fromImage(quarnel::board_view::BuiltinPicture(QStringLiteral("AppIcon"))))));
 
+  // The club on this computer starts when the program first finds it away.
+  // QUARNEL_LOCAL_CLUB_PORT moves the local club the program may start to
+  // another port, or with 0 starts none (tests that run the program).
+  int localPort = -1;
+  if (qEnvironmentVariableIsSet("QUARNEL_LOCAL_CLUB_PORT")) {
+    bool ok = false;
+    localPort = qEnvironmentVariableIntValue("QUARNEL_LOCAL_CLUB_PORT", &ok);
+    if (!ok || localPort < 0 || localPort > 65535) localPort = 0;
+  }
+  quarnel::club::LocalService localClub(
+      quarnel::club::InstalledLocalService(QCoreApplication::applicationDirPath(), dataFolder, localPort));
   quarnel::app::TForm1 form(dataFolder, quarnel::app::InstalledFolders(QCoreApplication::applicationDirPath()));
+  if (localPort != 0) form.Club().SetLocalService(&localClub);
   // The game plays in the window for as long as the window lives.
   quarnel::app::GameSession session(form);
   form.SetGame(&session);

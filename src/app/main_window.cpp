@@ -2,9 +2,9 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QKeySequence>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
@@ -21,6 +21,7 @@
 #include "app/client_area.h"
 #include "app/form_chat.h"
 #include "app/form_stat.h"
+#include "app/help_window.h"
 #include "app/picture_box.h"
 #include "app/program_paths.h"
 #include "app/qt_words.h"
@@ -34,6 +35,7 @@
 #include "board_view/splash.h"
 #include "club/account.h"
 #include "club/club_client.h"
+#include "club/outbox_sender.h"
 #include "dialogs/form_about.h"
 #include "dialogs/form_acc1.h"
 #include "dialogs/form_info.h"
@@ -223,6 +225,7 @@ void TForm1::FetchClubDirectory() {
     }
     if (changed) WriteSettingsFile();
     if (m_startReportDue) SendStartReport();
+    if (m_outbox) m_outbox->SendWaiting();
   });
 }
 
@@ -238,6 +241,9 @@ void TForm1::ReportStartUp() {
 
 // A unique start counts as reported only once the service has acknowledged
 // it; a failed report leaves the flag for the next start to try again.
+// A unique start counts as reported only once the service has acknowledged
+// it; a failed report leaves the flag for the next start to try again (so
+// it needs no place in the outbox).
 void TForm1::SendStartReport() {
   m_startReportDue = false;
   const bool unique = !m_settings.startReported;
@@ -249,7 +255,34 @@ void TForm1::SendStartReport() {
 }
 
 void TForm1::ReportGameStatistics(const std::array<int, 12>& counters) {
-  m_clubClient->ReportGameStats(files::GameCode, counters, [](bool) {});
+  std::string kept;
+  club::SendResult(*m_clubClient, m_outbox.get(), club::OutboxKind::GameStats,
+                   club::ReportGameStatsRequest(files::GameCode, counters), kept, {});
+}
+
+// The outbox of results lives in the data folder; what it could not read
+// stays beside it and the player hears where.
+void TForm1::OpenOutbox() {
+  m_outbox = std::make_unique<club::Outbox>(*m_clubClient, DataFile(club::kOutboxFileName).toStdString());
+  m_account->SetOutbox(m_outbox.get());
+  connect(m_outbox.get(), &club::Outbox::waitingChanged, this, [this] { ShowOutboxLine(); });
+  if (m_outbox->DamagedLines() > 0)
+    m_showMessage(Word(641), QDir::toNativeSeparators(QString::fromStdString(m_outbox->Path() + ".damaged")));
+  ShowOutboxLine();
+  if (!m_directoryPending) m_outbox->SendWaiting();
+}
+
+void TForm1::ShowOutboxLine() {
+  if (!m_outboxLine) {
+    m_outboxLine = new QLabel(m_client);
+    m_outboxLine->setObjectName("LabelOutbox");
+    m_outboxLine->setGeometry(8, kClientHeight - 20, 420, 18);
+    m_outboxLine->setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+  const int waiting = m_outbox ? m_outbox->WaitingGameResults() : 0;
+  m_outboxLine->setText(Word(640) + QStringLiteral(" %1").arg(waiting));
+  m_outboxLine->setVisible(waiting > 0);
+  if (waiting > 0) m_outboxLine->raise();
 }
 
 bool TForm1::WriteSettingsFile() {
@@ -332,8 +365,10 @@ bool TForm1::FirstPaint() {
     return false;
   }
 
-  // 6. The settings as they now stand, and the club's start report.
+  // 6. The settings as they now stand, the results still waiting for the
+  // club, and the club's start report.
   WriteSettingsFile();
+  OpenOutbox();
   ReportStartUp();
   // 7. The stored club login, in the background.
   m_autoLoginDue = true;
@@ -448,6 +483,7 @@ void TForm1::ApplyLanguage() {
   setWindowTitle(Word(1));
   if (ImCapt->isVisible()) ShowTitlePicture();
   if (m_scene == Scene::Menu) ShowLinkIcons(true);
+  if (m_outboxLine) ShowOutboxLine();
 
   const int buttonEntries[] = {37, 19, 22, 23, 26, 28};
   for (std::size_t i = 0; i < CButtons.size(); ++i) CButtons[i]->setText(Word(buttonEntries[i]));
@@ -596,7 +632,8 @@ void TForm1::ImHelpClick() {
     m_showMessage(Word(104) + "help/" + HelpPageName(language), QString());
     return;
   }
-  QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+  if (!m_help) m_help = new HelpWindow(this);
+  m_help->ShowPage(page);
 }
 
 void TForm1::MPapaClick() { dialogs::ShowDedication(this); }

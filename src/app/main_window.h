@@ -31,6 +31,7 @@
 #include "rules/board.h"
 
 class QAction;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QShortcut;
@@ -51,6 +52,7 @@ class TNuvLabel;
 namespace quarnel::club {
 class Account;
 class ClubClient;
+class Outbox;
 }  // namespace quarnel::club
 
 namespace quarnel::dialogs {
@@ -65,6 +67,7 @@ class TForm1UnderTest;
 namespace quarnel::app {
 
 class ReviewPanel;
+class HelpWindow;
 
 class ClientArea;
 class PictureBox;
@@ -203,6 +206,13 @@ class TForm1 : public QMainWindow, public dialogs::OptionsTarget, public GameScr
   // read and change it here.
   club::Account& Account() { return *m_account; }
   const club::Account& Account() const { return *m_account; }
+  // The results waiting for the club (made when the data folder is ready
+  // at start-up; null before).
+  club::Outbox* Outbox() { return m_outbox.get(); }
+  // The quiet line that says how many results wait for the club.
+  QLabel* OutboxLine() const { return m_outboxLine; }
+  // The help window (null until help was first asked for).
+  HelpWindow* Help() const { return m_help; }
   // Opens the account window; `fromMembers` when the club members window
   // opens it (the only place "Play global rating" can be switched on).
   void OpenAccountWindow(bool fromMembers);
@@ -429,6 +439,8 @@ class TForm1 : public QMainWindow, public dialogs::OptionsTarget, public GameScr
   // service the directory names (so after its answer when one is asked).
   void ReportStartUp();
   void SendStartReport();
+  void OpenOutbox();
+  void ShowOutboxLine();
   // Logs in with the stored login once the service addresses are settled.
   void AutoLogin();
   bool CheckHistoryLogs();
@@ -464,6 +476,9 @@ class TForm1 : public QMainWindow, public dialogs::OptionsTarget, public GameScr
   bool m_directoryPending = false;
   bool m_startReportDue = false;
   std::unique_ptr<club::Account> m_account;
+  std::unique_ptr<club::Outbox> m_outbox;
+  QLabel* m_outboxLine = nullptr;
+  HelpWindow* m_help = nullptr;
   bool m_autoLoginDue = false;
   dialogs::ClubAccountSource m_clubAccount;
   dialogs::TopTenList m_worldTopTenList = dialogs::TopTenList::Windows;

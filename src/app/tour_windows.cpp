@@ -60,7 +60,7 @@ QLabel* MakeLabel(QWidget* parent, const QRect& at) {
   return l;
 }
 
-int RoundRating(double r) { return static_cast<int>(std::lround(r)); }
+int RoundRating(double r) { return static_cast<int>(files::RoundHalfEven(r)); }
 
 }  // namespace
 

@@ -14,7 +14,9 @@
 #include <cstdio>
 
 #include "club/club_client.h"
+#include "club/outbox_sender.h"
 #include "files/cipher.h"
+#include "files/club.h"
 #include "files/constants.h"
 #include "files/text.h"
 
@@ -89,7 +91,7 @@ double RatingOf(int kon, int sco) {
 }
 
 std::string RatingText(double rating) {
-  const long long thousandths = std::llround(rating * 1000.0);
+  const long long thousandths = files::RoundHalfEven(rating * 1000.0);
   const long long whole = std::llabs(thousandths) / 1000, part = std::llabs(thousandths) % 1000;
   char text[48];
   std::snprintf(text, sizeof text, "%s%lld,%03lld", thousandths < 0 ? "-" : "", whole, part);
@@ -391,7 +393,7 @@ bool Account::StartRatedGame(files::PlayerRecord& slot) {
       ++lost.KonL;
       ++lost.WonL;
       --lost.ScoL;
-      lost.Rating = std::round(RatingOf(lost.Kon, lost.Sco) * 1000.0) / 1000.0;
+      lost.Rating = files::RoundThousandths(RatingOf(lost.Kon, lost.Sco));
       if (lost.KonL >= 10) lost.KonL = lost.WinL = lost.WonL = lost.NihL = lost.ScoL = 0;
       ok = WriteGame(lost);
     }
@@ -423,6 +425,7 @@ void Account::FillClubSlot(files::PlayerRecord& slot) const {
 }
 
 void Account::EndRatedGame(const files::PlayerRecord& slot) {
+  std::string kept;  // the result's outbox entry: a repeat sends the same one
   for (;;) {
     const TNuvGame remembered = m_game;
     TNuvGame g = m_game;
@@ -442,7 +445,14 @@ void Account::EndRatedGame(const files::PlayerRecord& slot) {
       g.NihL = slot.cycleDraws;
       g.ScoL = slot.cycleScore;
     }
-    if (WriteGame(g)) {
+    const bool written = AwaitClub<bool>(
+        m_client,
+        [&](auto d) {
+          SendResult(m_client, m_outbox, OutboxKind::GameRecord, WriteGameRecordRequest(m_user.Nick, m_user.Pw, g),
+                     kept, [d](bool accepted, const auto&) { d(accepted); });
+        },
+        false);
+    if (written) {
       m_game = g;
       ReadPlace();
       break;
@@ -464,9 +474,16 @@ std::optional<int> Account::WriteTopTenEntry(int cycleScore) {
   entry.R07 = m_user.Sex;
   entry.R09 = "#";
   entry.R10 = "#";
+  std::string kept;  // the entry's outbox entry: a repeat sends the same one
   for (;;) {
     auto place = AwaitClub<std::optional<int>>(
-        m_client, [&](auto d) { m_client.WriteRecord(kClubMembersList, entry, d); }, std::nullopt);
+        m_client,
+        [&](auto d) {
+          SendResult(
+              m_client, m_outbox, OutboxKind::TopTenEntry, WriteRecordRequest(kClubMembersList, entry), kept,
+              [d](bool, const std::optional<std::string>& reply) { d(reply ? ReplyNumber(*reply) : std::nullopt); });
+        },
+        std::nullopt);
     if (place) return place;
     if (!Ask(kNotWritten, kRepeat)) return std::nullopt;
   }

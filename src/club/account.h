@@ -22,6 +22,7 @@
 namespace quarnel::club {
 
 class ClubClient;
+class Outbox;
 
 // 1 logged out, 2 logged in, 3 logged in and playing for the global rating.
 enum class AccountState { LoggedOut = 1, LoggedIn = 2, Rated = 3 };
@@ -104,6 +105,9 @@ class Account {
   Account(ClubClient& client, std::string dataFolder);
 
   void SetPrompts(Prompts prompts) { m_prompts = std::move(prompts); }
+  // The outbox that keeps the rated record and the Top Ten entry until the
+  // service has them (none: they are sent straight).
+  void SetOutbox(Outbox* outbox) { m_outbox = outbox; }
   // Tells the player one words-table entry (the windows' own messages).
   void Tell(int entry) const { Say(entry); }
 
@@ -211,6 +215,7 @@ class Account {
   QByteArray m_ownPhoto, m_chairmanPhoto;
   TInfo14 m_chairmanInfo;
   bool m_ratedInProgress = false;
+  Outbox* m_outbox = nullptr;
 };
 
 // The nick a rated game's record carries in the club file (its name field is

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "club/local_service.h"
 #include "files/constants.h"
 #include "files/text.h"
 
@@ -56,7 +57,10 @@ void ClubClient::Track(QNetworkReply* reply, Done<std::optional<QByteArray>> don
     reply->deleteLater();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError || status != 200) {
+      m_refused = reply->error() == QNetworkReply::ConnectionRefusedError;
+      if (m_refused && m_local && m_local->Serves(reply->url())) m_local->Start();
       done(std::nullopt);
+      m_refused = false;
       return;
     }
     const QByteArray body = reply->read(kMaxReplyBytes + 1);
@@ -64,17 +68,27 @@ void ClubClient::Track(QNetworkReply* reply, Done<std::optional<QByteArray>> don
       done(std::nullopt);
       return;
     }
+    QPointer<ClubClient> self(this);
     done(body);
+    if (self) emit self->serviceAnswered();
   });
 }
 
-void ClubClient::Post(const ClubRequest& request, Done<std::optional<std::string>> done) {
+void ClubClient::Post(const ClubRequest& request, Done<std::optional<std::string>> done, int attempt) {
   const ProtectedAddress& address = request.service == Service::Account   ? m_endpoints.account
                                     : request.service == Service::Records ? m_endpoints.records
                                                                           : m_endpoints.stats;
-  auto textDone = [done = std::move(done)](std::optional<QByteArray> body) { done(AsText(body)); };
   const auto plain = address.Plain();
   const QUrl url(plain ? QString::fromStdString(*plain) : QString(), QUrl::StrictMode);
+  // Nothing listened at the local club's address: the service is started
+  // and the request goes again a little later, a few times.
+  auto textDone = [this, request, attempt, url, done = std::move(done)](std::optional<QByteArray> body) {
+    if (!body && m_refused && attempt < kLocalRetries && m_local && m_local->Serves(url) && m_local->Start()) {
+      QTimer::singleShot(300 << attempt, this, [this, request, attempt, done] { Post(request, done, attempt + 1); });
+      return;
+    }
+    done(AsText(body));
+  };
   if (!plain || !url.isValid()) {
     FailLater(std::move(textDone));
     return;

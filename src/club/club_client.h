@@ -24,6 +24,8 @@ class QNetworkReply;
 
 namespace quarnel::club {
 
+class LocalService;
+
 // TourLogin's outcome: 0 found, 1 no connection, 2 not found.
 struct TourLoginResult {
   int code = 1;
@@ -82,13 +84,26 @@ class ClubClient : public QObject {
   void TourRemoveTable(int gid, const std::string& nick, const std::string& key, Done<bool> done);
   // The service directory (UTF-8 text), or nothing.
   void FetchDirectory(Done<std::optional<std::string>> done);
+  // Any operation built by operations.h; the reply in UTF-8, or nothing.
+  void Send(const ClubRequest& request, Done<std::optional<std::string>> done) { Post(request, std::move(done)); }
+  // The local club service started when its address does not answer
+  // (none: nothing is ever started). Not owned.
+  void SetLocalService(LocalService* local) { m_local = local; }
+  LocalService* Local() const { return m_local; }
+  // How often a request refused at the local address goes again while the
+  // service starts (after 0.3, 0.6, 1.2 and 2.4 seconds).
+  static constexpr int kLocalRetries = 4;
 
   // The largest reply body read; a longer one is a failure.
   static constexpr qint64 kMaxReplyBytes = 2 * 1024 * 1024;
 
+ signals:
+  // A request got a reply: the service is there (again).
+  void serviceAnswered();
+
  private:
   // Sends a form and hands the reply, converted to UTF-8, or nothing.
-  void Post(const ClubRequest& request, Done<std::optional<std::string>> done);
+  void Post(const ClubRequest& request, Done<std::optional<std::string>> done, int attempt = 0);
   // A GET without cookies; the raw body or nothing.
   void Get(const ProtectedAddress& address, const std::string& suffix, int timeoutMs,
            Done<std::optional<QByteArray>> done);
@@ -99,6 +114,8 @@ class ClubClient : public QObject {
   Endpoints m_endpoints;
   QNetworkAccessManager m_network;
   std::set<QNetworkReply*> m_replies;
+  LocalService* m_local = nullptr;
+  bool m_refused = false;  // the reply failing right now found nobody listening
 };
 
 // Starts an operation and runs the event loop until it answers: the window

@@ -254,14 +254,17 @@ std::string FieldList(const Fields& fields) {
 
 std::string OutsideFieldBlocks(std::string_view reply) {
   std::string out;
-  bool inside = false;
-  for (char c : reply) {
-    if (c == '$') {
-      inside = !inside;
-      out += '$';  // keeps the text on either side from joining into a pair
+  std::size_t i = 0;
+  while (i < reply.size()) {
+    if (reply[i] != '$') {
+      out += reply[i++];
       continue;
     }
-    if (!inside) out += c;
+    out += '$';  // keeps the text on either side from joining into a pair
+    const auto close = reply.find('$', i + 1);
+    // An unclosed block is no field block: its text stays visible, so a
+    // refusal written as "$ no#" is still read as a refusal.
+    i = close == std::string_view::npos ? i + 1 : close + 1;
   }
   return out;
 }

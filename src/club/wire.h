@@ -158,9 +158,10 @@ std::string EscapeFormValue(std::string_view utf8);
 
 // ---- Reply rules ------------------------------------------------------------
 
-// The reply text with every "$" field block (from a "$" to the next "$", or
-// to the end) left out: flags are read only there, so a field's contents
-// ("Reno", "Paris") cannot raise or hide a flag.
+// The reply text with every closed "$" field block (from a "$" to the next
+// "$") left out: flags are read only outside them, so a field's contents
+// ("Reno", "Paris") cannot raise a flag. A "$" without a partner closes
+// nothing and hides nothing ("$ no#" still refuses).
 std::string OutsideFieldBlocks(std::string_view reply);
 // Two consecutive characters equal to `pair` outside the field blocks.
 bool HasFlagPair(std::string_view reply, std::string_view pair);

@@ -9,22 +9,23 @@
 
 namespace quarnel::files {
 
-namespace {
-
-// Nearest integer, halves to the even neighbour, whatever the floating-point
-// rounding mode of the moment.
-int RoundHalfEven(double v) {
+long long RoundHalfEven(double v) {
+  if (!std::isfinite(v)) return 0;
+  v = std::clamp(v, -9.0e15, 9.0e15);
   const double lower = std::floor(v);
   const double fraction = v - lower;
+  // Decimal sums seldom land on a half exactly in binary (0.0625 + 0.016
+  // times 1000 is 78.49999...): a hair from the half counts as the half.
+  const double hair = 1e-9 * std::max(1.0, std::fabs(v));
   double result = lower;
-  if (fraction > 0.5)
-    result = lower + 1;
-  else if (fraction == 0.5)
+  if (std::fabs(fraction - 0.5) <= hair)
     result = std::fmod(lower, 2.0) == 0 ? lower : lower + 1;
-  return static_cast<int>(result);
+  else if (fraction > 0.5)
+    result = lower + 1;
+  return static_cast<long long>(result);
 }
 
-}  // namespace
+double RoundThousandths(double v) { return static_cast<double>(RoundHalfEven(v * 1000.0)) / 1000.0; }
 
 PlayerRecord NewPlayerRecord(const std::string& name, const std::string& password) {
   PlayerRecord r;
@@ -50,8 +51,8 @@ int EloUpdate(int own, int other, double score) {
   const double expected = 1.0 / (1.0 + std::pow(10.0, difference / 400.0));
   const int k = own < 1500 ? 30 : own < 2400 ? 15 : 10;
   const double result = static_cast<double>(own) + k * (std::clamp(score, 0.0, 1.0) - expected);
-  return RoundHalfEven(std::clamp(result, static_cast<double>(std::numeric_limits<int>::min()),
-                                  static_cast<double>(std::numeric_limits<int>::max())));
+  return static_cast<int>(RoundHalfEven(std::clamp(result, static_cast<double>(std::numeric_limits<int>::min()),
+                                                   static_cast<double>(std::numeric_limits<int>::max()))));
 }
 
 bool TakeOutRecord(ClubLog& club, int slot) {

@@ -122,6 +122,14 @@ struct ClubLog {
   bool operator==(const ClubLog&) const = default;
 };
 
+// The nearest integer with halves to the even neighbour (2.5 gives 2, 3.5
+// gives 4), whatever the floating-point rounding mode of the moment. A value
+// off a half only by the error of decimal arithmetic counts as the half.
+long long RoundHalfEven(double v);
+// A rating to three decimals: the value times 1000 rounded as above, divided
+// by 1000 (0.0785 gives 0.078).
+double RoundThousandths(double v);
+
 // The new rating after a game: own + K x (score - expected), where expected
 // is 1 / (1 + 10^((other - own) / 400)) and K is 30 below 1500, 15 from 1500
 // to 2399 and 10 from 2400 on, rounded to the nearest integer with halves to

@@ -1,0 +1,77 @@
+// The outbox of results: every result the club must learn (a rated game's
+// record, a club Top Ten entry, a world tournament result, the start and
+// game statistics) is kept in a small file in the data folder from before
+// it is sent until the service has answered it, so a result sent while the
+// service is away is sent again later instead of being lost.
+//
+// Each entry carries an id made when the result was first kept; it travels
+// with every sending as the form field "resultid", and the service answers a
+// repeat with its first answer and changes nothing, so a result is counted
+// once however often it is sent.
+//
+// This part is plain C++: the file's text, its reader (the file is outside
+// input: a damaged or altered line is left out and reported, never sent) and
+// the requests the entries make. The sending lives in outbox_sender.h.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "club/operations.h"
+
+namespace quarnel::club {
+
+enum class OutboxKind { GameRecord = 1, TopTenEntry = 2, TourResult = 3, StartReport = 4, GameStats = 5 };
+
+struct OutboxEntry {
+  std::string id;  // 32 lowercase hexadecimal digits
+  OutboxKind kind = OutboxKind::GameRecord;
+  Fields fields;  // exactly the fields of the kind's request, in its order
+  bool operator==(const OutboxEntry&) const = default;
+};
+
+inline constexpr const char* kOutboxFileName = "Outbox.nuv";
+inline constexpr std::string_view kOutboxHeader = "Quarnel outbox";
+// Bounds of what is kept and of what is read.
+inline constexpr std::size_t kOutboxMaxEntries = 100;
+inline constexpr std::size_t kOutboxMaxFileBytes = 256 * 1024;
+inline constexpr std::size_t kOutboxMaxLineBytes = 4096;
+inline constexpr std::size_t kOutboxMaxValueBytes = 256;
+// The form field that carries the entry's id.
+inline constexpr const char* kResultIdField = "resultid";
+
+// An id of 32 lowercase hexadecimal digits.
+bool IsOutboxId(std::string_view id);
+
+// An entry for `request`, which must be one of the kind's requests (the
+// builders of operations.h); nothing when its fields do not fit the kind
+// or the bounds.
+std::optional<OutboxEntry> MakeOutboxEntry(std::string id, OutboxKind kind, const ClubRequest& request);
+
+// The request to send for an entry: the kind's request with the entry's
+// fields and the id in front.
+ClubRequest OutboxRequest(const OutboxEntry& entry);
+
+// Whether the service's reply accepts the entry. Any reply settles the entry
+// (a refused result would only be refused again); only no reply at all
+// leaves it waiting.
+bool OutboxAccepted(OutboxKind kind, std::string_view reply);
+
+// The file: the header line, then one line per entry: the id, the kind's
+// number and the fields in the form encoding, separated by single blanks;
+// lines end with CR LF and the text is plain ASCII. Passwords and keys are
+// kept enciphered.
+std::string WriteOutboxText(const std::vector<OutboxEntry>& entries);
+
+struct OutboxRead {
+  bool headerOk = false;  // the first line is the header
+  std::vector<OutboxEntry> entries;
+  int damagedLines = 0;  // lines left out: unreadable or not a result
+};
+// Reads at most kOutboxMaxEntries entries of a text of at most
+// kOutboxMaxFileBytes; the rest counts as damaged. A repeated id is read once.
+OutboxRead ReadOutboxText(std::string_view text);
+
+}  // namespace quarnel::club

@@ -1,0 +1,168 @@
+#include "club/outbox_sender.h"
+
+#include <QFile>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <algorithm>
+
+#include "club/club_client.h"
+#include "files/text.h"
+
+namespace quarnel::club {
+
+namespace {
+constexpr int kRetryMs = 60 * 1000;
+}  // namespace
+
+std::string NewOutboxId() {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string id;
+  for (int k = 0; k < 4; ++k) {
+    const quint32 bits = QRandomGenerator::system()->generate();
+    for (int shift = 28; shift >= 0; shift -= 4) id += kHex[(bits >> shift) & 15];
+  }
+  return id;
+}
+
+Outbox::Outbox(ClubClient& client, std::string path, QObject* parent)
+    : QObject(parent), m_client(client), m_path(std::move(path)) {
+  QFile file(QString::fromStdString(m_path));
+  if (file.open(QIODevice::ReadOnly)) {
+    const QByteArray bytes = file.read(static_cast<qint64>(kOutboxMaxFileBytes) + 1);
+    const bool tooLong = bytes.size() > static_cast<qsizetype>(kOutboxMaxFileBytes);
+    OutboxRead read = ReadOutboxText(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    m_entries = std::move(read.entries);
+    m_damagedLines = read.damagedLines + (tooLong ? 1 : 0);
+    file.close();
+    if (m_damagedLines > 0) {
+      // The file as it was stays beside the outbox; the readable results go on.
+      const QString aside = QString::fromStdString(m_path + ".damaged");
+      QFile::remove(aside);
+      QFile::copy(QString::fromStdString(m_path), aside);
+      Save();
+    }
+  }
+  m_retry.setInterval(kRetryMs);
+  connect(&m_retry, &QTimer::timeout, this, &Outbox::SendWaiting);
+  connect(&m_client, &ClubClient::serviceAnswered, this, [this] {
+    if (m_entries.empty() || m_sendQueued) return;
+    m_sendQueued = true;
+    QTimer::singleShot(0, this, [this] {
+      m_sendQueued = false;
+      SendWaiting();
+    });
+  });
+  if (!m_entries.empty()) m_retry.start();
+}
+
+Outbox::~Outbox() = default;
+
+bool Outbox::IsWaiting(const std::string& id) const {
+  return std::any_of(m_entries.begin(), m_entries.end(), [&](const OutboxEntry& e) { return e.id == id; });
+}
+
+int Outbox::WaitingGameResults() const {
+  return static_cast<int>(std::count_if(m_entries.begin(), m_entries.end(), [](const OutboxEntry& e) {
+    return e.kind == OutboxKind::GameRecord || e.kind == OutboxKind::TopTenEntry || e.kind == OutboxKind::TourResult;
+  }));
+}
+
+bool Outbox::Save() {
+  // An empty outbox leaves no file behind.
+  if (m_entries.empty()) {
+    QFile file(QString::fromStdString(m_path));
+    return !file.exists() || file.remove();
+  }
+  const auto error = files::WriteFileAtomically(m_path, WriteOutboxText(m_entries), true);
+  return !error;
+}
+
+void Outbox::Changed() {
+  if (m_entries.empty()) {
+    m_retry.stop();
+  } else if (!m_retry.isActive()) {
+    m_retry.start();
+  }
+  emit waitingChanged(Waiting());
+}
+
+std::string Outbox::Send(OutboxKind kind, const ClubRequest& request, Done done) {
+  std::optional<OutboxEntry> entry;
+  if (m_entries.size() < kOutboxMaxEntries) entry = MakeOutboxEntry(NewOutboxId(), kind, request);
+  if (entry) {
+    m_entries.push_back(*entry);
+    if (!Save()) {
+      m_entries.pop_back();
+      entry.reset();
+    }
+  }
+  if (!entry) {
+    m_client.Send(request, [done = std::move(done)](std::optional<std::string> reply) {
+      if (done) done(std::move(reply));
+    });
+    return {};
+  }
+  Changed();
+  Dispatch(*entry, std::move(done));
+  return entry->id;
+}
+
+void Outbox::SendAgain(const std::string& id, Done done) {
+  const auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](const OutboxEntry& e) { return e.id == id; });
+  if (it == m_entries.end()) {
+    // Settled meanwhile by another sending: its reply is the answer.
+    const auto settled = m_settled.find(id);
+    std::optional<std::string> reply;
+    if (settled != m_settled.end()) reply = settled->second;
+    QTimer::singleShot(0, this, [done = std::move(done), reply] {
+      if (done) done(reply);
+    });
+    return;
+  }
+  Dispatch(*it, std::move(done));
+}
+
+void Outbox::SendWaiting() {
+  const auto waiting = m_entries;
+  for (const OutboxEntry& e : waiting) {
+    if (!m_underWay.count(e.id)) Dispatch(e, {});
+  }
+}
+
+void Outbox::Dispatch(const OutboxEntry& entry, Done done) {
+  m_underWay.insert(entry.id);
+  QPointer<Outbox> self(this);
+  m_client.Send(OutboxRequest(entry), [self, id = entry.id, done = std::move(done)](std::optional<std::string> reply) {
+    if (self) {
+      self->m_underWay.erase(id);
+      if (reply) self->Settle(id, *reply);
+    }
+    if (done) done(std::move(reply));
+  });
+}
+
+void Outbox::Settle(const std::string& id, const std::string& reply) {
+  if (m_settled.size() >= 64) m_settled.clear();
+  m_settled[id] = reply;
+  const auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](const OutboxEntry& e) { return e.id == id; });
+  if (it == m_entries.end()) return;
+  m_entries.erase(it);
+  Save();
+  Changed();
+}
+
+void SendResult(ClubClient& client, Outbox* outbox, OutboxKind kind, const ClubRequest& request, std::string& entryId,
+                std::function<void(bool accepted, const std::optional<std::string>& reply)> done) {
+  auto answered = [kind, done = std::move(done)](std::optional<std::string> reply) {
+    if (done) done(reply && OutboxAccepted(kind, *reply), reply);
+  };
+  if (!outbox) {
+    client.Send(request, std::move(answered));
+  } else if (!entryId.empty()) {
+    outbox->SendAgain(entryId, std::move(answered));
+  } else {
+    entryId = outbox->Send(kind, request, std::move(answered));
+  }
+}
+
+}  // namespace quarnel::club
