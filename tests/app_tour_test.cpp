@@ -786,7 +786,9 @@ struct Player {
   bool CloseWhenCreated(TFAcCreate& window) {
     if (window.Registering()) return false;
     EXPECT_FALSE(p.messages.empty());
-    if (!p.messages.empty()) EXPECT_EQ(p.messages.back().first, W(267));
+    if (!p.messages.empty()) {
+      EXPECT_EQ(p.messages.back().first, W(267));
+    }
     PressKeyOn(window.ButtonOk);
     return true;
   }

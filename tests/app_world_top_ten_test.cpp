@@ -330,9 +330,9 @@ TEST_F(ListWindowTest, ServiceStoppedInTheMiddleSaysNoConnectAndChangesNothing) 
   const QString count = lists.LabelCount->text();
 
   service.reset();
-  const int before = lists.Redraws();
+  const int drawn = lists.Redraws();
   lists.Redraw();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return lists.Redraws() > before; }, kAnswerMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return lists.Redraws() > drawn; }, kAnswerMs));
   EXPECT_TRUE(lists.ListUnreachable());
   EXPECT_TRUE(lists.PlayerUnreachable());
   EXPECT_EQ(lists.Rows(), rows);

@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QTimer>
+#include <memory>
 
 #include "board_view/asset_store.h"
 #include "board_view/color_scheme.h"
@@ -134,8 +135,8 @@ void TFormServerRead::drawIcons() {
 }
 
 // The list, its count and the player's entries are asked for one after the
-// other; the window draws when the last answer is in. A list chosen while a
-// drawing is under way is drawn as soon as that one ends.
+// other; the window shows them together when the last answer is in. A list
+// chosen while a drawing is under way is drawn as soon as that one ends.
 void TFormServerRead::Redraw() {
   if (m_busy) {
     m_again = true;
@@ -146,14 +147,15 @@ void TFormServerRead::Redraw() {
   const TopTenList list = m_list;
   const int gid = ListNumber(list);
   using Entries = std::optional<club::List10<club::TNuvRecord>>;
+  auto drawing = std::make_shared<Drawing>();
   QPointer<TFormServerRead> self(this);
-  m_client.ReadRecords(gid, [self, list, gid](Entries entries) {
+  m_client.ReadRecords(gid, [self, list, gid, drawing](Entries entries) {
     if (!self) return;
-    self->m_listFailed = !entries;
-    if (entries) self->m_rows = RowsOf(*entries, list);
-    self->m_client.CountRecords(gid, [self, list, gid](std::optional<int> count) {
+    drawing->listFailed = !entries;
+    if (entries) drawing->rows = RowsOf(*entries, list);
+    self->m_client.CountRecords(gid, [self, list, gid, drawing](std::optional<int> count) {
       if (!self) return;
-      if (count && *count >= 0) self->LabelCount->setText(Word(kNumberOfGamesEntry) + ": " + QString::number(*count));
+      if (count && *count >= 0) drawing->count = *count;
       // The player's own entries: under the passport, or in the club
       // members list under the logged-in account.
       std::optional<ClubAccountView> who;
@@ -163,22 +165,28 @@ void TFormServerRead::Redraw() {
         who = ClubAccountView{self->m_settings.nickname, self->m_settings.city};
       }
       if (!who) {
-        self->m_playerFailed = false;
-        self->m_playerRows.clear();
-        self->Drawn();
+        drawing->playerRows = std::vector<TopTenRow>{};
+        self->Drawn(*drawing);
         return;
       }
-      self->m_client.ReadRecordsOfPlayer(gid, who->nick, who->city, [self, list](Entries own) {
+      self->m_client.ReadRecordsOfPlayer(gid, who->nick, who->city, [self, list, drawing](Entries own) {
         if (!self) return;
-        self->m_playerFailed = !own;
-        if (own) self->m_playerRows = RowsOf(*own, list);
-        self->Drawn();
+        drawing->playerFailed = !own;
+        if (own) drawing->playerRows = RowsOf(*own, list);
+        self->Drawn(*drawing);
       });
     });
   });
 }
 
-void TFormServerRead::Drawn() {
+// A part that did not answer keeps what was shown before, with word that
+// the service is silent.
+void TFormServerRead::Drawn(const Drawing& drawing) {
+  m_listFailed = drawing.listFailed;
+  if (drawing.rows) m_rows = *drawing.rows;
+  if (drawing.count) LabelCount->setText(Word(kNumberOfGamesEntry) + ": " + QString::number(*drawing.count));
+  m_playerFailed = drawing.playerFailed;
+  if (drawing.playerRows) m_playerRows = *drawing.playerRows;
   m_listPicture = drawRows(m_rows, m_listFailed);
   m_playerPicture = drawRows(m_playerRows, m_playerFailed);
   ImageList->setPixmap(QPixmap::fromImage(m_listPicture));

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QString>
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "dialogs/program_dialog.h"
@@ -82,8 +83,14 @@ class TFormServerRead : public ProgramDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The answers of one drawing, gathered until the last one is in.
+  struct Drawing {
+    std::optional<std::vector<TopTenRow>> rows, playerRows;
+    std::optional<int> count;
+    bool listFailed = false, playerFailed = false;
+  };
   void drawIcons();
-  void Drawn();
+  void Drawn(const Drawing& drawing);
   QImage drawRows(const std::vector<TopTenRow>& rows, bool failed) const;
 
   club::ClubClient& m_client;

@@ -48,8 +48,8 @@ club::TNuvRecord PassportEntry(const Passport& passport, int score);
 struct ClubAccountView {
   std::string nick;
   std::string city;
-  std::string countryCode;  // "D-NNN", or empty when not known
-  std::string sex;          // "M" or "W", or empty when not known
+  std::string countryCode{};  // "D-NNN", or empty when not known
+  std::string sex{};          // "M" or "W", or empty when not known
 };
 // A passport still at its defaults takes the logged-in account's identity
 // (cut and checked as StorePassport does); one the player made is left
