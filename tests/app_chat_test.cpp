@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -26,6 +27,7 @@
 #include "app/qt_words.h"
 #include "app_fixture.h"
 #include "club/club_client.h"
+#include "dialogs/world_top_ten.h"
 #include "files/cipher.h"
 #include "files/constants.h"
 #include "files/settings.h"
@@ -227,6 +229,73 @@ TEST(ChatBoard, TheChatIconOpensTheWindow) {
   QTest::mouseClick(program.p.form.ImChat, Qt::LeftButton);
   driver.stop();
   EXPECT_TRUE(seen);
+}
+
+// Opened from the main window, the chat stands with its title bar on the
+// screen, and a passport still at its defaults takes the logged-in club
+// member's identity, which the player can still change.
+TEST(ChatBoard, OpensOnTheScreenUnderTheClubMembersIdentity) {
+  LocalClub service;
+  ASSERT_TRUE(service.Listening());
+  ClubProgram program(service);
+  program.p.ClickSplash();
+  program.p.form.SetClubAccountSource([] { return dialogs::ClubAccountView{"Mirela", "Sofia", "1-004", "W"}; });
+  QRect frame, screen;
+  bool seen = false;
+  QTimer driver;
+  QObject::connect(&driver, &QTimer::timeout, [&] {
+    auto* chat = qobject_cast<TFormChat*>(QApplication::activeModalWidget());
+    if (!chat || chat->Busy() || !chat->isVisible()) return;
+    seen = true;
+    frame = chat->frameGeometry();
+    screen = chat->screen()->availableGeometry();
+    QTest::mouseClick(chat->Button1, Qt::LeftButton);
+  });
+  driver.start(10);
+  QTest::mouseClick(program.p.form.ImChat, Qt::LeftButton);
+  driver.stop();
+  ASSERT_TRUE(seen);
+  EXPECT_GE(frame.top(), screen.top());
+  EXPECT_GE(frame.left(), screen.left());
+  files::Settings& settings = program.p.form.Settings();
+  EXPECT_EQ(settings.nickname, "Mirela");
+  EXPECT_EQ(settings.city, "Sofia");
+  EXPECT_EQ(settings.countryCode, "1-004");
+  EXPECT_EQ(settings.sex, "W");
+  // Saved with the settings.
+  EXPECT_EQ(files::ReadSettings(program.folder.File("Quarnel.cfg")).settings.nickname, "Mirela");
+
+  // The player's own choice is kept at the next opening.
+  settings.nickname = "Mira";
+  driver.start(10);
+  seen = false;
+  QTest::mouseClick(program.p.form.ImChat, Qt::LeftButton);
+  driver.stop();
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(settings.nickname, "Mira");
+}
+
+// "No Connect" in the player's language, on the chat board and in the
+// statistics.
+TEST(ChatBoard, NoConnectIsSaidInThePlayersLanguage) {
+  auto service = std::make_unique<LocalClub>();
+  ASSERT_TRUE(service->Listening());
+  ClubProgram program(*service);
+  service.reset();
+  std::vector<QImage> boards;
+  for (int language : {words::LanguageEnglish, words::LanguageRussian}) {
+    words::ProgramWords().SetLanguage(language);
+    TFormChat chat(program.p.form.Club(), program.p.form.Settings());
+    ASSERT_TRUE(WaitIdle(chat));
+    ASSERT_TRUE(chat.NoConnect());
+    boards.push_back(chat.Board());
+    TFStat stat(program.p.form.Club(), program.p.form.Settings(), [] {});
+    ASSERT_TRUE(WaitIdle(stat));
+    EXPECT_EQ(stat.Value(0), Word(442));
+  }
+  EXPECT_EQ(Word(442), QString::fromUtf8("Нет связи"));
+  EXPECT_NE(boards[0], boards[1]);  // the words on the board changed with the language
+  words::ProgramWords().SetLanguage(words::LanguageEnglish);
 }
 
 // A service directory that switches the chat off: the icon says so and

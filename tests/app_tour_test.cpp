@@ -6,6 +6,7 @@
 // everything as it was.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -57,6 +59,23 @@ using app::TFormTourTop10;
 using app::TFTour;
 
 QString W(int entry) { return QString::fromStdString(words::WordText(entry)); }
+
+constexpr int kAnswerMs = 10000;
+
+// Runs the tournament window's opening and waits for all its answers; false
+// when the window gave up because the service did not answer the login.
+bool Opened(TFTour& tour) {
+  tour.Prepare();
+  return QTest::qWaitFor([&] { return tour.Ready() || tour.OpeningFailed(); }, kAnswerMs) && tour.Ready();
+}
+
+// Waits until no request of the window is under way.
+bool Settled(const TFTour& tour) {
+  return QTest::qWaitFor([&] { return tour.Requests() == 0; }, kAnswerMs);
+}
+bool Settled(const TFAcCreate& window) {
+  return QTest::qWaitFor([&] { return !window.Registering(); }, kAnswerMs);
+}
 
 // One copy of the program as far as the tournament goes.
 struct Copy {
@@ -137,6 +156,11 @@ TEST(TourAccount, CreatedOnceAndAnExistingFileIsNeverOverwritten) {
   QTest::keyClicks(window.EditEmail, "ann@mail.ru");
   ASSERT_TRUE(window.ButtonCreate->isEnabled());
   PointAndClick(window.ButtonCreate);
+  // While the service registers the account, nothing can be changed.
+  EXPECT_TRUE(window.Registering());
+  EXPECT_FALSE(window.ButtonCreate->isEnabled());
+  EXPECT_FALSE(window.EditNick->isEnabled());
+  ASSERT_TRUE(Settled(window));
   ASSERT_FALSE(c.messages.empty());
   EXPECT_EQ(c.messages.back(), W(267));
   EXPECT_TRUE(registered);
@@ -165,7 +189,7 @@ TEST(TourAccount, CreatedOnceAndAnExistingFileIsNeverOverwritten) {
 
   // The tournament window logs in with the file.
   auto tour = c.Window();
-  ASSERT_TRUE(tour->Prepare());
+  ASSERT_TRUE(Opened(*tour));
   EXPECT_TRUE(tour->Registered());
   EXPECT_EQ(tour->ButtonAc->text(), W(256));
   EXPECT_EQ(tour->SG->item(0, 1)->text(), "Ann");
@@ -189,6 +213,8 @@ TEST(TourAccount, TheServiceGoneMeansNoAccountAndNoFile) {
   QTest::keyClicks(window.EditCity, "Tula");
   QTest::keyClicks(window.EditEmail, "ann@mail.ru");
   PointAndClick(window.ButtonCreate);
+  ASSERT_TRUE(Settled(window));
+  ASSERT_FALSE(c.messages.empty());
   EXPECT_EQ(c.messages.back(), W(265));
   EXPECT_FALSE(registered);
   EXPECT_FALSE(std::filesystem::exists(c.FilePath()));
@@ -205,7 +231,7 @@ TEST(TourWindow, AFileWithOneChangedCharacterIsNoAccount) {
   bytes[line2] = bytes[line2] == 'A' ? 'B' : 'A';
   c.dir.Write(files::kTourFileName, bytes);
   auto tour = c.Window();
-  ASSERT_TRUE(tour->Prepare());
+  ASSERT_TRUE(Opened(*tour));
   EXPECT_FALSE(tour->Registered());
   EXPECT_EQ(tour->ButtonAc->text(), W(257));
   EXPECT_FALSE(tour->ButtonCreate->isEnabled());
@@ -218,7 +244,7 @@ TEST(TourWindow, TablesAtPlacesOneAndThreeEnableButtonsOneAndThree) {
   Copy c(service.Port());
   c.Register("Ann");
   auto tour = c.Window();
-  ASSERT_TRUE(tour->Prepare());
+  ASSERT_TRUE(Opened(*tour));
   auto tables = club::PresetTables(files::GameCode);
   tables[0].Nick = "Bob";
   tables[0].Rating = 1015;
@@ -263,7 +289,7 @@ TEST(TourWindow, TwoCopiesMeetAtATablePlayAndBothRatingsAreReported) {
 
   // Ann opens a table.
   auto annTour = ann.Window();
-  ASSERT_TRUE(annTour->Prepare());
+  ASSERT_TRUE(Opened(*annTour));
   annTour->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(annTour.get()));
   ChooseLoopback(*annTour);
@@ -275,6 +301,7 @@ TEST(TourWindow, TwoCopiesMeetAtATablePlayAndBothRatingsAreReported) {
   EXPECT_EQ(ann.messages.back(), W(74));  // "Incorrect port!"
   annTour->EditPort->setText(QString::number(FreePort()));
   PointAndClick(annTour->ButtonCreate);
+  ASSERT_TRUE(Settled(*annTour));
   ASSERT_TRUE(annTour->Waiting());
   EXPECT_EQ(annTour->ButtonCreate->text(), W(44));
   EXPECT_TRUE(annTour->LabelInfo->isVisible());
@@ -285,7 +312,7 @@ TEST(TourWindow, TwoCopiesMeetAtATablePlayAndBothRatingsAreReported) {
 
   // Bob sees it at place 1 and sits down.
   auto bobTour = bob.Window();
-  ASSERT_TRUE(bobTour->Prepare());
+  ASSERT_TRUE(Opened(*bobTour));
   bobTour->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(bobTour.get()));
   ASSERT_TRUE(bobTour->ButtonT[0]->isEnabled());
@@ -299,6 +326,8 @@ TEST(TourWindow, TwoCopiesMeetAtATablePlayAndBothRatingsAreReported) {
   EXPECT_EQ(bobTour->Game().opponentRating, 1000);  // from the table
   EXPECT_TRUE(annTour->Game().server);
   // Both count as lost until the result comes; the table is gone.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return annTour->LossReported() && bobTour->LossReported(); }, kAnswerMs));
+  EXPECT_TRUE(*annTour->LossReported() && *bobTour->LossReported());
   EXPECT_EQ(ann.OnService().Rating, 985);
   EXPECT_EQ(bob.OnService().Rating, 985);
   EXPECT_EQ(ann.OnService().Sessions, 1);
@@ -446,15 +475,17 @@ TEST(TourWindow, TheServiceStoppedInTheMiddleChangesNothing) {
   Copy c(service->Port());
   c.Register("Ann");
   auto tour = c.Window();
-  ASSERT_TRUE(tour->Prepare());
+  ASSERT_TRUE(Opened(*tour));
   tour->show();
   service.reset();
   PointAndClick(tour->ButtonUp);
+  ASSERT_TRUE(Settled(*tour));
   EXPECT_EQ(tour->ButtonT[0]->text(), W(442));
   EXPECT_EQ(tour->SG->item(2, 1)->text(), W(442));  // the place
   ChooseLoopback(*tour);
   tour->EditPort->setText(QString::number(FreePort()));
   PointAndClick(tour->ButtonCreate);
+  ASSERT_TRUE(Settled(*tour));
   EXPECT_EQ(c.messages.back(), W(259));
   EXPECT_FALSE(tour->Waiting());
   EXPECT_EQ(tour->ButtonCreate->text(), W(260));
@@ -464,9 +495,244 @@ TEST(TourWindow, TheServiceStoppedInTheMiddleChangesNothing) {
   EXPECT_FALSE(tour->StartConfirmed());
   // Opening the window without the service: it says so and does not open.
   auto again = c.Window();
-  EXPECT_FALSE(again->Prepare());
+  EXPECT_FALSE(Opened(*again));
+  EXPECT_TRUE(again->OpeningFailed());
   EXPECT_EQ(c.messages.back(), W(258));
   EXPECT_TRUE(files::ReadTourFile(c.FilePath()));
+}
+
+// The service's tables as a reader sees them: the nicks of the open ones.
+std::vector<std::string> OpenTables(Copy& c) {
+  const auto tables = club::AwaitClub<std::optional<club::List10<club::TNuvTable>>>(
+      c.client, [&](auto d) { c.client.TourReadTables(files::GameCode, d); }, std::nullopt);
+  EXPECT_TRUE(tables);
+  std::vector<std::string> nicks;
+  if (tables)
+    for (const club::TNuvTable& t : *tables)
+      if (t.Nick != "#") nicks.push_back(t.Nick);
+  return nicks;
+}
+
+// While the login and the reads of the opening run, the controls rest but
+// the window can still be closed; a window closed then ignores the answers.
+TEST(TourWindow, ClosedWhileItsOpeningRunsIsQuietAndChangesNothing) {
+  LocalClub service;
+  ASSERT_TRUE(service.Listening());
+  Copy c(service.Port());
+  c.Register("Ann");
+  auto tour = c.Window();
+  tour->show();
+  tour->Prepare();
+  EXPECT_FALSE(tour->Ready());
+  EXPECT_GT(tour->Requests(), 0);
+  EXPECT_FALSE(tour->ButtonUp->isEnabled());
+  EXPECT_FALSE(tour->ButtonAc->isEnabled());
+  EXPECT_FALSE(tour->ButtonTop->isEnabled());
+  EXPECT_FALSE(tour->ButtonCreate->isEnabled());
+  EXPECT_TRUE(tour->ButtonClose->isEnabled());
+  PointAndClick(tour->ButtonClose);
+  EXPECT_FALSE(tour->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return c.client.Pending() == 0; }, kAnswerMs));
+  EXPECT_FALSE(tour->Registered());  // the login's answer came to a closed window
+  EXPECT_FALSE(tour->OpeningFailed());
+  EXPECT_TRUE(c.messages.empty());
+
+  // The window destroyed while its opening runs: the answers go nowhere.
+  auto gone = c.Window();
+  gone->Prepare();
+  ASSERT_GT(c.client.Pending(), 0);
+  gone.reset();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return c.client.Pending() == 0; }, kAnswerMs));
+  EXPECT_TRUE(c.messages.empty());
+}
+
+// A table the service opens for a window that has closed meanwhile is
+// removed again: nobody would wait at it.
+TEST(TourWindow, ClosedWhileItsTableIsBeingOpenedLeavesNoTable) {
+  LocalClub service;
+  ASSERT_TRUE(service.Listening());
+  Copy c(service.Port()), reader(service.Port());
+  c.Register("Ann");
+  auto tour = c.Window();
+  ASSERT_TRUE(Opened(*tour));
+  tour->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(tour.get()));
+  ChooseLoopback(*tour);
+  tour->EditPort->setText(QString::number(FreePort()));
+  PointAndClick(tour->ButtonCreate);
+  ASSERT_EQ(tour->Requests(), 1);
+  EXPECT_FALSE(tour->ButtonCreate->isEnabled());
+  PointAndClick(tour->ButtonClose);
+  EXPECT_FALSE(tour->isVisible());
+  // The creation's answer, then the removal it causes.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return c.client.Pending() == 0 && OpenTables(reader).empty(); }, kAnswerMs));
+  EXPECT_FALSE(tour->Waiting());
+  EXPECT_EQ(c.connection.Port(), 0);  // nobody listens for the table
+  EXPECT_TRUE(c.messages.empty());
+}
+
+// The service lets a table go when it has not been renewed for ten
+// minutes; the window renews its table while it waits, so a host who waits
+// longer stays in the list. The service's clock is moved by the test.
+TEST(TourWindow, AWaitingTableIsRenewedAndOutlivesTenMinutes) {
+  LocalClub service;
+  ASSERT_TRUE(service.Listening());
+  std::int64_t now = 1'000'000'000;
+  service.Handlers().clock = [&now] { return now; };
+  Copy ann(service.Port()), bob(service.Port());
+  ann.Register("Ann");
+  bob.Register("Bob");
+  auto tour = ann.Window();
+  ASSERT_TRUE(Opened(*tour));
+  tour->show();
+  ChooseLoopback(*tour);
+  tour->EditPort->setText(QString::number(FreePort()));
+  PointAndClick(tour->ButtonCreate);
+  ASSERT_TRUE(Settled(*tour));
+  ASSERT_TRUE(tour->Waiting());
+  EXPECT_TRUE(tour->TimerTable->isActive());
+  EXPECT_EQ(tour->TimerTable->interval(), TFTour::kTableRenewMs);
+  EXPECT_LT(TFTour::kTableRenewMs, 10 * 60 * 1000);
+  EXPECT_EQ(OpenTables(bob), std::vector<std::string>{"Ann"});
+
+  // Without a renewal the table is gone after ten minutes...
+  const std::int64_t opened = now;
+  now = opened + 10 * 60 * 1000 + 1;
+  EXPECT_TRUE(OpenTables(bob).empty());
+  // ...and the window's renewal brings it back at its place; brought
+  // forward here, each renewal keeps it for ten minutes more.
+  tour->TimerTable->setInterval(10);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return OpenTables(bob) == std::vector<std::string>{"Ann"}; }, kAnswerMs));
+  for (int minutes : {15, 20, 30}) {
+    now = opened + minutes * 60 * 1000;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return OpenTables(bob) == std::vector<std::string>{"Ann"}; }, kAnswerMs))
+        << minutes;
+  }
+  // Cancelled: no renewal brings it back.
+  PointAndClick(tour->ButtonCreate);
+  EXPECT_FALSE(tour->Waiting());
+  EXPECT_FALSE(tour->TimerTable->isActive());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ann.client.Pending() == 0 && OpenTables(bob).empty(); }, kAnswerMs));
+  QTest::qWait(50);  // time for a renewal that should not come
+  EXPECT_TRUE(OpenTables(bob).empty());
+}
+
+// The heading and the help picture; the picture's click opens the help.
+TEST(TourWindow, ShowsItsHeadingAndItsHelpPictureOpensTheHelp) {
+  LocalClub service;
+  ASSERT_TRUE(service.Listening());
+  Copy c(service.Port());
+  for (int language : {words::LanguageEnglish, words::LanguageRussian, words::LanguageGerman}) {
+    words::ProgramWords().SetLanguage(language);
+    auto tour = c.Window();
+    int helps = 0;
+    tour->SetHelpOpener([&helps] { ++helps; });
+    ASSERT_TRUE(Opened(*tour));
+    tour->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(tour.get()));
+    EXPECT_EQ(tour->LabelTitle->text(), W(440));
+    EXPECT_TRUE(tour->LabelTitle->isVisible());
+    EXPECT_EQ(tour->ImageHelp->toolTip(), W(38));  // "Help"
+    EXPECT_FALSE(tour->ImageHelp->Picture().isNull());
+    // The picture is drawn in the window.
+    const QImage shot = tour->grab().toImage();
+    const QRect at = tour->ImageHelp->geometry();
+    int coloured = 0;
+    for (int y = at.top(); y <= at.bottom(); ++y)
+      for (int x = at.left(); x <= at.right(); ++x) {
+        const QColor p = shot.pixelColor(x, y);
+        coloured += std::abs(p.red() - p.blue()) > 40 || std::abs(p.green() - p.blue()) > 40;
+      }
+    EXPECT_GT(coloured, at.width() * at.height() / 10);
+    QTest::mouseClick(tour->ImageHelp, Qt::LeftButton);
+    EXPECT_EQ(helps, 1);
+    tour->done(QDialog::Rejected);
+  }
+  words::ProgramWords().SetLanguage(words::LanguageEnglish);
+}
+
+// A Cyrillic nick or city is good for the tournament and says so in yellow.
+TEST(TourAccount, LampsAreGreenYellowOrRed) {
+  LocalClub service;
+  ASSERT_TRUE(service.Listening());
+  Copy c(service.Port());
+  club::TNuvTour account = app::PresetTourAccount();
+  bool registered = false;
+  TFAcCreate window(c.client, account, registered, QString::fromStdString(c.FilePath()),
+                    [&](const QString& a, const QString&) { c.messages.push_back(a); });
+  window.show();
+  auto lamp = [&](int i) { return window.Lamps[static_cast<std::size_t>(i)]->palette().color(QPalette::Window); };
+  struct Case {
+    const char* nick;
+    const char* city;
+    const char* email;
+    QColor nickLamp, cityLamp, emailLamp;
+    bool create;
+  };
+  const Case cases[] = {
+      {"Ann", "Tula", "ann@mail.ru", Qt::green, Qt::green, Qt::green, true},
+      {"Иван", "Тула", "ann@mail.ru", Qt::yellow, Qt::yellow, Qt::green, true},
+      {"Ann", "Тула", "анна@mail.ru", Qt::green, Qt::yellow, Qt::red, false},  // no Cyrillic in e-mail
+      {"A", "Tula", "ann@", Qt::red, Qt::green, Qt::red, false},
+      {"Ann$", "", "", Qt::red, Qt::red, Qt::red, false},
+  };
+  for (const Case& k : cases) {
+    window.EditNick->setText(QString::fromUtf8(k.nick));
+    window.EditCity->setText(QString::fromUtf8(k.city));
+    window.EditEmail->setText(QString::fromUtf8(k.email));
+    EXPECT_EQ(lamp(0), k.nickLamp) << k.nick;
+    EXPECT_EQ(lamp(1), k.cityLamp) << k.city;
+    EXPECT_EQ(lamp(2), k.emailLamp) << k.email;
+    EXPECT_EQ(window.ButtonCreate->isEnabled(), k.create) << k.nick << " " << k.city << " " << k.email;
+  }
+}
+
+// A new tournament account starts from the logged-in club account's
+// identity; the player can change it before creating the account. The
+// account window closed while the service registers the account: the
+// tournament window learns of it all the same.
+TEST(TourAccount, StartsFromTheClubAccountAndARegistrationOutlivesItsWindow) {
+  LocalClub service;
+  ASSERT_TRUE(service.Listening());
+  Copy c(service.Port());
+  auto tour = c.Window();
+  tour->SetClubIdentity([] { return dialogs::ClubAccountView{"Mirela", "Sofia", "1-004", "W"}; });
+  ASSERT_TRUE(Opened(*tour));
+  tour->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(tour.get()));
+  ASSERT_FALSE(tour->Registered());
+  bool seen = false;
+  WhenShown<TFAcCreate>([&](TFAcCreate* account) {
+    seen = true;
+    EXPECT_EQ(account->EditNick->text(), "Mirela");
+    EXPECT_EQ(account->EditCity->text(), "Sofia");
+    EXPECT_EQ(account->ComboCountry->currentData().toString(), "1-004");
+    EXPECT_EQ(account->ComboSex->currentIndex(), 1);
+    EXPECT_TRUE(account->EditNick->isEnabled());
+    EXPECT_TRUE(account->EditEmail->text().isEmpty());
+    // The player changes the city and gives an e-mail address.
+    account->EditCity->clear();
+    QTest::keyClicks(account->EditCity, "Varna");
+    QTest::keyClicks(account->EditEmail, "mirela@mail.bg");
+    ASSERT_TRUE(account->ButtonCreate->isEnabled());
+    PressKeyOn(account->ButtonCreate);
+    ASSERT_TRUE(account->Registering());
+    PressKeyOn(account->ButtonOk);  // closed before the service answers
+  });
+  PressKeyOn(tour->ButtonAc);
+  ASSERT_TRUE(seen);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return tour->Registered() && tour->Ready(); }, kAnswerMs));
+  EXPECT_EQ(tour->SG->item(0, 1)->text(), "Mirela");
+  EXPECT_EQ(tour->ButtonAc->text(), W(256));
+  EXPECT_TRUE(tour->ButtonCreate->isEnabled());
+  EXPECT_EQ(c.OnService().Rating, 1000);
+  const auto file = files::ReadTourFile(c.FilePath());
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->nick, "Mirela");
+  EXPECT_EQ(file->city, "Varna");
+  EXPECT_EQ(file->country, "1-004");
+  EXPECT_EQ(file->sex, "W");
+  EXPECT_EQ(file->email, "mirela@mail.bg");
 }
 
 // ---- the tournament Top Ten ----------------------------------------------------------
@@ -596,9 +862,16 @@ struct Player {
     QTest::keyClicks(window.EditEmail, QString(nick).toLower() + "@mail.ru");
     ASSERT_TRUE(window.ButtonCreate->isEnabled());
     PressKeyOn(window.ButtonCreate);
-    ASSERT_FALSE(p.messages.empty());
-    EXPECT_EQ(p.messages.back().first, W(267));
+  }
+  // Closes the account window once the service has registered the account.
+  bool CloseWhenCreated(TFAcCreate& window) {
+    if (window.Registering()) return false;
+    EXPECT_FALSE(p.messages.empty());
+    if (!p.messages.empty()) {
+      EXPECT_EQ(p.messages.back().first, W(267));
+    }
     PressKeyOn(window.ButtonOk);
+    return true;
   }
   QPoint CellCentre(int row, int col) {
     const auto tl = board_view::CellTopLeft2D(p.form.Renderer().Theme(), row, col);
@@ -648,7 +921,7 @@ TEST(TourFromTheMainWindow, TwoProgramsMeetPlayARatedGameAndSeeTheNewRatings) {
   QObject::connect(&driver, &QTimer::timeout, [&] {
     switch (stage) {
       case 0:
-        if (TFTour* tour = ann.Tour(); tour && !tour->Registered()) {
+        if (TFTour* tour = ann.Tour(); tour && tour->Ready() && !tour->Registered()) {
           stage = 1;
           EXPECT_EQ(tour->ButtonAc->text(), W(257));
           EXPECT_FALSE(tour->ButtonCreate->isEnabled());
@@ -657,9 +930,12 @@ TEST(TourFromTheMainWindow, TwoProgramsMeetPlayARatedGameAndSeeTheNewRatings) {
         break;
       case 1:
         if (TFAcCreate* account = ann.AccountWindow()) {
-          stage = 2;
+          stage = 11;
           ann.CreateAccount(*account, "Ann");
         }
+        break;
+      case 11:
+        if (TFAcCreate* account = ann.AccountWindow(); account && ann.CloseWhenCreated(*account)) stage = 2;
         break;
       case 2:
         if (TFTour* tour = ann.Tour(); tour && tour->Registered() && tour->ButtonCreate->isEnabled()) {
@@ -668,22 +944,29 @@ TEST(TourFromTheMainWindow, TwoProgramsMeetPlayARatedGameAndSeeTheNewRatings) {
           tour->EditPort->selectAll();
           QTest::keyClicks(tour->EditPort, QString::number(tablePort));
           PressKeyOn(tour->ButtonCreate);
-          EXPECT_TRUE(tour->Waiting());
+        }
+        break;
+      case 3:
+        if (TFTour* tour = ann.Tour(); tour && tour->Waiting()) {
+          stage = 32;
           // Bob's program, on the same machine, clicks its tournament icon.
           Later([&] { QTest::mouseClick(bob.p.form.ImTour, Qt::LeftButton); });
         }
         break;
-      case 3:
-        if (TFTour* tour = bob.Tour(); tour && !tour->Registered()) {
+      case 32:
+        if (TFTour* tour = bob.Tour(); tour && tour->Ready() && !tour->Registered()) {
           stage = 4;
           Later([tour] { PressKeyOn(tour->ButtonAc); });
         }
         break;
       case 4:
         if (TFAcCreate* account = bob.AccountWindow()) {
-          stage = 5;
+          stage = 41;
           bob.CreateAccount(*account, "Bob");
         }
+        break;
+      case 41:
+        if (TFAcCreate* account = bob.AccountWindow(); account && bob.CloseWhenCreated(*account)) stage = 5;
         break;
       case 5:
         if (TFTour* tour = bob.Tour(); tour && tour->Registered() && tour->ButtonT[0]->isEnabled()) {
@@ -751,7 +1034,7 @@ TEST(TourFromTheMainWindow, TwoProgramsMeetPlayARatedGameAndSeeTheNewRatings) {
   QTimer again;
   QObject::connect(&again, &QTimer::timeout, [&] {
     if (stage == 0) {
-      if (TFTour* tour = ann.Tour(); tour && tour->Registered()) {
+      if (TFTour* tour = ann.Tour(); tour && tour->Ready() && tour->Registered()) {
         stage = 1;
         annShown = tour->SG->item(1, 1)->text();
         Later([tour] { PressKeyOn(tour->ButtonTop); });
@@ -776,6 +1059,53 @@ TEST(TourFromTheMainWindow, TwoProgramsMeetPlayARatedGameAndSeeTheNewRatings) {
   ASSERT_EQ(stage, 3);
   EXPECT_EQ(annShown, QString::number(annRating));
   EXPECT_EQ(rows, (std::vector<std::string>{Row(1, "Ann", annRating), Row(2, "Bob", bobRating)}));
+}
+
+// The World Top Ten switched off by the service directory does not close
+// the world tournament: the icon opens its window.
+TEST(TourFromTheMainWindow, TheIconOpensTheWindowWhenTheWorldTopTenIsOff) {
+  LocalClub service;
+  ASSERT_TRUE(service.Listening());
+  QTcpServer directory;
+  ASSERT_TRUE(directory.listen(QHostAddress::LocalHost, 0));
+  QObject::connect(&directory, &QTcpServer::newConnection, [&] {
+    QTcpSocket* socket = directory.nextPendingConnection();
+    QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+      socket->readAll();
+      const QByteArray body = "WTGamesPause#";
+      socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\nContent-Length: " +
+                    QByteArray::number(body.size()) + "\r\n\r\n" + body);
+      socket->disconnectFromHost();
+    });
+  });
+  ProgramFolder folder;
+  files::Settings settings;
+  settings.countryCode = "3-034";  // a settings file with the player's club identity
+  ASSERT_FALSE(files::WriteSettings(folder.File("Quarnel.cfg"), settings));
+  Program p(folder);
+  p.form.setAttribute(Qt::WA_DontShowOnScreen, false);
+  p.form.Club().endpoints().directory = {files::StoredAddress(Base(directory.serverPort()) + "/directory"),
+                                         files::CipherKey::Addresses};
+  p.form.Club().endpoints().stats = {files::StoredAddress(Base(service.Port()) + "/stats"),
+                                     files::CipherKey::Addresses};
+  ASSERT_TRUE(p.Start());
+  QTRY_VERIFY_WITH_TIMEOUT(!p.form.ClubDirectory().worldTopTenOn, kAnswerMs);
+  p.ClickSplash();
+  p.PlugGame();
+  bool opened = false;
+  QTimer watcher;
+  QObject::connect(&watcher, &QTimer::timeout, [&] {
+    auto* tour = qobject_cast<TFTour*>(QApplication::activeModalWidget());
+    if (tour && tour->Ready()) {
+      opened = true;
+      PressKeyOn(tour->ButtonClose);
+    }
+  });
+  watcher.start(5);
+  QTest::mouseClick(p.form.ImTour, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return opened && !QApplication::activeModalWidget(); }, kAnswerMs));
+  watcher.stop();
+  EXPECT_TRUE(p.messages.empty());
 }
 
 }  // namespace

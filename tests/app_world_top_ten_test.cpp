@@ -208,11 +208,19 @@ TEST(WorldTopTen, TenthTournamentGameSendsTheCycleScoreAndTheListShowsIt) {
         EXPECT_EQ(w->LabelNick->text(), "Nick: Anna");
         ASSERT_TRUE(w->Button1->isEnabled());
         PressKeyOn(w->Button1);
-        place = w->Place();
-        EXPECT_TRUE(w->Sent());
-        EXPECT_FALSE(w->Button1->isEnabled()) << "one score is sent once";
-        EXPECT_EQ(w->LabelPlace->text(), "Your place: 1");
-        PressKeyOn(w->Button3);
+        // While the service takes the score, "Send" and "Passport" rest.
+        EXPECT_TRUE(w->Sending());
+        EXPECT_FALSE(w->Button1->isEnabled());
+        EXPECT_FALSE(w->Button2->isEnabled());
+        WhenTrue([w] { return !w->Sending(); },
+                 [w, &place] {
+                   place = w->Place();
+                   EXPECT_TRUE(w->Sent());
+                   EXPECT_FALSE(w->Button1->isEnabled()) << "one score is sent once";
+                   EXPECT_TRUE(w->Button2->isEnabled());
+                   EXPECT_EQ(w->LabelPlace->text(), "Your place: 1");
+                   PressKeyOn(w->Button3);
+                 });
       },
       3000);
   QuestionAnswerer yes;
@@ -303,6 +311,7 @@ TEST_F(ListWindowTest, FourEntriesDrawFourRowsWithTheCountAndRefreshEveryTenSeco
   // The club members list, with the logged-in account's entries below.
   lists.SetAccountSource([] { return dialogs::ClubAccountView{"Club1", "Kyiv"}; });
   lists.SelectList(TopTenList::Club);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !lists.Busy(); }, kAnswerMs));
   ASSERT_EQ(lists.Rows().size(), 1u);
   EXPECT_EQ(lists.Rows()[0].where, "Kyiv, 3-034");
   EXPECT_EQ(lists.PlayerRows().size(), 1u);
@@ -321,7 +330,9 @@ TEST_F(ListWindowTest, ServiceStoppedInTheMiddleSaysNoConnectAndChangesNothing) 
   const QString count = lists.LabelCount->text();
 
   service.reset();
+  const int drawn = lists.Redraws();
   lists.Redraw();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return lists.Redraws() > drawn; }, kAnswerMs));
   EXPECT_TRUE(lists.ListUnreachable());
   EXPECT_TRUE(lists.PlayerUnreachable());
   EXPECT_EQ(lists.Rows(), rows);
@@ -336,6 +347,7 @@ TEST_F(ListWindowTest, ServiceStoppedInTheMiddleSaysNoConnectAndChangesNothing) 
   sending.SetMessageWindow([&said](const QString& text) { said.push_back(text); });
   sending.show();
   sending.Send();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !sending.Sending(); }, kAnswerMs));
   EXPECT_EQ(said, std::vector<QString>{"Unable to write the result of the game!"});
   EXPECT_FALSE(sending.Sent());
   EXPECT_EQ(sending.Place(), -1);
@@ -371,6 +383,95 @@ TEST_F(ListWindowTest, AnInvalidPassportKeepsSendDisabled) {
   EXPECT_EQ(club::AwaitClub<std::optional<int>>(
                 *client, [&](auto d) { client->CountRecords(23, d); }, std::nullopt),
             0);
+}
+
+// Every entry the service lists is drawn in its own row, also one whose
+// city the passport check would refuse: nothing moves up into its place.
+TEST_F(ListWindowTest, EveryEntryIsDrawnInItsOwnRow) {
+  Write(*client, 23, "Ann", "Paris", 5);
+  Write(*client, 23, "Bob", "O'Hare", 7);
+  Write(*client, 23, "Cid", "Lima", 3);
+  TFormServerRead lists(*client, settings);
+  lists.show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return lists.Redraws() >= 1; }, kAnswerMs));
+  ASSERT_EQ(lists.Rows().size(), 3u);
+  const char* nicks[] = {"Bob", "Ann", "Cid"};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(lists.Rows()[static_cast<std::size_t>(i)].nick, nicks[i]);
+    EXPECT_EQ(lists.Rows()[static_cast<std::size_t>(i)].slot, i);
+    EXPECT_EQ(lists.Rows()[static_cast<std::size_t>(i)].place, i + 1);
+  }
+  EXPECT_EQ(lists.Rows()[0].where, "O'Hare");
+  for (int row = 0; row < 10; ++row) EXPECT_EQ(RowDrawn(lists.ListPicture(), row), row < 3) << row;
+}
+
+// What another player typed is shown as plain, bounded text in the row of
+// its entry; only an empty entry gives no row.
+TEST(TopTenRows, HostileEntriesAreShownBoundedAndInTheirRow) {
+  club::TNuvRecord entry = club::PresetRecord(23);
+  EXPECT_FALSE(dialogs::RowOf(entry, TopTenList::Windows, 2));  // "#": empty
+  entry.Nick = std::string("A\x01<b>B</b>") + std::string(40, 'x');
+  entry.City = "Tu\tla";
+  entry.Country = "9-999";
+  entry.Place = 0;
+  entry.Score = 6;
+  const auto row = dialogs::RowOf(entry, TopTenList::Windows, 4);
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->slot, 4);
+  EXPECT_EQ(row->place, 5);  // a place the list cannot have: the row's own
+  EXPECT_EQ(row->nick, "A <b>B</b>xxxxxx");
+  EXPECT_EQ(row->where, "Tu la");
+  EXPECT_TRUE(row->countryCode.empty());  // no flag for a code that names none
+  entry.Place = 3;
+  entry.Country = "1-015";
+  EXPECT_EQ(dialogs::RowOf(entry, TopTenList::Windows, 4)->place, 3);
+  EXPECT_EQ(dialogs::RowOf(entry, TopTenList::Windows, 4)->countryCode, "1-015");
+}
+
+// Windows closed or destroyed while their requests run: the answers go
+// nowhere, nothing breaks, and a score sent is still stored.
+TEST_F(ListWindowTest, WindowsGoneWhileTheirRequestsRun) {
+  Write(*client, 23, "Ann", "Paris", 5);
+  auto lists = std::make_unique<TFormServerRead>(*client, settings);
+  lists->show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return lists->Busy(); }, kAnswerMs));
+  ASSERT_GT(client->Pending(), 0);
+  lists.reset();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return client->Pending() == 0; }, kAnswerMs));
+
+  auto sending = std::make_unique<TFormServerWrite>(*client, settings, 4);
+  std::vector<QString> said;
+  sending->SetMessageWindow([&said](const QString& text) { said.push_back(text); });
+  sending->show();
+  sending->Send();
+  ASSERT_TRUE(sending->Sending());
+  sending.reset();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return client->Pending() == 0; }, kAnswerMs));
+  EXPECT_TRUE(said.empty());
+  EXPECT_EQ(club::AwaitClub<std::optional<int>>(
+                *client, [&](auto d) { client->CountRecords(23, d); }, std::nullopt),
+            2);
+}
+
+// A passport still at its defaults takes the logged-in member's identity;
+// one the player made is kept.
+TEST(PassportPrefill, TakesTheClubAccountOnlyIntoADefaultPassport) {
+  files::Settings settings;
+  const dialogs::ClubAccountView member{"Mirela", "Plovdiv-Centre", "1-004", "W"};
+  EXPECT_TRUE(dialogs::PrefillPassport(settings, member));
+  EXPECT_EQ(settings.nickname, "Mirela");
+  EXPECT_EQ(settings.city, "Plovdiv-Ce");  // cut as the passport keeps it
+  EXPECT_EQ(settings.countryCode, "1-004");
+  EXPECT_EQ(settings.sex, "W");
+  const files::Settings made = settings;
+  EXPECT_FALSE(dialogs::PrefillPassport(settings, {"Other", "Rome", "1-010", "M"}));
+  EXPECT_EQ(settings, made);
+  files::Settings fresh;
+  EXPECT_FALSE(dialogs::PrefillPassport(fresh, {"", "Rome", "1-010", "M"}));  // no nick: nothing
+  EXPECT_EQ(fresh, files::Settings{});
+  EXPECT_TRUE(dialogs::PrefillPassport(fresh, {"Ivo", "Rome", "bad", "X"}));
+  EXPECT_EQ(fresh.countryCode, files::Settings{}.countryCode);
+  EXPECT_EQ(fresh.sex, "M");
 }
 
 // ---- The club members window's slot 5 -------------------------------------------

@@ -329,6 +329,7 @@ TEST_F(ClubWindows, TheTournamentAccountChoosesACountryByFlagAndNameAndKeepsItsC
   QTest::keyClicks(window.EditEmail, "ann@mail.ru");
   ASSERT_TRUE(window.ButtonCreate->isEnabled());
   PressKeyOn(window.ButtonCreate);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window.Registering(); }, 10000));
   EXPECT_TRUE(registered);
   const auto file = files::ReadTourFile(dir.File(files::kTourFileName));
   ASSERT_TRUE(file);

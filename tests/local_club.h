@@ -27,6 +27,8 @@ class LocalClub {
   bool Listening() const { return m_listening; }
   const std::string& Error() const { return m_error; }
   quint16 Port() const { return m_server.Port(); }
+  // The service's request handlers (their clock, for the tables' expiry).
+  server::ClubHandlers& Handlers() { return m_handlers; }
 
  private:
   static server::DatabaseTarget Target(const TempDir& dir) {

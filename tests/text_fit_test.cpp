@@ -254,6 +254,7 @@ TEST_P(TextFitTest, WorldTopTenWindows) {
   sending.show();
   ExpectAllFit(sending, "sending, before");
   sending.Send();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !sending.Sending(); }, 10000));
   ASSERT_TRUE(sending.Sent());
   ASSERT_FALSE(sending.LabelPlace->text().isEmpty());
   ExpectAllFit(sending, "sending, after");
@@ -265,6 +266,7 @@ TEST_P(TextFitTest, WorldTopTenWindows) {
   for (dialogs::TopTenList list :
        {dialogs::TopTenList::Windows, dialogs::TopTenList::Android, dialogs::TopTenList::Club}) {
     lists.SelectList(list);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lists.Redraws() >= 1 && !lists.Busy(); }, 10000));
     ASSERT_FALSE(lists.ListUnreachable());
     ExpectAllFit(lists, "lists " + std::to_string(static_cast<int>(list)));
   }
@@ -331,7 +333,8 @@ TEST_P(TextFitTest, TournamentChatAndStatisticsWindows) {
   const auto message = [](const QString&, const QString&) {};
 
   app::TFTour tour(client, connection, settings, QString::fromStdString(dir.File("Quarnel.wot")), message);
-  ASSERT_TRUE(tour.Prepare());
+  tour.Prepare();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return tour.Ready(); }, 10000));
   tour.show();
   ExpectAllFit(tour, "tournament");
   for (const std::string& misfit : GridMisfits(*tour.SG)) ADD_FAILURE() << "tournament grid: " << misfit;

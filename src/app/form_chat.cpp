@@ -143,7 +143,7 @@ void TFormChat::DrawBoard(const std::optional<club::List10<club::TNuvRecord>>& l
   if (!list) {
     p.setFont(board_view::FontByHeight(board_view::FontFace::Comic, 60, true));
     p.setPen(kMaroon);
-    p.drawText(m_board.rect(), Qt::AlignCenter, QStringLiteral("No Connect"));
+    p.drawText(m_board.rect(), Qt::AlignCenter, Word(442));  // "No Connect"
   } else {
     const QFont headerFont = board_view::FontByHeight(board_view::FontFace::Comic, 18, true);
     const QFont textFont = board_view::FontByHeight(board_view::FontFace::Comic, 19);

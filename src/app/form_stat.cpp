@@ -98,7 +98,7 @@ void TFStat::Show(const std::optional<club::TNuvStat>& stats) {
   m_stats = stats;
   if (!stats) {
     for (int row = 0; row < kRows; ++row) SetValue(row, QString());
-    SetValue(0, QStringLiteral("No Connect"));
+    SetValue(0, Word(442));  // "No Connect"
     return;
   }
   SetValue(0, QString::number(stats->Stat1));

@@ -237,6 +237,8 @@ void GameSession::StartWorldTournament() {
   TFTour tour(
       m_form.Club(), m_connection, m_form.Settings(), m_form.DataFile(TForm1::kWorldTournamentFile),
       [this](const QString& a, const QString& b) { m_form.ShowMessage(a, b); }, &m_form);
+  tour.SetClubIdentity([this] { return m_form.ClubIdentity(); });
+  tour.SetHelpOpener([this] { m_form.ImHelpClick(); });
   if (!tour.Run() || !m_connection.Connected()) {
     m_connection.Close();
     m_connection.SetWorldTournament(std::nullopt);

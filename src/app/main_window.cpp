@@ -650,6 +650,9 @@ void TForm1::ImChatClick() {
     m_showMessage(Word(48), QString());
     return;
   }
+  // A passport still at its defaults takes the logged-in member's identity.
+  if (const auto identity = ClubIdentity(); identity && dialogs::PrefillPassport(m_settings, *identity))
+    WriteSettingsFile();
   TFormChat chat(*m_clubClient, m_settings, this);
   chat.SetMessageWindow([this](const QString& line) { m_showMessage(line, QString()); });
   // The passport the chat posts under is the World Top Ten's, kept in the settings.
@@ -659,6 +662,8 @@ void TForm1::ImChatClick() {
     WriteSettingsFile();
   });
   chat.centreOn(this);
+  // Taller than the main window: its title bar must stay on the screen.
+  chat.keepOnScreen();
   chat.exec();
 }
 
@@ -676,13 +681,17 @@ void TForm1::ImWTClick() {
   }
   dialogs::TFormServerRead lists(Club(), m_settings, m_worldTopTenList, this);
   // The club members list follows the logged-in account unless told otherwise.
-  lists.SetAccountSource(m_clubAccount ? m_clubAccount : [this]() -> std::optional<dialogs::ClubAccountView> {
-    if (!m_account->LoggedIn()) return std::nullopt;
-    return dialogs::ClubAccountView{m_account->User().Nick, m_account->User().City};
-  });
+  lists.SetAccountSource([this] { return ClubIdentity(); });
   lists.SetPassportChanged([this] { WriteSettingsFile(); });
   lists.exec();
   m_worldTopTenList = lists.List();
+}
+
+std::optional<dialogs::ClubAccountView> TForm1::ClubIdentity() const {
+  if (m_clubAccount) return m_clubAccount();
+  if (!m_account->LoggedIn()) return std::nullopt;
+  const club::TNuvUser& user = m_account->User();
+  return dialogs::ClubAccountView{user.Nick, user.City, user.Country2, user.Sex};
 }
 
 void TForm1::OpenWorldTopTenSending(int cycleScore) {
@@ -694,11 +703,9 @@ void TForm1::OpenWorldTopTenSending(int cycleScore) {
 
 void TForm1::ImGPClick() { m_showMessage("\"" + Word(14) + "\"" + Word(45) + Word(50), QString()); }
 
+// The world tournament has its own service: the World Top Ten's switch
+// does not close it.
 void TForm1::ImTourClick() {
-  if (!m_clubDirectory.worldTopTenOn) {
-    m_showMessage(Word(47), QString());
-    return;
-  }
   if (m_game) m_game->StartWorldTournament();
 }
 

@@ -220,6 +220,10 @@ class TForm1 : public QMainWindow, public dialogs::OptionsTarget, public GameScr
   void ShowAccountIcon();
   // The logged-in club account for the World Top Ten's club members list.
   void SetClubAccountSource(dialogs::ClubAccountSource source) { m_clubAccount = std::move(source); }
+  // The logged-in club account's identity (the source set above, or the
+  // account's own); nothing while logged out. The windows that ask for a
+  // nick, city, country and sex start from it.
+  std::optional<dialogs::ClubAccountView> ClubIdentity() const;
   // The sending window of the World Top Ten for a completed tournament
   // cycle's score (nothing while the World Top Ten is switched off); the
   // passport changed there is saved with the settings.

@@ -10,13 +10,17 @@
 #include <QLineEdit>
 #include <QNetworkInterface>
 #include <QPixmap>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QTableWidget>
 #include <QTimer>
 #include <cmath>
 
+#include "app/picture_box.h"
 #include "app/qt_words.h"
+#include "board_view/asset_store.h"
 #include "board_view/controls/styled_button.h"
+#include "board_view/fonts.h"
 #include "dialogs/form_link.h"
 #include "dialogs/world_top_ten.h"
 #include "files/club.h"
@@ -40,7 +44,7 @@ constexpr int kServerSilent = 258, kTableGone = 253, kLostServer = 254, kExpecti
               kTableNotCreated = 259, kCancel = 44;
 constexpr int kCountry = 220, kCity = 221, kSex = 222, kKey = 261, kMale = 229, kFemale = 230, kCreate = 262;
 constexpr int kFile = 263, kExists = 264, kFailedServer = 265, kFailedDisk = 266, kCreated = 267, kTotal = 268;
-constexpr int kIncorrectPort = 74;
+constexpr int kIncorrectPort = 74, kHelp = 38;
 constexpr const char* kUnknownOpponent = "Unknown";
 constexpr int kNameLength = 10;
 constexpr int kKeyLength = 30;
@@ -192,19 +196,22 @@ void TFAcCreate::Check() {
       club::CheckPassportField(club::FieldKind::City, EditCity->text().toStdString()),
       club::CheckPassportField(club::FieldKind::EMail, EditEmail->text().toStdString()),
   };
+  // Green for a good field, yellow for one in Cyrillic letters (good for
+  // the nick and the city, never for an e-mail address), red otherwise.
   for (int i = 0; i < 3; ++i) {
     QPalette p = Lamps[static_cast<std::size_t>(i)]->palette();
-    const bool good = i < 2 ? checks[i] != club::FieldCheck::Invalid : checks[i] == club::FieldCheck::Valid;
-    p.setColor(QPalette::Window, good ? Qt::green : Qt::red);
+    p.setColor(QPalette::Window, checks[i] == club::FieldCheck::Valid           ? QColor(Qt::green)
+                                 : checks[i] == club::FieldCheck::ValidCyrillic ? QColor(Qt::yellow)
+                                                                                : QColor(Qt::red));
     Lamps[static_cast<std::size_t>(i)]->setPalette(p);
   }
-  if (m_registered) return;
+  if (m_registered || m_registering) return;
   ButtonCreate->setEnabled(checks[0] != club::FieldCheck::Invalid && checks[1] != club::FieldCheck::Invalid &&
                            checks[2] == club::FieldCheck::Valid);
 }
 
 void TFAcCreate::Create() {
-  if (m_registered) return;
+  if (m_registered || m_registering) return;
   if (QFileInfo::exists(m_filePath)) {
     m_message(Word(kFile) + " \"" + QFileInfo(m_filePath).fileName() + "\" " + Word(kExists), QString());
     return;
@@ -221,19 +228,30 @@ void TFAcCreate::Create() {
     return;
   }
   a.Date1 = TodayText();
-  const bool accepted = club::AwaitClub<bool>(
-      m_client, [&](auto done) { m_client.TourRegister(a, done); }, false);
-  if (!accepted) {
-    // A file of an account the service does not know would only stand in
-    // the way of the next attempt.
-    std::remove(path.c_str());
-    m_message(Word(kFailedServer), QString());
-    return;
-  }
-  m_account = a;
-  m_registered = true;
+  m_registering = true;
   EnableAll(false);
-  m_message(Word(kCreated), QString());
+  QPointer<TFAcCreate> self(this);
+  m_client.TourRegister(a, [self, a, path, hook = m_onRegistered](bool accepted) {
+    if (!accepted) {
+      // A file of an account the service does not know would only stand in
+      // the way of the next attempt.
+      std::remove(path.c_str());
+      if (!self) return;
+      self->m_registering = false;
+      self->EnableAll(true);
+      self->Check();
+      self->m_message(Word(kFailedServer), QString());
+      return;
+    }
+    if (self) {
+      self->m_registering = false;
+      self->m_account = a;
+      self->m_registered = true;
+      self->EnableAll(false);
+    }
+    if (hook) hook(a);
+    if (self) self->m_message(Word(kCreated), QString());
+  });
 }
 
 // --- TFormTourTop10 ------------------------------------------------------------------
@@ -280,8 +298,18 @@ void TFormTourTop10::hideEvent(QHideEvent* event) {
 void TFormTourTop10::Refresh() {
   if (m_busy) return;  // a poll never overlaps another
   m_busy = true;
-  const auto top = club::AwaitClub<std::optional<club::List10<club::TNuvTour>>>(
-      m_client, [&](auto done) { m_client.TourReadTop10(files::GameCode, done); }, std::nullopt);
+  QPointer<TFormTourTop10> self(this);
+  m_client.TourReadTop10(files::GameCode, [self](std::optional<club::List10<club::TNuvTour>> top) {
+    if (!self) return;
+    self->ShowTop(top);
+    self->m_client.TourCountPlayers(files::GameCode, [self, listed = top.has_value()](std::optional<int> count) {
+      if (!self) return;
+      self->ShowCount(count, listed);
+    });
+  });
+}
+
+void TFormTourTop10::ShowTop(const std::optional<club::List10<club::TNuvTour>>& top) {
   if (top) {
     Grid->clearContents();
     int row = 0;
@@ -296,19 +324,25 @@ void TFormTourTop10::Refresh() {
       ++row;
     }
   }
-  const auto count = club::AwaitClub<std::optional<int>>(
-      m_client, [&](auto done) { m_client.TourCountPlayers(files::GameCode, done); }, std::nullopt);
+}
+
+void TFormTourTop10::ShowCount(const std::optional<int>& count, bool listed) {
   if (count) {
     LabelTotal->setText(Word(kTotal) + ": " + QString::number(*count));
   } else if (LabelTotal->text().isEmpty()) {
     LabelTotal->setText(Word(kTotal) + ":");
   }
-  LabelNoConnect->setVisible(!top || !count);
+  LabelNoConnect->setVisible(!listed || !count);
   m_busy = false;
   ++m_refreshes;
 }
 
 // --- TFTour -------------------------------------------------------------------------
+
+namespace {
+// Everything below the heading.
+constexpr int kTop = 44;
+}  // namespace
 
 TFTour::TFTour(club::ClubClient& client, net::PeerConnection& connection, files::Settings& settings, QString filePath,
                TourMessageFn message, QWidget* parent)
@@ -319,55 +353,71 @@ TFTour::TFTour(club::ClubClient& client, net::PeerConnection& connection, files:
       m_filePath(std::move(filePath)),
       m_message(std::move(message)) {
   setWindowTitle(Word(kTitle));
-  LabelSit = MakeLabel(this, {10, 8, 300, 22});
+  LabelTitle = MakeLabel(this, {50, 6, 540, 34});
+  LabelTitle->setAlignment(Qt::AlignCenter);
+  LabelTitle->setFont(board_view::FontByHeight(board_view::FontFace::Comic, 26, true));
+  LabelTitle->setText(Word(kTitle));
+  ImageHelp = new PictureBox(this);
+  ImageHelp->SetPicture(board_view::BuiltinPicture(QStringLiteral("IconHelp")));
+  ImageHelp->setGeometry(600, 6, 32, 32);
+  ImageHelp->setToolTip(Word(kHelp));
+  ImageHelp->setCursor(Qt::PointingHandCursor);
+  connect(ImageHelp, &PictureBox::clicked, this, [this] {
+    if (m_openHelp) m_openHelp();
+  });
+  LabelSit = MakeLabel(this, {10, kTop + 8, 300, 22});
   LabelSit->setText(Word(kSitAt));
   for (int i = 0; i < 10; ++i) {
-    ButtonT[static_cast<std::size_t>(i)] = MakeButton(this, {10, 32 + 36 * i, 300, 32});
+    ButtonT[static_cast<std::size_t>(i)] = MakeButton(this, {10, kTop + 32 + 36 * i, 300, 32});
     connect(ButtonT[static_cast<std::size_t>(i)], &bv::StyledButton::activated, this, [this, i] { SitAt(i + 1); });
   }
-  LabelYou = MakeLabel(this, {330, 8, 300, 22});
+  LabelYou = MakeLabel(this, {330, kTop + 8, 300, 22});
   LabelYou->setText(Word(kYou) + ":");
   SG = new QTableWidget(6, 2, this);
-  SG->setGeometry(330, 32, 300, 186);
+  SG->setGeometry(330, kTop + 32, 300, 186);
   SG->horizontalHeader()->hide();
   SG->verticalHeader()->hide();
   SG->setEditTriggers(QAbstractItemView::NoEditTriggers);
   SG->setColumnWidth(0, 150);
   SG->setColumnWidth(1, 145);
-  LabelTime = MakeLabel(this, {330, 222, 300, 44});
+  LabelTime = MakeLabel(this, {330, kTop + 222, 300, 44});
   LabelTime->setText(Word(kTimeFor) + "\n10 " + Word(kMinutes));
-  LabelPort = MakeLabel(this, {330, 270, 60, 24});
+  LabelPort = MakeLabel(this, {330, kTop + 270, 60, 24});
   LabelPort->setText(Word(kPort) + ":");
   EditPort = new QLineEdit(this);
-  EditPort->setGeometry(395, 270, 120, 24);
+  EditPort->setGeometry(395, kTop + 270, 120, 24);
   EditPort->setMaxLength(10);
-  LabelIp = MakeLabel(this, {330, 298, 300, 22});
+  LabelIp = MakeLabel(this, {330, kTop + 298, 300, 22});
   LabelIp->setText(Word(kMyIps) + ":");
   for (int i = 0; i < 6; ++i) {
     auto* e = new QLineEdit(this);
-    e->setGeometry(330 + 152 * (i % 2), 322 + 28 * (i / 2), 146, 24);
+    e->setGeometry(330 + 152 * (i % 2), kTop + 322 + 28 * (i / 2), 146, 24);
     e->setReadOnly(true);
     e->installEventFilter(this);
     EditIP[static_cast<std::size_t>(i)] = e;
   }
-  ButtonCreate = MakeButton(this, {10, 400, 150, 34});
-  ButtonUp = MakeButton(this, {170, 400, 140, 34});
-  ButtonAc = MakeButton(this, {330, 410, 150, 34});
-  ButtonTop = MakeButton(this, {485, 410, 145, 34});
-  ButtonClose = MakeButton(this, {485, 450, 145, 34});
+  ButtonCreate = MakeButton(this, {10, kTop + 400, 150, 34});
+  ButtonUp = MakeButton(this, {170, kTop + 400, 140, 34});
+  ButtonAc = MakeButton(this, {330, kTop + 410, 150, 34});
+  ButtonTop = MakeButton(this, {485, kTop + 410, 145, 34});
+  ButtonClose = MakeButton(this, {485, kTop + 450, 145, 34});
   ButtonCreate->setText(Word(kCreateTable));
   ButtonUp->setText(Word(kRefresh));
   ButtonClose->setText(Word(kClose));
   ButtonTop->setText(Word(kTop10));
-  LabelInfo = MakeLabel(this, {10, 450, 470, 34});
+  LabelInfo = MakeLabel(this, {10, kTop + 450, 470, 34});
   LabelInfo->setWordWrap(true);
   LabelInfo->hide();
   Timer1 = new QTimer(this);
   Timer1->setInterval(1000);
-  setClientSize(640, 494);
+  TimerTable = new QTimer(this);
+  TimerTable->setInterval(kTableRenewMs);
+  connect(TimerTable, &QTimer::timeout, this, [this] { RenewTable(); });
+  setClientSize(640, kTop + 494);
 
   connect(ButtonCreate, &bv::StyledButton::activated, this, [this] { CreateOrCancel(); });
   connect(ButtonUp, &bv::StyledButton::activated, this, [this] {
+    if (m_requests > 0 || m_waiting) return;
     RefreshGrid();
     RefreshTables();
   });
@@ -391,54 +441,85 @@ TFTour::TFTour(club::ClubClient& client, net::PeerConnection& connection, files:
 
 TFTour::~TFTour() { m_connection.disconnect(this); }
 
-bool TFTour::Prepare() {
+void TFTour::Prepare() {
+  ++m_generation;
+  m_requests = 0;
   m_game = {};
   m_game.account = PresetTourAccount();
   m_registered = m_waiting = m_startConfirmed = m_connectFailed = false;
+  m_lossReported.reset();
   m_role = Role::None;
-  // The tournament file: absent, damaged or of another game means no account.
-  if (const auto file = files::ReadTourFile(m_filePath.toStdString())) {
-    club::TNuvTour& a = m_game.account;
-    a.Nick = file->nick;
-    a.Country = file->country;
-    a.City = file->city;
-    a.Email = file->email;
-    a.Sex = file->sex;
-    a.Key = file->key;
-    const auto login = club::AwaitClub<club::TourLoginResult>(
-        m_client, [&](auto done) { m_client.TourLogin(a, done); }, club::TourLoginResult{});
-    if (login.code == 1) {
-      m_message(Word(kServerSilent), QString());
-      return false;
-    }
-    if (login.code == 0) {
-      a.Date1 = login.account.Date1;
-      a.Rating = login.account.Rating;
-      a.Sessions = login.account.Sessions;
-      a.Date2 = login.account.Date2;
-      a.R13 = login.account.R13;
-      a.R14 = login.account.R14;
-      a.R15 = login.account.R15;
-      m_registered = true;
-    } else {
-      a.Nick.clear();
-      a.Key.clear();
-    }
-  }
-  RefreshGrid();
-  RefreshTables();
+  m_opening = Opening::Pending;
+  m_tables.reset();
   FillAddresses();
   m_lastPort = QString::fromStdString(m_settings.peerPort);
   EditPort->setText(m_lastPort);
-  SetIdleControls(true);
   LabelInfo->hide();
-  return true;
+  ButtonCreate->setText(Word(kCreateTable));
+  // The tournament file: absent, damaged or of another game means no account.
+  const auto file = files::ReadTourFile(m_filePath.toStdString());
+  if (!file) {
+    Opened();
+    return;
+  }
+  club::TNuvTour& a = m_game.account;
+  a.Nick = file->nick;
+  a.Country = file->country;
+  a.City = file->city;
+  a.Email = file->email;
+  a.Sex = file->sex;
+  a.Key = file->key;
+  BeginRequest();
+  QPointer<TFTour> self(this);
+  m_client.TourLogin(a, [self, generation = m_generation](club::TourLoginResult login) {
+    if (!self || self->m_generation != generation) return;
+    self->EndRequest();
+    if (login.code == 1) {
+      self->m_opening = Opening::Failed;
+      self->ProgramDialog::done(QDialog::Rejected);
+      self->m_message(Word(kServerSilent), QString());
+      return;
+    }
+    club::TNuvTour& account = self->m_game.account;
+    if (login.code == 0) {
+      account.Date1 = login.account.Date1;
+      account.Rating = login.account.Rating;
+      account.Sessions = login.account.Sessions;
+      account.Date2 = login.account.Date2;
+      account.R13 = login.account.R13;
+      account.R14 = login.account.R14;
+      account.R15 = login.account.R15;
+      self->m_registered = true;
+    } else {
+      account.Nick.clear();
+      account.Key.clear();
+    }
+    self->Opened();
+  });
+}
+
+void TFTour::Opened() {
+  m_opening = Opening::Done;
+  RefreshGrid();
+  RefreshTables();
+  SetIdleControls(m_requests == 0);
 }
 
 bool TFTour::Run() {
-  if (!Prepare()) return false;
+  Prepare();
+  if (m_opening == Opening::Failed) return false;
   exec();
   return m_startConfirmed;
+}
+
+void TFTour::BeginRequest() {
+  ++m_requests;
+  SetIdleControls(false);
+}
+
+void TFTour::EndRequest() {
+  if (m_requests > 0) --m_requests;
+  if (m_requests == 0 && !m_waiting && m_opening == Opening::Done) SetIdleControls(true);
 }
 
 void TFTour::RefreshGrid() {
@@ -447,11 +528,9 @@ void TFTour::RefreshGrid() {
   QString values[6];
   if (m_registered) {
     const club::TNuvTour& a = m_game.account;
-    const auto place = club::AwaitClub<std::optional<int>>(
-        m_client, [&](auto done) { m_client.TourReadPlace(files::GameCode, a.Nick, a.Key, done); }, std::nullopt);
     values[0] = Q(a.Nick);
     values[1] = QString::number(RoundRating(a.Rating));
-    values[2] = place ? QString::number(*place) : Word(kNoConnect);
+    values[2] = SG->item(2, 1) ? SG->item(2, 1)->text() : QString();
     values[3] = QString::number(a.Sessions);
     values[4] = Q(a.Date1);
     values[5] = Q(a.Date2);
@@ -460,11 +539,26 @@ void TFTour::RefreshGrid() {
     SG->setItem(r, 0, new QTableWidgetItem(Word(words[r]) + ":"));
     SG->setItem(r, 1, new QTableWidgetItem(values[r]));
   }
+  if (!m_registered) return;
+  BeginRequest();
+  QPointer<TFTour> self(this);
+  const club::TNuvTour& a = m_game.account;
+  m_client.TourReadPlace(files::GameCode, a.Nick, a.Key, [self, generation = m_generation](std::optional<int> place) {
+    if (!self || self->m_generation != generation) return;
+    self->SG->item(2, 1)->setText(place ? QString::number(*place) : Word(kNoConnect));
+    self->EndRequest();
+  });
 }
 
 void TFTour::RefreshTables() {
-  ShowTables(club::AwaitClub<std::optional<club::List10<club::TNuvTable>>>(
-      m_client, [&](auto done) { m_client.TourReadTables(files::GameCode, done); }, std::nullopt));
+  BeginRequest();
+  QPointer<TFTour> self(this);
+  m_client.TourReadTables(files::GameCode,
+                          [self, generation = m_generation](std::optional<club::List10<club::TNuvTable>> tables) {
+                            if (!self || self->m_generation != generation) return;
+                            self->ShowTables(tables);
+                            self->EndRequest();
+                          });
 }
 
 void TFTour::ShowTables(const std::optional<club::List10<club::TNuvTable>>& tables) {
@@ -479,7 +573,7 @@ void TFTour::ShowTables(const std::optional<club::List10<club::TNuvTable>>& tabl
     const club::TNuvTable& t = (*tables)[k];
     const bool open = t.Nick != "#";
     b->setText(open ? Q(t.Nick) + " : " + QString::number(RoundRating(t.Rating)) : QString());
-    b->setEnabled(open && m_registered && !m_waiting);
+    b->setEnabled(open && m_registered && !m_waiting && m_requests == 0);
   }
 }
 
@@ -511,47 +605,57 @@ bool TFTour::eventFilter(QObject* watched, QEvent* event) {
   return ProgramDialog::eventFilter(watched, event);
 }
 
+// While a request of the window runs, everything but "Close" rests; while
+// a table waits for its opponent, only its "Cancel" works and the window
+// stays.
 void TFTour::SetIdleControls(bool enabled) {
-  for (QWidget* w : std::initializer_list<QWidget*>{ButtonUp, ButtonClose, ButtonAc, ButtonTop, EditPort})
-    w->setEnabled(enabled);
+  for (QWidget* w : std::initializer_list<QWidget*>{ButtonUp, ButtonAc, ButtonTop, EditPort}) w->setEnabled(enabled);
+  ButtonClose->setEnabled(!m_waiting);
   ButtonCreate->setEnabled(enabled && m_registered);
   for (std::size_t k = 0; k < ButtonT.size(); ++k)
     ButtonT[k]->setEnabled(enabled && m_registered && m_tables && (*m_tables)[k].Nick != "#");
   for (QLineEdit* e : EditIP) e->setEnabled(enabled);
-  setCloseRefused(!enabled);
+  setCloseRefused(m_waiting);
 }
 
 void TFTour::SitAt(int place) {
-  if (m_waiting || !m_registered) return;
-  const auto tables = club::AwaitClub<std::optional<club::List10<club::TNuvTable>>>(
-      m_client, [&](auto done) { m_client.TourReadTables(files::GameCode, done); }, std::nullopt);
-  if (!tables) {
-    LabelInfo->setText(Word(kLostServer));
-    LabelInfo->show();
-    return;
-  }
-  const club::TNuvTable& t = (*tables)[static_cast<std::size_t>(place - 1)];
-  // The address and port were typed by another player: only a plain IPv4
-  // address and a real port are connected to.
-  if (t.Nick == "#" || !IsTableAddress(t.Ip) || t.Port < 1 || t.Port > 65535) {
-    m_message(Word(kTableGone), QString());
-    ShowTables(tables);
-    return;
-  }
-  m_role = Role::Client;
-  m_game.server = false;
-  m_game.opponentRating = RoundRating(t.Rating);
-  m_connectFailed = false;
-  m_connection.SetWorldTournament(m_game.account.Rating);
-  LabelInfo->setText(Word(kExpecting));
-  LabelInfo->show();
-  m_waiting = true;
-  SetIdleControls(false);
-  // The seat's wait has its Cancel on the table button too.
-  ButtonCreate->setText(Word(kCancel));
-  ButtonCreate->setEnabled(true);
-  m_connection.Connect(Q(t.Ip), static_cast<quint16>(t.Port), files::FirstChars(m_game.account.Nick, kNameLength));
-  Timer1->start();
+  if (m_waiting || !m_registered || m_requests > 0) return;
+  BeginRequest();
+  QPointer<TFTour> self(this);
+  m_client.TourReadTables(
+      files::GameCode, [self, place, generation = m_generation](std::optional<club::List10<club::TNuvTable>> tables) {
+        if (!self || self->m_generation != generation) return;
+        self->EndRequest();
+        if (!tables) {
+          self->LabelInfo->setText(Word(kLostServer));
+          self->LabelInfo->show();
+          return;
+        }
+        const club::TNuvTable& t = (*tables)[static_cast<std::size_t>(place - 1)];
+        // The address and port were typed by another player: only a plain
+        // IPv4 address and a real port are connected to.
+        if (t.Nick == "#" || !IsTableAddress(t.Ip) || t.Port < 1 || t.Port > 65535) {
+          self->ShowTables(tables);
+          self->SetIdleControls(true);
+          self->m_message(Word(kTableGone), QString());
+          return;
+        }
+        self->m_role = Role::Client;
+        self->m_game.server = false;
+        self->m_game.opponentRating = RoundRating(t.Rating);
+        self->m_connectFailed = false;
+        self->m_connection.SetWorldTournament(self->m_game.account.Rating);
+        self->LabelInfo->setText(Word(kExpecting));
+        self->LabelInfo->show();
+        self->m_waiting = true;
+        self->SetIdleControls(false);
+        // The seat's wait has its Cancel on the table button too.
+        self->ButtonCreate->setText(Word(kCancel));
+        self->ButtonCreate->setEnabled(true);
+        self->m_connection.Connect(Q(t.Ip), static_cast<quint16>(t.Port),
+                                   files::FirstChars(self->m_game.account.Nick, kNameLength));
+        self->Timer1->start();
+      });
 }
 
 void TFTour::ConnectionFailedTick() {
@@ -578,7 +682,7 @@ void TFTour::CreateOrCancel() {
     if (m_role == Role::Client) LeaveSeat();
     return;
   }
-  if (!m_registered || m_selectedIp < 0) return;
+  if (!m_registered || m_selectedIp < 0 || m_requests > 0) return;
   const club::TNuvTour& a = m_game.account;
   club::TNuvTable table = club::PresetTable(files::GameCode);
   table.Nick = a.Nick;
@@ -594,18 +698,32 @@ void TFTour::CreateOrCancel() {
     m_message(Word(kIncorrectPort), QString());
     return;
   }
-  const bool created = club::AwaitClub<bool>(
-      m_client, [&](auto done) { m_client.TourCreateTable(table, done); }, false);
+  m_table = table;
+  BeginRequest();
+  QPointer<TFTour> self(this);
+  m_client.TourCreateTable(table, [self, generation = m_generation, &client = m_client, nick = a.Nick, key = a.Key,
+                                   port = static_cast<quint16>(port)](bool created) {
+    if (!self || self->m_generation != generation) {
+      // The window closed while the table was being opened: nobody waits at it.
+      if (created) client.TourRemoveTable(files::GameCode, nick, key, [](bool) {});
+      return;
+    }
+    self->TableCreated(created, port);
+  });
+}
+
+void TFTour::TableCreated(bool created, quint16 port) {
+  EndRequest();
+  const club::TNuvTour& a = m_game.account;
   if (!created) {
     m_message(Word(kTableNotCreated), QString());
     return;
   }
   m_connection.SetWorldTournament(a.Rating);
-  if (!m_connection.Listen(static_cast<quint16>(port), files::FirstChars(a.Nick, kNameLength))) {
+  if (!m_connection.Listen(port, files::FirstChars(a.Nick, kNameLength))) {
     // Nobody could reach a table on a port this machine cannot listen on.
     m_connection.SetWorldTournament(std::nullopt);
-    club::AwaitClub<bool>(
-        m_client, [&](auto done) { m_client.TourRemoveTable(files::GameCode, a.Nick, a.Key, done); }, false);
+    m_client.TourRemoveTable(files::GameCode, a.Nick, a.Key, [](bool) {});
     constexpr int kPortInUse = 463;
     m_message(Word(m_connection.ListenError() == QAbstractSocket::AddressInUseError ? kPortInUse : kTableNotCreated),
               QString());
@@ -614,6 +732,7 @@ void TFTour::CreateOrCancel() {
   m_role = Role::Server;
   m_game.server = true;
   m_waiting = true;
+  TimerTable->start();
   SetIdleControls(false);
   ButtonCreate->setText(Word(kCancel));
   ButtonCreate->setEnabled(true);
@@ -621,22 +740,40 @@ void TFTour::CreateOrCancel() {
   LabelInfo->show();
 }
 
+// The table goes from the service without waiting for its answer: the
+// window is free at once, and a table left behind ends on the service.
 void TFTour::CancelTable() {
+  TimerTable->stop();
   m_connection.Close();
   m_connection.SetWorldTournament(std::nullopt);
   const club::TNuvTour& a = m_game.account;
-  club::AwaitClub<bool>(
-      m_client, [&](auto done) { m_client.TourRemoveTable(files::GameCode, a.Nick, a.Key, done); }, false);
+  m_client.TourRemoveTable(files::GameCode, a.Nick, a.Key, [](bool) {});
   m_waiting = false;
   m_role = Role::None;
   ButtonCreate->setText(Word(kCreateTable));
-  SetIdleControls(true);
+  SetIdleControls(m_requests == 0);
   LabelInfo->hide();
+}
+
+// The same table again: the service keeps its place and renews its time.
+// A renewal that fails changes nothing; the next one tries again.
+void TFTour::RenewTable() {
+  if (!m_waiting || m_role != Role::Server) {
+    TimerTable->stop();
+    return;
+  }
+  QPointer<TFTour> self(this);
+  m_client.TourCreateTable(m_table, [self, &client = m_client, nick = m_table.Nick, key = m_table.Key](bool renewed) {
+    // A renewal that crossed the table's removal must not bring it back.
+    if (renewed && (!self || !self->m_waiting || self->m_role != Role::Server))
+      client.TourRemoveTable(files::GameCode, nick, key, [](bool) {});
+  });
 }
 
 void TFTour::Connected() {
   if (!m_waiting || m_role == Role::None) return;
   Timer1->stop();
+  TimerTable->stop();
   if (m_role == Role::Server) {
     const auto rating = m_connection.OpponentRating();
     m_game.opponentRating = rating ? RoundRating(*rating) : 1000;
@@ -648,13 +785,16 @@ void TFTour::Connected() {
 
 void TFTour::done(int result) {
   if (m_waiting) return;  // the window stays while a table waits
+  // Answers still under way belong to a window that is gone.
+  ++m_generation;
+  m_requests = 0;
+  TimerTable->stop();
   if (!m_startConfirmed) {
     if (m_role != Role::None) m_connection.Close();
   }
   if (m_role == Role::Server) {
     const club::TNuvTour& a = m_game.account;
-    club::AwaitClub<bool>(
-        m_client, [&](auto d) { m_client.TourRemoveTable(files::GameCode, a.Nick, a.Key, d); }, false);
+    m_client.TourRemoveTable(files::GameCode, a.Nick, a.Key, [](bool) {});
   }
   if (m_startConfirmed) ReportProvisionalLoss();
   m_role = Role::None;
@@ -669,16 +809,43 @@ void TFTour::ReportProvisionalLoss() {
   a.Rating = files::EloUpdate(m_game.ratingBefore, m_game.opponentRating, 0.0);
   a.Sessions += 1;
   a.Date2 = TodayText();
-  club::AwaitClub<bool>(
-      m_client, [&](auto d) { m_client.TourReportResult(a, d); }, false);
+  m_lossReported.reset();
+  QPointer<TFTour> self(this);
+  m_client.TourReportResult(a, [self](bool ok) {
+    if (self) self->m_lossReported = ok;
+  });
 }
 
 void TFTour::OpenAccount() {
+  if (m_requests > 0 || m_waiting) return;
+  // A new tournament account starts from the club account's identity; the
+  // player may change every field before creating it.
+  if (!m_registered && m_identity && m_game.account.Nick.empty()) {
+    if (const auto member = m_identity()) {
+      club::TNuvTour& a = m_game.account;
+      a.Nick = files::FirstChars(member->nick, 12);
+      a.City = files::FirstChars(member->city, 15);
+      if (files::IsCountryCode(member->countryCode)) a.Country = member->countryCode;
+      if (member->sex == "M" || member->sex == "W") a.Sex = member->sex;
+    }
+  }
+  QPointer<TFTour> self(this);
   TFAcCreate account(m_client, m_game.account, m_registered, m_filePath, m_message, this);
+  // A registration that ends after the account window has closed still
+  // reaches this window.
+  account.SetRegisteredHook([self](const club::TNuvTour& a) {
+    if (!self || self->m_opening != Opening::Done) return;
+    self->m_game.account = a;
+    self->m_registered = true;
+    if (self->m_inAccountWindow) return;
+    self->RefreshGrid();
+    self->RefreshTables();
+  });
+  m_inAccountWindow = true;
   account.exec();
+  m_inAccountWindow = false;
   RefreshGrid();
   RefreshTables();
-  SetIdleControls(true);
 }
 
 void TFTour::OpenTop10() {

@@ -1,8 +1,10 @@
 // The world online tournament: the tournament window TFTour (open a table
 // or sit at one, then the network game starts), the tournament account
 // window TFAcCreate, and the tournament Top Ten TFormTourTop10. All of them
-// talk to the club service through the main window's one client and wait
-// for answers with AwaitClub, so the window keeps painting meanwhile.
+// talk to the club service through the main window's one client: a request
+// goes out, the window's controls rest while it runs, and the answer comes
+// back as an event. A window closed meanwhile simply ignores its answers
+// (a table the service opened for a window that is gone is removed again).
 #pragma once
 
 #include <QString>
@@ -13,11 +15,13 @@
 
 #include "club/club_client.h"
 #include "dialogs/program_dialog.h"
+#include "dialogs/world_top_ten.h"
 #include "files/settings.h"
 #include "game/game_types.h"
 
 class QComboBox;
 class QLabel;
+class QMouseEvent;
 class QLineEdit;
 class QTableWidget;
 class QTimer;
@@ -31,6 +35,8 @@ class PeerConnection;
 }
 
 namespace quarnel::app {
+
+class PictureBox;
 
 // How the tournament windows tell the player something; the message window
 // by default.
@@ -69,6 +75,12 @@ class TFAcCreate : public dialogs::ProgramDialog {
   TFAcCreate(club::ClubClient& client, club::TNuvTour& account, bool& registered, QString filePath,
              TourMessageFn message, QWidget* parent = nullptr);
 
+  // Called with the account when the service accepts it, even when this
+  // window has been closed while the request was under way.
+  void SetRegisteredHook(std::function<void(const club::TNuvTour&)> hook) { m_onRegistered = std::move(hook); }
+  // The registration is under way.
+  bool Registering() const { return m_registering; }
+
   QLineEdit* EditNick = nullptr;
   QLineEdit* EditCity = nullptr;
   QLineEdit* EditEmail = nullptr;
@@ -91,13 +103,16 @@ class TFAcCreate : public dialogs::ProgramDialog {
   bool& m_registered;
   QString m_filePath;
   TourMessageFn m_message;
+  std::function<void(const club::TNuvTour&)> m_onRegistered;
+  bool m_registering = false;
 };
 
 class TFormTourTop10 : public dialogs::ProgramDialog {
   Q_OBJECT
  public:
   TFormTourTop10(club::ClubClient& client, QWidget* parent = nullptr);
-  // Asks the service again (the timer does it every 10 seconds).
+  // Asks the service again (the timer does it every 10 seconds); the
+  // answers are shown when they come.
   void Refresh();
   // How many times the list has been asked for and the answer shown.
   int Refreshes() const { return m_refreshes; }
@@ -113,6 +128,9 @@ class TFormTourTop10 : public dialogs::ProgramDialog {
   void hideEvent(QHideEvent* event) override;
 
  private:
+  void ShowTop(const std::optional<club::List10<club::TNuvTour>>& top);
+  void ShowCount(const std::optional<int>& count, bool listed);
+
   club::ClubClient& m_client;
   bool m_busy = false;
   int m_refreshes = 0;
@@ -126,12 +144,27 @@ class TFTour : public dialogs::ProgramDialog {
   ~TFTour() override;
 
   // The opening steps: the tournament file, the login, the grid, the
-  // tables, the addresses. False when the service does not answer (the
-  // player has been told; the window does not open).
-  bool Prepare();
+  // tables, the addresses. The login and the reads answer later; until
+  // then the controls rest. When the service does not answer the login,
+  // the player is told and the window closes (OpeningFailed).
+  void Prepare();
   // Prepare and show modally; true when a connection was made and the
   // world tournament game is to start (the connection is then up).
   bool Run();
+  // The opening's answers have all come and no request is under way.
+  bool Ready() const { return m_opening == Opening::Done && m_requests == 0; }
+  bool OpeningFailed() const { return m_opening == Opening::Failed; }
+  // Requests of the window under way.
+  int Requests() const { return m_requests; }
+  // The logged-in club account, whose identity a new tournament account
+  // starts from.
+  void SetClubIdentity(dialogs::ClubAccountSource source) { m_identity = std::move(source); }
+  // Opens the help (the help picture's click); without one the picture
+  // does nothing.
+  void SetHelpOpener(std::function<void()> open) { m_openHelp = std::move(open); }
+  // How the service took the provisional loss sent when the game started:
+  // nothing until it answers.
+  std::optional<bool> LossReported() const { return m_lossReported; }
   bool StartConfirmed() const { return m_startConfirmed; }
   const WorldGame& Game() const { return m_game; }
   const club::TNuvTour& Account() const { return m_game.account; }
@@ -140,6 +173,8 @@ class TFTour : public dialogs::ProgramDialog {
   // Shows a table list as the service gave it (nothing: no reply).
   void ShowTables(const std::optional<club::List10<club::TNuvTable>>& tables);
 
+  QLabel* LabelTitle = nullptr;  // the heading
+  PictureBox* ImageHelp = nullptr;
   QLabel* LabelSit = nullptr;
   QLabel* LabelTime = nullptr;
   QLabel* LabelYou = nullptr;
@@ -156,6 +191,11 @@ class TFTour : public dialogs::ProgramDialog {
   QLineEdit* EditPort = nullptr;
   std::array<QLineEdit*, 6> EditIP{};
   QTimer* Timer1 = nullptr;
+  // While the player's table waits, it is opened again on the service every
+  // few minutes: the service lets a table no one has renewed for ten
+  // minutes go.
+  QTimer* TimerTable = nullptr;
+  static constexpr int kTableRenewMs = 4 * 60 * 1000;
 
   void done(int result) override;
 
@@ -163,8 +203,14 @@ class TFTour : public dialogs::ProgramDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void Opened();
   void RefreshGrid();
   void RefreshTables();
+  // A request of the window starts or ends: the controls rest while any runs.
+  void BeginRequest();
+  void EndRequest();
+  void TableCreated(bool created, quint16 port);
+  void RenewTable();
   void FillAddresses();
   void SelectAddress(int index);
   void SitAt(int place);
@@ -188,10 +234,20 @@ class TFTour : public dialogs::ProgramDialog {
   bool m_waiting = false;
   bool m_startConfirmed = false;
   bool m_connectFailed = false;
+  enum class Opening { Pending, Done, Failed } m_opening = Opening::Pending;
+  // Answers of an earlier opening, or of a window closed since, are dropped.
+  int m_generation = 0;
+  int m_requests = 0;
+  bool m_inAccountWindow = false;
+  std::optional<bool> m_lossReported;
+  dialogs::ClubAccountSource m_identity;
+  std::function<void()> m_openHelp;
   enum class Role { None, Server, Client } m_role = Role::None;
   int m_selectedIp = -1;
   QString m_lastPort;
   std::optional<club::List10<club::TNuvTable>> m_tables;
+  // The table as it was opened on the service, sent again to renew it.
+  club::TNuvTable m_table;
 };
 
 }  // namespace quarnel::app

@@ -5,7 +5,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QTimer>
+#include <memory>
 
 #include "board_view/asset_store.h"
 #include "board_view/color_scheme.h"
@@ -32,8 +34,8 @@ TopTenList ListAt(std::size_t i) { return static_cast<TopTenList>(static_cast<in
 
 std::vector<TopTenRow> RowsOf(const club::List10<club::TNuvRecord>& entries, TopTenList list) {
   std::vector<TopTenRow> rows;
-  for (const club::TNuvRecord& e : entries) {
-    if (auto row = RowOf(e, list)) rows.push_back(*row);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (auto row = RowOf(entries[i], list, static_cast<int>(i))) rows.push_back(*row);
   }
   return rows;
 }
@@ -73,7 +75,10 @@ TFormServerRead::TFormServerRead(club::ClubClient& client, files::Settings& sett
   connect(Button2, &board_view::StyledButton::activated, this, &TFormServerRead::OpenPassport);
   Timer1 = new QTimer(this);
   Timer1->setInterval(kRefreshMs);
-  connect(Timer1, &QTimer::timeout, this, &TFormServerRead::Redraw);
+  // A tick while a drawing is under way is skipped.
+  connect(Timer1, &QTimer::timeout, this, [this] {
+    if (!m_busy) Redraw();
+  });
   setClientSize(kClientWidth, kClientHeight);
 }
 
@@ -129,45 +134,66 @@ void TFormServerRead::drawIcons() {
   }
 }
 
+// The list, its count and the player's entries are asked for one after the
+// other; the window shows them together when the last answer is in. A list
+// chosen while a drawing is under way is drawn as soon as that one ends.
 void TFormServerRead::Redraw() {
-  if (m_busy) return;
+  if (m_busy) {
+    m_again = true;
+    return;
+  }
   m_busy = true;
+  m_again = false;
   const TopTenList list = m_list;
   const int gid = ListNumber(list);
   using Entries = std::optional<club::List10<club::TNuvRecord>>;
+  auto drawing = std::make_shared<Drawing>();
+  QPointer<TFormServerRead> self(this);
+  m_client.ReadRecords(gid, [self, list, gid, drawing](Entries entries) {
+    if (!self) return;
+    drawing->listFailed = !entries;
+    if (entries) drawing->rows = RowsOf(*entries, list);
+    self->m_client.CountRecords(gid, [self, list, gid, drawing](std::optional<int> count) {
+      if (!self) return;
+      if (count && *count >= 0) drawing->count = *count;
+      // The player's own entries: under the passport, or in the club
+      // members list under the logged-in account.
+      std::optional<ClubAccountView> who;
+      if (list == TopTenList::Club) {
+        if (self->m_account) who = self->m_account();
+      } else {
+        who = ClubAccountView{self->m_settings.nickname, self->m_settings.city};
+      }
+      if (!who) {
+        drawing->playerRows = std::vector<TopTenRow>{};
+        self->Drawn(*drawing);
+        return;
+      }
+      self->m_client.ReadRecordsOfPlayer(gid, who->nick, who->city, [self, list, drawing](Entries own) {
+        if (!self) return;
+        drawing->playerFailed = !own;
+        if (own) drawing->playerRows = RowsOf(*own, list);
+        self->Drawn(*drawing);
+      });
+    });
+  });
+}
 
-  const Entries entries = club::AwaitClub<Entries>(
-      m_client, [&](auto done) { m_client.ReadRecords(gid, done); }, std::nullopt);
-  m_listFailed = !entries;
-  if (entries) m_rows = RowsOf(*entries, list);
-
-  const std::optional<int> count = club::AwaitClub<std::optional<int>>(
-      m_client, [&](auto done) { m_client.CountRecords(gid, done); }, std::nullopt);
-  if (count && *count >= 0) LabelCount->setText(Word(kNumberOfGamesEntry) + ": " + QString::number(*count));
-
-  // The player's own entries: under the passport, or in the club members
-  // list under the logged-in account.
-  std::optional<ClubAccountView> who;
-  if (list == TopTenList::Club) {
-    if (m_account) who = m_account();
-  } else {
-    who = ClubAccountView{m_settings.nickname, m_settings.city};
-  }
-  m_playerFailed = false;
-  if (who) {
-    const Entries own = club::AwaitClub<Entries>(
-        m_client, [&](auto done) { m_client.ReadRecordsOfPlayer(gid, who->nick, who->city, done); }, std::nullopt);
-    m_playerFailed = !own;
-    if (own) m_playerRows = RowsOf(*own, list);
-  } else {
-    m_playerRows.clear();
-  }
+// A part that did not answer keeps what was shown before, with word that
+// the service is silent.
+void TFormServerRead::Drawn(const Drawing& drawing) {
+  m_listFailed = drawing.listFailed;
+  if (drawing.rows) m_rows = *drawing.rows;
+  if (drawing.count) LabelCount->setText(Word(kNumberOfGamesEntry) + ": " + QString::number(*drawing.count));
+  m_playerFailed = drawing.playerFailed;
+  if (drawing.playerRows) m_playerRows = *drawing.playerRows;
   m_listPicture = drawRows(m_rows, m_listFailed);
   m_playerPicture = drawRows(m_playerRows, m_playerFailed);
   ImageList->setPixmap(QPixmap::fromImage(m_listPicture));
   ImagePlayer->setPixmap(QPixmap::fromImage(m_playerPicture));
   ++m_redraws;
   m_busy = false;
+  if (m_again) Redraw();
 }
 
 // Ten rows: "place.", the flag (desktop list), the face, the nick, where the
@@ -182,9 +208,9 @@ QImage TFormServerRead::drawRows(const std::vector<TopTenRow>& rows, bool failed
     p.drawText(picture.rect(), Qt::AlignCenter, Word(kNoConnectEntry));
     return picture;
   }
-  for (std::size_t i = 0; i < rows.size() && i < static_cast<std::size_t>(club::kListSize); ++i) {
-    const TopTenRow& row = rows[i];
-    const int top = static_cast<int>(i) * kRowHeight;
+  for (const TopTenRow& row : rows) {
+    if (row.slot < 0 || row.slot >= club::kListSize) continue;
+    const int top = row.slot * kRowHeight;
     const QRect line(0, top, kAreaWidth, kRowHeight);
     p.drawText(line.adjusted(4, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, QString::number(row.place) + ".");
     if (m_list == TopTenList::Windows)

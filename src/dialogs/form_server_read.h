@@ -2,13 +2,14 @@
 // players', the Android players' or the club members' list; the window
 // draws the chosen list's ten best entries, the number of games sent to it
 // and the player's own entries below, and draws them again every ten
-// seconds while it is open. Nothing the service sends is shown before it
-// passes the checks of RowOf.
+// seconds while it is open. Every request answers later; the window never
+// waits on the network. What the service sends is shown as RowOf makes it.
 #pragma once
 
 #include <QImage>
 #include <QString>
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "dialogs/program_dialog.h"
@@ -50,8 +51,8 @@ class TFormServerRead : public ProgramDialog {
   // Chooses a list and draws it (what a click on its icon does).
   void SelectList(TopTenList list);
   // Asks the service for the chosen list, its count and the player's
-  // entries, and draws them. A refresh due while one is under way is
-  // skipped.
+  // entries, and draws them when the answers are in (Redraws counts up).
+  // A refresh due while one is under way runs once that one has ended.
   void Redraw();
   void OpenPassport();
 
@@ -65,6 +66,8 @@ class TFormServerRead : public ProgramDialog {
   const QImage& PlayerPicture() const { return m_playerPicture; }
   // Drawings finished since the window was made.
   int Redraws() const { return m_redraws; }
+  // A drawing is under way (its answers have not all come).
+  bool Busy() const { return m_busy; }
 
   std::array<QLabel*, 3> Icons{};  // Windows, Android, club members
   QLabel* ImageList = nullptr;
@@ -80,7 +83,14 @@ class TFormServerRead : public ProgramDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The answers of one drawing, gathered until the last one is in.
+  struct Drawing {
+    std::optional<std::vector<TopTenRow>> rows, playerRows;
+    std::optional<int> count;
+    bool listFailed = false, playerFailed = false;
+  };
   void drawIcons();
+  void Drawn(const Drawing& drawing);
   QImage drawRows(const std::vector<TopTenRow>& rows, bool failed) const;
 
   club::ClubClient& m_client;
@@ -91,6 +101,7 @@ class TFormServerRead : public ProgramDialog {
   std::vector<TopTenRow> m_rows, m_playerRows;
   bool m_listFailed = false, m_playerFailed = false;
   bool m_busy = false;
+  bool m_again = false;
   int m_redraws = 0;
   QImage m_listPicture, m_playerPicture;
 };

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPixmap>
+#include <QPointer>
 
 #include "board_view/color_scheme.h"
 #include "board_view/controls/styled_button.h"
@@ -83,17 +84,22 @@ void TFormServerWrite::Send() {
   if (m_sent || m_sending || !PassportSendable(passport)) return;
   m_sending = true;
   Button1->setEnabled(false);
+  Button2->setEnabled(false);
   const club::TNuvRecord entry = PassportEntry(passport, m_score);
-  const std::optional<int> place = club::AwaitClub<std::optional<int>>(
-      m_client, [&](auto done) { m_client.WriteRecord(kGameCode, entry, done); }, std::nullopt);
-  m_sending = false;
-  if (place && *place >= 1) {
-    m_place = *place;
-    m_sent = true;
-  } else {
-    m_showMessage(Word(kWriteFailedEntry));
-  }
-  redraw();
+  QPointer<TFormServerWrite> self(this);
+  m_client.WriteRecord(kGameCode, entry, [self](std::optional<int> place) {
+    if (!self) return;
+    self->m_sending = false;
+    self->Button2->setEnabled(true);
+    if (place && *place >= 1) {
+      self->m_place = *place;
+      self->m_sent = true;
+      self->redraw();
+      return;
+    }
+    self->redraw();
+    self->m_showMessage(Word(kWriteFailedEntry));
+  });
 }
 
 void TFormServerWrite::OpenPassport() {

@@ -39,8 +39,10 @@ class TFormServerWrite : public ProgramDialog {
   int Place() const { return m_place; }
   bool Sent() const { return m_sent; }
 
-  // Sends the score (what "Send" does when it may).
+  // Sends the score (what "Send" does when it may); "Send" and "Passport"
+  // rest until the service answers.
   void Send();
+  bool Sending() const { return m_sending; }
   // Opens the passport window, then checks whether "Send" may work.
   void OpenPassport();
 

@@ -2,6 +2,8 @@
 
 #include <QCloseEvent>
 #include <QPainter>
+#include <QScreen>
+#include <algorithm>
 
 #include "board_view/color_scheme.h"
 #include "board_view/geometry.h"
@@ -25,6 +27,14 @@ void ProgramDialog::centreOn(QWidget* main) {
   const QSize own = frameGeometry().size();
   move(board_view::Rnd((m.width() - own.width()) / 2.0) + m.left(),
        board_view::Rnd((m.height() - own.height()) / 2.0) + m.top());
+}
+
+void ProgramDialog::keepOnScreen() {
+  const QScreen* where = screen();
+  if (!where) return;
+  const QRect free = where->availableGeometry();
+  const QRect frame = frameGeometry();
+  move(std::max(frame.left(), free.left()), std::max(frame.top(), free.top()));
 }
 
 void ProgramDialog::reject() {

@@ -18,6 +18,9 @@ class ProgramDialog : public QDialog {
   // Places the window in the middle of `main` (its parent when null):
   // left = rnd((main width - own width) / 2) + main left, top likewise.
   void centreOn(QWidget* main = nullptr);
+  // Moves the window down or right as far as needed to bring its top-left
+  // corner (the title bar) onto the screen's free area.
+  void keepOnScreen();
 
   // While closing is refused, the title bar's close button, Alt+F4 and Esc
   // leave the window open; only done()/accept() from the window's own code

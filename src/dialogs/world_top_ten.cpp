@@ -52,6 +52,18 @@ bool IsCountryText(const std::string& s) {
   return true;
 }
 
+constexpr int kLargestPlace = 9999;
+constexpr std::size_t kShownNick = 16, kShownCity = 20;
+
+// Another player's text as a row shows it: at most `longest` characters,
+// control characters as blanks.
+QString ShownText(const std::string& text, std::size_t longest) {
+  QString shown = QString::fromStdString(files::FirstChars(text, longest));
+  for (QChar& c : shown)
+    if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format) c = QLatin1Char(' ');
+  return shown;
+}
+
 bool Passes(club::FieldKind kind, const std::string& text) {
   return club::CheckPassportField(kind, text) != club::FieldCheck::Invalid;
 }
@@ -81,6 +93,18 @@ void StorePassport(files::Settings& settings, const Passport& passport) {
   settings.sex = passport.sex == "W" ? "W" : "M";
 }
 
+bool PrefillPassport(files::Settings& settings, const ClubAccountView& account) {
+  if (settings.nickname != Passport{}.nick || account.nick.empty()) return false;
+  Passport passport = PassportOf(settings);
+  passport.nick = account.nick;
+  if (!account.city.empty()) passport.city = account.city;
+  if (!account.countryCode.empty()) passport.countryCode = account.countryCode;
+  if (account.sex == "M" || account.sex == "W") passport.sex = account.sex;
+  const files::Settings before = settings;
+  StorePassport(settings, passport);
+  return !(settings == before);
+}
+
 bool PassportSendable(const Passport& passport) {
   return Passes(club::FieldKind::Nick, passport.nick) && Passes(club::FieldKind::City, passport.city);
 }
@@ -97,16 +121,15 @@ club::TNuvRecord PassportEntry(const Passport& passport, int score) {
   return entry;
 }
 
-std::optional<TopTenRow> RowOf(const club::TNuvRecord& entry, TopTenList list) {
+std::optional<TopTenRow> RowOf(const club::TNuvRecord& entry, TopTenList list, int slot) {
   if (entry.Nick == "#") return std::nullopt;
-  if (!Passes(club::FieldKind::Nick, entry.Nick) || !Passes(club::FieldKind::City, entry.City)) return std::nullopt;
-  if (entry.Place < 1) return std::nullopt;
   TopTenRow row;
-  row.place = entry.Place;
+  row.slot = slot;
+  row.place = entry.Place >= 1 && entry.Place <= kLargestPlace ? entry.Place : slot + 1;
   row.score = entry.Score;
-  row.nick = QString::fromStdString(entry.Nick);
+  row.nick = ShownText(entry.Nick, kShownNick);
   row.female = entry.R07 == "W";
-  row.where = QString::fromStdString(entry.City);
+  row.where = ShownText(entry.City, kShownCity);
   if (list == TopTenList::Windows && club::IsCountryCode(entry.Country)) row.countryCode = entry.Country;
   if (list == TopTenList::Club && IsCountryText(entry.Country))
     row.where += QStringLiteral(", ") + QString::fromStdString(entry.Country);

@@ -48,11 +48,18 @@ club::TNuvRecord PassportEntry(const Passport& passport, int score);
 struct ClubAccountView {
   std::string nick;
   std::string city;
+  std::string countryCode{};  // "D-NNN", or empty when not known
+  std::string sex{};          // "M" or "W", or empty when not known
 };
+// A passport still at its defaults takes the logged-in account's identity
+// (cut and checked as StorePassport does); one the player made is left
+// alone. True when the passport changed.
+bool PrefillPassport(files::Settings& settings, const ClubAccountView& account);
 using ClubAccountSource = std::function<std::optional<ClubAccountView>()>;
 
 // One row of a drawn list.
 struct TopTenRow {
+  int slot = 0;  // the entry's position in the list (0-9): the row it is drawn in
   int place = 0;
   int score = 0;
   QString nick;
@@ -61,10 +68,13 @@ struct TopTenRow {
   std::string countryCode;  // a valid code (the Windows list) or empty
   bool operator==(const TopTenRow&) const = default;
 };
-// The row of a service entry, or nothing when the entry is empty ("#" nick)
-// or does not pass the checks: a nick and city of the passport form, a
-// country of allowed characters, a place from 1.
-std::optional<TopTenRow> RowOf(const club::TNuvRecord& entry, TopTenList list);
+// The row of a service entry, or nothing when the entry is empty ("#" nick).
+// Every other entry is drawn: other people typed it, so its texts are shown
+// only as plain text, cut to what the row holds and with control characters
+// blanked; a country is shown only when it is a valid code (desktop list)
+// or of allowed characters (club members list); a place outside 1-9999
+// shows the entry's position instead.
+std::optional<TopTenRow> RowOf(const club::TNuvRecord& entry, TopTenList list, int slot = 0);
 
 // The country lists: the English name of an entry of a continent (1-6)
 // ("Unknown" in the player's language for entry 0) and its 14 x 12 flag,
