@@ -239,6 +239,7 @@ void GameSession::StartWorldTournament() {
       [this](const QString& a, const QString& b) { m_form.ShowMessage(a, b); }, &m_form);
   tour.SetClubIdentity([this] { return m_form.ClubIdentity(); });
   tour.SetHelpOpener([this] { m_form.ImHelpClick(); });
+  tour.SetOutbox(m_form.Outbox());
   if (!tour.Run() || !m_connection.Connected()) {
     m_connection.Close();
     m_connection.SetWorldTournament(std::nullopt);

@@ -27,6 +27,8 @@
 #include "files/constants.h"
 #include "files/text.h"
 #include "files/tour_file.h"
+#include "club/operations.h"
+#include "club/outbox_sender.h"
 #include "net/peer_connection.h"
 
 namespace quarnel::app {
@@ -811,9 +813,11 @@ void TFTour::ReportProvisionalLoss() {
   a.Date2 = TodayText();
   m_lossReported.reset();
   QPointer<TFTour> self(this);
-  m_client.TourReportResult(a, [self](bool ok) {
-    if (self) self->m_lossReported = ok;
-  });
+  std::string entryId;
+  club::SendResult(m_client, m_outbox, club::OutboxKind::TourResult, club::TourReportResultRequest(a), entryId,
+                   [self](bool ok, const std::optional<std::string>&) {
+                     if (self) self->m_lossReported = ok;
+                   });
 }
 
 void TFTour::OpenAccount() {

@@ -34,6 +34,10 @@ namespace quarnel::net {
 class PeerConnection;
 }
 
+namespace quarnel::club {
+class Outbox;
+}  // namespace quarnel::club
+
 namespace quarnel::app {
 
 class PictureBox;
@@ -162,6 +166,9 @@ class TFTour : public dialogs::ProgramDialog {
   // Opens the help (the help picture's click); without one the picture
   // does nothing.
   void SetHelpOpener(std::function<void()> open) { m_openHelp = std::move(open); }
+  // The outbox the provisional loss goes through, so that it reaches the
+  // service before the game's real result, which follows it there.
+  void SetOutbox(club::Outbox* outbox) { m_outbox = outbox; }
   // How the service took the provisional loss sent when the game started:
   // nothing until it answers.
   std::optional<bool> LossReported() const { return m_lossReported; }
@@ -242,6 +249,7 @@ class TFTour : public dialogs::ProgramDialog {
   std::optional<bool> m_lossReported;
   dialogs::ClubAccountSource m_identity;
   std::function<void()> m_openHelp;
+  club::Outbox* m_outbox = nullptr;
   enum class Role { None, Server, Client } m_role = Role::None;
   int m_selectedIp = -1;
   QString m_lastPort;

@@ -103,7 +103,8 @@ std::string Outbox::Send(OutboxKind kind, const ClubRequest& request, Done done)
     return {};
   }
   Changed();
-  Dispatch(*entry, std::move(done));
+  if (done) m_waitingDone.emplace(entry->id, std::move(done));
+  Pump();
   return entry->id;
 }
 
@@ -119,26 +120,45 @@ void Outbox::SendAgain(const std::string& id, Done done) {
     });
     return;
   }
-  Dispatch(*it, std::move(done));
+  if (done) m_waitingDone.emplace(id, std::move(done));
+  Pump();
 }
 
-void Outbox::SendWaiting() {
-  const auto waiting = m_entries;
-  for (const OutboxEntry& e : waiting) {
-    if (!m_underWay.count(e.id)) Dispatch(e, {});
-  }
-}
+void Outbox::SendWaiting() { Pump(); }
 
-void Outbox::Dispatch(const OutboxEntry& entry, Done done) {
-  m_underWay.insert(entry.id);
+// Results go one at a time, oldest first: a tournament result or a game
+// record carries the account's whole new state, so a newer one overtaken by
+// an older one on the wire would be overwritten by it.
+void Outbox::Pump() {
+  if (m_underWay || m_entries.empty()) return;
+  m_underWay = true;
   QPointer<Outbox> self(this);
-  m_client.Send(OutboxRequest(entry), [self, id = entry.id, done = std::move(done)](std::optional<std::string> reply) {
-    if (self) {
-      self->m_underWay.erase(id);
-      if (reply) self->Settle(id, *reply);
-    }
-    if (done) done(std::move(reply));
-  });
+  m_client.Send(OutboxRequest(m_entries.front()),
+                [self, id = m_entries.front().id](std::optional<std::string> reply) {
+                  if (!self) return;
+                  self->m_underWay = false;
+                  if (reply) {
+                    self->Settle(id, *reply);
+                    self->Answer(id, reply);
+                    self->Pump();
+                  } else {
+                    // Nobody answered: everything waits for the next try, and
+                    // whoever waits for a first answer hears that none came.
+                    auto waiting = std::move(self->m_waitingDone);
+                    self->m_waitingDone.clear();
+                    for (auto& [waitingId, done] : waiting)
+                      if (done) done(std::nullopt);
+                  }
+                });
+}
+
+void Outbox::Answer(const std::string& id, const std::optional<std::string>& reply) {
+  auto range = m_waitingDone.equal_range(id);
+  std::vector<Done> dones;
+  for (auto it = range.first; it != range.second; ++it) dones.push_back(std::move(it->second));
+  m_waitingDone.erase(range.first, range.second);
+  for (auto& done : dones)
+    if (done) done(reply);
 }
 
 void Outbox::Settle(const std::string& id, const std::string& reply) {

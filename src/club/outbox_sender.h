@@ -60,7 +60,8 @@ class Outbox : public QObject {
   void waitingChanged(int count);
 
  private:
-  void Dispatch(const OutboxEntry& entry, Done done);
+  void Pump();
+  void Answer(const std::string& id, const std::optional<std::string>& reply);
   void Settle(const std::string& id, const std::string& reply);
   bool Save();
   void Changed();
@@ -68,7 +69,9 @@ class Outbox : public QObject {
   ClubClient& m_client;
   std::string m_path;
   std::vector<OutboxEntry> m_entries;
-  std::set<std::string> m_underWay;
+  bool m_underWay = false;  // the oldest entry is on the wire
+  // Who waits for the first answer to an entry.
+  std::multimap<std::string, Done> m_waitingDone;
   std::map<std::string, std::string> m_settled;  // the replies of this run
   int m_damagedLines = 0;
   QTimer m_retry;
