@@ -9,12 +9,16 @@
 #include <QVariant>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 
 namespace quarnel::server {
 
-inline constexpr int kSchemaVersion = 1;
+inline constexpr int kSchemaVersion = 2;
+
+// The list of the chat board: kept in the order written, not by score.
+inline constexpr int kChatList = 100;
 
 // Where the data lives, from the --database option.
 struct DatabaseTarget {
@@ -32,7 +36,9 @@ class Database {
  public:
   // Opens (and on first use creates) the database under its own connection
   // name. On failure `error` says why, without the password.
-  Database(const DatabaseTarget& target, const QString& connectionName);
+  // `upToVersion` stops the schema at an earlier version (for tests of the
+  // steps from one version to the next).
+  Database(const DatabaseTarget& target, const QString& connectionName, int upToVersion = kSchemaVersion);
   ~Database();
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
@@ -43,7 +49,10 @@ class Database {
 
   // A prepared statement, prepared once per connection and reused. Executes
   // it with the values bound in order; nothing when it fails.
-  QSqlQuery* Run(const char* sql, std::initializer_list<QVariant> values);
+  QSqlQuery* Run(const char* sql, std::span<const QVariant> values);
+  QSqlQuery* Run(const char* sql, std::initializer_list<QVariant> values) {
+    return Run(sql, std::span<const QVariant>(values.begin(), values.size()));
+  }
 
   // Lets go of every statement's result, so no read stays open between
   // requests.
@@ -54,7 +63,8 @@ class Database {
   void Rollback();
 
  private:
-  bool Migrate();
+  bool Migrate(int upToVersion);
+  bool MigrateToPlaces();
   bool Exec(const QString& sql);
 
   QString m_name;

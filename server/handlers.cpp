@@ -9,10 +9,12 @@
 #include <QSqlQuery>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 
 #include "club/wire.h"
 #include "files/cipher.h"
 #include "files/text.h"
+#include "server/rating_tally.h"
 #include "server/secret.h"
 
 namespace quarnel::server {
@@ -24,7 +26,6 @@ using club::CheckPassportField;
 using club::FieldCheck;
 using club::FieldKind;
 
-constexpr int kChatList = 100;
 constexpr std::int64_t kTableLifetimeMs = 10 * 60 * 1000;
 constexpr int kPhotoWidth = 200;
 constexpr int kPhotoHeight = 250;
@@ -151,7 +152,8 @@ std::string FailureReply(Operation op) {
   }
 }
 
-ClubHandlers::ClubHandlers(Database& db) : clock([] { return QDateTime::currentMSecsSinceEpoch(); }), m_db(db) {}
+ClubHandlers::ClubHandlers(Database& db)
+    : clock([] { return QDateTime::currentMSecsSinceEpoch(); }), m_db(db), m_ratings(db) {}
 
 Reply ClubHandlers::Form(Endpoint endpoint, std::string_view body) {
   FormFields f = ParseForm(body);
@@ -272,6 +274,10 @@ Reply ClubHandlers::RegisterAccount(const FormFields& f) {
     // Two registrations of one nick at once: the second meets the unique key.
     return Text("is");
   }
+  if (!m_ratings.Add(kMembersBoard, 0.0)) {
+    m_db.Rollback();
+    return ServerError();
+  }
   if (!m_db.Commit()) return ServerError();
   return Text("ok");
 }
@@ -304,15 +310,15 @@ Reply ClubHandlers::ReadTop10() {
 Reply ClubHandlers::ReadRatingPlace(const FormFields& f) {
   const auto rating = Real(f, "kelmorating");
   if (!rating) return Text("");
-  QSqlQuery* q = m_db.Run("SELECT COUNT(*) FROM members WHERE rating > ?", {*rating});
-  if (!q || !q->next()) return ServerError();
-  return Number(q->value(0).toLongLong() + 1);
+  const auto above = m_ratings.CountAbove(kMembersBoard, *rating);
+  if (!above) return ServerError();
+  return Number(*above + 1);
 }
 
 Reply ClubHandlers::CountMembers() {
-  QSqlQuery* q = m_db.Run("SELECT COUNT(*) FROM members", {});
-  if (!q || !q->next()) return ServerError();
-  return Number(q->value(0).toLongLong());
+  const auto members = m_ratings.Count(kMembersBoard);
+  if (!members) return ServerError();
+  return Number(*members);
 }
 
 Reply ClubHandlers::ReadInfo(const FormFields& f) {
@@ -415,7 +421,7 @@ Reply ClubHandlers::WriteGameRecord(const FormFields& f) {
   if (!m_db.Begin()) return ServerError();
   QSqlQuery* q = m_db.Run(
       "SELECT kon, win, won, nih, sco, konl, winl, wonl, nihl, scol, best, pending, base_kon, base_win, base_won,"
-      " base_nih, base_konl, base_winl, base_wonl, base_nihl, base_scol FROM members WHERE id = ?",
+      " base_nih, base_konl, base_winl, base_wonl, base_nihl, base_scol, rating FROM members WHERE id = ?",
       {QVariant::fromValue(id)});
   if (!q || !q->next()) {
     m_db.Rollback();
@@ -423,6 +429,7 @@ Reply ClubHandlers::WriteGameRecord(const FormFields& f) {
   }
   int c[21];
   for (int k = 0; k < 21; ++k) c[k] = q->value(k).toInt();
+  const double storedRating = q->value(21).toDouble();
   q->finish();
   const Totals stored{c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9], c[10]};
   const bool pending = c[11] != 0;
@@ -460,6 +467,10 @@ Reply ClubHandlers::WriteGameRecord(const FormFields& f) {
     m_db.Rollback();
     return Text("refused");
   }
+  if (!m_ratings.Move(kMembersBoard, storedRating, *rating)) {
+    m_db.Rollback();
+    return ServerError();
+  }
   if (!m_db.Commit()) return ServerError();
   return Text("ok");
 }
@@ -469,9 +480,43 @@ Reply ClubHandlers::WriteGameRecord(const FormFields& f) {
 Reply ClubHandlers::CountRecords(const FormFields& f) {
   const auto gid = Int(f, "rgid", 0, 999999);
   if (!gid) return Text("");
-  QSqlQuery* q = m_db.Run("SELECT COUNT(*) FROM records WHERE gid = ?", {*gid});
+  QSqlQuery* q = m_db.Run("SELECT COALESCE(SUM(records), 0) FROM record_groups WHERE gid = ?", {*gid});
   if (!q || !q->next()) return ServerError();
   return Number(q->value(0).toLongLong());
+}
+
+namespace {
+
+// A record's score group: its score on a score list; the chat list is one
+// group, in the order written.
+int ScoreGroup(int gid, int score) { return gid == kChatList ? 0 : score; }
+
+}  // namespace
+
+// The counts of a list's score groups, from the highest score down.
+struct ListGroups {
+  std::vector<std::pair<int, long long>> groups;
+
+  // The place of the record with this order in its group: a score list
+  // ranks by score, then by the order written; the chat list puts the
+  // newest first.
+  long long Place(int gid, int group, long long order) const {
+    long long above = 0, total = 0;
+    for (const auto& [g, n] : groups) {
+      total += n;
+      if (g > group) above += n;
+    }
+    return gid == kChatList ? total - order + 1 : above + order;
+  }
+};
+
+std::optional<ListGroups> ClubHandlers::ReadListGroups(int gid) {
+  QSqlQuery* q = m_db.Run("SELECT score_group, records FROM record_groups WHERE gid = ?", {gid});
+  if (!q) return std::nullopt;
+  ListGroups out;
+  while (q->next()) out.groups.emplace_back(q->value(0).toInt(), q->value(1).toLongLong());
+  q->finish();
+  return out;
 }
 
 Reply ClubHandlers::ReadRecords(const FormFields& f, bool ofPlayer) {
@@ -481,11 +526,11 @@ Reply ClubHandlers::ReadRecords(const FormFields& f, bool ofPlayer) {
   if (!ofPlayer) {
     q = *gid == kChatList ? m_db.Run(
                                 "SELECT id, score, nick, country, city, r07, r08, r09, r10 FROM records WHERE gid = ?"
-                                " ORDER BY id DESC LIMIT 10",
+                                " AND score_group = 0 ORDER BY order_in_group DESC LIMIT 10",
                                 {*gid})
                           : m_db.Run(
                                 "SELECT id, score, nick, country, city, r07, r08, r09, r10 FROM records WHERE gid = ?"
-                                " ORDER BY score DESC, id LIMIT 10",
+                                " ORDER BY score_group DESC, order_in_group LIMIT 10",
                                 {*gid});
     if (!q) return ServerError();
     std::string out;
@@ -494,18 +539,18 @@ Reply ClubHandlers::ReadRecords(const FormFields& f, bool ofPlayer) {
   }
   const std::string nick = f.Value("nick"), city = f.Value("city");
   if (!PassportNick(nick) || !Word(city, 15)) return Text("");
+  const auto groups = ReadListGroups(*gid);
+  if (!groups) return ServerError();
   const char* byScore =
-      "SELECT id, score, nick, country, city, r07, r08, r09, r10, place FROM (SELECT id, score, nick, country, city,"
-      " r07, r08, r09, r10, ROW_NUMBER() OVER (ORDER BY score DESC, id) AS place FROM records WHERE gid = ?) ranked"
-      " WHERE nick = ? AND city = ? ORDER BY place LIMIT 10";
+      "SELECT id, score, nick, country, city, r07, r08, r09, r10, score_group, order_in_group FROM records"
+      " WHERE gid = ? AND nick = ? AND city = ? ORDER BY score_group DESC, order_in_group LIMIT 10";
   const char* byTime =
-      "SELECT id, score, nick, country, city, r07, r08, r09, r10, place FROM (SELECT id, score, nick, country, city,"
-      " r07, r08, r09, r10, ROW_NUMBER() OVER (ORDER BY id DESC) AS place FROM records WHERE gid = ?) ranked"
-      " WHERE nick = ? AND city = ? ORDER BY place LIMIT 10";
+      "SELECT id, score, nick, country, city, r07, r08, r09, r10, score_group, order_in_group FROM records"
+      " WHERE gid = ? AND nick = ? AND city = ? AND score_group = 0 ORDER BY order_in_group DESC LIMIT 10";
   q = m_db.Run(*gid == kChatList ? byTime : byScore, {*gid, Q(nick), Q(city)});
   if (!q) return ServerError();
   std::string out;
-  while (q->next()) out += RecordLine(q->value(9).toLongLong(), *q);
+  while (q->next()) out += RecordLine(groups->Place(*gid, q->value(9).toInt(), q->value(10).toLongLong()), *q);
   return Text(out);
 }
 
@@ -520,29 +565,67 @@ Reply ClubHandlers::WriteRecord(const FormFields& f) {
       !Word(r9, 60) || !Word(r10, 80)) {
     return Text("");
   }
+  const int group = ScoreGroup(*gid, *score);
   if (!m_db.Begin()) return ServerError();
+  // The group's count first: its row stays locked until the commit, so two
+  // instances writing to one group take their orders and ids in one order.
   QSqlQuery* q = m_db.Run(
-      "INSERT INTO records (gid, score, nick, country, city, r07, r08, r09, r10) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"
-      " RETURNING id",
-      {*gid, *score, Q(nick), Q(country), Q(city), Q(r7), Q(r8), Q(r9), Q(r10)});
+      "INSERT INTO record_groups (gid, score_group, records) VALUES (?, ?, 1) ON CONFLICT (gid, score_group)"
+      " DO UPDATE SET records = record_groups.records + 1 RETURNING records",
+      {*gid, group});
   if (!q || !q->next()) {
     m_db.Rollback();
     return ServerError();
   }
-  const qlonglong id = q->value(0).toLongLong();
+  const long long order = q->value(0).toLongLong();
   q->finish();
-  q = *gid == kChatList
-          ? m_db.Run("SELECT COUNT(*) FROM records WHERE gid = ? AND id > ?", {*gid, id})
-          : m_db.Run("SELECT COUNT(*) FROM records WHERE gid = ? AND (score > ? OR (score = ? AND id < ?))",
-                     {*gid, *score, *score, id});
-  if (!q || !q->next()) {
+  q = m_db.Run(
+      "INSERT INTO records (gid, score, nick, country, city, r07, r08, r09, r10, score_group, order_in_group)"
+      " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+      {*gid, *score, Q(nick), Q(country), Q(city), Q(r7), Q(r8), Q(r9), Q(r10), group, order});
+  const auto groups = q ? ReadListGroups(*gid) : std::nullopt;
+  if (!groups) {
     m_db.Rollback();
     return ServerError();
   }
-  const long long place = q->value(0).toLongLong() + 1;
-  q->finish();
+  const long long place = groups->Place(*gid, group, order);
   if (!m_db.Commit()) return ServerError();
   return Number(place);
+}
+
+bool ClubHandlers::SeedRecords(int gid, long long count) {
+  constexpr long long kBatch = 10000;
+  for (long long done = 0; done < count;) {
+    if (!m_db.Begin()) return false;
+    const auto groups = ReadListGroups(gid);
+    if (!groups) {
+      m_db.Rollback();
+      return false;
+    }
+    std::map<int, long long> records(groups->groups.begin(), groups->groups.end());
+    for (const long long end = std::min(count, done + kBatch); done < end; ++done) {
+      const int score =
+          gid == kChatList ? static_cast<int>(done % 1000000000) : static_cast<int>(done * 7919 % 21) - 10;
+      const int group = ScoreGroup(gid, score);
+      const long long order = ++records[group];
+      if (!m_db.Run("INSERT INTO records (gid, score, nick, country, city, r07, r08, r09, r10, score_group,"
+                    " order_in_group) VALUES (?, ?, ?, '1-001', 'Omsk', 'M', '4.0', '#', '#', ?, ?)",
+                    {gid, score, QStringLiteral("Seed%1").arg(done % 999 + 1), group, order})) {
+        m_db.Rollback();
+        return false;
+      }
+    }
+    for (const auto& [group, n] : records) {
+      if (!m_db.Run("INSERT INTO record_groups (gid, score_group, records) VALUES (?, ?, ?) ON CONFLICT (gid,"
+                    " score_group) DO UPDATE SET records = excluded.records",
+                    {gid, group, n})) {
+        m_db.Rollback();
+        return false;
+      }
+    }
+    if (!m_db.Commit()) return false;
+  }
+  return true;
 }
 
 // ---- Statistics ---------------------------------------------------------------------------
@@ -675,6 +758,10 @@ Reply ClubHandlers::TourRegister(const FormFields& f) {
     m_db.Rollback();
     return Ack(false);
   }
+  if (!m_ratings.Add(*gid, 1000.0)) {
+    m_db.Rollback();
+    return ServerError();
+  }
   if (!m_db.Commit()) return ServerError();
   return Ack(true);
 }
@@ -738,6 +825,10 @@ Reply ClubHandlers::TourReportResult(const FormFields& f) {
     m_db.Rollback();
     return Ack(false);
   }
+  if (!m_ratings.Move(*gid, stored, *rating)) {
+    m_db.Rollback();
+    return ServerError();
+  }
   if (!m_db.Commit()) return ServerError();
   return Ack(true);
 }
@@ -764,19 +855,21 @@ Reply ClubHandlers::TourReadPlace(const FormFields& f) {
   if (!gid) return Text("");
   const std::int64_t id = CheckTourPlayer(*gid, f, "keyx");
   if (id == 0) return Text("");
-  QSqlQuery* q = m_db.Run(
-      "SELECT COUNT(*) FROM tour_players WHERE gid = ? AND rating > (SELECT rating FROM tour_players WHERE id = ?)",
-      {*gid, QVariant::fromValue(id)});
+  QSqlQuery* q = m_db.Run("SELECT rating FROM tour_players WHERE id = ?", {QVariant::fromValue(id)});
   if (!q || !q->next()) return ServerError();
-  return Number(q->value(0).toLongLong() + 1);
+  const double rating = q->value(0).toDouble();
+  q->finish();
+  const auto above = m_ratings.CountAbove(*gid, rating);
+  if (!above) return ServerError();
+  return Number(*above + 1);
 }
 
 Reply ClubHandlers::TourCountPlayers(const FormFields& f) {
   const auto gid = Int(f, "uid", 0, 999999);
   if (!gid) return Text("");
-  QSqlQuery* q = m_db.Run("SELECT COUNT(*) FROM tour_players WHERE gid = ?", {*gid});
-  if (!q || !q->next()) return ServerError();
-  return Number(q->value(0).toLongLong());
+  const auto players = m_ratings.Count(*gid);
+  if (!players) return ServerError();
+  return Number(*players);
 }
 
 Reply ClubHandlers::TourCreateTable(const FormFields& f) {

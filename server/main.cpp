@@ -68,7 +68,11 @@ int main(int argc, char** argv) {
                                      QStringLiteral("Address the service directory names for this service, such as "
                                                     "https://club.example.org (default: the address the client used)."),
                                      QStringLiteral("URL"));
-  parser.addOptions({address, port, database, tlsCert, tlsKey, rate, trustProxy, publicUrl});
+  const QCommandLineOption seedRecords(
+      QStringLiteral("seed-records"),
+      QStringLiteral("Load tests: add N made-up records (players Seed1 to Seed999) to list GID, then exit."),
+      QStringLiteral("GID:N"));
+  parser.addOptions({address, port, database, tlsCert, tlsKey, rate, trustProxy, publicUrl, seedRecords});
   parser.process(app);
 
   QHostAddress listenAddress;
@@ -106,6 +110,17 @@ int main(int argc, char** argv) {
   quarnel::server::Database db(*target, QStringLiteral("quarnel-club"));
   if (!db.ok()) return Fail(db.error());
   quarnel::server::ClubHandlers handlers(db);
+  if (parser.isSet(seedRecords)) {
+    const QStringList parts = parser.value(seedRecords).split(QLatin1Char(':'));
+    bool gidOk = false, countOk = false;
+    const int gid = parts.value(0).toInt(&gidOk);
+    const long long count = parts.value(1).toLongLong(&countOk);
+    if (parts.size() != 2 || !gidOk || !countOk || gid < 0 || gid > 999999 || count < 0 || count > 100000000) {
+      return Fail(QStringLiteral("--seed-records must be GID:N, a list from 0 to 999999 and up to 100000000 records"));
+    }
+    if (!handlers.SeedRecords(gid, count)) return Fail(QStringLiteral("seeding the records failed"));
+    return 0;
+  }
   quarnel::server::ClubHttpServer server(handlers, rateLimit, parser.isSet(trustProxy), parser.value(publicUrl));
   QString error;
   if (!server.Listen(listenAddress, static_cast<quint16>(portNumber), tls, &error)) {
