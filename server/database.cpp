@@ -275,16 +275,55 @@ void Database::FinishAll() {
   for (auto& [sql, q] : m_statements) q.finish();
 }
 
-bool Database::Begin() { return m_db.transaction(); }
+bool Database::Begin() {
+  if (m_batch) return Exec(QStringLiteral("SAVEPOINT operation_step"));
+  return m_db.transaction();
+}
+
 bool Database::Commit() {
   FinishAll();
+  if (m_batch) return Exec(QStringLiteral("RELEASE SAVEPOINT operation_step"));
   if (m_db.commit()) return true;
   Rollback();
   return false;
 }
+
 void Database::Rollback() {
   FinishAll();
+  if (m_batch) {
+    Exec(QStringLiteral("ROLLBACK TO SAVEPOINT operation_step"));
+    Exec(QStringLiteral("RELEASE SAVEPOINT operation_step"));
+    return;
+  }
   m_db.rollback();
+}
+
+bool Database::BeginBatch() {
+  if (!m_db.transaction()) return false;
+  m_batch = true;
+  return true;
+}
+
+bool Database::CommitBatch() {
+  FinishAll();
+  m_batch = false;
+  if (m_db.commit()) return true;
+  m_db.rollback();
+  return false;
+}
+
+void Database::RollbackBatch() {
+  FinishAll();
+  m_batch = false;
+  m_db.rollback();
+}
+
+bool Database::StartOperation() { return Exec(QStringLiteral("SAVEPOINT operation")); }
+
+void Database::EndOperation(bool keep) {
+  FinishAll();
+  if (!keep) Exec(QStringLiteral("ROLLBACK TO SAVEPOINT operation"));
+  Exec(QStringLiteral("RELEASE SAVEPOINT operation"));
 }
 
 }  // namespace quarnel::server

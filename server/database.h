@@ -58,9 +58,20 @@ class Database {
   // requests.
   void FinishAll();
 
+  // A transaction of one operation. Inside a batch it is a savepoint of the
+  // batch's transaction, so an operation that gives up undoes only itself.
   bool Begin();
   bool Commit();
   void Rollback();
+
+  // A batch: the writes of several operations in one transaction, made
+  // durable by one commit. Each operation runs between StartOperation and
+  // EndOperation (which undoes it when `keep` is false).
+  bool BeginBatch();
+  bool CommitBatch();
+  void RollbackBatch();
+  bool StartOperation();
+  void EndOperation(bool keep);
 
  private:
   bool Migrate(int upToVersion);
@@ -70,6 +81,7 @@ class Database {
   QString m_name;
   QSqlDatabase m_db;
   bool m_ok = false;
+  bool m_batch = false;
   bool m_postgres = false;
   QString m_error;
   std::unordered_map<const char*, QSqlQuery> m_statements;

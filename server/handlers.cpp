@@ -155,6 +155,43 @@ std::string FailureReply(Operation op) {
 ClubHandlers::ClubHandlers(Database& db)
     : clock([] { return QDateTime::currentMSecsSinceEpoch(); }), m_db(db), m_ratings(db) {}
 
+bool ClubRequest::Writes() const {
+  if (kind == Kind::UploadPhoto) return true;
+  if (kind != Kind::Form) return false;
+  switch (IdentifyOperation(endpoint, ParseForm(body))) {
+    case Operation::RegisterAccount:
+    case Operation::SaveInfo:
+    case Operation::WriteGameRecord:
+    case Operation::WriteRecord:
+    case Operation::ReportStart:
+    case Operation::ReportLike:
+    case Operation::ReportGameStats:
+    case Operation::TourRegister:
+    case Operation::TourReportResult:
+    case Operation::TourCreateTable:
+    case Operation::TourRemoveTable:
+      return true;
+    default:
+      return false;
+  }
+}
+
+Reply ClubHandlers::Handle(const ClubRequest& request) {
+  switch (request.kind) {
+    case ClubRequest::Kind::Form:
+      return Form(request.endpoint, request.body);
+    case ClubRequest::Kind::UploadPhoto:
+      return UploadPhoto(request.contentType, request.body);
+    case ClubRequest::Kind::DownloadPhoto:
+      return DownloadPhoto(request.name);
+    case ClubRequest::Kind::Directory:
+      return Directory(request.name);
+    case ClubRequest::Kind::Immediate:
+      break;
+  }
+  return request.immediate;
+}
+
 Reply ClubHandlers::Form(Endpoint endpoint, std::string_view body) {
   FormFields f = ParseForm(body);
   const Operation op = IdentifyOperation(endpoint, f);

@@ -24,9 +24,25 @@ struct Reply {
   bool binary = false;
 };
 
+// One request as the operations see it, apart from its connection.
+struct ClubRequest {
+  enum class Kind { Form, UploadPhoto, DownloadPhoto, Directory, Immediate } kind = Kind::Immediate;
+  Endpoint endpoint = Endpoint::Account;
+  std::string body;
+  std::string contentType;
+  std::string name;  // the photo's file name, or the directory's base address
+  Reply immediate;   // Kind::Immediate: the answer, known without the database
+
+  // Whether it may change the database (and so waits for a commit).
+  bool Writes() const;
+};
+
 class ClubHandlers {
  public:
   explicit ClubHandlers(Database& db);
+
+  // Any request.
+  Reply Handle(const ClubRequest& request);
 
   // A form posted to one of the three service paths.
   Reply Form(Endpoint endpoint, std::string_view body);

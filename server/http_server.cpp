@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include "files/text.h"
+#include "server/worker_pool.h"
 
 namespace quarnel::server {
 
@@ -54,6 +55,42 @@ class FramingGuard : public QObject {
 
 QByteArray Bytes(const std::string& s) { return QByteArray(s.data(), static_cast<qsizetype>(s.size())); }
 
+const char* Reason(int status) {
+  switch (status) {
+    case 200:
+      return "OK";
+    case 400:
+      return "Bad Request";
+    case 404:
+      return "Not Found";
+    case 405:
+      return "Method Not Allowed";
+    case 429:
+      return "Too Many Requests";
+    case 500:
+      return "Internal Server Error";
+    case 503:
+      return "Service Unavailable";
+    default:
+      return "Error";
+  }
+}
+
+// The whole answer on the wire: a page in the club's code page, a picture,
+// or a status alone.
+QByteArray Response(const Reply& reply) {
+  QByteArray type = "application/x-empty", body;
+  if (reply.binary) {
+    type = "image/jpeg";
+    body = Bytes(reply.body);
+  } else if (reply.status == 200) {
+    type = "text/html; charset=windows-1251";
+    body = Bytes(files::Utf8ToCp1251(reply.body));
+  }
+  return "HTTP/1.1 " + QByteArray::number(reply.status) + " " + Reason(reply.status) + "\r\nContent-Type: " + type +
+         "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
 }  // namespace
 
 void GuardedListener::incomingConnection(qintptr descriptor) {
@@ -82,7 +119,16 @@ void GuardedListener::incomingConnection(qintptr descriptor) {
 ClubHttpServer::ClubHttpServer(ClubHandlers& handlers, int rateLimit, bool trustProxy, QString publicUrl,
                                QObject* parent)
     : QAbstractHttpServer(parent),
-      m_handlers(handlers),
+      m_backend([&handlers](ClubRequest request, std::function<void(Reply)> done) { done(handlers.Handle(request)); }),
+      m_limiter(rateLimit),
+      m_trustProxy(trustProxy),
+      m_publicUrl(std::move(publicUrl)) {}
+
+ClubHttpServer::ClubHttpServer(WorkerPool& pool, int rateLimit, bool trustProxy, QString publicUrl, QObject* parent)
+    : QAbstractHttpServer(parent),
+      m_backend([&pool](ClubRequest request, std::function<void(Reply)> done) {
+        pool.Submit(std::move(request), std::move(done));
+      }),
       m_limiter(rateLimit),
       m_trustProxy(trustProxy),
       m_publicUrl(std::move(publicUrl)) {}
@@ -102,32 +148,53 @@ bool ClubHttpServer::Listen(const QHostAddress& address, quint16 port, std::opti
 }
 
 bool ClubHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
-  using Status = QHttpServerResponder::StatusCode;
-  QHttpServerResponder responder = makeResponder(request, socket);
+  // The connection's place in line: answers go out in the order asked.
+  bool known = false;
+  quint64 id = socket->property("quarnel-connection").toULongLong(&known);
+  if (!known || !m_connections.contains(id)) {
+    id = m_nextConnection++;
+    socket->setProperty("quarnel-connection", QVariant::fromValue(id));
+    m_connections.insert(id, Connection{socket, 0, {}});
+    connect(socket, &QObject::destroyed, this, [this, id] { m_connections.remove(id); });
+  }
+  Connection& connection = m_connections[id];
+  const quint64 number = connection.first + connection.answers.size();
+  connection.answers.push_back(Pending{});
+
+  ClubRequest job;
   const std::string client = ClientKey(request.remoteAddress().toString().toStdString(),
                                        request.value("X-Forwarded-For").toStdString(), m_trustProxy);
-  if (!m_limiter.Allow(client, QDateTime::currentMSecsSinceEpoch())) {
-    responder.write(Status::TooManyRequests);
-    return true;
-  }
   const QString path = request.url().path();
   const bool post = request.method() == QHttpServerRequest::Method::Post;
   const bool get = request.method() == QHttpServerRequest::Method::Get;
-  const QByteArray body = request.body();
-  const std::string_view bodyView(body.constData(), static_cast<std::size_t>(body.size()));
-
-  Reply reply{404, "", false};
   std::optional<Endpoint> endpoint;
   if (path == QLatin1String("/account")) endpoint = Endpoint::Account;
   if (path == QLatin1String("/records")) endpoint = Endpoint::Records;
   if (path == QLatin1String("/stats")) endpoint = Endpoint::Stats;
-  if (endpoint) {
-    reply = post ? m_handlers.Form(*endpoint, bodyView) : Reply{405, "", false};
+  job.immediate = Reply{404, "", false};
+  if (!m_limiter.Allow(client, QDateTime::currentMSecsSinceEpoch())) {
+    job.immediate = Reply{429, "", false};
+  } else if (endpoint) {
+    if (post) {
+      job.kind = ClubRequest::Kind::Form;
+      job.endpoint = *endpoint;
+    } else {
+      job.immediate = Reply{405, "", false};
+    }
   } else if (path == QLatin1String("/photos/upload")) {
-    reply =
-        post ? m_handlers.UploadPhoto(request.value("Content-Type").toStdString(), bodyView) : Reply{405, "", false};
+    if (post) {
+      job.kind = ClubRequest::Kind::UploadPhoto;
+      job.contentType = request.value("Content-Type").toStdString();
+    } else {
+      job.immediate = Reply{405, "", false};
+    }
   } else if (path.startsWith(QLatin1String("/photos/"))) {
-    reply = get ? m_handlers.DownloadPhoto(path.mid(8).toStdString()) : Reply{405, "", false};
+    if (get) {
+      job.kind = ClubRequest::Kind::DownloadPhoto;
+      job.name = path.mid(8).toStdString();
+    } else {
+      job.immediate = Reply{405, "", false};
+    }
   } else if (path == QLatin1String("/directory")) {
     QString base = m_publicUrl;
     if (base.isEmpty()) {
@@ -138,18 +205,45 @@ bool ClubHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket
       if (!hostPattern.match(host).hasMatch()) host = QStringLiteral("127.0.0.1:%1").arg(m_port);
       base = (m_tls ? QStringLiteral("https://") : QStringLiteral("http://")) + host;
     }
-    reply = get ? m_handlers.Directory(base.toStdString()) : Reply{405, "", false};
+    if (get) {
+      job.kind = ClubRequest::Kind::Directory;
+      job.name = base.toStdString();
+    } else {
+      job.immediate = Reply{405, "", false};
+    }
   }
-
-  const auto status = static_cast<Status>(reply.status);
-  if (reply.binary) {
-    responder.write(Bytes(reply.body), "image/jpeg", status);
-  } else if (reply.status == 200) {
-    responder.write(Bytes(files::Utf8ToCp1251(reply.body)), "text/html; charset=windows-1251", status);
-  } else {
-    responder.write(status);
+  if (job.kind == ClubRequest::Kind::Form || job.kind == ClubRequest::Kind::UploadPhoto) {
+    const QByteArray body = request.body();
+    job.body.assign(body.constData(), static_cast<std::size_t>(body.size()));
   }
+  if (job.kind == ClubRequest::Kind::Immediate) {
+    Answer(id, number, job.immediate);
+    return true;
+  }
+  QPointer<ClubHttpServer> self(this);
+  m_backend(std::move(job), [self, id, number](Reply reply) {
+    if (self) self->Answer(id, number, reply);
+  });
   return true;
+}
+
+void ClubHttpServer::Answer(quint64 connection, quint64 number, const Reply& reply) {
+  auto it = m_connections.find(connection);
+  if (it == m_connections.end() || number < it->first) return;  // the client has gone
+  Pending& slot = it->answers[static_cast<std::size_t>(number - it->first)];
+  slot.bytes = Response(reply);
+  slot.ready = true;
+  Flush(connection);
+}
+
+void ClubHttpServer::Flush(quint64 connection) {
+  auto it = m_connections.find(connection);
+  if (it == m_connections.end()) return;
+  while (!it->answers.empty() && it->answers.front().ready) {
+    if (it->socket) it->socket->write(it->answers.front().bytes);
+    it->answers.pop_front();
+    ++it->first;
+  }
 }
 
 void ClubHttpServer::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) {

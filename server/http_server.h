@@ -5,9 +5,13 @@
 #pragma once
 
 #include <QAbstractHttpServer>
+#include <QHash>
 #include <QHostAddress>
+#include <QPointer>
 #include <QSslConfiguration>
 #include <QTcpServer>
+#include <deque>
+#include <functional>
 #include <optional>
 
 #include "server/handlers.h"
@@ -30,10 +34,20 @@ class GuardedListener : public QTcpServer {
   std::optional<QSslConfiguration> m_tls;
 };
 
+class WorkerPool;
+
+// Answers every request of a connection in the order they came, whichever
+// is ready first.
 class ClubHttpServer : public QAbstractHttpServer {
   Q_OBJECT
  public:
+  // Runs a request and calls back with its answer, now or later.
+  using Backend = std::function<void(ClubRequest, std::function<void(Reply)>)>;
+
+  // The operations run on this thread, one after another.
   ClubHttpServer(ClubHandlers& handlers, int rateLimit, bool trustProxy, QString publicUrl, QObject* parent = nullptr);
+  // The operations run on the pool's workers.
+  ClubHttpServer(WorkerPool& pool, int rateLimit, bool trustProxy, QString publicUrl, QObject* parent = nullptr);
 
   // Listens on the address and port (0: one the system chooses). False with
   // the reason when it cannot.
@@ -46,7 +60,21 @@ class ClubHttpServer : public QAbstractHttpServer {
   void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
 
  private:
-  ClubHandlers& m_handlers;
+  struct Pending {
+    bool ready = false;
+    QByteArray bytes;
+  };
+  struct Connection {
+    QPointer<QTcpSocket> socket;
+    quint64 first = 0;  // the number of the oldest answer not yet written
+    std::deque<Pending> answers;
+  };
+  void Answer(quint64 connection, quint64 number, const Reply& reply);
+  void Flush(quint64 connection);
+
+  Backend m_backend;
+  QHash<quint64, Connection> m_connections;
+  quint64 m_nextConnection = 1;
   RateLimiter m_limiter;
   bool m_trustProxy;
   QString m_publicUrl;

@@ -10,6 +10,7 @@
 #include "server/database.h"
 #include "server/handlers.h"
 #include "server/http_server.h"
+#include "server/worker_pool.h"
 
 namespace {
 
@@ -72,7 +73,11 @@ int main(int argc, char** argv) {
       QStringLiteral("seed-records"),
       QStringLiteral("Load tests: add N made-up records (players Seed1 to Seed999) to list GID, then exit."),
       QStringLiteral("GID:N"));
-  parser.addOptions({address, port, database, tlsCert, tlsKey, rate, trustProxy, publicUrl, seedRecords});
+  const QCommandLineOption readers(
+      QStringLiteral("readers"),
+      QStringLiteral("Database connections that answer reads, beside the one that writes (4)."), QStringLiteral("N"),
+      QStringLiteral("4"));
+  parser.addOptions({address, port, database, tlsCert, tlsKey, rate, trustProxy, publicUrl, seedRecords, readers});
   parser.process(app);
 
   QHostAddress listenAddress;
@@ -107,10 +112,10 @@ int main(int argc, char** argv) {
     tls = conf;
   }
 
-  quarnel::server::Database db(*target, QStringLiteral("quarnel-club"));
-  if (!db.ok()) return Fail(db.error());
-  quarnel::server::ClubHandlers handlers(db);
   if (parser.isSet(seedRecords)) {
+    quarnel::server::Database db(*target, QStringLiteral("quarnel-club"));
+    if (!db.ok()) return Fail(db.error());
+    quarnel::server::ClubHandlers handlers(db);
     const QStringList parts = parser.value(seedRecords).split(QLatin1Char(':'));
     bool gidOk = false, countOk = false;
     const int gid = parts.value(0).toInt(&gidOk);
@@ -121,7 +126,13 @@ int main(int argc, char** argv) {
     if (!handlers.SeedRecords(gid, count)) return Fail(QStringLiteral("seeding the records failed"));
     return 0;
   }
-  quarnel::server::ClubHttpServer server(handlers, rateLimit, parser.isSet(trustProxy), parser.value(publicUrl));
+  const int readerCount = parser.value(readers).toInt(&ok);
+  if (!ok || readerCount < 1 || readerCount > 64)
+    return Fail(QStringLiteral("--readers must be a number from 1 to 64"));
+
+  quarnel::server::WorkerPool pool(*target, readerCount);
+  if (!pool.ok()) return Fail(pool.error());
+  quarnel::server::ClubHttpServer server(pool, rateLimit, parser.isSet(trustProxy), parser.value(publicUrl));
   QString error;
   if (!server.Listen(listenAddress, static_cast<quint16>(portNumber), tls, &error)) {
     return Fail(
