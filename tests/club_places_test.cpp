@@ -20,57 +20,20 @@
 #include <vector>
 
 #include "club/wire.h"
+#include "club_test_database.h"
 #include "server/database.h"
 #include "server/handlers.h"
 #include "server/rating_tally.h"
-#include "temp_dir.h"
 
 namespace quarnel::server {
 namespace {
 
-// A database of its own for each test: a SQLite file, or a fresh database
-// on the throwaway PostgreSQL server named by QUARNEL_TEST_POSTGRES.
-class PlacesTest : public ::testing::TestWithParam<std::string> {
+class PlacesTest : public testing::ClubTestDatabase {
  protected:
-  void SetUp() override {
-    static int counter = 0;
-    m_connection = QStringLiteral("places-test-%1").arg(++counter);
-    if (GetParam() == "PostgreSQL") {
-      const char* url = std::getenv("QUARNEL_TEST_POSTGRES");
-      if (!url || !*url) {
-        GTEST_SKIP() << "PostgreSQL tests skipped: no throwaway server (set QUARNEL_TEST_POSTGRES, "
-                        "scripts/pg-throwaway.sh start prints it)";
-      }
-      m_admin = *ParseDatabaseTarget(QString::fromUtf8(url));
-      m_target = m_admin;
-      m_target.name = QStringLiteral("places_%1_%2").arg(QCoreApplication::applicationPid()).arg(counter);
-      AdminExec(QStringLiteral("DROP DATABASE IF EXISTS ") + m_target.name);
-      AdminExec(QStringLiteral("CREATE DATABASE ") + m_target.name);
-      m_fresh = true;
-    } else {
-      m_target.file = QString::fromStdString(m_dir.File("club.db"));
-    }
-  }
-
   void TearDown() override {
     m_handlers.reset();
     m_db.reset();
-    if (m_fresh) AdminExec(QStringLiteral("DROP DATABASE IF EXISTS ") + m_target.name);
-  }
-
-  void AdminExec(const QString& sql) {
-    {
-      auto db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("places-admin"));
-      db.setHostName(m_admin.host);
-      db.setPort(m_admin.port);
-      db.setUserName(m_admin.user);
-      db.setPassword(m_admin.password);
-      db.setDatabaseName(m_admin.name);
-      ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
-      QSqlQuery(db).exec(sql);
-      db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("places-admin"));
+    testing::ClubTestDatabase::TearDown();
   }
 
   void Open(int upToVersion = kSchemaVersion) {
@@ -163,10 +126,6 @@ class PlacesTest : public ::testing::TestWithParam<std::string> {
     }
   }
 
-  testing::TempDir m_dir;
-  QString m_connection;
-  DatabaseTarget m_target, m_admin;
-  bool m_fresh = false;
   std::unique_ptr<Database> m_db;
   std::unique_ptr<ClubHandlers> m_handlers;
 };

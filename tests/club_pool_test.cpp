@@ -1,0 +1,106 @@
+// The club service with its database work on workers: requests sent one
+// after another on one connection, without waiting, are answered in the
+// order they were sent although reads and writes run on different workers
+// and writes are committed in batches.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QHostAddress>
+#include <QTcpSocket>
+#include <QTimer>
+#include <string>
+#include <vector>
+
+#include "club_test_database.h"
+#include "server/http_server.h"
+#include "server/worker_pool.h"
+
+namespace quarnel::server {
+namespace {
+
+class PoolTest : public testing::ClubTestDatabase {};
+
+INSTANTIATE_TEST_SUITE_P(Databases, PoolTest, ::testing::Values("SQLite", "PostgreSQL"),
+                         [](const auto& info) { return info.param; });
+
+QByteArray Post(const char* path, const std::string& body) {
+  return QByteArray("POST ") + path +
+         " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded" +
+         "\r\nContent-Length: " + QByteArray::number(static_cast<int>(body.size())) + "\r\n\r\n" + body.c_str();
+}
+
+std::string Record(int gid, int score) {
+  return "gid=" + std::to_string(gid) + "&nick=Ann&city=Omsk&country=1-001&score=" + std::to_string(score) +
+         "&R7=M&R8=4.0&R9=%23&R10=%23*";
+}
+
+// Sends every request at once on one connection and reads the bodies of
+// the answers, in the order they arrive.
+std::vector<std::string> Pipeline(quint16 port, const std::vector<QByteArray>& requests) {
+  QTcpSocket socket;
+  socket.connectToHost(QHostAddress::LocalHost, port);
+  EXPECT_TRUE(socket.waitForConnected(10000));
+  for (const auto& r : requests) socket.write(r);
+  std::vector<std::string> bodies;
+  QByteArray buffer;
+  QElapsedTimer timer;
+  timer.start();
+  while (bodies.size() < requests.size() && timer.elapsed() < 60000) {
+    // The event loop runs while waiting, so the pool's answers are written.
+    QEventLoop wait;
+    QObject::connect(&socket, &QTcpSocket::readyRead, &wait, &QEventLoop::quit);
+    QTimer::singleShot(100, &wait, &QEventLoop::quit);
+    wait.exec();
+    if (socket.state() != QAbstractSocket::ConnectedState) break;
+    buffer += socket.readAll();
+    for (;;) {
+      const auto headEnd = buffer.indexOf("\r\n\r\n");
+      if (headEnd < 0) break;
+      const QByteArray head = buffer.left(headEnd);
+      const auto at = head.indexOf("Content-Length: ");
+      EXPECT_GE(at, 0) << head.toStdString();
+      if (at < 0) return bodies;
+      const int length = head.mid(at + 16, head.indexOf('\r', at) - at - 16).toInt();
+      if (buffer.size() < headEnd + 4 + length) break;
+      EXPECT_TRUE(head.startsWith("HTTP/1.1 200 OK")) << head.toStdString();
+      bodies.push_back(buffer.mid(headEnd + 4, length).toStdString());
+      buffer.remove(0, headEnd + 4 + length);
+    }
+  }
+  return bodies;
+}
+
+TEST_P(PoolTest, AnswersLeaveEachConnectionInTheOrderAsked) {
+  WorkerPool pool(m_target, 3);
+  ASSERT_TRUE(pool.ok()) << pool.error().toStdString();
+  ClubHttpServer server(pool, 0, false, QString());
+  QString error;
+  ASSERT_TRUE(server.Listen(QHostAddress::LocalHost, 0, std::nullopt, &error)) << error.toStdString();
+
+  // Lists 1 to 6 hold as many records as their number.
+  std::vector<QByteArray> fill;
+  for (int list = 1; list <= 6; ++list) {
+    for (int k = 0; k < list; ++k) fill.push_back(Post("/records", Record(list, 0)));
+  }
+  ASSERT_EQ(Pipeline(server.Port(), fill).size(), fill.size());
+
+  // Writes that each come last in their list, between reads that take
+  // their own time on other workers.
+  std::vector<QByteArray> mixed;
+  std::vector<std::string> expected;
+  for (int k = 0; k < 21; ++k) {
+    mixed.push_back(Post("/records", Record(500, 10 - k)));
+    expected.push_back("$" + std::to_string(k + 1) + "#");
+    const int list = k % 6 + 1;
+    mixed.push_back(Post("/records", "rgid=" + std::to_string(list)));
+    expected.push_back("$" + std::to_string(list) + "#");
+    mixed.push_back(Post("/stats", "gid=" + std::to_string(k)));
+    expected.push_back("$0 0 0 - 0 0 0 0 0 0 0 0 0 0 0 0 0 -*");
+  }
+  EXPECT_EQ(Pipeline(server.Port(), mixed), expected);
+}
+
+}  // namespace
+}  // namespace quarnel::server
