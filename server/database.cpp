@@ -276,13 +276,14 @@ void Database::FinishAll() {
 }
 
 bool Database::Begin() {
-  if (m_batch) return Exec(QStringLiteral("SAVEPOINT operation_step"));
+  // Inside a batch the operation already has its savepoint.
+  if (m_batch) return true;
   return m_db.transaction();
 }
 
 bool Database::Commit() {
   FinishAll();
-  if (m_batch) return Exec(QStringLiteral("RELEASE SAVEPOINT operation_step"));
+  if (m_batch) return true;
   if (m_db.commit()) return true;
   Rollback();
   return false;
@@ -291,8 +292,7 @@ bool Database::Commit() {
 void Database::Rollback() {
   FinishAll();
   if (m_batch) {
-    Exec(QStringLiteral("ROLLBACK TO SAVEPOINT operation_step"));
-    Exec(QStringLiteral("RELEASE SAVEPOINT operation_step"));
+    Exec(QStringLiteral("ROLLBACK TO SAVEPOINT operation"));
     return;
   }
   m_db.rollback();

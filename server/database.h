@@ -58,8 +58,8 @@ class Database {
   // requests.
   void FinishAll();
 
-  // A transaction of one operation. Inside a batch it is a savepoint of the
-  // batch's transaction, so an operation that gives up undoes only itself.
+  // A transaction of one operation. Inside a batch the operation's savepoint
+  // stands for it, so an operation that gives up undoes only itself.
   bool Begin();
   bool Commit();
   void Rollback();

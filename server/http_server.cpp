@@ -6,28 +6,46 @@
 #include <QRegularExpression>
 #include <QSslSocket>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
+#include <algorithm>
+#include <limits>
 
 #include "files/text.h"
 #include "server/worker_pool.h"
 
 namespace quarnel::server {
 
+Q_LOGGING_CATEGORY(lcClubConnection, "quarnel.club.connection")
+Q_LOGGING_CATEGORY(lcClubRequest, "quarnel.club.request")
+
 namespace {
 
 // Watches one connection. Its slot is connected before the HTTP server's,
-// so it sees each new piece of the stream before the server reads it.
+// so it sees each new piece of the stream before the server reads it: it
+// refuses a request that breaks the framing rules, and closes a connection
+// whose request arrives too slowly or that sits idle too long.
 class FramingGuard : public QObject {
  public:
-  explicit FramingGuard(QTcpSocket* socket) : QObject(socket), m_socket(socket) {
+  FramingGuard(QTcpSocket* socket, const ConnectionLimits& limits)
+      : QObject(socket), m_socket(socket), m_limits(limits), m_peer(socket->peerAddress().toString()) {
     connect(socket, &QTcpSocket::readyRead, this, &FramingGuard::Check);
+    connect(socket, &QTcpSocket::bytesWritten, this, &FramingGuard::Rearm);
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &FramingGuard::Expire);
+    Rearm();
   }
 
  private:
+  enum class Waiting { Idle, Head, Body };
+
   void Check() {
     const QByteArray fresh = m_socket->peek(m_socket->bytesAvailable());
     const auto verdict = m_framer.Feed(std::string_view(fresh.constData(), static_cast<std::size_t>(fresh.size())));
-    if (verdict == RequestFramer::Verdict::Continue) return;
+    if (verdict == RequestFramer::Verdict::Continue) {
+      Rearm();
+      return;
+    }
     const char* status = "400 Bad Request";
     switch (verdict) {
       case RequestFramer::Verdict::BodyTooLarge:
@@ -42,6 +60,8 @@ class FramingGuard : public QObject {
       default:
         break;
     }
+    qCInfo(lcClubConnection, "refused a request from %s: %s", qPrintable(m_peer), status);
+    m_timer.stop();
     // Nobody else reads from this connection again.
     disconnect(m_socket, &QTcpSocket::readyRead, nullptr, nullptr);
     m_socket->write(QByteArray("HTTP/1.1 ") + status + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
@@ -49,8 +69,39 @@ class FramingGuard : public QObject {
     m_socket->disconnectFromHost();
   }
 
+  // Sets the deadline for what the connection is doing now: a head has a
+  // fixed time from its first byte, a body a time after the head that grows
+  // with its length, an idle connection a time from its last byte either way.
+  void Rearm() {
+    const Waiting now = m_framer.InBody() ? Waiting::Body : m_framer.InHead() ? Waiting::Head : Waiting::Idle;
+    if (now == m_waiting && now != Waiting::Idle) return;
+    m_waiting = now;
+    if (now == Waiting::Head) {
+      m_timer.start(m_limits.headMs);
+    } else if (now == Waiting::Body) {
+      const auto bytes = static_cast<qint64>(m_framer.BodyLeft());
+      m_timer.start(static_cast<int>(std::min<qint64>(10'000 + bytes * 1000 / std::max(1, m_limits.bodyBytesPerSecond),
+                                                      std::numeric_limits<int>::max())));
+    } else {
+      m_timer.start(m_limits.idleMs);
+    }
+  }
+
+  void Expire() {
+    const char* why = m_waiting == Waiting::Head   ? "its request head did not arrive in time"
+                      : m_waiting == Waiting::Body ? "its request body arrived too slowly"
+                                                   : "it was idle too long";
+    qCInfo(lcClubConnection, "closed a connection from %s: %s", qPrintable(m_peer), why);
+    disconnect(m_socket, &QTcpSocket::readyRead, nullptr, nullptr);
+    m_socket->abort();
+  }
+
   QTcpSocket* m_socket;
+  ConnectionLimits m_limits;
+  QString m_peer;
   RequestFramer m_framer;
+  QTimer m_timer;
+  Waiting m_waiting = Waiting::Idle;
 };
 
 QByteArray Bytes(const std::string& s) { return QByteArray(s.data(), static_cast<qsizetype>(s.size())); }
@@ -76,6 +127,16 @@ const char* Reason(int status) {
   }
 }
 
+// A path as the log shows it: printable ASCII only, and not too much of it,
+// so a request cannot write lines of its own into the log.
+QByteArray LoggedPath(const QString& path) {
+  QByteArray out = path.left(80).toUtf8();
+  for (char& c : out) {
+    if (static_cast<unsigned char>(c) < 0x21 || static_cast<unsigned char>(c) > 0x7E) c = '?';
+  }
+  return out;
+}
+
 // The whole answer on the wire: a page in the club's code page, a picture,
 // or a status alone.
 QByteArray Response(const Reply& reply) {
@@ -93,26 +154,41 @@ QByteArray Response(const Reply& reply) {
 
 }  // namespace
 
+bool GuardedListener::Admit(QTcpSocket* socket) {
+  const QString peer = socket->peerAddress().toString();
+  int& open = m_open[peer];
+  if (m_limits.perAddress > 0 && open >= m_limits.perAddress) {
+    qCWarning(lcClubConnection, "refused a connection from %s: it already has %d open", qPrintable(peer), open);
+    if (open == 0) m_open.remove(peer);
+    return false;
+  }
+  ++open;
+  connect(socket, &QObject::destroyed, this, [this, peer] {
+    auto it = m_open.find(peer);
+    if (it != m_open.end() && --*it <= 0) m_open.erase(it);
+  });
+  new FramingGuard(socket, m_limits);
+  return true;
+}
+
 void GuardedListener::incomingConnection(qintptr descriptor) {
   if (m_tls) {
     auto* socket = new QSslSocket(this);
-    if (!socket->setSocketDescriptor(descriptor)) {
+    if (!socket->setSocketDescriptor(descriptor) || !Admit(socket)) {
       delete socket;
       return;
     }
     socket->setSslConfiguration(*m_tls);
-    new FramingGuard(socket);
     connect(socket, &QSslSocket::sslErrors, socket, [socket] { socket->abort(); });
     addPendingConnection(socket);
     socket->startServerEncryption();
     return;
   }
   auto* socket = new QTcpSocket(this);
-  if (!socket->setSocketDescriptor(descriptor)) {
+  if (!socket->setSocketDescriptor(descriptor) || !Admit(socket)) {
     delete socket;
     return;
   }
-  new FramingGuard(socket);
   addPendingConnection(socket);
 }
 
@@ -136,7 +212,7 @@ ClubHttpServer::ClubHttpServer(WorkerPool& pool, int rateLimit, bool trustProxy,
 bool ClubHttpServer::Listen(const QHostAddress& address, quint16 port, std::optional<QSslConfiguration> tls,
                             QString* error) {
   m_tls = tls.has_value();
-  auto* listener = new GuardedListener(std::move(tls));
+  auto* listener = new GuardedListener(std::move(tls), m_limits);
   if (!listener->listen(address, port)) {
     if (error) *error = listener->errorString();
     delete listener;
@@ -161,6 +237,13 @@ bool ClubHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket
   const quint64 number = connection.first + connection.answers.size();
   connection.answers.push_back(Pending{});
 
+  Asked asked{request.method() == QHttpServerRequest::Method::Get    ? "GET"
+              : request.method() == QHttpServerRequest::Method::Post ? "POST"
+                                                                     : "OTHER",
+              LoggedPath(request.url().path()),
+              "-",
+              {}};
+  asked.timer.start();
   ClubRequest job;
   const std::string client = ClientKey(request.remoteAddress().toString().toStdString(),
                                        request.value("X-Forwarded-For").toStdString(), m_trustProxy);
@@ -216,18 +299,30 @@ bool ClubHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket
     const QByteArray body = request.body();
     job.body.assign(body.constData(), static_cast<std::size_t>(body.size()));
   }
+  if (job.kind == ClubRequest::Kind::Form) {
+    asked.operation = OperationName(IdentifyOperation(job.endpoint, ParseForm(job.body)));
+  } else if (job.kind == ClubRequest::Kind::UploadPhoto) {
+    asked.operation = "UploadPhoto";
+  } else if (job.kind == ClubRequest::Kind::DownloadPhoto) {
+    asked.operation = "DownloadPhoto";
+  } else if (job.kind == ClubRequest::Kind::Directory) {
+    asked.operation = "Directory";
+  }
   if (job.kind == ClubRequest::Kind::Immediate) {
-    Answer(id, number, job.immediate);
+    Answer(id, number, job.immediate, asked);
     return true;
   }
   QPointer<ClubHttpServer> self(this);
-  m_backend(std::move(job), [self, id, number](Reply reply) {
-    if (self) self->Answer(id, number, reply);
+  m_backend(std::move(job), [self, id, number, asked](Reply reply) {
+    if (self) self->Answer(id, number, reply, asked);
   });
   return true;
 }
 
-void ClubHttpServer::Answer(quint64 connection, quint64 number, const Reply& reply) {
+void ClubHttpServer::Answer(quint64 connection, quint64 number, const Reply& reply, const Asked& asked) {
+  // One line per request; the body stays out of the log (it holds passwords).
+  qCInfo(lcClubRequest, "%s %s %s %d %.1f ms", asked.method.constData(), asked.path.constData(), asked.operation,
+         reply.status, static_cast<double>(asked.timer.nsecsElapsed()) / 1e6);
   auto it = m_connections.find(connection);
   if (it == m_connections.end() || number < it->first) return;  // the client has gone
   Pending& slot = it->answers[static_cast<std::size_t>(number - it->first)];

@@ -77,7 +77,13 @@ int main(int argc, char** argv) {
       QStringLiteral("readers"),
       QStringLiteral("Database connections that answer reads, beside the one that writes (4)."), QStringLiteral("N"),
       QStringLiteral("4"));
-  parser.addOptions({address, port, database, tlsCert, tlsKey, rate, trustProxy, publicUrl, seedRecords, readers});
+  const QCommandLineOption perAddress(
+      QStringLiteral("max-connections-per-address"),
+      QStringLiteral("Open connections one client address may hold (0: no limit, the default; behind a reverse "
+                     "proxy every connection comes from the proxy)."),
+      QStringLiteral("N"), QStringLiteral("0"));
+  parser.addOptions(
+      {address, port, database, tlsCert, tlsKey, rate, trustProxy, publicUrl, seedRecords, readers, perAddress});
   parser.process(app);
 
   QHostAddress listenAddress;
@@ -132,7 +138,13 @@ int main(int argc, char** argv) {
 
   quarnel::server::WorkerPool pool(*target, readerCount);
   if (!pool.ok()) return Fail(pool.error());
+  quarnel::server::ConnectionLimits limits;
+  limits.perAddress = parser.value(perAddress).toInt(&ok);
+  if (!ok || limits.perAddress < 0 || limits.perAddress > 1000000) {
+    return Fail(QStringLiteral("--max-connections-per-address must be 0 or more"));
+  }
   quarnel::server::ClubHttpServer server(pool, rateLimit, parser.isSet(trustProxy), parser.value(publicUrl));
+  server.SetLimits(limits);
   QString error;
   if (!server.Listen(listenAddress, static_cast<quint16>(portNumber), tls, &error)) {
     return Fail(

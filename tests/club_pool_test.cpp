@@ -10,6 +10,7 @@
 #include <QHostAddress>
 #include <QTcpSocket>
 #include <QTimer>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,58 @@ TEST_P(PoolTest, AnswersLeaveEachConnectionInTheOrderAsked) {
     expected.push_back("$0 0 0 - 0 0 0 0 0 0 0 0 0 0 0 0 0 -*");
   }
   EXPECT_EQ(Pipeline(server.Port(), mixed), expected);
+}
+
+// Waits, with a generous bound, until the socket is closed by the service.
+bool ClosedByService(QTcpSocket& socket) {
+  QElapsedTimer timer;
+  timer.start();
+  while (socket.state() != QAbstractSocket::UnconnectedState && timer.elapsed() < 20000) {
+    QEventLoop wait;
+    QObject::connect(&socket, &QTcpSocket::disconnected, &wait, &QEventLoop::quit);
+    QTimer::singleShot(50, &wait, &QEventLoop::quit);
+    wait.exec();
+  }
+  return socket.state() == QAbstractSocket::UnconnectedState;
+}
+
+// Connections that hold a place without asking for anything are closed:
+// half a head, a body that stops, a kept-alive connection left idle; and
+// one address opens no more than its share.
+TEST_P(PoolTest, SlowAndIdleConnectionsAreClosedAndEachAddressHasItsShare) {
+  WorkerPool pool(m_target, 1);
+  ASSERT_TRUE(pool.ok()) << pool.error().toStdString();
+  ClubHttpServer server(pool, 0, false, QString());
+  ConnectionLimits limits;
+  limits.headMs = 300;
+  limits.idleMs = 600;
+  limits.bodyBytesPerSecond = 1'000'000;
+  limits.perAddress = 3;
+  server.SetLimits(limits);
+  QString error;
+  ASSERT_TRUE(server.Listen(QHostAddress::LocalHost, 0, std::nullopt, &error)) << error.toStdString();
+  const auto open = [&] {
+    auto socket = std::make_unique<QTcpSocket>();
+    socket->connectToHost(QHostAddress::LocalHost, server.Port());
+    EXPECT_TRUE(socket->waitForConnected(10000));
+    return socket;
+  };
+
+  auto halfHead = open();
+  halfHead->write("POST /records HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+  auto idle = open();
+  // A whole request is answered; then the connection waits in vain.
+  const auto answered = Pipeline(server.Port(), {Post("/records", "rgid=23")});
+  EXPECT_EQ(answered, std::vector<std::string>{"$0#"});
+  auto third = open();
+  // One more than the share: closed at once.
+  auto fourth = open();
+  EXPECT_TRUE(ClosedByService(*fourth));
+  EXPECT_TRUE(ClosedByService(*halfHead));
+  EXPECT_TRUE(ClosedByService(*idle));
+  EXPECT_TRUE(ClosedByService(*third));
+  // With the places free again, a new connection is served.
+  EXPECT_EQ(Pipeline(server.Port(), {Post("/records", "rgid=23")}), std::vector<std::string>{"$0#"});
 }
 
 }  // namespace
