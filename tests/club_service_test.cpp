@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHostAddress>
 #include <QImage>
 #include <QNetworkAccessManager>
@@ -745,6 +746,52 @@ TEST(ClubServiceDurability, AcknowledgedBatchedWritesSurviveSigkill) {
   // And the service starts again on what the kill left.
   ServiceProcess restarted(database);
   EXPECT_NE(restarted.port, 0);
+}
+
+// The backup is taken while the service runs and holds what it acknowledged;
+// a backup it cannot make says why and leaves nothing behind.
+TEST(ClubServiceProgram, BacksUpTheRunningClub) {
+  testing::TempDir dir;
+  const std::string database = dir.File("club.db");
+  ServiceProcess service(database);
+  ASSERT_NE(service.port, 0);
+  ClubClient client(EndpointsFor(service.port));
+  for (int k = 0; k < 3; ++k) {
+    ASSERT_TRUE(
+        AwaitClub<std::optional<int>>(client, [&](auto d) { client.WriteRecord(kGame, Entry("Ann", k), d); }, {}));
+  }
+  const auto run = [](const QStringList& arguments) {
+    QProcess p;
+    p.start(QStringLiteral(QUARNEL_CLUB_BINARY), arguments);
+    EXPECT_TRUE(p.waitForFinished(30000));
+    return std::make_pair(p.exitCode(), p.readAllStandardError());
+  };
+  const QString copy = QString::fromStdString(dir.File("copy.db"));
+  EXPECT_EQ(
+      run({QStringLiteral("--database"), QString::fromStdString(database), QStringLiteral("--backup"), copy}).first, 0);
+  {
+    auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("backup-copy"));
+    db.setDatabaseName(copy);
+    ASSERT_TRUE(db.open());
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM records WHERE nick = 'Ann'")));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 3);
+    q.finish();
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("backup-copy"));
+
+  const auto nowhere = run({QStringLiteral("--database"), QString::fromStdString(database), QStringLiteral("--backup"),
+                            QStringLiteral("/nonexistent-folder/copy.db")});
+  EXPECT_NE(nowhere.first, 0);
+  EXPECT_TRUE(nowhere.second.contains("cannot create /nonexistent-folder/copy.db.part"))
+      << nowhere.second.toStdString();
+  const auto postgres = run({QStringLiteral("--database"), QStringLiteral("postgresql://club@127.0.0.1:1/club"),
+                             QStringLiteral("--backup"), copy + QStringLiteral("2")});
+  EXPECT_NE(postgres.first, 0);
+  EXPECT_TRUE(postgres.second.contains("for PostgreSQL use pg_dump")) << postgres.second.toStdString();
+  EXPECT_FALSE(QFile::exists(copy + QStringLiteral("2")));
 }
 
 TEST(ClubServiceProgram, RefusesWhatItCannotOpen) {
