@@ -16,8 +16,9 @@ QUARNEL_PACKAGES=(
 )
 
 # Wanted by ./test.sh only, for the fuzz targets (clang and its libFuzzer
-# runtime); everything else works without them.
-QUARNEL_OPTIONAL_PACKAGES=(clang libclang-rt-14-dev)
+# runtime) and the club service's two-instance test (haproxy); everything
+# else works without them.
+QUARNEL_OPTIONAL_PACKAGES=(clang libclang-rt-14-dev haproxy)
 
 # quarnel_install_missing [PACKAGE...]: installs those of the packages (by
 # default QUARNEL_PACKAGES) that are missing.
