@@ -31,6 +31,7 @@ work=$(mktemp -d /tmp/quarnel-load-XXXXXX)
 pid=""
 pg_dir=""
 cleanup() {
+  set +e
   [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
   [ -n "$pg_dir" ] && scripts/pg-throwaway.sh stop "$pg_dir"
   rm -rf "$work"
@@ -66,7 +67,9 @@ end
 LUA
 
 start_service() {  # DATABASE
-  "$service" --port 0 --rate-limit 0 --database "$1" >"$work/service.out" 2>&1 &
+  # One log line per request would measure the log; connections and failures still log.
+  QT_LOGGING_RULES="quarnel.club.request.info=false" "$service" --port 0 --rate-limit 0 --database "$1" \
+    >"$work/service.out" 2>&1 &
   pid=$!
   for _ in $(seq 600); do
     grep -q listening "$work/service.out" && break

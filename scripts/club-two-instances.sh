@@ -22,6 +22,7 @@ pg_dir=$(mktemp -d /tmp/quarnel-pg-XXXXXX)
 pids=()
 pg_started=""
 cleanup() {
+  set +e
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null && wait "$p" 2>/dev/null; done
   if [ -n "$pg_started" ]; then scripts/pg-throwaway.sh stop "$pg_dir"; else rm -rf "$pg_dir"; fi
   rm -rf "$work"
