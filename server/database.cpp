@@ -210,6 +210,25 @@ bool Database::Migrate(int upToVersion) {
   return true;
 }
 
+bool Database::CheckConnection() {
+  {
+    QSqlQuery q(m_db);
+    if (q.exec(QStringLiteral("SELECT 1")) && q.next()) return true;
+  }
+  // The prepared statements die with their connection.
+  m_statements.clear();
+  m_batch = false;
+  m_db.close();
+  if (!m_db.open()) {
+    qWarning("quarnel-club: the database connection is lost and cannot be opened again: %s",
+             qPrintable(m_db.lastError().text()));
+    return false;
+  }
+  qWarning("quarnel-club: the database connection was lost and is open again");
+  if (!m_postgres) Exec(QStringLiteral("PRAGMA synchronous=FULL"));
+  return true;
+}
+
 bool Database::MigrateToPlaces() {
   for (const char* statement : kSchemaV2) {
     QString sql = QString::fromLatin1(statement);

@@ -44,6 +44,11 @@ class Database {
   Database& operator=(const Database&) = delete;
 
   bool ok() const { return m_ok; }
+
+  // After a failed request: whether the connection still answers, and if it
+  // does not (a PostgreSQL server restarted, a connection dropped), opens it
+  // again. False when it is still lost.
+  bool CheckConnection();
   const QString& error() const { return m_error; }
   bool postgres() const { return m_postgres; }
 
@@ -85,6 +90,29 @@ class Database {
   bool m_postgres = false;
   QString m_error;
   std::unordered_map<const char*, QSqlQuery> m_statements;
+};
+
+// The transaction of one operation, given up unless committed: every early
+// return of a handler rolls back what it wrote.
+class Transaction {
+ public:
+  explicit Transaction(Database& db) : m_db(db), m_open(db.Begin()) {}
+  ~Transaction() {
+    if (m_open) m_db.Rollback();
+  }
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+
+  bool ok() const { return m_open; }
+  bool Commit() {
+    if (!m_open) return false;
+    m_open = false;
+    return m_db.Commit();
+  }
+
+ private:
+  Database& m_db;
+  bool m_open;
 };
 
 }  // namespace quarnel::server

@@ -300,22 +300,19 @@ Reply ClubHandlers::RegisterAccount(const FormFields& f) {
   q->finish();
   const auto hash = HashSecret(pw);
   if (!hash) return ServerError();
-  if (!m_db.Begin()) return ServerError();
+  Transaction transaction(m_db);
+  if (!transaction.ok()) return ServerError();
   q = m_db.Run(
       "INSERT INTO members (nick, nick_key, pw_hash, city, country1, country2, sex, email, dater, r01, r02, r03,"
       " r04, r05, r06) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
       {Q(nick), Key(nick), Q(*hash), Q(city), Q(country1), Q(country2), Q(sex), Q(email), Q(dater), Q(r0[0]), Q(r0[1]),
        Q(r0[2]), *r4, *r5, *r6});
   if (!q) {
-    m_db.Rollback();
     // Two registrations of one nick at once: the second meets the unique key.
     return Text("is");
   }
-  if (!m_ratings.Add(kMembersBoard, 0.0)) {
-    m_db.Rollback();
-    return ServerError();
-  }
-  if (!m_db.Commit()) return ServerError();
+  if (!m_ratings.Add(kMembersBoard, 0.0)) return ServerError();
+  if (!transaction.Commit()) return ServerError();
   return Text("ok");
 }
 
@@ -386,12 +383,10 @@ Reply ClubHandlers::SaveInfo(const FormFields& f) {
   }
   const std::int64_t id = CheckMember(f);
   if (id == 0) return Text("refused");
-  if (!m_db.Begin()) return ServerError();
-  if (!m_db.Run("UPDATE members SET info = ? WHERE id = ?", {Q(info), QVariant::fromValue(id)})) {
-    m_db.Rollback();
-    return ServerError();
-  }
-  if (!m_db.Commit()) return ServerError();
+  Transaction transaction(m_db);
+  if (!transaction.ok()) return ServerError();
+  if (!m_db.Run("UPDATE members SET info = ? WHERE id = ?", {Q(info), QVariant::fromValue(id)})) return ServerError();
+  if (!transaction.Commit()) return ServerError();
   return Text("ok");
 }
 
@@ -455,15 +450,13 @@ Reply ClubHandlers::WriteGameRecord(const FormFields& f) {
 
   const std::int64_t id = CheckMember(f);
   if (id == 0) return Text("refused");
-  if (!m_db.Begin()) return ServerError();
+  Transaction transaction(m_db);
+  if (!transaction.ok()) return ServerError();
   QSqlQuery* q = m_db.Run(
       "SELECT kon, win, won, nih, sco, konl, winl, wonl, nihl, scol, best, pending, base_kon, base_win, base_won,"
       " base_nih, base_konl, base_winl, base_wonl, base_nihl, base_scol, rating FROM members WHERE id = ?",
       {QVariant::fromValue(id)});
-  if (!q || !q->next()) {
-    m_db.Rollback();
-    return ServerError();
-  }
+  if (!q || !q->next()) return ServerError();
   int c[21];
   for (int k = 0; k < 21; ++k) c[k] = q->value(k).toInt();
   const double storedRating = q->value(21).toDouble();
@@ -483,10 +476,7 @@ Reply ClubHandlers::WriteGameRecord(const FormFields& f) {
   }
   const bool bestFollows =
       n.best == stored.best || (from && n.best > stored.best && n.konl == 0 && n.best <= from->scol + 1);
-  if (!from || !CycleFollows(n, *from) || !bestFollows) {
-    m_db.Rollback();
-    return Text("refused");
-  }
+  if (!from || !CycleFollows(n, *from) || !bestFollows) return Text("refused");
   const bool newGame = from == &stored;
   q = m_db.Run(
       "UPDATE members SET rating = ?, best = ?, kon = ?, win = ?, won = ?, nih = ?, sco = ?, konl = ?, winl = ?,"
@@ -500,15 +490,9 @@ Reply ClubHandlers::WriteGameRecord(const FormFields& f) {
        from->winl, from->wonl, from->nihl, from->scol, QVariant::fromValue(id),
        stored.kon, stored.win, stored.won, stored.nih, pending ? 1 : 0});
   // Another instance changed the record between the read and this write.
-  if (!q || q->numRowsAffected() != 1) {
-    m_db.Rollback();
-    return Text("refused");
-  }
-  if (!m_ratings.Move(kMembersBoard, storedRating, *rating)) {
-    m_db.Rollback();
-    return ServerError();
-  }
-  if (!m_db.Commit()) return ServerError();
+  if (!q || q->numRowsAffected() != 1) return Text("refused");
+  if (!m_ratings.Move(kMembersBoard, storedRating, *rating)) return ServerError();
+  if (!transaction.Commit()) return ServerError();
   return Text("ok");
 }
 
@@ -603,17 +587,15 @@ Reply ClubHandlers::WriteRecord(const FormFields& f) {
     return Text("");
   }
   const int group = ScoreGroup(*gid, *score);
-  if (!m_db.Begin()) return ServerError();
+  Transaction transaction(m_db);
+  if (!transaction.ok()) return ServerError();
   // The group's count first: its row stays locked until the commit, so two
   // instances writing to one group take their orders and ids in one order.
   QSqlQuery* q = m_db.Run(
       "INSERT INTO record_groups (gid, score_group, records) VALUES (?, ?, 1) ON CONFLICT (gid, score_group)"
       " DO UPDATE SET records = record_groups.records + 1 RETURNING records",
       {*gid, group});
-  if (!q || !q->next()) {
-    m_db.Rollback();
-    return ServerError();
-  }
+  if (!q || !q->next()) return ServerError();
   const long long order = q->value(0).toLongLong();
   q->finish();
   q = m_db.Run(
@@ -621,24 +603,19 @@ Reply ClubHandlers::WriteRecord(const FormFields& f) {
       " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
       {*gid, *score, Q(nick), Q(country), Q(city), Q(r7), Q(r8), Q(r9), Q(r10), group, order});
   const auto groups = q ? ReadListGroups(*gid) : std::nullopt;
-  if (!groups) {
-    m_db.Rollback();
-    return ServerError();
-  }
+  if (!groups) return ServerError();
   const long long place = groups->Place(*gid, group, order);
-  if (!m_db.Commit()) return ServerError();
+  if (!transaction.Commit()) return ServerError();
   return Number(place);
 }
 
 bool ClubHandlers::SeedRecords(int gid, long long count) {
   constexpr long long kBatch = 10000;
   for (long long done = 0; done < count;) {
-    if (!m_db.Begin()) return false;
+    Transaction transaction(m_db);
+    if (!transaction.ok()) return false;
     const auto groups = ReadListGroups(gid);
-    if (!groups) {
-      m_db.Rollback();
-      return false;
-    }
+    if (!groups) return false;
     std::map<int, long long> records(groups->groups.begin(), groups->groups.end());
     for (const long long end = std::min(count, done + kBatch); done < end; ++done) {
       const int score =
@@ -648,7 +625,6 @@ bool ClubHandlers::SeedRecords(int gid, long long count) {
       if (!m_db.Run("INSERT INTO records (gid, score, nick, country, city, r07, r08, r09, r10, score_group,"
                     " order_in_group) VALUES (?, ?, ?, '1-001', 'Omsk', 'M', '4.0', '#', '#', ?, ?)",
                     {gid, score, QStringLiteral("Seed%1").arg(done % 999 + 1), group, order})) {
-        m_db.Rollback();
         return false;
       }
     }
@@ -656,11 +632,10 @@ bool ClubHandlers::SeedRecords(int gid, long long count) {
       if (!m_db.Run("INSERT INTO record_groups (gid, score_group, records) VALUES (?, ?, ?) ON CONFLICT (gid,"
                     " score_group) DO UPDATE SET records = excluded.records",
                     {gid, group, n})) {
-        m_db.Rollback();
         return false;
       }
     }
-    if (!m_db.Commit()) return false;
+    if (!transaction.Commit()) return false;
   }
   return true;
 }
@@ -688,13 +663,11 @@ Reply ClubHandlers::ReportCounters(Operation op, const FormFields& f) {
   const auto gid = Int(f, "gid", 0, 999999);
   if (!gid) return Ack(false);
   QSqlQuery* q = nullptr;
-  if (!m_db.Begin()) return ServerError();
+  Transaction transaction(m_db);
+  if (!transaction.ok()) return ServerError();
   if (op == Operation::ReportStart) {
     const auto s1 = Int(f, "stat1", 0, 1), s2 = Int(f, "stat2", 0, 1);
-    if (!s1 || !s2) {
-      m_db.Rollback();
-      return Ack(false);
-    }
+    if (!s1 || !s2) return Ack(false);
     q = m_db.Run(
         "INSERT INTO stats (gid, stat1, stat2) VALUES (?, ?, ?) ON CONFLICT (gid) DO UPDATE SET"
         " stat1 = stats.stat1 + excluded.stat1, stat2 = stats.stat2 + excluded.stat2",
@@ -702,10 +675,7 @@ Reply ClubHandlers::ReportCounters(Operation op, const FormFields& f) {
   } else if (op == Operation::ReportLike) {
     const auto s3 = Int(f, "stat3", 0, 1);
     const std::string nick = f.Value("stat4");
-    if (!s3 || !PassportNick(nick)) {
-      m_db.Rollback();
-      return Ack(false);
-    }
+    if (!s3 || !PassportNick(nick)) return Ack(false);
     q = m_db.Run(
         "INSERT INTO stats (gid, stat3, stat4) VALUES (?, ?, ?) ON CONFLICT (gid) DO UPDATE SET"
         " stat3 = stats.stat3 + excluded.stat3, stat4 = excluded.stat4",
@@ -714,10 +684,7 @@ Reply ClubHandlers::ReportCounters(Operation op, const FormFields& f) {
     int x[12];
     for (int k = 0; k < 12; ++k) {
       const auto n = Int(f, "R" + std::to_string(k + 1), 0, 1);
-      if (!n) {
-        m_db.Rollback();
-        return Ack(false);
-      }
+      if (!n) return Ack(false);
       x[k] = *n;
     }
     q = m_db.Run(
@@ -729,11 +696,8 @@ Reply ClubHandlers::ReportCounters(Operation op, const FormFields& f) {
         " x10 = stats.x10 + excluded.x10, x11 = stats.x11 + excluded.x11, x12 = stats.x12 + excluded.x12",
         {*gid, x[0], x[1], x[2], x[3], x[4], x[5], x[6], x[7], x[8], x[9], x[10], x[11]});
   }
-  if (!q) {
-    m_db.Rollback();
-    return ServerError();
-  }
-  if (!m_db.Commit()) return ServerError();
+  if (!q) return ServerError();
+  if (!transaction.Commit()) return ServerError();
   return Ack(true);
 }
 
@@ -785,21 +749,16 @@ Reply ClubHandlers::TourRegister(const FormFields& f) {
   q->finish();
   const auto hash = HashSecret(key);
   if (!hash) return ServerError();
-  if (!m_db.Begin()) return ServerError();
+  Transaction transaction(m_db);
+  if (!transaction.ok()) return ServerError();
   q = m_db.Run(
       "INSERT INTO tour_players (gid, nick, nick_key, country, city, sex, email, key_hash, date1, rating, sessions,"
       " date2, r13, r14, r15) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
       {*gid, Q(nick), Key(nick), Q(country), Q(city), Q(sex), Q(email), Q(*hash), Q(date1), 1000.0, 0, Q(date2), *r13,
        *r14, Q(r15)});
-  if (!q) {
-    m_db.Rollback();
-    return Ack(false);
-  }
-  if (!m_ratings.Add(*gid, 1000.0)) {
-    m_db.Rollback();
-    return ServerError();
-  }
-  if (!m_db.Commit()) return ServerError();
+  if (!q) return Ack(false);
+  if (!m_ratings.Add(*gid, 1000.0)) return ServerError();
+  if (!transaction.Commit()) return ServerError();
   return Ack(true);
 }
 
@@ -824,13 +783,11 @@ Reply ClubHandlers::TourReportResult(const FormFields& f) {
   if (!gid || !rating || !sessions || !Date(date2) || *rating < 0 || *rating > 10000) return Ack(false);
   const std::int64_t id = CheckTourPlayer(*gid, f, "keyx");
   if (id == 0) return Ack(false);
-  if (!m_db.Begin()) return ServerError();
+  Transaction transaction(m_db);
+  if (!transaction.ok()) return ServerError();
   QSqlQuery* q = m_db.Run("SELECT rating, sessions, pending, base_rating FROM tour_players WHERE id = ?",
                           {QVariant::fromValue(id)});
-  if (!q || !q->next()) {
-    m_db.Rollback();
-    return ServerError();
-  }
+  if (!q || !q->next()) return ServerError();
   const double stored = q->value(0).toDouble();
   const int storedSessions = q->value(1).toInt();
   const bool pending = q->value(2).toInt() != 0;
@@ -847,26 +804,16 @@ Reply ClubHandlers::TourReportResult(const FormFields& f) {
   } else if (*sessions == storedSessions && pending) {
     from = base;
   } else {
-    m_db.Rollback();
     return Ack(false);
   }
-  if (std::fabs(*rating - from) > EloFactor(std::min(from, *rating)) + 0.5) {
-    m_db.Rollback();
-    return Ack(false);
-  }
+  if (std::fabs(*rating - from) > EloFactor(std::min(from, *rating)) + 0.5) return Ack(false);
   q = m_db.Run(
       "UPDATE tour_players SET rating = ?, sessions = ?, date2 = ?, pending = ?, base_rating = ?"
       " WHERE id = ? AND sessions = ? AND pending = ?",
       {*rating, *sessions, Q(date2), newGame ? 1 : 0, from, QVariant::fromValue(id), storedSessions, pending ? 1 : 0});
-  if (!q || q->numRowsAffected() != 1) {
-    m_db.Rollback();
-    return Ack(false);
-  }
-  if (!m_ratings.Move(*gid, stored, *rating)) {
-    m_db.Rollback();
-    return ServerError();
-  }
-  if (!m_db.Commit()) return ServerError();
+  if (!q || q->numRowsAffected() != 1) return Ack(false);
+  if (!m_ratings.Move(*gid, stored, *rating)) return ServerError();
+  if (!transaction.Commit()) return ServerError();
   return Ack(true);
 }
 
@@ -917,13 +864,13 @@ Reply ClubHandlers::TourCreateTable(const FormFields& f) {
   std::string r3 = f.Value("R3");
   if (r3.empty()) r3 = "#";
   QHostAddress ip;
-  if (!gid || !port || !r1 || !r2 || !Word(r3, 20) || ipText.size() > 45 || !ip.setAddress(Q(ipText))) {
+  if (!gid || !port || !r1 || !r2 || !Word(r3, 20) || ipText.size() > 45 || !ip.setAddress(Q(ipText)))
     return Ack(false);
-  }
   const std::int64_t id = CheckTourPlayer(*gid, f, "keyx");
   if (id == 0) return Ack(false);
   const std::int64_t now = clock();
-  if (!m_db.Begin()) return ServerError();
+  Transaction transaction(m_db);
+  if (!transaction.ok()) return ServerError();
   // The table shows the player's stored rating, whatever the request says.
   QSqlQuery* q = m_db.Run(
       "INSERT INTO tour_tables (gid, nick_key, nick, rating, ip, port, r1, r2, r3, opened, refreshed)"
@@ -932,11 +879,9 @@ Reply ClubHandlers::TourCreateTable(const FormFields& f) {
       " r1 = excluded.r1, r2 = excluded.r2, r3 = excluded.r3, refreshed = excluded.refreshed",
       {Q(ip.toString().toStdString()), *port, *r1, *r2, Q(r3), QVariant::fromValue(now), QVariant::fromValue(now),
        QVariant::fromValue(id)});
-  if (!q || !m_db.Run("DELETE FROM tour_tables WHERE refreshed < ?", {QVariant::fromValue(now - kTableLifetimeMs)})) {
-    m_db.Rollback();
+  if (!q || !m_db.Run("DELETE FROM tour_tables WHERE refreshed < ?", {QVariant::fromValue(now - kTableLifetimeMs)}))
     return ServerError();
-  }
-  if (!m_db.Commit()) return ServerError();
+  if (!transaction.Commit()) return ServerError();
   return Ack(true);
 }
 
@@ -961,13 +906,13 @@ Reply ClubHandlers::TourRemoveTable(const FormFields& f) {
   if (!gid) return Ack(false);
   const std::int64_t id = CheckTourPlayer(*gid, f, "keyx");
   if (id == 0) return Ack(false);
-  if (!m_db.Begin()) return ServerError();
+  Transaction transaction(m_db);
+  if (!transaction.ok()) return ServerError();
   if (!m_db.Run("DELETE FROM tour_tables WHERE gid = ? AND nick_key = (SELECT nick_key FROM tour_players WHERE id = ?)",
                 {*gid, QVariant::fromValue(id)})) {
-    m_db.Rollback();
     return ServerError();
   }
-  if (!m_db.Commit()) return ServerError();
+  if (!transaction.Commit()) return ServerError();
   return Ack(true);
 }
 
@@ -1003,16 +948,14 @@ Reply ClubHandlers::UploadPhoto(std::string_view contentType, std::string_view b
   const std::int64_t id = CheckMember(f);
   m_db.FinishAll();
   if (id == 0) return refused;
-  if (!m_db.Begin()) return ServerError();
+  Transaction transaction(m_db);
+  if (!transaction.ok()) return ServerError();
   QSqlQuery* q = m_db.Run(
       "INSERT INTO photos (nick_key, data) SELECT nick_key, ? FROM members WHERE id = ?"
       " ON CONFLICT (nick_key) DO UPDATE SET data = excluded.data",
       {bytes, QVariant::fromValue(id)});
-  if (!q) {
-    m_db.Rollback();
-    return ServerError();
-  }
-  if (!m_db.Commit()) return ServerError();
+  if (!q) return ServerError();
+  if (!transaction.Commit()) return ServerError();
   return Reply{200, "Ok", false};
 }
 

@@ -59,6 +59,7 @@ void WorkerPool::ReadLoop(const DatabaseTarget& target, QString connection, std:
     }
     Reply reply = handlers.Handle(job.request);
     db.FinishAll();
+    if (reply.status == 500) db.CheckConnection();
     Answer(std::move(job.done), std::move(reply));
   }
 }
@@ -80,21 +81,24 @@ void WorkerPool::WriteLoop(const DatabaseTarget& target, QString connection, std
       }
     }
     std::vector<Reply> replies;
-    const Reply failed{500, "", false};
+    const Reply lost{500, "", false};
     if (db.BeginBatch()) {
       for (const Job& job : batch) {
         if (!db.StartOperation()) {
-          replies.push_back(failed);
+          replies.push_back(lost);
           continue;
         }
         replies.push_back(handlers.Handle(job.request));
         db.EndOperation(replies.back().status != 500);
       }
       // Nothing is acknowledged before the commit that makes it durable.
-      if (!db.CommitBatch()) replies.assign(batch.size(), failed);
+      if (!db.CommitBatch()) replies.assign(batch.size(), lost);
     } else {
-      replies.assign(batch.size(), failed);
+      replies.assign(batch.size(), lost);
     }
+    bool failed = false;
+    for (const Reply& r : replies) failed = failed || r.status == 500;
+    if (failed) db.CheckConnection();
     for (std::size_t k = 0; k < batch.size(); ++k) Answer(std::move(batch[k].done), std::move(replies[k]));
   }
 }

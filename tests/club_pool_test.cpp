@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "club_test_database.h"
@@ -37,14 +38,14 @@ std::string Record(int gid, int score) {
          "&R7=M&R8=4.0&R9=%23&R10=%23*";
 }
 
-// Sends every request at once on one connection and reads the bodies of
-// the answers, in the order they arrive.
-std::vector<std::string> Pipeline(quint16 port, const std::vector<QByteArray>& requests) {
+// Sends every request at once on one connection and reads the statuses and
+// bodies of the answers, in the order they arrive.
+std::vector<std::pair<int, std::string>> Answers(quint16 port, const std::vector<QByteArray>& requests) {
   QTcpSocket socket;
   socket.connectToHost(QHostAddress::LocalHost, port);
   EXPECT_TRUE(socket.waitForConnected(10000));
   for (const auto& r : requests) socket.write(r);
-  std::vector<std::string> bodies;
+  std::vector<std::pair<int, std::string>> bodies;
   QByteArray buffer;
   QElapsedTimer timer;
   timer.start();
@@ -65,10 +66,19 @@ std::vector<std::string> Pipeline(quint16 port, const std::vector<QByteArray>& r
       if (at < 0) return bodies;
       const int length = head.mid(at + 16, head.indexOf('\r', at) - at - 16).toInt();
       if (buffer.size() < headEnd + 4 + length) break;
-      EXPECT_TRUE(head.startsWith("HTTP/1.1 200 OK")) << head.toStdString();
-      bodies.push_back(buffer.mid(headEnd + 4, length).toStdString());
+      bodies.emplace_back(head.mid(9, 3).toInt(), buffer.mid(headEnd + 4, length).toStdString());
       buffer.remove(0, headEnd + 4 + length);
     }
+  }
+  return bodies;
+}
+
+// The bodies of the answers, all of which must be 200 OK.
+std::vector<std::string> Pipeline(quint16 port, const std::vector<QByteArray>& requests) {
+  std::vector<std::string> bodies;
+  for (const auto& [status, body] : Answers(port, requests)) {
+    EXPECT_EQ(status, 200) << body;
+    bodies.push_back(body);
   }
   return bodies;
 }
@@ -153,6 +163,41 @@ TEST_P(PoolTest, SlowAndIdleConnectionsAreClosedAndEachAddressHasItsShare) {
   EXPECT_TRUE(ClosedByService(*third));
   // With the places free again, a new connection is served.
   EXPECT_EQ(Pipeline(server.Port(), {Post("/records", "rgid=23")}), std::vector<std::string>{"$0#"});
+}
+
+// The PostgreSQL server drops every connection of the club (as in a
+// restart): requests under way fail cleanly, each worker opens its
+// connection again, and the requests after that are answered.
+TEST_P(PoolTest, ADroppedPostgresConnectionIsOpenedAgain) {
+  if (GetParam() != "PostgreSQL") GTEST_SKIP() << "a SQLite file has no connection to lose";
+  constexpr int kReaders = 2;
+  WorkerPool pool(m_target, kReaders);
+  ASSERT_TRUE(pool.ok()) << pool.error().toStdString();
+  ClubHttpServer server(pool, 0, false, QString());
+  QString error;
+  ASSERT_TRUE(server.Listen(QHostAddress::LocalHost, 0, std::nullopt, &error)) << error.toStdString();
+  ASSERT_EQ(Pipeline(server.Port(), {Post("/records", Record(23, 5))}), std::vector<std::string>{"$1#"});
+
+  AdminExec(
+      QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '%1'").arg(m_target.name));
+  // One failure at most for each connection, then answers again.
+  int failures = 0;
+  std::string last;
+  for (int k = 0; k < kReaders + 2; ++k) {
+    const auto answer = Answers(server.Port(), {Post("/records", "rgid=23")});
+    ASSERT_EQ(answer.size(), 1u);
+    if (answer[0].first == 500) {
+      ++failures;
+      continue;
+    }
+    EXPECT_EQ(answer[0], (std::pair<int, std::string>{200, "$1#"}));
+    last = answer[0].second;
+  }
+  EXPECT_LE(failures, kReaders);
+  EXPECT_EQ(last, "$1#");
+  std::vector<std::pair<int, std::string>> writes;
+  for (int k = 0; k < 2; ++k) writes.push_back(Answers(server.Port(), {Post("/records", Record(23, 4))}).at(0));
+  EXPECT_EQ(writes.back(), (std::pair<int, std::string>{200, writes[0].first == 500 ? "$2#" : "$3#"}));
 }
 
 }  // namespace
