@@ -1,30 +1,44 @@
 #!/usr/bin/env bash
-# Load on a loopback club service: wrk drives a read (ReadTop10), a list read
-# (ReadRecords) and a write (WriteRecord) and the script prints requests per
-# second and the 99th-percentile latency of each, on SQLite and, when a
+# Load on a loopback club service grown to a given size. The club is first
+# filled with RECORDS records in one World Top Ten list (and members), then
+# wrk measures, through the public forms: the club Top 10, the list's first
+# page, a player's own places in the list, durable writes of new records, and
+# a player's places read while writes go on beside them. It prints requests
+# per second and the 99th-percentile latency of each, on SQLite and, when a
 # throwaway PostgreSQL server can be started, on PostgreSQL.
-#   bench/club_load.sh [SECONDS] [CONNECTIONS]
-# Needs build/bin/quarnel-club (cmake --build build --target quarnel-club) and
-# wrk (Debian package wrk).
+#   bench/club_load.sh [RECORDS] [SECONDS] [CONNECTIONS]
+# RECORDS defaults to 200000, SECONDS to 10, CONNECTIONS to 16 (writes use
+# twice as many). QUARNEL_CLUB names another service binary (build/bin/quarnel-club
+# by default); QUARNEL_LOAD_DATABASES=sqlite or postgresql runs one of the two.
+# Needs wrk and curl (Debian packages wrk, curl); the service runs on 127.0.0.1
+# only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-seconds="${1:-10}"
-connections="${2:-16}"
-service=build/bin/quarnel-club
+records="${1:-200000}"
+seconds="${2:-10}"
+connections="${3:-16}"
+service="${QUARNEL_CLUB:-build/bin/quarnel-club}"
+databases="${QUARNEL_LOAD_DATABASES:-sqlite postgresql}"
 command -v wrk >/dev/null || { echo "wrk is not installed (apt-get install wrk)" >&2; exit 1; }
+command -v curl >/dev/null || { echo "curl is not installed (apt-get install curl)" >&2; exit 1; }
 [ -x "$service" ] || { echo "$service is missing: cmake --build build --target quarnel-club" >&2; exit 1; }
+[[ "$records" =~ ^[0-9]+$ ]] && [ "$records" -le 100000000 ] || { echo "RECORDS must be a number up to 100000000" >&2; exit 2; }
+[[ "$seconds" =~ ^[0-9]+$ ]] && [ "$seconds" -ge 1 ] && [ "$seconds" -le 3600 ] || { echo "SECONDS must be 1 to 3600" >&2; exit 2; }
+[[ "$connections" =~ ^[0-9]+$ ]] && [ "$connections" -ge 1 ] && [ "$connections" -le 1000 ] || { echo "CONNECTIONS must be 1 to 1000" >&2; exit 2; }
 
 work=$(mktemp -d /tmp/quarnel-load-XXXXXX)
 pid=""
 pg_dir=""
 cleanup() {
+  set +e
   [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
   [ -n "$pg_dir" ] && scripts/pg-throwaway.sh stop "$pg_dir"
   rm -rf "$work"
 }
 trap cleanup EXIT
 
+# The seeded players are Seed1 ... Seed999, all of Omsk.
 cat >"$work/top10.lua" <<'LUA'
 wrk.method = "POST"
 wrk.body = "kelmokon=0"
@@ -34,6 +48,13 @@ cat >"$work/records.lua" <<'LUA'
 wrk.method = "POST"
 wrk.body = "gid=23"
 wrk.headers["Content-Type"] = "application/x-www-form-urlencoded"
+LUA
+cat >"$work/places.lua" <<'LUA'
+wrk.method = "POST"
+wrk.headers["Content-Type"] = "application/x-www-form-urlencoded"
+request = function()
+  return wrk.format(nil, nil, nil, "gid=23&nick=Seed" .. math.random(1, 999) .. "&city=Omsk")
+end
 LUA
 cat >"$work/write.lua" <<'LUA'
 wrk.method = "POST"
@@ -46,22 +67,18 @@ end
 LUA
 
 start_service() {  # DATABASE
-  "$service" --port 0 --rate-limit 0 --database "$1" >"$work/service.out" 2>&1 &
+  # One log line per request would measure the log; connections and failures still log.
+  QT_LOGGING_RULES="quarnel.club.request.info=false" "$service" --port 0 --rate-limit 0 --database "$1" \
+    >"$work/service.out" 2>&1 &
   pid=$!
-  for _ in $(seq 50); do
+  for _ in $(seq 600); do
     grep -q listening "$work/service.out" && break
+    kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
   port=$(sed -n 's/.*127\.0\.0\.1:\([0-9]*\),.*/\1/p' "$work/service.out")
   [ -n "$port" ] || { cat "$work/service.out" >&2; exit 1; }
   url="http://127.0.0.1:$port"
-  # A club with members in its Top 10 and a list longer than one page.
-  for k in $(seq 20); do
-    curl -s -o /dev/null -d "nick=Member$k&pw=secret12&city=Omsk&country1=Russia&country2=1-001&sex=M&email=m$k@club.org&dater=01.02.2024&R01=xxx&R02=xxx&R03=xxx&R04=0&R05=0&R06=0" "$url/account"
-  done
-  for k in $(seq 200); do
-    curl -s -o /dev/null -d "gid=23&nick=Seed$k&city=Omsk&country=1-001&score=$((k % 21 - 10))&R7=M&R8=4.0&R9=%23&R10=%23*" "$url/records"
-  done
 }
 
 stop_service() {
@@ -69,33 +86,83 @@ stop_service() {
   pid=""
 }
 
-measure() {  # DATABASE-NAME OPERATION PATH SCRIPT
-  local out
-  out=$(wrk -t2 -c"$connections" -d"${seconds}s" --latency -s "$work/$4" "$url$3")
+# The bulk of the records go in by the service's own seeding command where it
+# has one (it keeps whatever the service keeps beside each record); an older
+# service gets them by SQL into the tables it created.
+seed() {  # DATABASE KIND
+  if "$service" --help 2>/dev/null | grep -q -- --seed-records; then
+    "$service" --database "$1" --seed-records "23:$records" >/dev/null
+    return
+  fi
+  start_service "$1"
+  stop_service
+  local sql="INSERT INTO records (gid, score, nick, country, city, r07, r08, r09, r10)
+    SELECT 23, (k * 7919) % 21 - 10, 'Seed' || (k % 999 + 1), '1-001', 'Omsk', 'M', '4.0', '#', '#'"
+  if [ "$2" = sqlite ]; then
+    command -v sqlite3 >/dev/null || { echo "sqlite3 is needed to seed this service" >&2; exit 1; }
+    sqlite3 "$1" "WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < $records) $sql FROM n;"
+  else
+    psql -q "$1" -c "$sql FROM generate_series(1, $records) AS k;"
+  fi
+}
+
+# A few members, so the club Top 10 is full, and some records through the form.
+grow() {
+  for k in $(seq 20); do
+    curl -s -o /dev/null -d "nick=Member$k&pw=secret12&city=Omsk&country1=Russia&country2=1-001&sex=M&email=m$k@club.org&dater=01.02.2024&R01=xxx&R02=xxx&R03=xxx&R04=0&R05=0&R06=0" "$url/account"
+  done
+  for k in $(seq 100); do
+    curl -s -o /dev/null -d "gid=23&nick=Seed$k&city=Omsk&country=1-001&score=$((k % 21 - 10))&R7=M&R8=4.0&R9=%23&R10=%23*" "$url/records"
+  done
+}
+
+report() {  # DATABASE-NAME OPERATION WRK-OUTPUT
   local rps p99 errors
-  rps=$(awk '/Requests\/sec/ {print $2}' <<<"$out")
-  p99=$(awk '$1 == "99%" {print $2}' <<<"$out")
-  errors=$(awk '/Non-2xx|Socket errors/ {print}' <<<"$out" | tr '\n' ' ')
-  printf '%-11s %-12s %12s %10s  %s\n' "$1" "$2" "$rps" "$p99" "$errors"
+  rps=$(awk '/Requests\/sec/ {print $2}' <<<"$3")
+  p99=$(awk '$1 == "99%" {print $2}' <<<"$3")
+  errors=$(awk '/Non-2xx|Socket errors/ {print}' <<<"$3" | tr '\n' ' ')
+  printf '%-11s %-22s %12s %10s  %s\n' "$1" "$2" "$rps" "$p99" "$errors"
+}
+
+measure() {  # DATABASE-NAME OPERATION PATH SCRIPT CONNECTIONS
+  report "$1" "$2" "$(wrk -t2 -c"$5" -d"${seconds}s" --timeout 30s --latency -s "$work/$4" "$url$3")"
 }
 
 run_all() {  # DATABASE-NAME
-  measure "$1" ReadTop10 /account top10.lua
-  measure "$1" ReadRecords /records records.lua
-  measure "$1" WriteRecord /records write.lua
+  measure "$1" ReadTop10 /account top10.lua "$connections"
+  measure "$1" ReadRecords /records records.lua "$connections"
+  measure "$1" ReadRecordsOfPlayer /records places.lua "$connections"
+  measure "$1" WriteRecord /records write.lua $((connections * 2))
+  # Reads beside writes: both at once, each reported.
+  wrk -t1 -c"$connections" -d"${seconds}s" --timeout 30s --latency -s "$work/write.lua" "$url/records" >"$work/beside.out" &
+  local writer=$!
+  local reads
+  reads=$(wrk -t1 -c"$connections" -d"${seconds}s" --timeout 30s --latency -s "$work/places.lua" "$url/records")
+  wait "$writer"
+  report "$1" "places beside writes" "$reads"
+  report "$1" "writes beside places" "$(cat "$work/beside.out")"
 }
 
-printf '%-11s %-12s %12s %10s\n' database operation "requests/s" p99
-start_service "$work/club.db"
-run_all SQLite
-stop_service
-
-pg_dir=$(mktemp -d /tmp/quarnel-pg-XXXXXX)
-if pg_url=$(scripts/pg-throwaway.sh start "$pg_dir" 2>/dev/null); then
-  start_service "$pg_url"
-  run_all PostgreSQL
+echo "club of $records records, $seconds s per measure, $connections connections"
+printf '%-11s %-22s %12s %10s\n' database operation "requests/s" p99
+if [[ " $databases " == *" sqlite "* ]]; then
+  seed "$work/club.db" sqlite
+  start_service "$work/club.db"
+  grow
+  run_all SQLite
   stop_service
-else
-  pg_dir=""
-  echo "PostgreSQL: skipped (no throwaway server could be started)"
+fi
+
+if [[ " $databases " == *" postgresql "* ]]; then
+  pg_dir=$(mktemp -d /tmp/quarnel-pg-XXXXXX)
+  if pg_url=$(scripts/pg-throwaway.sh start "$pg_dir" 2>/dev/null); then
+    seed "$pg_url" postgresql
+    start_service "$pg_url"
+    grow
+    run_all PostgreSQL
+    stop_service
+  else
+    pg_dir=""
+    echo "PostgreSQL: skipped (no throwaway server could be started)"
+  fi
 fi

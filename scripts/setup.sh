@@ -10,14 +10,15 @@ QUARNEL_PACKAGES=(
   cmake ninja-build g++ pkg-config ccache clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-httpserver-dev qt6-websockets-dev qt6-svg-dev
-  libqt6sql6-sqlite libqt6sql6-psql libsodium-dev postgresql wrk curl
+  libqt6sql6-sqlite libqt6sql6-psql libsodium-dev libsqlite3-dev postgresql wrk curl
   espeak-ng sox fonts-comic-neue fonts-liberation fonts-dejavu-core famfamfam-flag-png
   desktop-file-utils appstream dpkg-dev file
 )
 
 # Wanted by ./test.sh only, for the fuzz targets (clang and its libFuzzer
-# runtime); everything else works without them.
-QUARNEL_OPTIONAL_PACKAGES=(clang libclang-rt-14-dev)
+# runtime) and the club service's two-instance test (haproxy); everything
+# else works without them.
+QUARNEL_OPTIONAL_PACKAGES=(clang libclang-rt-14-dev haproxy)
 
 # quarnel_install_missing [PACKAGE...]: installs those of the packages (by
 # default QUARNEL_PACKAGES) that are missing.

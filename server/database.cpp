@@ -3,6 +3,9 @@
 #include <QSqlError>
 #include <QStringList>
 #include <QUrl>
+#include <map>
+
+#include "server/rating_tally.h"
 
 namespace quarnel::server {
 
@@ -57,6 +60,29 @@ const char* const kSchemaV1[] = {
     " opened BIGINT NOT NULL, refreshed BIGINT NOT NULL, PRIMARY KEY (gid, nick_key))",
 };
 
+// Version 2 keeps beside the data what a place needs, so no request counts
+// its way through a list. A record holds its score group (its score, or 0 on
+// the chat list, which is kept in the order written) and its order among the
+// records of its group; record_groups counts each group. Ratings are counted
+// in rating_counts (see RatingTally).
+const char* const kSchemaV2[] = {
+    "ALTER TABLE records ADD COLUMN score_group INTEGER NOT NULL DEFAULT 0",
+    "ALTER TABLE records ADD COLUMN order_in_group BIGINT NOT NULL DEFAULT 0",
+    "UPDATE records SET score_group = score WHERE gid <> {CHAT}",
+    "UPDATE records SET order_in_group = ranked.n FROM (SELECT id, ROW_NUMBER() OVER (PARTITION BY gid, score_group"
+    " ORDER BY id) AS n FROM records) AS ranked WHERE records.id = ranked.id",
+    "DROP INDEX records_by_score",
+    "DROP INDEX records_by_player",
+    "CREATE INDEX records_by_place ON records (gid, score_group DESC, order_in_group)",
+    "CREATE INDEX records_of_player ON records (gid, nick, city, score_group DESC, order_in_group)",
+    "CREATE TABLE record_groups (gid INTEGER NOT NULL, score_group INTEGER NOT NULL, records BIGINT NOT NULL,"
+    " PRIMARY KEY (gid, score_group))",
+    "INSERT INTO record_groups (gid, score_group, records) SELECT gid, score_group, COUNT(*) FROM records"
+    " GROUP BY gid, score_group",
+    "CREATE TABLE rating_counts (board INTEGER NOT NULL, level INTEGER NOT NULL, node BIGINT NOT NULL,"
+    " players BIGINT NOT NULL, PRIMARY KEY (board, level, node))",
+};
+
 }  // namespace
 
 std::optional<DatabaseTarget> ParseDatabaseTarget(const QString& option) {
@@ -81,7 +107,8 @@ std::optional<DatabaseTarget> ParseDatabaseTarget(const QString& option) {
   return t;
 }
 
-Database::Database(const DatabaseTarget& target, const QString& connectionName) : m_name(connectionName) {
+Database::Database(const DatabaseTarget& target, const QString& connectionName, int upToVersion)
+    : m_name(connectionName) {
   m_postgres = target.kind == DatabaseTarget::Kind::PostgreSQL;
   m_db = QSqlDatabase::addDatabase(m_postgres ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), m_name);
   if (!m_db.isValid()) {
@@ -114,7 +141,7 @@ Database::Database(const DatabaseTarget& target, const QString& connectionName) 
     }
     if (!Exec(QStringLiteral("PRAGMA synchronous=FULL"))) return;
   }
-  if (!Migrate()) return;
+  if (!Migrate(upToVersion)) return;
   m_ok = true;
 }
 
@@ -132,7 +159,7 @@ bool Database::Exec(const QString& sql) {
   return false;
 }
 
-bool Database::Migrate() {
+bool Database::Migrate(int upToVersion) {
   if (!Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)"))) return false;
   if (!Begin()) {
     m_error = QStringLiteral("cannot start a transaction: %1").arg(m_db.lastError().text());
@@ -155,7 +182,7 @@ bool Database::Migrate() {
     Rollback();
     return false;
   }
-  if (version < 1) {
+  if (version < 1 && upToVersion >= 1) {
     for (const char* statement : kSchemaV1) {
       QString sql = QString::fromLatin1(statement);
       sql.replace(QLatin1String("{ID}"),
@@ -171,12 +198,18 @@ bool Database::Migrate() {
       return false;
     }
   }
-  if (version < 2) {
+  if (version < 2 && upToVersion >= 2 && !MigrateToPlaces()) {
+    Rollback();
+    return false;
+  }
+  if (version < 3 && upToVersion >= 3) {
     // The ids of results already taken, so a result sent again is not
     // counted twice.
     if (!Exec(QStringLiteral(
             "CREATE TABLE seen_results (id TEXT PRIMARY KEY, reply TEXT NOT NULL, at BIGINT NOT NULL)")) ||
-        !Exec(QStringLiteral("INSERT INTO schema_version (version) VALUES (2)"))) {
+        // Old ids are dropped by age on every result: by index, not by scan.
+        !Exec(QStringLiteral("CREATE INDEX seen_results_at ON seen_results (at)")) ||
+        !Exec(QStringLiteral("INSERT INTO schema_version (version) VALUES (3)"))) {
       Rollback();
       return false;
     }
@@ -189,7 +222,66 @@ bool Database::Migrate() {
   return true;
 }
 
-QSqlQuery* Database::Run(const char* sql, std::initializer_list<QVariant> values) {
+bool Database::CheckConnection() {
+  {
+    QSqlQuery q(m_db);
+    if (q.exec(QStringLiteral("SELECT 1")) && q.next()) return true;
+  }
+  // The prepared statements die with their connection.
+  m_statements.clear();
+  m_batch = false;
+  m_db.close();
+  if (!m_db.open()) {
+    qWarning("quarnel-club: the database connection is lost and cannot be opened again: %s",
+             qPrintable(m_db.lastError().text()));
+    return false;
+  }
+  qWarning("quarnel-club: the database connection was lost and is open again");
+  if (!m_postgres) Exec(QStringLiteral("PRAGMA synchronous=FULL"));
+  return true;
+}
+
+bool Database::MigrateToPlaces() {
+  for (const char* statement : kSchemaV2) {
+    QString sql = QString::fromLatin1(statement);
+    sql.replace(QLatin1String("{CHAT}"), QString::number(kChatList));
+    if (!Exec(sql)) return false;
+  }
+  // The ratings already there, counted board by board.
+  std::map<int, std::map<std::pair<int, std::int64_t>, long long>> boards;
+  {
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    const bool read =
+        q.exec(QStringLiteral("SELECT %1, rating FROM members UNION ALL SELECT gid, rating FROM tour_players")
+                   .arg(kMembersBoard));
+    if (!read) {
+      m_error = QStringLiteral("cannot read the ratings: %1").arg(q.lastError().text());
+      return false;
+    }
+    while (q.next()) RatingTally::Tally(boards[q.value(0).toInt()], q.value(1).toDouble());
+  }
+  QSqlQuery insert(m_db);
+  if (!insert.prepare(QStringLiteral("INSERT INTO rating_counts (board, level, node, players) VALUES (?, ?, ?, ?)"))) {
+    m_error = QStringLiteral("database statement failed: %1").arg(insert.lastError().text());
+    return false;
+  }
+  for (const auto& [board, rows] : boards) {
+    for (const auto& [row, players] : rows) {
+      insert.bindValue(0, board);
+      insert.bindValue(1, row.first);
+      insert.bindValue(2, QVariant::fromValue(row.second));
+      insert.bindValue(3, QVariant::fromValue(players));
+      if (!insert.exec()) {
+        m_error = QStringLiteral("database statement failed: %1").arg(insert.lastError().text());
+        return false;
+      }
+    }
+  }
+  return Exec(QStringLiteral("INSERT INTO schema_version (version) VALUES (2)"));
+}
+
+QSqlQuery* Database::Run(const char* sql, std::span<const QVariant> values) {
   auto it = m_statements.find(sql);
   if (it == m_statements.end()) {
     QSqlQuery q(m_db);
@@ -214,16 +306,55 @@ void Database::FinishAll() {
   for (auto& [sql, q] : m_statements) q.finish();
 }
 
-bool Database::Begin() { return m_db.transaction(); }
+bool Database::Begin() {
+  // Inside a batch the operation already has its savepoint.
+  if (m_batch) return true;
+  return m_db.transaction();
+}
+
 bool Database::Commit() {
   FinishAll();
+  if (m_batch) return true;
   if (m_db.commit()) return true;
   Rollback();
   return false;
 }
+
 void Database::Rollback() {
   FinishAll();
+  if (m_batch) {
+    Exec(QStringLiteral("ROLLBACK TO SAVEPOINT operation"));
+    return;
+  }
   m_db.rollback();
+}
+
+bool Database::BeginBatch() {
+  if (!m_db.transaction()) return false;
+  m_batch = true;
+  return true;
+}
+
+bool Database::CommitBatch() {
+  FinishAll();
+  m_batch = false;
+  if (m_db.commit()) return true;
+  m_db.rollback();
+  return false;
+}
+
+void Database::RollbackBatch() {
+  FinishAll();
+  m_batch = false;
+  m_db.rollback();
+}
+
+bool Database::StartOperation() { return Exec(QStringLiteral("SAVEPOINT operation")); }
+
+void Database::EndOperation(bool keep) {
+  FinishAll();
+  if (!keep) Exec(QStringLiteral("ROLLBACK TO SAVEPOINT operation"));
+  Exec(QStringLiteral("RELEASE SAVEPOINT operation"));
 }
 
 }  // namespace quarnel::server

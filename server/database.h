@@ -9,12 +9,16 @@
 #include <QVariant>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 
 namespace quarnel::server {
 
-inline constexpr int kSchemaVersion = 2;
+inline constexpr int kSchemaVersion = 3;
+
+// The list of the chat board: kept in the order written, not by score.
+inline constexpr int kChatList = 100;
 
 // Where the data lives, from the --database option.
 struct DatabaseTarget {
@@ -32,37 +36,83 @@ class Database {
  public:
   // Opens (and on first use creates) the database under its own connection
   // name. On failure `error` says why, without the password.
-  Database(const DatabaseTarget& target, const QString& connectionName);
+  // `upToVersion` stops the schema at an earlier version (for tests of the
+  // steps from one version to the next).
+  Database(const DatabaseTarget& target, const QString& connectionName, int upToVersion = kSchemaVersion);
   ~Database();
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
 
   bool ok() const { return m_ok; }
+
+  // After a failed request: whether the connection still answers, and if it
+  // does not (a PostgreSQL server restarted, a connection dropped), opens it
+  // again. False when it is still lost.
+  bool CheckConnection();
   const QString& error() const { return m_error; }
   bool postgres() const { return m_postgres; }
 
   // A prepared statement, prepared once per connection and reused. Executes
   // it with the values bound in order; nothing when it fails.
-  QSqlQuery* Run(const char* sql, std::initializer_list<QVariant> values);
+  QSqlQuery* Run(const char* sql, std::span<const QVariant> values);
+  QSqlQuery* Run(const char* sql, std::initializer_list<QVariant> values) {
+    return Run(sql, std::span<const QVariant>(values.begin(), values.size()));
+  }
 
   // Lets go of every statement's result, so no read stays open between
   // requests.
   void FinishAll();
 
+  // A transaction of one operation. Inside a batch the operation's savepoint
+  // stands for it, so an operation that gives up undoes only itself.
   bool Begin();
   bool Commit();
   void Rollback();
 
+  // A batch: the writes of several operations in one transaction, made
+  // durable by one commit. Each operation runs between StartOperation and
+  // EndOperation (which undoes it when `keep` is false).
+  bool BeginBatch();
+  bool CommitBatch();
+  void RollbackBatch();
+  bool StartOperation();
+  void EndOperation(bool keep);
+
  private:
-  bool Migrate();
+  bool Migrate(int upToVersion);
+  bool MigrateToPlaces();
   bool Exec(const QString& sql);
 
   QString m_name;
   QSqlDatabase m_db;
   bool m_ok = false;
+  bool m_batch = false;
   bool m_postgres = false;
   QString m_error;
   std::unordered_map<const char*, QSqlQuery> m_statements;
+};
+
+// The transaction of one operation, given up unless committed: every early
+// return of a handler rolls back what it wrote.
+class Transaction {
+ public:
+  explicit Transaction(Database& db) : m_db(db), m_open(db.Begin()) {}
+  ~Transaction() {
+    if (m_open) m_db.Rollback();
+  }
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+
+  bool ok() const { return m_open; }
+  bool Commit() {
+    if (!m_open) return false;
+    m_open = false;
+    return m_db.Commit();
+  }
+
+ private:
+  Database& m_db;
+  bool m_open;
 };
 
 }  // namespace quarnel::server

@@ -9,10 +9,12 @@
 #include <QSqlQuery>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 
 #include "club/wire.h"
 #include "files/cipher.h"
 #include "files/text.h"
+#include "server/rating_tally.h"
 #include "server/secret.h"
 
 namespace quarnel::server {
@@ -24,7 +26,6 @@ using club::CheckPassportField;
 using club::FieldCheck;
 using club::FieldKind;
 
-constexpr int kChatList = 100;
 constexpr std::int64_t kTableLifetimeMs = 10 * 60 * 1000;
 constexpr int kPhotoWidth = 200;
 constexpr int kPhotoHeight = 250;
@@ -151,7 +152,45 @@ std::string FailureReply(Operation op) {
   }
 }
 
-ClubHandlers::ClubHandlers(Database& db) : clock([] { return QDateTime::currentMSecsSinceEpoch(); }), m_db(db) {}
+ClubHandlers::ClubHandlers(Database& db)
+    : clock([] { return QDateTime::currentMSecsSinceEpoch(); }), m_db(db), m_ratings(db) {}
+
+bool ClubRequest::Writes() const {
+  if (kind == Kind::UploadPhoto) return true;
+  if (kind != Kind::Form) return false;
+  switch (IdentifyOperation(endpoint, ParseForm(body))) {
+    case Operation::RegisterAccount:
+    case Operation::SaveInfo:
+    case Operation::WriteGameRecord:
+    case Operation::WriteRecord:
+    case Operation::ReportStart:
+    case Operation::ReportLike:
+    case Operation::ReportGameStats:
+    case Operation::TourRegister:
+    case Operation::TourReportResult:
+    case Operation::TourCreateTable:
+    case Operation::TourRemoveTable:
+      return true;
+    default:
+      return false;
+  }
+}
+
+Reply ClubHandlers::Handle(const ClubRequest& request) {
+  switch (request.kind) {
+    case ClubRequest::Kind::Form:
+      return Form(request.endpoint, request.body);
+    case ClubRequest::Kind::UploadPhoto:
+      return UploadPhoto(request.contentType, request.body);
+    case ClubRequest::Kind::DownloadPhoto:
+      return DownloadPhoto(request.name);
+    case ClubRequest::Kind::Directory:
+      return Directory(request.name);
+    case ClubRequest::Kind::Immediate:
+      break;
+  }
+  return request.immediate;
+}
 
 Reply ClubHandlers::Form(Endpoint endpoint, std::string_view body) {
   FormFields f = ParseForm(body);
@@ -283,18 +322,19 @@ Reply ClubHandlers::RegisterAccount(const FormFields& f) {
   q->finish();
   const auto hash = HashSecret(pw);
   if (!hash) return ServerError();
-  if (!m_db.Begin()) return ServerError();
+  Transaction transaction(m_db);
+  if (!transaction.ok()) return ServerError();
   q = m_db.Run(
       "INSERT INTO members (nick, nick_key, pw_hash, city, country1, country2, sex, email, dater, r01, r02, r03,"
       " r04, r05, r06) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
       {Q(nick), Key(nick), Q(*hash), Q(city), Q(country1), Q(country2), Q(sex), Q(email), Q(dater), Q(r0[0]), Q(r0[1]),
        Q(r0[2]), *r4, *r5, *r6});
   if (!q) {
-    m_db.Rollback();
     // Two registrations of one nick at once: the second meets the unique key.
     return Text("is");
   }
-  if (!m_db.Commit()) return ServerError();
+  if (!m_ratings.Add(kMembersBoard, 0.0)) return ServerError();
+  if (!transaction.Commit()) return ServerError();
   return Text("ok");
 }
 
@@ -326,15 +366,15 @@ Reply ClubHandlers::ReadTop10() {
 Reply ClubHandlers::ReadRatingPlace(const FormFields& f) {
   const auto rating = Real(f, "kelmorating");
   if (!rating) return Text("");
-  QSqlQuery* q = m_db.Run("SELECT COUNT(*) FROM members WHERE rating > ?", {*rating});
-  if (!q || !q->next()) return ServerError();
-  return Number(q->value(0).toLongLong() + 1);
+  const auto above = m_ratings.CountAbove(kMembersBoard, *rating);
+  if (!above) return ServerError();
+  return Number(*above + 1);
 }
 
 Reply ClubHandlers::CountMembers() {
-  QSqlQuery* q = m_db.Run("SELECT COUNT(*) FROM members", {});
-  if (!q || !q->next()) return ServerError();
-  return Number(q->value(0).toLongLong());
+  const auto members = m_ratings.Count(kMembersBoard);
+  if (!members) return ServerError();
+  return Number(*members);
 }
 
 Reply ClubHandlers::ReadInfo(const FormFields& f) {
@@ -365,12 +405,10 @@ Reply ClubHandlers::SaveInfo(const FormFields& f) {
   }
   const std::int64_t id = CheckMember(f);
   if (id == 0) return Text("refused");
-  if (!m_db.Begin()) return ServerError();
-  if (!m_db.Run("UPDATE members SET info = ? WHERE id = ?", {Q(info), QVariant::fromValue(id)})) {
-    m_db.Rollback();
-    return ServerError();
-  }
-  if (!m_db.Commit()) return ServerError();
+  Transaction transaction(m_db);
+  if (!transaction.ok()) return ServerError();
+  if (!m_db.Run("UPDATE members SET info = ? WHERE id = ?", {Q(info), QVariant::fromValue(id)})) return ServerError();
+  if (!transaction.Commit()) return ServerError();
   return Text("ok");
 }
 
@@ -434,17 +472,16 @@ Reply ClubHandlers::WriteGameRecord(const FormFields& f) {
 
   const std::int64_t id = CheckMember(f);
   if (id == 0) return Text("refused");
-  if (!m_db.Begin()) return ServerError();
+  Transaction transaction(m_db);
+  if (!transaction.ok()) return ServerError();
   QSqlQuery* q = m_db.Run(
       "SELECT kon, win, won, nih, sco, konl, winl, wonl, nihl, scol, best, pending, base_kon, base_win, base_won,"
-      " base_nih, base_konl, base_winl, base_wonl, base_nihl, base_scol FROM members WHERE id = ?",
+      " base_nih, base_konl, base_winl, base_wonl, base_nihl, base_scol, rating FROM members WHERE id = ?",
       {QVariant::fromValue(id)});
-  if (!q || !q->next()) {
-    m_db.Rollback();
-    return ServerError();
-  }
+  if (!q || !q->next()) return ServerError();
   int c[21];
   for (int k = 0; k < 21; ++k) c[k] = q->value(k).toInt();
+  const double storedRating = q->value(21).toDouble();
   q->finish();
   const Totals stored{c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9], c[10]};
   const bool pending = c[11] != 0;
@@ -461,10 +498,7 @@ Reply ClubHandlers::WriteGameRecord(const FormFields& f) {
   }
   const bool bestFollows =
       n.best == stored.best || (from && n.best > stored.best && n.konl == 0 && n.best <= from->scol + 1);
-  if (!from || !CycleFollows(n, *from) || !bestFollows) {
-    m_db.Rollback();
-    return Text("refused");
-  }
+  if (!from || !CycleFollows(n, *from) || !bestFollows) return Text("refused");
   const bool newGame = from == &stored;
   q = m_db.Run(
       "UPDATE members SET rating = ?, best = ?, kon = ?, win = ?, won = ?, nih = ?, sco = ?, konl = ?, winl = ?,"
@@ -478,11 +512,9 @@ Reply ClubHandlers::WriteGameRecord(const FormFields& f) {
        from->winl, from->wonl, from->nihl, from->scol, QVariant::fromValue(id),
        stored.kon, stored.win, stored.won, stored.nih, pending ? 1 : 0});
   // Another instance changed the record between the read and this write.
-  if (!q || q->numRowsAffected() != 1) {
-    m_db.Rollback();
-    return Text("refused");
-  }
-  if (!m_db.Commit()) return ServerError();
+  if (!q || q->numRowsAffected() != 1) return Text("refused");
+  if (!m_ratings.Move(kMembersBoard, storedRating, *rating)) return ServerError();
+  if (!transaction.Commit()) return ServerError();
   return Text("ok");
 }
 
@@ -491,9 +523,43 @@ Reply ClubHandlers::WriteGameRecord(const FormFields& f) {
 Reply ClubHandlers::CountRecords(const FormFields& f) {
   const auto gid = Int(f, "rgid", 0, 999999);
   if (!gid) return Text("");
-  QSqlQuery* q = m_db.Run("SELECT COUNT(*) FROM records WHERE gid = ?", {*gid});
+  QSqlQuery* q = m_db.Run("SELECT COALESCE(SUM(records), 0) FROM record_groups WHERE gid = ?", {*gid});
   if (!q || !q->next()) return ServerError();
   return Number(q->value(0).toLongLong());
+}
+
+namespace {
+
+// A record's score group: its score on a score list; the chat list is one
+// group, in the order written.
+int ScoreGroup(int gid, int score) { return gid == kChatList ? 0 : score; }
+
+}  // namespace
+
+// The counts of a list's score groups, from the highest score down.
+struct ListGroups {
+  std::vector<std::pair<int, long long>> groups;
+
+  // The place of the record with this order in its group: a score list
+  // ranks by score, then by the order written; the chat list puts the
+  // newest first.
+  long long Place(int gid, int group, long long order) const {
+    long long above = 0, total = 0;
+    for (const auto& [g, n] : groups) {
+      total += n;
+      if (g > group) above += n;
+    }
+    return gid == kChatList ? total - order + 1 : above + order;
+  }
+};
+
+std::optional<ListGroups> ClubHandlers::ReadListGroups(int gid) {
+  QSqlQuery* q = m_db.Run("SELECT score_group, records FROM record_groups WHERE gid = ?", {gid});
+  if (!q) return std::nullopt;
+  ListGroups out;
+  while (q->next()) out.groups.emplace_back(q->value(0).toInt(), q->value(1).toLongLong());
+  q->finish();
+  return out;
 }
 
 Reply ClubHandlers::ReadRecords(const FormFields& f, bool ofPlayer) {
@@ -503,11 +569,11 @@ Reply ClubHandlers::ReadRecords(const FormFields& f, bool ofPlayer) {
   if (!ofPlayer) {
     q = *gid == kChatList ? m_db.Run(
                                 "SELECT id, score, nick, country, city, r07, r08, r09, r10 FROM records WHERE gid = ?"
-                                " ORDER BY id DESC LIMIT 10",
+                                " AND score_group = 0 ORDER BY order_in_group DESC LIMIT 10",
                                 {*gid})
                           : m_db.Run(
                                 "SELECT id, score, nick, country, city, r07, r08, r09, r10 FROM records WHERE gid = ?"
-                                " ORDER BY score DESC, id LIMIT 10",
+                                " ORDER BY score_group DESC, order_in_group LIMIT 10",
                                 {*gid});
     if (!q) return ServerError();
     std::string out;
@@ -516,18 +582,18 @@ Reply ClubHandlers::ReadRecords(const FormFields& f, bool ofPlayer) {
   }
   const std::string nick = f.Value("nick"), city = f.Value("city");
   if (!PassportNick(nick) || !Word(city, 15)) return Text("");
+  const auto groups = ReadListGroups(*gid);
+  if (!groups) return ServerError();
   const char* byScore =
-      "SELECT id, score, nick, country, city, r07, r08, r09, r10, place FROM (SELECT id, score, nick, country, city,"
-      " r07, r08, r09, r10, ROW_NUMBER() OVER (ORDER BY score DESC, id) AS place FROM records WHERE gid = ?) ranked"
-      " WHERE nick = ? AND city = ? ORDER BY place LIMIT 10";
+      "SELECT id, score, nick, country, city, r07, r08, r09, r10, score_group, order_in_group FROM records"
+      " WHERE gid = ? AND nick = ? AND city = ? ORDER BY score_group DESC, order_in_group LIMIT 10";
   const char* byTime =
-      "SELECT id, score, nick, country, city, r07, r08, r09, r10, place FROM (SELECT id, score, nick, country, city,"
-      " r07, r08, r09, r10, ROW_NUMBER() OVER (ORDER BY id DESC) AS place FROM records WHERE gid = ?) ranked"
-      " WHERE nick = ? AND city = ? ORDER BY place LIMIT 10";
+      "SELECT id, score, nick, country, city, r07, r08, r09, r10, score_group, order_in_group FROM records"
+      " WHERE gid = ? AND nick = ? AND city = ? AND score_group = 0 ORDER BY order_in_group DESC LIMIT 10";
   q = m_db.Run(*gid == kChatList ? byTime : byScore, {*gid, Q(nick), Q(city)});
   if (!q) return ServerError();
   std::string out;
-  while (q->next()) out += RecordLine(q->value(9).toLongLong(), *q);
+  while (q->next()) out += RecordLine(groups->Place(*gid, q->value(9).toInt(), q->value(10).toLongLong()), *q);
   return Text(out);
 }
 
@@ -542,29 +608,58 @@ Reply ClubHandlers::WriteRecord(const FormFields& f) {
       !Word(r9, 60) || !Word(r10, 80)) {
     return Text("");
   }
-  if (!m_db.Begin()) return ServerError();
+  const int group = ScoreGroup(*gid, *score);
+  Transaction transaction(m_db);
+  if (!transaction.ok()) return ServerError();
+  // The group's count first: its row stays locked until the commit, so two
+  // instances writing to one group take their orders and ids in one order.
   QSqlQuery* q = m_db.Run(
-      "INSERT INTO records (gid, score, nick, country, city, r07, r08, r09, r10) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"
-      " RETURNING id",
-      {*gid, *score, Q(nick), Q(country), Q(city), Q(r7), Q(r8), Q(r9), Q(r10)});
-  if (!q || !q->next()) {
-    m_db.Rollback();
-    return ServerError();
-  }
-  const qlonglong id = q->value(0).toLongLong();
+      "INSERT INTO record_groups (gid, score_group, records) VALUES (?, ?, 1) ON CONFLICT (gid, score_group)"
+      " DO UPDATE SET records = record_groups.records + 1 RETURNING records",
+      {*gid, group});
+  if (!q || !q->next()) return ServerError();
+  const long long order = q->value(0).toLongLong();
   q->finish();
-  q = *gid == kChatList
-          ? m_db.Run("SELECT COUNT(*) FROM records WHERE gid = ? AND id > ?", {*gid, id})
-          : m_db.Run("SELECT COUNT(*) FROM records WHERE gid = ? AND (score > ? OR (score = ? AND id < ?))",
-                     {*gid, *score, *score, id});
-  if (!q || !q->next()) {
-    m_db.Rollback();
-    return ServerError();
-  }
-  const long long place = q->value(0).toLongLong() + 1;
-  q->finish();
-  if (!m_db.Commit()) return ServerError();
+  q = m_db.Run(
+      "INSERT INTO records (gid, score, nick, country, city, r07, r08, r09, r10, score_group, order_in_group)"
+      " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+      {*gid, *score, Q(nick), Q(country), Q(city), Q(r7), Q(r8), Q(r9), Q(r10), group, order});
+  const auto groups = q ? ReadListGroups(*gid) : std::nullopt;
+  if (!groups) return ServerError();
+  const long long place = groups->Place(*gid, group, order);
+  if (!transaction.Commit()) return ServerError();
   return Number(place);
+}
+
+bool ClubHandlers::SeedRecords(int gid, long long count) {
+  constexpr long long kBatch = 10000;
+  for (long long done = 0; done < count;) {
+    Transaction transaction(m_db);
+    if (!transaction.ok()) return false;
+    const auto groups = ReadListGroups(gid);
+    if (!groups) return false;
+    std::map<int, long long> records(groups->groups.begin(), groups->groups.end());
+    for (const long long end = std::min(count, done + kBatch); done < end; ++done) {
+      const int score =
+          gid == kChatList ? static_cast<int>(done % 1000000000) : static_cast<int>(done * 7919 % 21) - 10;
+      const int group = ScoreGroup(gid, score);
+      const long long order = ++records[group];
+      if (!m_db.Run("INSERT INTO records (gid, score, nick, country, city, r07, r08, r09, r10, score_group,"
+                    " order_in_group) VALUES (?, ?, ?, '1-001', 'Omsk', 'M', '4.0', '#', '#', ?, ?)",
+                    {gid, score, QStringLiteral("Seed%1").arg(done % 999 + 1), group, order})) {
+        return false;
+      }
+    }
+    for (const auto& [group, n] : records) {
+      if (!m_db.Run("INSERT INTO record_groups (gid, score_group, records) VALUES (?, ?, ?) ON CONFLICT (gid,"
+                    " score_group) DO UPDATE SET records = excluded.records",
+                    {gid, group, n})) {
+        return false;
+      }
+    }
+    if (!transaction.Commit()) return false;
+  }
+  return true;
 }
 
 // ---- Statistics ---------------------------------------------------------------------------
@@ -590,13 +685,11 @@ Reply ClubHandlers::ReportCounters(Operation op, const FormFields& f) {
   const auto gid = Int(f, "gid", 0, 999999);
   if (!gid) return Ack(false);
   QSqlQuery* q = nullptr;
-  if (!m_db.Begin()) return ServerError();
+  Transaction transaction(m_db);
+  if (!transaction.ok()) return ServerError();
   if (op == Operation::ReportStart) {
     const auto s1 = Int(f, "stat1", 0, 1), s2 = Int(f, "stat2", 0, 1);
-    if (!s1 || !s2) {
-      m_db.Rollback();
-      return Ack(false);
-    }
+    if (!s1 || !s2) return Ack(false);
     q = m_db.Run(
         "INSERT INTO stats (gid, stat1, stat2) VALUES (?, ?, ?) ON CONFLICT (gid) DO UPDATE SET"
         " stat1 = stats.stat1 + excluded.stat1, stat2 = stats.stat2 + excluded.stat2",
@@ -604,10 +697,7 @@ Reply ClubHandlers::ReportCounters(Operation op, const FormFields& f) {
   } else if (op == Operation::ReportLike) {
     const auto s3 = Int(f, "stat3", 0, 1);
     const std::string nick = f.Value("stat4");
-    if (!s3 || !PassportNick(nick)) {
-      m_db.Rollback();
-      return Ack(false);
-    }
+    if (!s3 || !PassportNick(nick)) return Ack(false);
     q = m_db.Run(
         "INSERT INTO stats (gid, stat3, stat4) VALUES (?, ?, ?) ON CONFLICT (gid) DO UPDATE SET"
         " stat3 = stats.stat3 + excluded.stat3, stat4 = excluded.stat4",
@@ -616,10 +706,7 @@ Reply ClubHandlers::ReportCounters(Operation op, const FormFields& f) {
     int x[12];
     for (int k = 0; k < 12; ++k) {
       const auto n = Int(f, "R" + std::to_string(k + 1), 0, 1);
-      if (!n) {
-        m_db.Rollback();
-        return Ack(false);
-      }
+      if (!n) return Ack(false);
       x[k] = *n;
     }
     q = m_db.Run(
@@ -631,11 +718,8 @@ Reply ClubHandlers::ReportCounters(Operation op, const FormFields& f) {
         " x10 = stats.x10 + excluded.x10, x11 = stats.x11 + excluded.x11, x12 = stats.x12 + excluded.x12",
         {*gid, x[0], x[1], x[2], x[3], x[4], x[5], x[6], x[7], x[8], x[9], x[10], x[11]});
   }
-  if (!q) {
-    m_db.Rollback();
-    return ServerError();
-  }
-  if (!m_db.Commit()) return ServerError();
+  if (!q) return ServerError();
+  if (!transaction.Commit()) return ServerError();
   return Ack(true);
 }
 
@@ -687,17 +771,16 @@ Reply ClubHandlers::TourRegister(const FormFields& f) {
   q->finish();
   const auto hash = HashSecret(key);
   if (!hash) return ServerError();
-  if (!m_db.Begin()) return ServerError();
+  Transaction transaction(m_db);
+  if (!transaction.ok()) return ServerError();
   q = m_db.Run(
       "INSERT INTO tour_players (gid, nick, nick_key, country, city, sex, email, key_hash, date1, rating, sessions,"
       " date2, r13, r14, r15) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
       {*gid, Q(nick), Key(nick), Q(country), Q(city), Q(sex), Q(email), Q(*hash), Q(date1), 1000.0, 0, Q(date2), *r13,
        *r14, Q(r15)});
-  if (!q) {
-    m_db.Rollback();
-    return Ack(false);
-  }
-  if (!m_db.Commit()) return ServerError();
+  if (!q) return Ack(false);
+  if (!m_ratings.Add(*gid, 1000.0)) return ServerError();
+  if (!transaction.Commit()) return ServerError();
   return Ack(true);
 }
 
@@ -722,13 +805,11 @@ Reply ClubHandlers::TourReportResult(const FormFields& f) {
   if (!gid || !rating || !sessions || !Date(date2) || *rating < 0 || *rating > 10000) return Ack(false);
   const std::int64_t id = CheckTourPlayer(*gid, f, "keyx");
   if (id == 0) return Ack(false);
-  if (!m_db.Begin()) return ServerError();
+  Transaction transaction(m_db);
+  if (!transaction.ok()) return ServerError();
   QSqlQuery* q = m_db.Run("SELECT rating, sessions, pending, base_rating FROM tour_players WHERE id = ?",
                           {QVariant::fromValue(id)});
-  if (!q || !q->next()) {
-    m_db.Rollback();
-    return ServerError();
-  }
+  if (!q || !q->next()) return ServerError();
   const double stored = q->value(0).toDouble();
   const int storedSessions = q->value(1).toInt();
   const bool pending = q->value(2).toInt() != 0;
@@ -745,22 +826,16 @@ Reply ClubHandlers::TourReportResult(const FormFields& f) {
   } else if (*sessions == storedSessions && pending) {
     from = base;
   } else {
-    m_db.Rollback();
     return Ack(false);
   }
-  if (std::fabs(*rating - from) > EloFactor(std::min(from, *rating)) + 0.5) {
-    m_db.Rollback();
-    return Ack(false);
-  }
+  if (std::fabs(*rating - from) > EloFactor(std::min(from, *rating)) + 0.5) return Ack(false);
   q = m_db.Run(
       "UPDATE tour_players SET rating = ?, sessions = ?, date2 = ?, pending = ?, base_rating = ?"
       " WHERE id = ? AND sessions = ? AND pending = ?",
       {*rating, *sessions, Q(date2), newGame ? 1 : 0, from, QVariant::fromValue(id), storedSessions, pending ? 1 : 0});
-  if (!q || q->numRowsAffected() != 1) {
-    m_db.Rollback();
-    return Ack(false);
-  }
-  if (!m_db.Commit()) return ServerError();
+  if (!q || q->numRowsAffected() != 1) return Ack(false);
+  if (!m_ratings.Move(*gid, stored, *rating)) return ServerError();
+  if (!transaction.Commit()) return ServerError();
   return Ack(true);
 }
 
@@ -786,19 +861,21 @@ Reply ClubHandlers::TourReadPlace(const FormFields& f) {
   if (!gid) return Text("");
   const std::int64_t id = CheckTourPlayer(*gid, f, "keyx");
   if (id == 0) return Text("");
-  QSqlQuery* q = m_db.Run(
-      "SELECT COUNT(*) FROM tour_players WHERE gid = ? AND rating > (SELECT rating FROM tour_players WHERE id = ?)",
-      {*gid, QVariant::fromValue(id)});
+  QSqlQuery* q = m_db.Run("SELECT rating FROM tour_players WHERE id = ?", {QVariant::fromValue(id)});
   if (!q || !q->next()) return ServerError();
-  return Number(q->value(0).toLongLong() + 1);
+  const double rating = q->value(0).toDouble();
+  q->finish();
+  const auto above = m_ratings.CountAbove(*gid, rating);
+  if (!above) return ServerError();
+  return Number(*above + 1);
 }
 
 Reply ClubHandlers::TourCountPlayers(const FormFields& f) {
   const auto gid = Int(f, "uid", 0, 999999);
   if (!gid) return Text("");
-  QSqlQuery* q = m_db.Run("SELECT COUNT(*) FROM tour_players WHERE gid = ?", {*gid});
-  if (!q || !q->next()) return ServerError();
-  return Number(q->value(0).toLongLong());
+  const auto players = m_ratings.Count(*gid);
+  if (!players) return ServerError();
+  return Number(*players);
 }
 
 Reply ClubHandlers::TourCreateTable(const FormFields& f) {
@@ -809,13 +886,13 @@ Reply ClubHandlers::TourCreateTable(const FormFields& f) {
   std::string r3 = f.Value("R3");
   if (r3.empty()) r3 = "#";
   QHostAddress ip;
-  if (!gid || !port || !r1 || !r2 || !Word(r3, 20) || ipText.size() > 45 || !ip.setAddress(Q(ipText))) {
+  if (!gid || !port || !r1 || !r2 || !Word(r3, 20) || ipText.size() > 45 || !ip.setAddress(Q(ipText)))
     return Ack(false);
-  }
   const std::int64_t id = CheckTourPlayer(*gid, f, "keyx");
   if (id == 0) return Ack(false);
   const std::int64_t now = clock();
-  if (!m_db.Begin()) return ServerError();
+  Transaction transaction(m_db);
+  if (!transaction.ok()) return ServerError();
   // The table shows the player's stored rating, whatever the request says.
   QSqlQuery* q = m_db.Run(
       "INSERT INTO tour_tables (gid, nick_key, nick, rating, ip, port, r1, r2, r3, opened, refreshed)"
@@ -824,11 +901,9 @@ Reply ClubHandlers::TourCreateTable(const FormFields& f) {
       " r1 = excluded.r1, r2 = excluded.r2, r3 = excluded.r3, refreshed = excluded.refreshed",
       {Q(ip.toString().toStdString()), *port, *r1, *r2, Q(r3), QVariant::fromValue(now), QVariant::fromValue(now),
        QVariant::fromValue(id)});
-  if (!q || !m_db.Run("DELETE FROM tour_tables WHERE refreshed < ?", {QVariant::fromValue(now - kTableLifetimeMs)})) {
-    m_db.Rollback();
+  if (!q || !m_db.Run("DELETE FROM tour_tables WHERE refreshed < ?", {QVariant::fromValue(now - kTableLifetimeMs)}))
     return ServerError();
-  }
-  if (!m_db.Commit()) return ServerError();
+  if (!transaction.Commit()) return ServerError();
   return Ack(true);
 }
 
@@ -853,13 +928,13 @@ Reply ClubHandlers::TourRemoveTable(const FormFields& f) {
   if (!gid) return Ack(false);
   const std::int64_t id = CheckTourPlayer(*gid, f, "keyx");
   if (id == 0) return Ack(false);
-  if (!m_db.Begin()) return ServerError();
+  Transaction transaction(m_db);
+  if (!transaction.ok()) return ServerError();
   if (!m_db.Run("DELETE FROM tour_tables WHERE gid = ? AND nick_key = (SELECT nick_key FROM tour_players WHERE id = ?)",
                 {*gid, QVariant::fromValue(id)})) {
-    m_db.Rollback();
     return ServerError();
   }
-  if (!m_db.Commit()) return ServerError();
+  if (!transaction.Commit()) return ServerError();
   return Ack(true);
 }
 
@@ -895,16 +970,14 @@ Reply ClubHandlers::UploadPhoto(std::string_view contentType, std::string_view b
   const std::int64_t id = CheckMember(f);
   m_db.FinishAll();
   if (id == 0) return refused;
-  if (!m_db.Begin()) return ServerError();
+  Transaction transaction(m_db);
+  if (!transaction.ok()) return ServerError();
   QSqlQuery* q = m_db.Run(
       "INSERT INTO photos (nick_key, data) SELECT nick_key, ? FROM members WHERE id = ?"
       " ON CONFLICT (nick_key) DO UPDATE SET data = excluded.data",
       {bytes, QVariant::fromValue(id)});
-  if (!q) {
-    m_db.Rollback();
-    return ServerError();
-  }
-  if (!m_db.Commit()) return ServerError();
+  if (!q) return ServerError();
+  if (!transaction.Commit()) return ServerError();
   return Reply{200, "Ok", false};
 }
 

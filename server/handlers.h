@@ -6,13 +6,17 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "server/database.h"
+#include "server/rating_tally.h"
 #include "server/request.h"
 
 namespace quarnel::server {
+
+struct ListGroups;
 
 struct Reply {
   int status = 200;
@@ -20,9 +24,25 @@ struct Reply {
   bool binary = false;
 };
 
+// One request as the operations see it, apart from its connection.
+struct ClubRequest {
+  enum class Kind { Form, UploadPhoto, DownloadPhoto, Directory, Immediate } kind = Kind::Immediate;
+  Endpoint endpoint = Endpoint::Account;
+  std::string body;
+  std::string contentType;
+  std::string name;  // the photo's file name, or the directory's base address
+  Reply immediate;   // Kind::Immediate: the answer, known without the database
+
+  // Whether it may change the database (and so waits for a commit).
+  bool Writes() const;
+};
+
 class ClubHandlers {
  public:
   explicit ClubHandlers(Database& db);
+
+  // Any request.
+  Reply Handle(const ClubRequest& request);
 
   // A form posted to one of the three service paths.
   Reply Form(Endpoint endpoint, std::string_view body);
@@ -32,6 +52,11 @@ class ClubHandlers {
   // The service directory naming this service's paths under `baseUrl`
   // (such as http://127.0.0.1:8080), each protected as the program keeps it.
   Reply Directory(std::string_view baseUrl) const;
+
+  // Fills list `gid` with `count` made-up records of the players Seed1 to
+  // Seed999 of Omsk, for load tests of a grown club. False when a statement
+  // fails (what was committed before stays).
+  bool SeedRecords(int gid, long long count);
 
   // The clock of table expiry, in milliseconds; tests move it.
   std::function<std::int64_t()> clock;
@@ -50,6 +75,7 @@ class ClubHandlers {
   Reply WriteGameRecord(const FormFields& f);
   Reply CountRecords(const FormFields& f);
   Reply ReadRecords(const FormFields& f, bool ofPlayer);
+  std::optional<ListGroups> ReadListGroups(int gid);
   Reply WriteRecord(const FormFields& f);
   Reply ReadStats(const FormFields& f);
   Reply ReportCounters(Operation op, const FormFields& f);
@@ -69,6 +95,7 @@ class ClubHandlers {
   std::int64_t CheckTourPlayer(int gid, const FormFields& f, const char* keyField);
 
   Database& m_db;
+  RatingTally m_ratings;
 };
 
 // What a failure looks like for each operation, so a client reads it as

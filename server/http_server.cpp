@@ -6,27 +6,46 @@
 #include <QRegularExpression>
 #include <QSslSocket>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
+#include <algorithm>
+#include <limits>
 
 #include "files/text.h"
+#include "server/worker_pool.h"
 
 namespace quarnel::server {
+
+Q_LOGGING_CATEGORY(lcClubConnection, "quarnel.club.connection")
+Q_LOGGING_CATEGORY(lcClubRequest, "quarnel.club.request")
 
 namespace {
 
 // Watches one connection. Its slot is connected before the HTTP server's,
-// so it sees each new piece of the stream before the server reads it.
+// so it sees each new piece of the stream before the server reads it: it
+// refuses a request that breaks the framing rules, and closes a connection
+// whose request arrives too slowly or that sits idle too long.
 class FramingGuard : public QObject {
  public:
-  explicit FramingGuard(QTcpSocket* socket) : QObject(socket), m_socket(socket) {
+  FramingGuard(QTcpSocket* socket, const ConnectionLimits& limits)
+      : QObject(socket), m_socket(socket), m_limits(limits), m_peer(socket->peerAddress().toString()) {
     connect(socket, &QTcpSocket::readyRead, this, &FramingGuard::Check);
+    connect(socket, &QTcpSocket::bytesWritten, this, &FramingGuard::Rearm);
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &FramingGuard::Expire);
+    Rearm();
   }
 
  private:
+  enum class Waiting { Idle, Head, Body };
+
   void Check() {
     const QByteArray fresh = m_socket->peek(m_socket->bytesAvailable());
     const auto verdict = m_framer.Feed(std::string_view(fresh.constData(), static_cast<std::size_t>(fresh.size())));
-    if (verdict == RequestFramer::Verdict::Continue) return;
+    if (verdict == RequestFramer::Verdict::Continue) {
+      Rearm();
+      return;
+    }
     const char* status = "400 Bad Request";
     switch (verdict) {
       case RequestFramer::Verdict::BodyTooLarge:
@@ -41,6 +60,8 @@ class FramingGuard : public QObject {
       default:
         break;
     }
+    qCInfo(lcClubConnection, "refused a request from %s: %s", qPrintable(m_peer), status);
+    m_timer.stop();
     // Nobody else reads from this connection again.
     disconnect(m_socket, &QTcpSocket::readyRead, nullptr, nullptr);
     m_socket->write(QByteArray("HTTP/1.1 ") + status + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
@@ -48,41 +69,142 @@ class FramingGuard : public QObject {
     m_socket->disconnectFromHost();
   }
 
+  // Sets the deadline for what the connection is doing now: a head has a
+  // fixed time from its first byte, a body a time after the head that grows
+  // with its length, an idle connection a time from its last byte either way.
+  void Rearm() {
+    const Waiting now = m_framer.InBody() ? Waiting::Body : m_framer.InHead() ? Waiting::Head : Waiting::Idle;
+    if (now == m_waiting && now != Waiting::Idle) return;
+    m_waiting = now;
+    if (now == Waiting::Head) {
+      m_timer.start(m_limits.headMs);
+    } else if (now == Waiting::Body) {
+      const auto bytes = static_cast<qint64>(m_framer.BodyLeft());
+      m_timer.start(static_cast<int>(std::min<qint64>(10'000 + bytes * 1000 / std::max(1, m_limits.bodyBytesPerSecond),
+                                                      std::numeric_limits<int>::max())));
+    } else {
+      m_timer.start(m_limits.idleMs);
+    }
+  }
+
+  void Expire() {
+    const char* why = m_waiting == Waiting::Head   ? "its request head did not arrive in time"
+                      : m_waiting == Waiting::Body ? "its request body arrived too slowly"
+                                                   : "it was idle too long";
+    qCInfo(lcClubConnection, "closed a connection from %s: %s", qPrintable(m_peer), why);
+    disconnect(m_socket, &QTcpSocket::readyRead, nullptr, nullptr);
+    m_socket->abort();
+  }
+
   QTcpSocket* m_socket;
+  ConnectionLimits m_limits;
+  QString m_peer;
   RequestFramer m_framer;
+  QTimer m_timer;
+  Waiting m_waiting = Waiting::Idle;
 };
 
 QByteArray Bytes(const std::string& s) { return QByteArray(s.data(), static_cast<qsizetype>(s.size())); }
 
+const char* Reason(int status) {
+  switch (status) {
+    case 200:
+      return "OK";
+    case 400:
+      return "Bad Request";
+    case 404:
+      return "Not Found";
+    case 405:
+      return "Method Not Allowed";
+    case 429:
+      return "Too Many Requests";
+    case 500:
+      return "Internal Server Error";
+    case 503:
+      return "Service Unavailable";
+    default:
+      return "Error";
+  }
+}
+
+// A path as the log shows it: printable ASCII only, and not too much of it,
+// so a request cannot write lines of its own into the log.
+QByteArray LoggedPath(const QString& path) {
+  QByteArray out = path.left(80).toUtf8();
+  for (char& c : out) {
+    if (static_cast<unsigned char>(c) < 0x21 || static_cast<unsigned char>(c) > 0x7E) c = '?';
+  }
+  return out;
+}
+
+// The whole answer on the wire: a page in the club's code page, a picture,
+// or a status alone.
+QByteArray Response(const Reply& reply) {
+  QByteArray type = "application/x-empty", body;
+  if (reply.binary) {
+    type = "image/jpeg";
+    body = Bytes(reply.body);
+  } else if (reply.status == 200) {
+    type = "text/html; charset=windows-1251";
+    body = Bytes(files::Utf8ToCp1251(reply.body));
+  }
+  return "HTTP/1.1 " + QByteArray::number(reply.status) + " " + Reason(reply.status) + "\r\nContent-Type: " + type +
+         "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
 }  // namespace
+
+bool GuardedListener::Admit(QTcpSocket* socket) {
+  const QString peer = socket->peerAddress().toString();
+  int& open = m_open[peer];
+  if (m_limits.perAddress > 0 && open >= m_limits.perAddress) {
+    qCWarning(lcClubConnection, "refused a connection from %s: it already has %d open", qPrintable(peer), open);
+    if (open == 0) m_open.remove(peer);
+    return false;
+  }
+  ++open;
+  connect(socket, &QObject::destroyed, this, [this, peer] {
+    auto it = m_open.find(peer);
+    if (it != m_open.end() && --*it <= 0) m_open.erase(it);
+  });
+  new FramingGuard(socket, m_limits);
+  return true;
+}
 
 void GuardedListener::incomingConnection(qintptr descriptor) {
   if (m_tls) {
     auto* socket = new QSslSocket(this);
-    if (!socket->setSocketDescriptor(descriptor)) {
+    if (!socket->setSocketDescriptor(descriptor) || !Admit(socket)) {
       delete socket;
       return;
     }
     socket->setSslConfiguration(*m_tls);
-    new FramingGuard(socket);
     connect(socket, &QSslSocket::sslErrors, socket, [socket] { socket->abort(); });
     addPendingConnection(socket);
     socket->startServerEncryption();
     return;
   }
   auto* socket = new QTcpSocket(this);
-  if (!socket->setSocketDescriptor(descriptor)) {
+  if (!socket->setSocketDescriptor(descriptor) || !Admit(socket)) {
     delete socket;
     return;
   }
-  new FramingGuard(socket);
   addPendingConnection(socket);
 }
 
 ClubHttpServer::ClubHttpServer(ClubHandlers& handlers, int rateLimit, bool trustProxy, QString publicUrl,
                                QObject* parent)
     : QAbstractHttpServer(parent),
-      m_handlers(handlers),
+      m_backend([&handlers](ClubRequest request, std::function<void(Reply)> done) { done(handlers.Handle(request)); }),
+      m_limiter(rateLimit),
+      m_trustProxy(trustProxy),
+      m_publicUrl(std::move(publicUrl)) {}
+
+ClubHttpServer::ClubHttpServer(WorkerPool& pool, int rateLimit, bool trustProxy, QString publicUrl, QObject* parent)
+    : QAbstractHttpServer(parent),
+      m_backend([&pool](ClubRequest request, std::function<void(Reply)> done) {
+        pool.Submit(std::move(request), std::move(done));
+      }),
       m_limiter(rateLimit),
       m_trustProxy(trustProxy),
       m_publicUrl(std::move(publicUrl)) {}
@@ -90,7 +212,7 @@ ClubHttpServer::ClubHttpServer(ClubHandlers& handlers, int rateLimit, bool trust
 bool ClubHttpServer::Listen(const QHostAddress& address, quint16 port, std::optional<QSslConfiguration> tls,
                             QString* error) {
   m_tls = tls.has_value();
-  auto* listener = new GuardedListener(std::move(tls));
+  auto* listener = new GuardedListener(std::move(tls), m_limits);
   if (!listener->listen(address, port)) {
     if (error) *error = listener->errorString();
     delete listener;
@@ -102,33 +224,61 @@ bool ClubHttpServer::Listen(const QHostAddress& address, quint16 port, std::opti
 }
 
 bool ClubHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
-  using Status = QHttpServerResponder::StatusCode;
   if (onRequest) onRequest();
-  QHttpServerResponder responder = makeResponder(request, socket);
+  // The connection's place in line: answers go out in the order asked.
+  bool known = false;
+  quint64 id = socket->property("quarnel-connection").toULongLong(&known);
+  if (!known || !m_connections.contains(id)) {
+    id = m_nextConnection++;
+    socket->setProperty("quarnel-connection", QVariant::fromValue(id));
+    m_connections.insert(id, Connection{socket, 0, {}});
+    connect(socket, &QObject::destroyed, this, [this, id] { m_connections.remove(id); });
+  }
+  Connection& connection = m_connections[id];
+  const quint64 number = connection.first + connection.answers.size();
+  connection.answers.push_back(Pending{});
+
+  Asked asked{request.method() == QHttpServerRequest::Method::Get    ? "GET"
+              : request.method() == QHttpServerRequest::Method::Post ? "POST"
+                                                                     : "OTHER",
+              LoggedPath(request.url().path()),
+              "-",
+              {}};
+  asked.timer.start();
+  ClubRequest job;
   const std::string client = ClientKey(request.remoteAddress().toString().toStdString(),
                                        request.value("X-Forwarded-For").toStdString(), m_trustProxy);
-  if (!m_limiter.Allow(client, QDateTime::currentMSecsSinceEpoch())) {
-    responder.write(Status::TooManyRequests);
-    return true;
-  }
   const QString path = request.url().path();
   const bool post = request.method() == QHttpServerRequest::Method::Post;
   const bool get = request.method() == QHttpServerRequest::Method::Get;
-  const QByteArray body = request.body();
-  const std::string_view bodyView(body.constData(), static_cast<std::size_t>(body.size()));
-
-  Reply reply{404, "", false};
   std::optional<Endpoint> endpoint;
   if (path == QLatin1String("/account")) endpoint = Endpoint::Account;
   if (path == QLatin1String("/records")) endpoint = Endpoint::Records;
   if (path == QLatin1String("/stats")) endpoint = Endpoint::Stats;
-  if (endpoint) {
-    reply = post ? m_handlers.Form(*endpoint, bodyView) : Reply{405, "", false};
+  job.immediate = Reply{404, "", false};
+  if (!m_limiter.Allow(client, QDateTime::currentMSecsSinceEpoch())) {
+    job.immediate = Reply{429, "", false};
+  } else if (endpoint) {
+    if (post) {
+      job.kind = ClubRequest::Kind::Form;
+      job.endpoint = *endpoint;
+    } else {
+      job.immediate = Reply{405, "", false};
+    }
   } else if (path == QLatin1String("/photos/upload")) {
-    reply =
-        post ? m_handlers.UploadPhoto(request.value("Content-Type").toStdString(), bodyView) : Reply{405, "", false};
+    if (post) {
+      job.kind = ClubRequest::Kind::UploadPhoto;
+      job.contentType = request.value("Content-Type").toStdString();
+    } else {
+      job.immediate = Reply{405, "", false};
+    }
   } else if (path.startsWith(QLatin1String("/photos/"))) {
-    reply = get ? m_handlers.DownloadPhoto(path.mid(8).toStdString()) : Reply{405, "", false};
+    if (get) {
+      job.kind = ClubRequest::Kind::DownloadPhoto;
+      job.name = path.mid(8).toStdString();
+    } else {
+      job.immediate = Reply{405, "", false};
+    }
   } else if (path == QLatin1String("/directory")) {
     QString base = m_publicUrl;
     if (base.isEmpty()) {
@@ -139,18 +289,57 @@ bool ClubHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket
       if (!hostPattern.match(host).hasMatch()) host = QStringLiteral("127.0.0.1:%1").arg(m_port);
       base = (m_tls ? QStringLiteral("https://") : QStringLiteral("http://")) + host;
     }
-    reply = get ? m_handlers.Directory(base.toStdString()) : Reply{405, "", false};
+    if (get) {
+      job.kind = ClubRequest::Kind::Directory;
+      job.name = base.toStdString();
+    } else {
+      job.immediate = Reply{405, "", false};
+    }
   }
-
-  const auto status = static_cast<Status>(reply.status);
-  if (reply.binary) {
-    responder.write(Bytes(reply.body), "image/jpeg", status);
-  } else if (reply.status == 200) {
-    responder.write(Bytes(files::Utf8ToCp1251(reply.body)), "text/html; charset=windows-1251", status);
-  } else {
-    responder.write(status);
+  if (job.kind == ClubRequest::Kind::Form || job.kind == ClubRequest::Kind::UploadPhoto) {
+    const QByteArray body = request.body();
+    job.body.assign(body.constData(), static_cast<std::size_t>(body.size()));
   }
+  if (job.kind == ClubRequest::Kind::Form) {
+    asked.operation = OperationName(IdentifyOperation(job.endpoint, ParseForm(job.body)));
+  } else if (job.kind == ClubRequest::Kind::UploadPhoto) {
+    asked.operation = "UploadPhoto";
+  } else if (job.kind == ClubRequest::Kind::DownloadPhoto) {
+    asked.operation = "DownloadPhoto";
+  } else if (job.kind == ClubRequest::Kind::Directory) {
+    asked.operation = "Directory";
+  }
+  if (job.kind == ClubRequest::Kind::Immediate) {
+    Answer(id, number, job.immediate, asked);
+    return true;
+  }
+  QPointer<ClubHttpServer> self(this);
+  m_backend(std::move(job), [self, id, number, asked](Reply reply) {
+    if (self) self->Answer(id, number, reply, asked);
+  });
   return true;
+}
+
+void ClubHttpServer::Answer(quint64 connection, quint64 number, const Reply& reply, const Asked& asked) {
+  // One line per request; the body stays out of the log (it holds passwords).
+  qCInfo(lcClubRequest, "%s %s %s %d %.1f ms", asked.method.constData(), asked.path.constData(), asked.operation,
+         reply.status, static_cast<double>(asked.timer.nsecsElapsed()) / 1e6);
+  auto it = m_connections.find(connection);
+  if (it == m_connections.end() || number < it->first) return;  // the client has gone
+  Pending& slot = it->answers[static_cast<std::size_t>(number - it->first)];
+  slot.bytes = Response(reply);
+  slot.ready = true;
+  Flush(connection);
+}
+
+void ClubHttpServer::Flush(quint64 connection) {
+  auto it = m_connections.find(connection);
+  if (it == m_connections.end()) return;
+  while (!it->answers.empty() && it->answers.front().ready) {
+    if (it->socket) it->socket->write(it->answers.front().bytes);
+    it->answers.pop_front();
+    ++it->first;
+  }
 }
 
 void ClubHttpServer::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) {

@@ -5,9 +5,14 @@
 #pragma once
 
 #include <QAbstractHttpServer>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QHostAddress>
+#include <QLoggingCategory>
+#include <QPointer>
 #include <QSslConfiguration>
 #include <QTcpServer>
+#include <deque>
 #include <functional>
 #include <optional>
 
@@ -16,29 +21,56 @@
 
 namespace quarnel::server {
 
+Q_DECLARE_LOGGING_CATEGORY(lcClubConnection)
+Q_DECLARE_LOGGING_CATEGORY(lcClubRequest)
+
+// How long a connection may take over what, and how many one address may
+// hold open.
+struct ConnectionLimits {
+  int headMs = 10'000;             // from the first byte of a request to the end of its head
+  int bodyBytesPerSecond = 8'192;  // the slowest body accepted, after a first 10 s
+  int idleMs = 60'000;             // a kept-alive connection with nothing asked or answered
+  int perAddress = 0;              // open connections from one address (0: no limit)
+};
+
 // Accepts connections (plain or TLS) and puts a framing guard on each before
 // the HTTP server sees it.
 class GuardedListener : public QTcpServer {
   Q_OBJECT
  public:
-  explicit GuardedListener(std::optional<QSslConfiguration> tls, QObject* parent = nullptr)
-      : QTcpServer(parent), m_tls(std::move(tls)) {}
+  GuardedListener(std::optional<QSslConfiguration> tls, ConnectionLimits limits, QObject* parent = nullptr)
+      : QTcpServer(parent), m_tls(std::move(tls)), m_limits(limits) {}
 
  protected:
   void incomingConnection(qintptr descriptor) override;
 
  private:
+  bool Admit(QTcpSocket* socket);
+
   std::optional<QSslConfiguration> m_tls;
+  ConnectionLimits m_limits;
+  QHash<QString, int> m_open;  // open connections by address
 };
 
+class WorkerPool;
+
+// Answers every request of a connection in the order they came, whichever
+// is ready first.
 class ClubHttpServer : public QAbstractHttpServer {
   Q_OBJECT
  public:
+  // Runs a request and calls back with its answer, now or later.
+  using Backend = std::function<void(ClubRequest, std::function<void(Reply)>)>;
+
+  // The operations run on this thread, one after another.
   ClubHttpServer(ClubHandlers& handlers, int rateLimit, bool trustProxy, QString publicUrl, QObject* parent = nullptr);
+  // The operations run on the pool's workers.
+  ClubHttpServer(WorkerPool& pool, int rateLimit, bool trustProxy, QString publicUrl, QObject* parent = nullptr);
 
   // Listens on the address and port (0: one the system chooses). False with
   // the reason when it cannot.
   bool Listen(const QHostAddress& address, quint16 port, std::optional<QSslConfiguration> tls, QString* error);
+  void SetLimits(const ConnectionLimits& limits) { m_limits = limits; }
   quint16 Port() const { return m_port; }
   bool Tls() const { return m_tls; }
   // Called as each request arrives (the idle exit counts from the last).
@@ -49,12 +81,32 @@ class ClubHttpServer : public QAbstractHttpServer {
   void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
 
  private:
-  ClubHandlers& m_handlers;
+  struct Pending {
+    bool ready = false;
+    QByteArray bytes;
+  };
+  struct Connection {
+    QPointer<QTcpSocket> socket;
+    quint64 first = 0;  // the number of the oldest answer not yet written
+    std::deque<Pending> answers;
+  };
+  struct Asked {
+    QByteArray method, path;
+    const char* operation;
+    QElapsedTimer timer;
+  };
+  void Answer(quint64 connection, quint64 number, const Reply& reply, const Asked& asked);
+  void Flush(quint64 connection);
+
+  Backend m_backend;
+  QHash<quint64, Connection> m_connections;
+  quint64 m_nextConnection = 1;
   RateLimiter m_limiter;
   bool m_trustProxy;
   QString m_publicUrl;
   quint16 m_port = 0;
   bool m_tls = false;
+  ConnectionLimits m_limits;
 };
 
 }  // namespace quarnel::server

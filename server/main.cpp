@@ -1,16 +1,20 @@
 // quarnel-club: the club service behind the program's online club.
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QSslSocket>
 #include <QTimer>
 #include <cstdio>
 
+#include "server/backup.h"
 #include "server/database.h"
 #include "server/handlers.h"
 #include "server/http_server.h"
+#include "server/worker_pool.h"
 
 namespace {
 
@@ -19,7 +23,8 @@ constexpr const char* kDescription =
     "statistics, member photos and the world online tournament, for the Quarnel program's online club.\n"
     "\n"
     "It listens on 127.0.0.1:8080 by default and keeps everything in one SQLite file (WAL mode),\n"
-    "created with its schema on first start.\n"
+    "created with its schema on first start, in its state folder unless --database names another.\n"
+    "  quarnel-club --backup /var/backups/club.db   copies that file while the service runs.\n"
     "\n"
     "A club that outgrows one machine keeps its data in PostgreSQL instead:\n"
     "  quarnel-club --database postgresql://club@db.example.org:5432/club --address 0.0.0.0\n"
@@ -33,6 +38,18 @@ constexpr const char* kDescription =
     "\n"
     "With a certificate and its key it speaks HTTPS:\n"
     "  quarnel-club --tls-cert club.crt --tls-key club.key --address 0.0.0.0 --port 8443\n";
+
+// Where the club lives unless --database says otherwise: the state folder
+// systemd gives the service, or the user's own state folder.
+QString DefaultDatabase() {
+  QString folder = qEnvironmentVariable("STATE_DIRECTORY").section(QLatin1Char(':'), 0, 0);
+  if (folder.isEmpty()) {
+    const QString xdg = qEnvironmentVariable("XDG_STATE_HOME");
+    folder = (xdg.startsWith(QLatin1Char('/')) ? xdg : QDir::homePath() + QStringLiteral("/.local/state")) +
+             QStringLiteral("/quarnel-club");
+  }
+  return folder + QStringLiteral("/quarnel-club.db");
+}
 
 int Fail(const QString& message) {
   std::fprintf(stderr, "quarnel-club: %s\n", qPrintable(message));
@@ -55,8 +72,9 @@ int main(int argc, char** argv) {
                                 QStringLiteral("N"), QStringLiteral("8080"));
   const QCommandLineOption database(
       QStringLiteral("database"),
-      QStringLiteral("SQLite database FILE (quarnel-club.db), or postgresql://USER@HOST:PORT/DB."),
-      QStringLiteral("FILE"), QStringLiteral("quarnel-club.db"));
+      QStringLiteral("SQLite database FILE, or postgresql://USER@HOST:PORT/DB (default: quarnel-club.db in "
+                     "$STATE_DIRECTORY, else in ~/.local/state/quarnel-club)."),
+      QStringLiteral("FILE"), DefaultDatabase());
   const QCommandLineOption tlsCert(QStringLiteral("tls-cert"), QStringLiteral("PEM certificate: serve HTTPS."),
                                    QStringLiteral("FILE"));
   const QCommandLineOption tlsKey(QStringLiteral("tls-key"), QStringLiteral("PEM private key of the certificate."),
@@ -76,7 +94,25 @@ int main(int argc, char** argv) {
       QStringLiteral("idle-exit"),
       QStringLiteral("End after SECONDS without a request (0, the default: run until stopped)."),
       QStringLiteral("SECONDS"), QStringLiteral("0"));
-  parser.addOptions({address, port, database, tlsCert, tlsKey, rate, trustProxy, publicUrl, idleExit});
+  const QCommandLineOption seedRecords(
+      QStringLiteral("seed-records"),
+      QStringLiteral("Load tests: add N made-up records (players Seed1 to Seed999) to list GID, then exit."),
+      QStringLiteral("GID:N"));
+  const QCommandLineOption readers(
+      QStringLiteral("readers"),
+      QStringLiteral("Database connections that answer reads, beside the one that writes (4)."), QStringLiteral("N"),
+      QStringLiteral("4"));
+  const QCommandLineOption perAddress(
+      QStringLiteral("max-connections-per-address"),
+      QStringLiteral("Open connections one client address may hold (0: no limit, the default; behind a reverse "
+                     "proxy every connection comes from the proxy)."),
+      QStringLiteral("N"), QStringLiteral("0"));
+  const QCommandLineOption backup(
+      QStringLiteral("backup"),
+      QStringLiteral("Copy the SQLite database, while the service may go on running, to FILE, then exit."),
+      QStringLiteral("FILE"));
+  parser.addOptions({address, port, database, tlsCert, tlsKey, rate, trustProxy, publicUrl, seedRecords, readers,
+                     perAddress, backup, idleExit});
   parser.process(app);
 
   QHostAddress listenAddress;
@@ -91,6 +127,9 @@ int main(int argc, char** argv) {
     return Fail(QStringLiteral("--idle-exit must be a number of seconds from 0 to 604800"));
   const auto target = quarnel::server::ParseDatabaseTarget(parser.value(database));
   if (!target) return Fail(QStringLiteral("--database must be a file name or postgresql://USER@HOST:PORT/DB"));
+  if (!parser.isSet(database) && !QDir().mkpath(QFileInfo(target->file).absolutePath())) {
+    return Fail(QStringLiteral("cannot create the folder of ") + target->file);
+  }
 
   std::optional<QSslConfiguration> tls;
   if (parser.isSet(tlsCert) != parser.isSet(tlsKey)) {
@@ -114,10 +153,42 @@ int main(int argc, char** argv) {
     tls = conf;
   }
 
-  quarnel::server::Database db(*target, QStringLiteral("quarnel-club"));
-  if (!db.ok()) return Fail(db.error());
-  quarnel::server::ClubHandlers handlers(db);
-  quarnel::server::ClubHttpServer server(handlers, rateLimit, parser.isSet(trustProxy), parser.value(publicUrl));
+  if (parser.isSet(backup)) {
+    if (target->kind != quarnel::server::DatabaseTarget::Kind::SQLite) {
+      return Fail(QStringLiteral("--backup copies a SQLite database; for PostgreSQL use pg_dump"));
+    }
+    QString error;
+    if (!quarnel::server::BackupSqlite(target->file, parser.value(backup), &error)) return Fail(error);
+    std::printf("quarnel-club: copied %s to %s\n", qPrintable(target->file), qPrintable(parser.value(backup)));
+    return 0;
+  }
+  if (parser.isSet(seedRecords)) {
+    quarnel::server::Database db(*target, QStringLiteral("quarnel-club"));
+    if (!db.ok()) return Fail(db.error());
+    quarnel::server::ClubHandlers handlers(db);
+    const QStringList parts = parser.value(seedRecords).split(QLatin1Char(':'));
+    bool gidOk = false, countOk = false;
+    const int gid = parts.value(0).toInt(&gidOk);
+    const long long count = parts.value(1).toLongLong(&countOk);
+    if (parts.size() != 2 || !gidOk || !countOk || gid < 0 || gid > 999999 || count < 0 || count > 100000000) {
+      return Fail(QStringLiteral("--seed-records must be GID:N, a list from 0 to 999999 and up to 100000000 records"));
+    }
+    if (!handlers.SeedRecords(gid, count)) return Fail(QStringLiteral("seeding the records failed"));
+    return 0;
+  }
+  const int readerCount = parser.value(readers).toInt(&ok);
+  if (!ok || readerCount < 1 || readerCount > 64)
+    return Fail(QStringLiteral("--readers must be a number from 1 to 64"));
+
+  quarnel::server::WorkerPool pool(*target, readerCount);
+  if (!pool.ok()) return Fail(pool.error());
+  quarnel::server::ConnectionLimits limits;
+  limits.perAddress = parser.value(perAddress).toInt(&ok);
+  if (!ok || limits.perAddress < 0 || limits.perAddress > 1000000) {
+    return Fail(QStringLiteral("--max-connections-per-address must be 0 or more"));
+  }
+  quarnel::server::ClubHttpServer server(pool, rateLimit, parser.isSet(trustProxy), parser.value(publicUrl));
+  server.SetLimits(limits);
   QString error;
   if (!server.Listen(listenAddress, static_cast<quint16>(portNumber), tls, &error)) {
     return Fail(

@@ -34,6 +34,12 @@ class RequestFramer {
   // was given, every later call repeats it.
   Verdict Feed(std::string_view bytes);
 
+  // Where the stream stands: part of a head read, or a body still coming
+  // (with how many bytes of it).
+  bool InHead() const { return !m_head.empty(); }
+  bool InBody() const { return m_inBody; }
+  std::size_t BodyLeft() const { return m_bodyLeft; }
+
  private:
   Verdict ReadHead();
 

@@ -9,6 +9,8 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QHostAddress>
 #include <QImage>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -21,6 +23,7 @@
 #include <QTimer>
 #include <cstdlib>
 #include <memory>
+#include <set>
 
 #include "club/club_client.h"
 #include "club/outbox.h"
@@ -705,6 +708,126 @@ TEST(ClubServiceDurability, AcknowledgedWritesSurviveSigkill) {
   ASSERT_TRUE(list);
   EXPECT_EQ((*list)[0].Nick, "Ann");
   EXPECT_EQ((*list)[0].Score, 6);
+}
+
+// Many writes at once, so they are committed in batches; the service is
+// killed while some are still waiting. Every write it acknowledged is in
+// the database afterwards.
+TEST(ClubServiceDurability, AcknowledgedBatchedWritesSurviveSigkill) {
+  testing::TempDir dir;
+  const std::string database = dir.File("club.db");
+  constexpr int kConnections = 8, kEach = 60;
+  std::set<std::string> acknowledged;
+  {
+    ServiceProcess service(database);
+    ASSERT_NE(service.port, 0);
+    std::vector<std::unique_ptr<QTcpSocket>> sockets;
+    std::vector<QByteArray> buffers(kConnections);
+    std::vector<int> answered(kConnections, 0);
+    for (int c = 0; c < kConnections; ++c) {
+      sockets.push_back(std::make_unique<QTcpSocket>());
+      sockets.back()->connectToHost(QHostAddress::LocalHost, service.port);
+      ASSERT_TRUE(sockets.back()->waitForConnected(10000));
+      for (int k = 0; k < kEach; ++k) {
+        const std::string body = "gid=23&nick=Ann&city=Omsk&country=1-001&score=" + std::to_string(k % 21 - 10) +
+                                 "&R7=M&R8=4.0&R9=c" + std::to_string(c) + "n" + std::to_string(k) + "&R10=%23*";
+        sockets.back()->write(
+            "POST /records HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+            "application/x-www-form-urlencoded\r\nContent-Length: " +
+            QByteArray::number(static_cast<int>(body.size())) + "\r\n\r\n" + body.c_str());
+      }
+      sockets.back()->flush();
+    }
+    // Reads answers until about half are in, then kills the service.
+    QElapsedTimer timer;
+    timer.start();
+    while (acknowledged.size() < kConnections * kEach / 2 && timer.elapsed() < 60000) {
+      for (int c = 0; c < kConnections; ++c) {
+        sockets[c]->waitForReadyRead(10);
+        buffers[c] += sockets[c]->readAll();
+        for (;;) {
+          const auto headEnd = buffers[c].indexOf("\r\n\r\n");
+          if (headEnd < 0) break;
+          const QByteArray head = buffers[c].left(headEnd);
+          const auto at = head.indexOf("Content-Length: ");
+          ASSERT_GE(at, 0);
+          const int length = head.mid(at + 16, head.indexOf('\r', at) - at - 16).toInt();
+          if (buffers[c].size() < headEnd + 4 + length) break;
+          const QByteArray body = buffers[c].mid(headEnd + 4, length);
+          // A place is an acknowledgement; anything else is not.
+          if (head.startsWith("HTTP/1.1 200") && body.startsWith('$') && body != "$no#") {
+            acknowledged.insert("c" + std::to_string(c) + "n" + std::to_string(answered[c]));
+          }
+          ++answered[c];
+          buffers[c].remove(0, headEnd + 4 + length);
+        }
+      }
+    }
+    service.Kill();
+  }
+  ASSERT_GE(acknowledged.size(), kConnections * kEach / 2);
+  std::set<std::string> stored;
+  {
+    auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("after-kill"));
+    db.setDatabaseName(QString::fromStdString(database));
+    ASSERT_TRUE(db.open());
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT r09 FROM records")));
+    while (q.next()) stored.insert(q.value(0).toString().toStdString());
+    q.finish();
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("after-kill"));
+  for (const auto& marker : acknowledged) EXPECT_TRUE(stored.count(marker)) << marker << " was acknowledged and lost";
+  // And the service starts again on what the kill left.
+  ServiceProcess restarted(database);
+  EXPECT_NE(restarted.port, 0);
+}
+
+// The backup is taken while the service runs and holds what it acknowledged;
+// a backup it cannot make says why and leaves nothing behind.
+TEST(ClubServiceProgram, BacksUpTheRunningClub) {
+  testing::TempDir dir;
+  const std::string database = dir.File("club.db");
+  ServiceProcess service(database);
+  ASSERT_NE(service.port, 0);
+  ClubClient client(EndpointsFor(service.port));
+  for (int k = 0; k < 3; ++k) {
+    ASSERT_TRUE(
+        AwaitClub<std::optional<int>>(client, [&](auto d) { client.WriteRecord(kGame, Entry("Ann", k), d); }, {}));
+  }
+  const auto run = [](const QStringList& arguments) {
+    QProcess p;
+    p.start(QStringLiteral(QUARNEL_CLUB_BINARY), arguments);
+    EXPECT_TRUE(p.waitForFinished(30000));
+    return std::make_pair(p.exitCode(), p.readAllStandardError());
+  };
+  const QString copy = QString::fromStdString(dir.File("copy.db"));
+  EXPECT_EQ(
+      run({QStringLiteral("--database"), QString::fromStdString(database), QStringLiteral("--backup"), copy}).first, 0);
+  {
+    auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("backup-copy"));
+    db.setDatabaseName(copy);
+    ASSERT_TRUE(db.open());
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM records WHERE nick = 'Ann'")));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 3);
+    q.finish();
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("backup-copy"));
+
+  const auto nowhere = run({QStringLiteral("--database"), QString::fromStdString(database), QStringLiteral("--backup"),
+                            QStringLiteral("/nonexistent-folder/copy.db")});
+  EXPECT_NE(nowhere.first, 0);
+  EXPECT_TRUE(nowhere.second.contains("cannot create /nonexistent-folder/copy.db.part"))
+      << nowhere.second.toStdString();
+  const auto postgres = run({QStringLiteral("--database"), QStringLiteral("postgresql://club@127.0.0.1:1/club"),
+                             QStringLiteral("--backup"), copy + QStringLiteral("2")});
+  EXPECT_NE(postgres.first, 0);
+  EXPECT_TRUE(postgres.second.contains("for PostgreSQL use pg_dump")) << postgres.second.toStdString();
+  EXPECT_FALSE(QFile::exists(copy + QStringLiteral("2")));
 }
 
 TEST(ClubServiceProgram, RefusesWhatItCannotOpen) {

@@ -1,0 +1,157 @@
+#!/usr/bin/env bash
+# Two club service instances on one throwaway PostgreSQL behind haproxy, all
+# on 127.0.0.1. Records and tournament results are written through the
+# proxy while one instance is killed (SIGKILL) half-way; afterwards every
+# write the proxy acknowledged must be in the database, and every place the
+# service gives must be the one a plain count over the database gives.
+#   scripts/club-two-instances.sh [BUILD-DIR]
+# Exits 0 with a message when haproxy or PostgreSQL is missing (Debian
+# packages haproxy, postgresql).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build="${1:-build}"
+service="$build/bin/quarnel-club"
+[ -x "$service" ] || { echo "$service is missing" >&2; exit 1; }
+command -v haproxy >/dev/null || { echo "Two-instance test skipped: haproxy is not installed (apt-get install haproxy)"; exit 0; }
+command -v curl >/dev/null || { echo "Two-instance test skipped: curl is not installed"; exit 0; }
+command -v psql >/dev/null || { echo "Two-instance test skipped: psql is not installed"; exit 0; }
+
+work=$(mktemp -d /tmp/quarnel-two-XXXXXX)
+pg_dir=$(mktemp -d /tmp/quarnel-pg-XXXXXX)
+pids=()
+pg_started=""
+cleanup() {
+  set +e
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null && wait "$p" 2>/dev/null; done
+  if [ -n "$pg_started" ]; then scripts/pg-throwaway.sh stop "$pg_dir"; else rm -rf "$pg_dir"; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+if ! pg_url=$(scripts/pg-throwaway.sh start "$pg_dir" 2>"$work/pg.err"); then
+  echo "Two-instance test skipped: no throwaway PostgreSQL server ($(head -n 1 "$work/pg.err"))"
+  exit 0
+fi
+pg_started=1
+
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+
+start_instance() {  # NUMBER -> sets port_NUMBER, pid in pids
+  local out="$work/instance$1.out"
+  QT_LOGGING_RULES="quarnel.club.request.info=false" "$service" --port 0 --rate-limit 0 --trust-proxy \
+    --database "$pg_url" >"$out" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do
+    grep -q listening "$out" && break
+    sleep 0.1
+  done
+  local port
+  port=$(sed -n 's/.*127\.0\.0\.1:\([0-9]*\),.*/\1/p' "$out")
+  [ -n "$port" ] || { cat "$out" >&2; exit 1; }
+  eval "port_$1=$port"
+}
+
+start_instance 1
+first_pid=${pids[0]}
+start_instance 2
+proxy_port=$(free_port)
+cat >"$work/haproxy.cfg" <<EOF
+global
+  maxconn 256
+defaults
+  mode http
+  timeout connect 2s
+  timeout client 20s
+  timeout server 20s
+  retries 2
+  option redispatch
+frontend club
+  bind 127.0.0.1:$proxy_port
+  option forwardfor
+  default_backend instances
+backend instances
+  balance roundrobin
+  server one 127.0.0.1:$port_1 check inter 500ms fall 1
+  server two 127.0.0.1:$port_2 check inter 500ms fall 1
+EOF
+haproxy -f "$work/haproxy.cfg" -db >"$work/haproxy.out" 2>&1 &
+pids+=($!)
+url="http://127.0.0.1:$proxy_port"
+for _ in $(seq 50); do
+  curl -s -o /dev/null -d "rgid=23" "$url/records" && break
+  sleep 0.1
+done
+
+sql() { psql -qAt "$pg_url" -c "$1"; }
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+# Tournament players, each with a key of 30 letters and digits.
+key() { printf 'K%.0s' $(seq 28); printf '%02d' "$1"; }
+for p in 1 2 3 4; do
+  answer=$(curl -s -d "pid=23&nick=Player$p&country=1-001&city=Omsk&sex=M&email=p$p@club.org&keyx=$(key "$p")&date1=01.02.2024&date2=01.02.2024&rating=1000&sessions=0&R13=0&R14=0&R15=%23" "$url/stats")
+  [ "$answer" = '$ ok#' ] || fail "tournament registration of Player$p answered '$answer'"
+done
+
+# Records from several writers at once; half-way the first instance dies.
+acked="$work/acked"
+: >"$acked"
+write_records() {  # WRITER
+  for k in $(seq 60); do
+    local marker="w$1n$k"
+    local answer
+    answer=$(curl -s --max-time 20 -d "gid=23&nick=Player$((k % 4 + 1))&city=Omsk&country=1-001&score=$((k % 21 - 10))&R7=M&R8=4.0&R9=$marker&R10=%23*" "$url/records" || true)
+    [[ "$answer" =~ ^\$[0-9]+#$ ]] && echo "$marker" >>"$acked"
+  done
+}
+writers=()
+for w in 1 2 3 4; do
+  write_records "$w" &
+  writers+=($!)
+done
+sessions=(0 0 0 0 0)
+ratings=(1000 1000 1000 1000 1000)
+for round in $(seq 12); do
+  p=$((round % 4 + 1))
+  next=$((${ratings[$p]} + (round % 3 - 1) * 5))
+  answer=$(curl -s --max-time 20 -d "qid=23&nick=Player$p&keyx=$(key "$p")&rating=$next&sessions=$((${sessions[$p]} + 1))&date2=02.02.2024" "$url/stats" || true)
+  if [ "$answer" = '$ ok#' ]; then
+    ratings[$p]=$next
+    sessions[$p]=$((${sessions[$p]} + 1))
+  fi
+  if [ "$round" = 6 ]; then
+    kill -9 "$first_pid"
+    echo "killed instance 1 (port $port_1)"
+  fi
+done
+for w in "${writers[@]}"; do wait "$w"; done
+
+# Nothing acknowledged is lost.
+count=$(wc -l <"$acked")
+[ "$count" -gt 0 ] || fail "no write was acknowledged"
+sql "SELECT r09 FROM records WHERE gid = 23" | sort >"$work/stored"
+missing=$(sort "$acked" | comm -23 - "$work/stored" | wc -l)
+[ "$missing" = 0 ] || fail "$missing acknowledged records are missing"
+
+# Every place as a plain count gives it.
+for p in 1 2 3 4; do
+  expected=$(sql "SELECT string_agg(line, '' ORDER BY place) FROM (SELECT place, '\$' || place || ' ' || id || ' ' || score || ' ' || nick || ' ' || country || ' ' || city || ' ' || r07 || ' ' || r08 || ' ' || r09 || ' ' || r10 || '*' AS line FROM (SELECT *, ROW_NUMBER() OVER (ORDER BY score DESC, id) AS place FROM records WHERE gid = 23) ranked WHERE nick = 'Player$p' AND city = 'Omsk' ORDER BY place LIMIT 10) firsts")
+  answer=$(curl -s -d "gid=23&nick=Player$p&city=Omsk" "$url/records")
+  [ "$answer" = "$expected" ] || fail "places of Player$p: '$answer', a plain count gives '$expected'"
+  above=$(sql "SELECT COUNT(*) FROM tour_players WHERE gid = 23 AND rating > (SELECT rating FROM tour_players WHERE gid = 23 AND nick = 'Player$p')")
+  answer=$(curl -s -d "tid=23&nick=Player$p&keyx=$(key "$p")" "$url/stats")
+  [ "$answer" = "\$$((above + 1))#" ] || fail "tournament place of Player$p: '$answer', a plain count gives $((above + 1))"
+done
+total=$(sql "SELECT COUNT(*) FROM records WHERE gid = 23")
+answer=$(curl -s -d "rgid=23" "$url/records")
+[ "$answer" = "\$$total#" ] || fail "record count '$answer', the database holds $total"
+
+if [ "$failures" -gt 0 ]; then
+  echo "Two-instance test: $failures failures" >&2
+  exit 1
+fi
+echo "Two-instance test passed: $count of 240 writes acknowledged and all kept, places right after one instance was killed"

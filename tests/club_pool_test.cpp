@@ -1,0 +1,204 @@
+// The club service with its database work on workers: requests sent one
+// after another on one connection, without waiting, are answered in the
+// order they were sent although reads and writes run on different workers
+// and writes are committed in batches.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QHostAddress>
+#include <QTcpSocket>
+#include <QTimer>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "club_test_database.h"
+#include "server/http_server.h"
+#include "server/worker_pool.h"
+
+namespace quarnel::server {
+namespace {
+
+class PoolTest : public testing::ClubTestDatabase {};
+
+INSTANTIATE_TEST_SUITE_P(Databases, PoolTest, ::testing::Values("SQLite", "PostgreSQL"),
+                         [](const auto& info) { return info.param; });
+
+QByteArray Post(const char* path, const std::string& body) {
+  return QByteArray("POST ") + path +
+         " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded" +
+         "\r\nContent-Length: " + QByteArray::number(static_cast<int>(body.size())) + "\r\n\r\n" + body.c_str();
+}
+
+std::string Record(int gid, int score) {
+  return "gid=" + std::to_string(gid) + "&nick=Ann&city=Omsk&country=1-001&score=" + std::to_string(score) +
+         "&R7=M&R8=4.0&R9=%23&R10=%23*";
+}
+
+// Sends every request at once on one connection and reads the statuses and
+// bodies of the answers, in the order they arrive.
+std::vector<std::pair<int, std::string>> Answers(quint16 port, const std::vector<QByteArray>& requests) {
+  QTcpSocket socket;
+  socket.connectToHost(QHostAddress::LocalHost, port);
+  EXPECT_TRUE(socket.waitForConnected(10000));
+  for (const auto& r : requests) socket.write(r);
+  std::vector<std::pair<int, std::string>> bodies;
+  QByteArray buffer;
+  QElapsedTimer timer;
+  timer.start();
+  while (bodies.size() < requests.size() && timer.elapsed() < 60000) {
+    // The event loop runs while waiting, so the pool's answers are written.
+    QEventLoop wait;
+    QObject::connect(&socket, &QTcpSocket::readyRead, &wait, &QEventLoop::quit);
+    QTimer::singleShot(100, &wait, &QEventLoop::quit);
+    wait.exec();
+    if (socket.state() != QAbstractSocket::ConnectedState) break;
+    buffer += socket.readAll();
+    for (;;) {
+      const auto headEnd = buffer.indexOf("\r\n\r\n");
+      if (headEnd < 0) break;
+      const QByteArray head = buffer.left(headEnd);
+      const auto at = head.indexOf("Content-Length: ");
+      EXPECT_GE(at, 0) << head.toStdString();
+      if (at < 0) return bodies;
+      const int length = head.mid(at + 16, head.indexOf('\r', at) - at - 16).toInt();
+      if (buffer.size() < headEnd + 4 + length) break;
+      bodies.emplace_back(head.mid(9, 3).toInt(), buffer.mid(headEnd + 4, length).toStdString());
+      buffer.remove(0, headEnd + 4 + length);
+    }
+  }
+  return bodies;
+}
+
+// The bodies of the answers, all of which must be 200 OK.
+std::vector<std::string> Pipeline(quint16 port, const std::vector<QByteArray>& requests) {
+  std::vector<std::string> bodies;
+  for (const auto& [status, body] : Answers(port, requests)) {
+    EXPECT_EQ(status, 200) << body;
+    bodies.push_back(body);
+  }
+  return bodies;
+}
+
+TEST_P(PoolTest, AnswersLeaveEachConnectionInTheOrderAsked) {
+  WorkerPool pool(m_target, 3);
+  ASSERT_TRUE(pool.ok()) << pool.error().toStdString();
+  ClubHttpServer server(pool, 0, false, QString());
+  QString error;
+  ASSERT_TRUE(server.Listen(QHostAddress::LocalHost, 0, std::nullopt, &error)) << error.toStdString();
+
+  // Lists 1 to 6 hold as many records as their number.
+  std::vector<QByteArray> fill;
+  for (int list = 1; list <= 6; ++list) {
+    for (int k = 0; k < list; ++k) fill.push_back(Post("/records", Record(list, 0)));
+  }
+  ASSERT_EQ(Pipeline(server.Port(), fill).size(), fill.size());
+
+  // Writes that each come last in their list, between reads that take
+  // their own time on other workers.
+  std::vector<QByteArray> mixed;
+  std::vector<std::string> expected;
+  for (int k = 0; k < 21; ++k) {
+    mixed.push_back(Post("/records", Record(500, 10 - k)));
+    expected.push_back("$" + std::to_string(k + 1) + "#");
+    const int list = k % 6 + 1;
+    mixed.push_back(Post("/records", "rgid=" + std::to_string(list)));
+    expected.push_back("$" + std::to_string(list) + "#");
+    mixed.push_back(Post("/stats", "gid=" + std::to_string(k)));
+    expected.push_back("$0 0 0 - 0 0 0 0 0 0 0 0 0 0 0 0 0 -*");
+  }
+  EXPECT_EQ(Pipeline(server.Port(), mixed), expected);
+}
+
+// Waits, with a generous bound, until the socket is closed by the service.
+bool ClosedByService(QTcpSocket& socket) {
+  QElapsedTimer timer;
+  timer.start();
+  while (socket.state() != QAbstractSocket::UnconnectedState && timer.elapsed() < 20000) {
+    QEventLoop wait;
+    QObject::connect(&socket, &QTcpSocket::disconnected, &wait, &QEventLoop::quit);
+    QTimer::singleShot(50, &wait, &QEventLoop::quit);
+    wait.exec();
+  }
+  return socket.state() == QAbstractSocket::UnconnectedState;
+}
+
+// Connections that hold a place without asking for anything are closed:
+// half a head, a body that stops, a kept-alive connection left idle; and
+// one address opens no more than its share.
+TEST_P(PoolTest, SlowAndIdleConnectionsAreClosedAndEachAddressHasItsShare) {
+  WorkerPool pool(m_target, 1);
+  ASSERT_TRUE(pool.ok()) << pool.error().toStdString();
+  ClubHttpServer server(pool, 0, false, QString());
+  ConnectionLimits limits;
+  limits.headMs = 300;
+  limits.idleMs = 600;
+  limits.bodyBytesPerSecond = 1'000'000;
+  limits.perAddress = 3;
+  server.SetLimits(limits);
+  QString error;
+  ASSERT_TRUE(server.Listen(QHostAddress::LocalHost, 0, std::nullopt, &error)) << error.toStdString();
+  const auto open = [&] {
+    auto socket = std::make_unique<QTcpSocket>();
+    socket->connectToHost(QHostAddress::LocalHost, server.Port());
+    EXPECT_TRUE(socket->waitForConnected(10000));
+    return socket;
+  };
+
+  auto halfHead = open();
+  halfHead->write("POST /records HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+  auto idle = open();
+  // A whole request is answered; then the connection waits in vain.
+  const auto answered = Pipeline(server.Port(), {Post("/records", "rgid=23")});
+  EXPECT_EQ(answered, std::vector<std::string>{"$0#"});
+  auto third = open();
+  // One more than the share: closed at once.
+  auto fourth = open();
+  EXPECT_TRUE(ClosedByService(*fourth));
+  EXPECT_TRUE(ClosedByService(*halfHead));
+  EXPECT_TRUE(ClosedByService(*idle));
+  EXPECT_TRUE(ClosedByService(*third));
+  // With the places free again, a new connection is served.
+  EXPECT_EQ(Pipeline(server.Port(), {Post("/records", "rgid=23")}), std::vector<std::string>{"$0#"});
+}
+
+// The PostgreSQL server drops every connection of the club (as in a
+// restart): requests under way fail cleanly, each worker opens its
+// connection again, and the requests after that are answered.
+TEST_P(PoolTest, ADroppedPostgresConnectionIsOpenedAgain) {
+  if (GetParam() != "PostgreSQL") GTEST_SKIP() << "a SQLite file has no connection to lose";
+  constexpr int kReaders = 2;
+  WorkerPool pool(m_target, kReaders);
+  ASSERT_TRUE(pool.ok()) << pool.error().toStdString();
+  ClubHttpServer server(pool, 0, false, QString());
+  QString error;
+  ASSERT_TRUE(server.Listen(QHostAddress::LocalHost, 0, std::nullopt, &error)) << error.toStdString();
+  ASSERT_EQ(Pipeline(server.Port(), {Post("/records", Record(23, 5))}), std::vector<std::string>{"$1#"});
+
+  AdminExec(
+      QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '%1'").arg(m_target.name));
+  // One failure at most for each connection, then answers again.
+  int failures = 0;
+  std::string last;
+  for (int k = 0; k < kReaders + 2; ++k) {
+    const auto answer = Answers(server.Port(), {Post("/records", "rgid=23")});
+    ASSERT_EQ(answer.size(), 1u);
+    if (answer[0].first == 500) {
+      ++failures;
+      continue;
+    }
+    EXPECT_EQ(answer[0], (std::pair<int, std::string>{200, "$1#"}));
+    last = answer[0].second;
+  }
+  EXPECT_LE(failures, kReaders);
+  EXPECT_EQ(last, "$1#");
+  std::vector<std::pair<int, std::string>> writes;
+  for (int k = 0; k < 2; ++k) writes.push_back(Answers(server.Port(), {Post("/records", Record(23, 4))}).at(0));
+  EXPECT_EQ(writes.back(), (std::pair<int, std::string>{200, writes[0].first == 500 ? "$2#" : "$3#"}));
+}
+
+}  // namespace
+}  // namespace quarnel::server
