@@ -19,11 +19,15 @@
 #include <QPointer>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
 
+#include "account_waits.h"
 #include "app/picture_box.h"
 #include "app_fixture.h"
 #include "board_view/asset_store.h"
@@ -114,10 +118,11 @@ struct Member {
 club::TNuvGame OnService(quint16 port, const std::string& nick, const std::string& pw) {
   club::ClubClient c(club::BuiltInEndpoints({}, {}));
   AccountAt(c, port);
-  auto g = club::AwaitClub<std::optional<club::TNuvGame>>(
-      c, [&](auto d) { c.ReadGameRecord(nick, pw, d); }, std::nullopt);
-  EXPECT_TRUE(g);
-  return g.value_or(club::TNuvGame{});
+  auto g = std::make_shared<std::optional<std::optional<club::TNuvGame>>>();
+  c.ReadGameRecord(nick, pw, [g](std::optional<club::TNuvGame> read) { *g = std::move(read); });
+  EXPECT_TRUE(QTest::qWaitFor([&] { return g->has_value(); }, kAccountAnswerMs));
+  EXPECT_TRUE(g->has_value() && **g);
+  return g->value_or(std::nullopt).value_or(club::TNuvGame{});
 }
 
 TEST(Account, CreateLoginSignOutAndTheNickTaken) {
@@ -125,7 +130,7 @@ TEST(Account, CreateLoginSignOutAndTheNickTaken) {
   ASSERT_TRUE(service.Listening()) << service.Error();
   Member m(service.Port());
   Fill(m.account.EditUser(), "Anna", "pass1");
-  EXPECT_EQ(m.account.Create(false, "01.02.2024"), club::RegisterResult::Created);
+  EXPECT_EQ(CreateNow(m.account, false, "01.02.2024"), club::RegisterResult::Created);
   EXPECT_EQ(m.said, std::vector<int>{292});
   EXPECT_EQ(m.account.State(), AccountState::LoggedIn);
   EXPECT_EQ(m.account.User().DateR, "01.02.2024");
@@ -135,17 +140,17 @@ TEST(Account, CreateLoginSignOutAndTheNickTaken) {
 
   Member other(service.Port());
   Fill(other.account.EditUser(), "anna", "other1");
-  EXPECT_EQ(other.account.Create(true, "01.02.2024"), club::RegisterResult::NickTaken);
+  EXPECT_EQ(CreateNow(other.account, true, "01.02.2024"), club::RegisterResult::NickTaken);
   EXPECT_EQ(other.said, std::vector<int>{293});
   EXPECT_EQ(other.account.State(), AccountState::LoggedOut);
   EXPECT_EQ(other.account.User().DateR, "00.00.0000");
 
   m.account.SignOut();
   EXPECT_EQ(m.account.State(), AccountState::LoggedOut);
-  EXPECT_FALSE(m.account.LogIn("Anna", "wrong1"));
+  EXPECT_FALSE(LogInNow(m.account, "Anna", "wrong1"));
   EXPECT_EQ(m.said.back(), 295);
   EXPECT_EQ(m.account.State(), AccountState::LoggedOut);
-  EXPECT_TRUE(m.account.LogIn("Anna", "pass1"));
+  EXPECT_TRUE(LogInNow(m.account, "Anna", "pass1"));
   EXPECT_EQ(m.account.State(), AccountState::LoggedIn);
   EXPECT_EQ(m.account.User().City, "Tver");
   EXPECT_EQ(files::TextCipher(files::CipherKey::Account).DecodeText(m.account.User().PwC), "pass1");
@@ -160,7 +165,7 @@ TEST(Account, SavedLoginIsPrivateAndDeleted) {
   ASSERT_TRUE(service.Listening()) << service.Error();
   Member m(service.Port());
   Fill(m.account.EditUser(), "Boris", "secret9");
-  ASSERT_EQ(m.account.Create(false, "01.02.2024"), club::RegisterResult::Created);
+  ASSERT_EQ(CreateNow(m.account, false, "01.02.2024"), club::RegisterResult::Created);
   ASSERT_TRUE(m.account.SaveLogin());
   const std::string path = m.dir.File("NuvUser.nuv");
   struct stat st {};
@@ -190,7 +195,7 @@ TEST(Account, AutomaticLoginWithAStoredPasswordHoldingSeparators) {
     const std::string nick = "Auto" + std::to_string(++n);
     Member creator(service.Port());
     Fill(creator.account.EditUser(), nick, c.registered);
-    ASSERT_EQ(creator.account.Create(false, "01.02.2024"), club::RegisterResult::Created);
+    ASSERT_EQ(CreateNow(creator.account, false, "01.02.2024"), club::RegisterResult::Created);
 
     Member m(service.Port());
     ASSERT_TRUE(club::WriteUserFile(m.dir.File("NuvUser.nuv"), {nick, cipher.EncodeText(c.stored)}));
@@ -217,21 +222,21 @@ TEST(Account, PersonalInformationAndPhoto) {
   ASSERT_TRUE(service.Listening()) << service.Error();
   Member m(service.Port());
   Fill(m.account.EditUser(), "Vera", "pass22");
-  ASSERT_EQ(m.account.Create(false, "01.02.2024"), club::RegisterResult::Created);
+  ASSERT_EQ(CreateNow(m.account, false, "01.02.2024"), club::RegisterResult::Created);
   club::TInfo14 info;
   info.Name1 = "Vera";
   info.About = "likes$draughts~a lot";
   info.WebSite = "https://example.org/vera";
-  ASSERT_TRUE(m.account.SaveInfo(info));
+  ASSERT_TRUE(SaveInfoNow(m.account, info));
   EXPECT_EQ(m.account.User().Info.Name1, "Vera");
   EXPECT_EQ(m.account.User().Info.About, "likes draughts a lot");
   EXPECT_EQ(m.account.User().Info.WebSite, "https://example.org/vera");
 
-  EXPECT_FALSE(m.account.UploadPhoto(Jpeg(200, 251)));
+  EXPECT_FALSE(UploadPhotoNow(m.account, Jpeg(200, 251)));
   EXPECT_EQ(m.said.back(), 349);
   EXPECT_TRUE(m.account.OwnPhoto().isEmpty());
   const QByteArray photo = Jpeg(200, 250);
-  ASSERT_TRUE(m.account.UploadPhoto(photo));
+  ASSERT_TRUE(UploadPhotoNow(m.account, photo));
   EXPECT_FALSE(m.account.OwnPhoto().isEmpty());
   EXPECT_TRUE(club::IsPhoto(m.account.OwnPhoto()));
   EXPECT_TRUE(QFile::exists(QString::fromStdString(m.dir.File("Ava/Vera.jpg"))));
@@ -242,10 +247,10 @@ TEST(RatedGame, ServiceHoldsTheLostRoundUntilTheWonResult) {
   ASSERT_TRUE(service.Listening()) << service.Error();
   Member m(service.Port());
   Fill(m.account.EditUser(), "Gleb", "pass33");
-  ASSERT_EQ(m.account.Create(false, "01.02.2024"), club::RegisterResult::Created);
+  ASSERT_EQ(CreateNow(m.account, false, "01.02.2024"), club::RegisterResult::Created);
   m.account.SetPlayRated(true);
   files::PlayerRecord slot;
-  ASSERT_TRUE(m.account.StartRatedGame(slot));
+  ASSERT_TRUE(StartRatedGameNow(m.account, slot));
   EXPECT_TRUE(m.account.RatedGameInProgress());
   EXPECT_EQ(slot.name, "Gleb");
   EXPECT_EQ(slot.totalRounds, 0);
@@ -262,7 +267,7 @@ TEST(RatedGame, ServiceHoldsTheLostRoundUntilTheWonResult) {
   slot.cycleRounds = 1;
   slot.cyclePrizes = 1;
   slot.cycleScore = 1;
-  m.account.EndRatedGame(slot);
+  EndRatedGameNow(m.account, slot);
   EXPECT_TRUE(m.asked.empty());
   EXPECT_FALSE(m.account.RatedGameInProgress());
   EXPECT_EQ(m.account.State(), AccountState::LoggedIn);
@@ -282,9 +287,9 @@ TEST(RatedGame, RepeatAfterTheServiceIsBackWritesTheResultOnce) {
   ASSERT_TRUE(service.Listening()) << service.Error();
   Member m(service.Port());
   Fill(m.account.EditUser(), "Dina", "pass44");
-  ASSERT_EQ(m.account.Create(true, "01.02.2024"), club::RegisterResult::Created);
+  ASSERT_EQ(CreateNow(m.account, true, "01.02.2024"), club::RegisterResult::Created);
   files::PlayerRecord slot;
-  ASSERT_TRUE(m.account.StartRatedGame(slot));
+  ASSERT_TRUE(StartRatedGameNow(m.account, slot));
   const club::TNuvGame before = m.account.Game();
 
   AccountAt(m.client, DeadPort());
@@ -299,7 +304,7 @@ TEST(RatedGame, RepeatAfterTheServiceIsBackWritesTheResultOnce) {
   slot.draws = 1;
   slot.cycleRounds = 1;
   slot.cycleDraws = 1;
-  m.account.EndRatedGame(slot);
+  EndRatedGameNow(m.account, slot);
   EXPECT_EQ(questions, 2);
   EXPECT_EQ(m.asked, (std::vector<int>{272273, 272273}));
   const club::TNuvGame after = OnService(service.Port(), "Dina", "pass44");
@@ -313,7 +318,7 @@ TEST(RatedGame, RepeatAfterTheServiceIsBackWritesTheResultOnce) {
   AccountAt(m.client, DeadPort());
   m.account.SetPlayRated(true);
   files::PlayerRecord next;
-  EXPECT_FALSE(m.account.StartRatedGame(next));
+  EXPECT_FALSE(StartRatedGameNow(m.account, next));
   EXPECT_EQ(m.said.back(), 272);
   EXPECT_EQ(m.account.State(), AccountState::LoggedOut);
   EXPECT_TRUE(next.IsEmpty());
@@ -325,10 +330,10 @@ TEST(Account, StoppedServiceRefusesLoginAndCreationAndChangesNothing) {
   Member m(DeadPort());
   Fill(m.account.EditUser(), "Egor", "pass55");
   const club::TNuvUser typed = m.account.User();
-  EXPECT_FALSE(m.account.LogIn("Egor", "pass55"));
+  EXPECT_FALSE(LogInNow(m.account, "Egor", "pass55"));
   EXPECT_EQ(m.account.State(), AccountState::LoggedOut);
   EXPECT_EQ(m.account.User(), typed);
-  EXPECT_EQ(m.account.Create(false, "01.02.2024"), club::RegisterResult::Failure);
+  EXPECT_EQ(CreateNow(m.account, false, "01.02.2024"), club::RegisterResult::Failure);
   EXPECT_EQ(m.said, (std::vector<int>{295, 294}));
   EXPECT_EQ(m.account.State(), AccountState::LoggedOut);
 }
@@ -347,8 +352,20 @@ TEST(AccountWindow, CreateAnAccountAndSaveTheLogin) {
 
   bool checked = false;
   WhenShown<dialogs::TFAcc1>([&](dialogs::TFAcc1* w) {
-    Type(w->Edit1, QString::fromUtf8("Iя_ra"));  // the Cyrillic letter is refused
-    EXPECT_EQ(w->Edit1->text(), "I_ra");
+    EXPECT_EQ(w->LabelHeading->text(), QString::fromStdString(words::WordText(277)));
+    // The window waits for what it reads when it opens.
+    QTRY_VERIFY_WITH_TIMEOUT(!w->Waiting(), kAccountAnswerMs);
+    // A Cyrillic letter may be typed in the nick box; the lamp says such a
+    // nick is not valid.
+    Type(w->Edit1, QString::fromUtf8("Iя_ra"));
+    EXPECT_EQ(w->Edit1->text(), QString::fromUtf8("Iя_ra"));
+    EXPECT_EQ(w->NickLamp(), dialogs::Lamp::Red);
+    w->Edit1->clear();
+    QTest::keyClicks(w->Edit1, "I_ra");
+    EXPECT_EQ(w->NickLamp(), dialogs::Lamp::Green);
+    // The password box refuses it.
+    Type(w->Edit2, QString::fromUtf8("я"));
+    EXPECT_EQ(w->Edit2->text(), "");
     QTest::keyClicks(w->Edit2, "pw");
     EXPECT_EQ(w->PasswordLamp(), dialogs::Lamp::Red);
     EXPECT_FALSE(w->Button2->isEnabled());
@@ -374,7 +391,15 @@ TEST(AccountWindow, CreateAnAccountAndSaveTheLogin) {
     emit w->ComboBox2->activated(34);
     EXPECT_EQ(w->Edit3->text(), "USA");
     PressKeyOn(w->Button1);
+    // While the club answers, the tab waits: no second press gets through.
+    EXPECT_TRUE(w->Waiting());
+    EXPECT_FALSE(w->Button1->isEnabled());
+    EXPECT_FALSE(w->Button2->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(!w->Waiting(), kAccountAnswerMs);
     EXPECT_EQ(w->Button2->text(), QString::fromStdString(words::WordText(281)));
+    // "Sign out" took the place of "Login to account": it is not armed for
+    // a click meant for the old caption.
+    EXPECT_FALSE(w->Button2->isArmed());
     EXPECT_FALSE(w->Edit1->isEnabled());
     EXPECT_TRUE(w->Button3->isEnabled());
     EXPECT_FALSE(w->Button4->isEnabled());
@@ -400,7 +425,7 @@ TEST(AccountWindow, AutomaticLoginAtStartUpLightsTheAccountIcon) {
   {
     Member creator(service.Port());
     Fill(creator.account.EditUser(), "Zoya", "pass66");
-    ASSERT_EQ(creator.account.Create(false, "01.02.2024"), club::RegisterResult::Created);
+    ASSERT_EQ(CreateNow(creator.account, false, "01.02.2024"), club::RegisterResult::Created);
   }
   ProgramFolder folder;
   ASSERT_TRUE(club::WriteUserFile(folder.File("NuvUser.nuv"),
@@ -424,10 +449,12 @@ TEST(RatedGame, StartFromTheSessionFillsSlotTenAndPlaysModeTen) {
   AccountAt(room.p.form.Club(), service.Port());
   club::Account& account = room.p.form.Account();
   Fill(account.EditUser(), "Hanna", "pass77");
-  ASSERT_EQ(account.Create(true, "01.02.2024"), club::RegisterResult::Created);
+  ASSERT_EQ(CreateNow(account, true, "01.02.2024"), club::RegisterResult::Created);
   app::GameSession& session = room.p.PlugGame();
   ASSERT_TRUE(session.StartClubRatedGame());
-  EXPECT_EQ(session.CurrentGameMode(), 10);
+  // The game starts when the service holds the provisional lost round.
+  QTRY_COMPARE_WITH_TIMEOUT(session.CurrentGameMode(), 10, kAccountAnswerMs);
+  EXPECT_FALSE(session.StartClubRatedGame()) << "one rated game at a time";
   EXPECT_EQ(room.p.form.ClubLog().table[files::ClubTable::kClubGameSlot].name, "Hanna");
   EXPECT_EQ(OnService(service.Port(), "Hanna", "pass77").Won, 1);
   EXPECT_EQ(room.p.form.ImAc->toolTip(), QString::fromStdString(words::WordText(274)));
@@ -465,13 +492,13 @@ void CountResult(files::PlayerRecord& r, int result) {
 void MemberWithGames(quint16 port, const std::string& nick, std::initializer_list<int> results) {
   Member m(port);
   Fill(m.account.EditUser(), nick, "pass00");
-  ASSERT_EQ(m.account.Create(false, "01.02.2024"), club::RegisterResult::Created);
+  ASSERT_EQ(CreateNow(m.account, false, "01.02.2024"), club::RegisterResult::Created);
   for (const int result : results) {
     m.account.SetPlayRated(true);
     files::PlayerRecord slot;
-    ASSERT_TRUE(m.account.StartRatedGame(slot));
+    ASSERT_TRUE(StartRatedGameNow(m.account, slot));
     CountResult(slot, result);
-    m.account.EndRatedGame(slot);
+    EndRatedGameNow(m.account, slot);
     ASSERT_TRUE(m.asked.empty()) << nick;
   }
 }
@@ -515,17 +542,20 @@ struct ShownRoom {
   void CreateAndLogIn(const QString& nick, const QString& pw, const QString& city) {
     bool done = false;
     WhenShown<dialogs::TFAcc1>([&](dialogs::TFAcc1* w) {
+      QTRY_VERIFY_WITH_TIMEOUT(!w->Waiting(), kAccountAnswerMs);
       QTest::keyClicks(w->Edit1, nick);
       QTest::keyClicks(w->Edit2, pw);
       QTest::keyClicks(w->Edit4, city);
       QTest::keyClicks(w->Edit5, "r@k");
       PressKeyOn(w->Button1);
+      QTRY_VERIFY_WITH_TIMEOUT(!w->Waiting(), kAccountAnswerMs);
       EXPECT_EQ(p.form.Account().State(), AccountState::LoggedIn);
       PressKeyOn(w->Button2);  // "Sign out"
       EXPECT_EQ(p.form.Account().State(), AccountState::LoggedOut);
       w->Edit2->clear();
       QTest::keyClicks(w->Edit2, pw);
       PressKeyOn(w->Button2);  // "Login to account"
+      QTRY_VERIFY_WITH_TIMEOUT(!w->Waiting(), kAccountAnswerMs);
       EXPECT_EQ(p.form.Account().State(), AccountState::LoggedIn);
       done = true;
       PressKeyOn(w->ButtonOk);
@@ -543,6 +573,7 @@ struct ShownRoom {
     const QString nick = QString::fromStdString(p.form.Account().User().Nick);
     WhenShown<dialogs::TFormTable>([nick](dialogs::TFormTable* table) {
       WhenShown<dialogs::TFAcc1>([](dialogs::TFAcc1* w) {
+        QTRY_VERIFY_WITH_TIMEOUT(!w->Waiting(), kAccountAnswerMs);
         EXPECT_TRUE(w->CheckBox2->isEnabled());
         QTest::mouseClick(w->CheckBox2, Qt::LeftButton, {}, QPoint(8, w->CheckBox2->height() / 2));
         EXPECT_TRUE(w->CheckBox2->isChecked());
@@ -551,11 +582,17 @@ struct ShownRoom {
       EXPECT_EQ(table->CButton5->text(), nick);
       PressKeyOn(table->CButton5);
     });
+    // The computer waits until the start has been seen.
+    computer.hold = true;
+    const std::size_t asked = computer.requests.size();
     p.form.MGamePCT->trigger();
     game::GameController& game = session->Controller();
-    EXPECT_EQ(game.GameMode(), game::Mode::ClubRated);
+    // The game starts when the service holds the provisional lost round.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return game.GameMode() == game::Mode::ClubRated; }, kAccountAnswerMs));
+    computer.hold = false;
     if (game.GameMode() != game::Mode::ClubRated) return 99;
     EXPECT_TRUE(p.form.Account().RatedGameInProgress());
+    if (computer.requests.size() > asked) computer.Answer();
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
           return !game.GameActive() || (game.SideToMove() == game::Side::Player && !game.Thinking() &&
@@ -602,8 +639,12 @@ TEST(RatedCycle, TenthGameCompletesTheCycleWithTheTopTenEntry) {
   // When a result is announced the service already holds it: the game's
   // record is written before the announcement.
   std::vector<club::TNuvGame> heldAtAnnouncement;
+  // The record is sent before the announcement; while the announcement is
+  // up its answer arrives.
   player.onShown = [&](int id) {
-    if (id == 1 || id == 2) heldAtAnnouncement.push_back(OnService(service.Port(), "Rada", "pw1234"));
+    if (id != 1 && id != 2) return;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !room.p.form.Account().RatedGameInProgress(); }, kAccountAnswerMs));
+    heldAtAnnouncement.push_back(OnService(service.Port(), "Rada", "pw1234"));
   };
   // The games the player moves first: given up or won, in turn.
   const bool lose[10] = {false, true, false, false, false, true, false, true, false, false};
@@ -626,6 +667,8 @@ TEST(RatedCycle, TenthGameCompletesTheCycleWithTheTopTenEntry) {
       EXPECT_EQ(now.KonL, g + 1);
     }
   }
+  // The Top Ten entry of the tenth game is answered.
+  SettleAccount(room.p.form.Account());
   const int kon = 10;
   const int wins = static_cast<int>(std::count(results.begin(), results.end(), 1));
   const int losses = static_cast<int>(std::count(results.begin(), results.end(), -1));
@@ -649,11 +692,11 @@ TEST(RatedCycle, TenthGameCompletesTheCycleWithTheTopTenEntry) {
 
   // One entry in the club members' Top Ten list, with the cycle's score.
   auto& client = room.p.form.Club();
-  const auto count = club::AwaitClub<std::optional<int>>(
-      client, [&](auto d) { client.CountRecords(files::GameCode + 300, d); }, std::nullopt);
+  const auto count =
+      ClubAnswer<std::optional<int>>([&](auto d) { client.CountRecords(files::GameCode + 300, d); }, std::nullopt);
   EXPECT_EQ(count, 1);
-  const auto entries = club::AwaitClub<std::optional<club::List10<club::TNuvRecord>>>(
-      client, [&](auto d) { client.ReadRecords(files::GameCode + 300, d); }, std::nullopt);
+  const auto entries = ClubAnswer<std::optional<club::List10<club::TNuvRecord>>>(
+      [&](auto d) { client.ReadRecords(files::GameCode + 300, d); }, std::nullopt);
   ASSERT_TRUE(entries);
   EXPECT_EQ((*entries)[0].Nick, "Rada");
   EXPECT_EQ((*entries)[0].Score, score);
@@ -677,6 +720,7 @@ TEST(RatedCycle, TenthGameCompletesTheCycleWithTheTopTenEntry) {
   for (const Rated& r : club) place += r.rating > ExpectedRating(kon, score);
   bool checked = false;
   WhenShown<dialogs::TFAcc1>([&](dialogs::TFAcc1* w) {
+    QTRY_VERIFY_WITH_TIMEOUT(!w->Waiting(), kAccountAnswerMs);
     auto cell = [](QTableWidget* grid, int row, int col) {
       return grid->item(row, col) ? grid->item(row, col)->text().toStdString() : std::string();
     };
@@ -733,11 +777,12 @@ TEST(AccountWindow, RefreshWithTheServiceStoppedKeepsTheTabsAndSaysNoConnect) {
   InTheRoom room;
   ASSERT_TRUE(room.started);
   AccountAt(room.p.form.Club(), port);
-  ASSERT_TRUE(room.p.form.Account().LogIn("Olga", "pass00"));
+  ASSERT_TRUE(LogInNow(room.p.form.Account(), "Olga", "pass00"));
   const QString noConnect = QString::fromStdString(words::WordText(361));
 
   bool checked = false;
   WhenShown<dialogs::TFAcc1>([&](dialogs::TFAcc1* w) {
+    QTRY_VERIFY_WITH_TIMEOUT(!w->Waiting(), kAccountAnswerMs);
     const auto results = GridTexts(w->StringGrid1);
     const QString totals = w->LabelTotals->text();
     const auto top = GridTexts(w->StringGrid2);
@@ -750,11 +795,14 @@ TEST(AccountWindow, RefreshWithTheServiceStoppedKeepsTheTabsAndSaysNoConnect) {
     service.reset();
     w->PageControl1->setCurrentWidget(w->TabSheet2);
     PressKeyOn(w->ButtonRef2);
+    EXPECT_FALSE(w->ButtonRef2->isEnabled()) << "the tab waits for the answer";
+    QTRY_VERIFY_WITH_TIMEOUT(!w->Waiting(), kAccountAnswerMs);
     EXPECT_EQ(GridTexts(w->StringGrid1), results);
     EXPECT_EQ(w->LabelTotals->text(), totals);
     EXPECT_TRUE(TabSays(w->TabSheet2, noConnect));
     w->PageControl1->setCurrentWidget(w->TabSheet3);
     PressKeyOn(w->ButtonRef3);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->Waiting(), kAccountAnswerMs);
     EXPECT_EQ(GridTexts(w->StringGrid2), top);
     EXPECT_TRUE(TabSays(w->TabSheet3, noConnect));
     // The account itself is untouched.
@@ -778,6 +826,7 @@ TEST(AccountWindow, OpenedWithoutTheServiceTheTablesSayNoConnect) {
   const QString noConnect = QString::fromStdString(words::WordText(361));
   bool checked = false;
   WhenShown<dialogs::TFAcc1>([&](dialogs::TFAcc1* w) {
+    QTRY_VERIFY_WITH_TIMEOUT(!w->Waiting(), kAccountAnswerMs);
     const auto results = GridTexts(w->StringGrid1), top = GridTexts(w->StringGrid2);
     EXPECT_NE(std::find(results.begin(), results.end(), noConnect.toStdString()), results.end());
     EXPECT_NE(std::find(top.begin(), top.end(), noConnect.toStdString()), top.end());
@@ -828,8 +877,7 @@ struct ChosenPhoto {
 club::TInfo14 InfoOnService(quint16 port, const std::string& nick) {
   club::ClubClient c(club::BuiltInEndpoints({}, {}));
   AccountAt(c, port);
-  auto info = club::AwaitClub<std::optional<club::TInfo14>>(
-      c, [&](auto d) { c.ReadInfo(nick, d); }, std::nullopt);
+  auto info = ClubAnswer<std::optional<club::TInfo14>>([&](auto d) { c.ReadInfo(nick, d); }, std::nullopt);
   EXPECT_TRUE(info);
   return info.value_or(club::TInfo14{});
 }
@@ -871,9 +919,9 @@ TEST(PersonalInformation, PhotoOfANickWithAPathIsRefused) {
   ASSERT_TRUE(service.Listening()) << service.Error();
   Member m(service.Port());
   Fill(m.account.EditUser(), "Path1", "pass11");
-  ASSERT_EQ(m.account.Create(false, "01.02.2024"), club::RegisterResult::Created);
+  ASSERT_EQ(CreateNow(m.account, false, "01.02.2024"), club::RegisterResult::Created);
   m.account.EditUser().Nick = "../evil";
-  EXPECT_FALSE(m.account.UploadPhoto(Jpeg(200, 250)));
+  EXPECT_FALSE(UploadPhotoNow(m.account, Jpeg(200, 250)));
   EXPECT_EQ(m.said.back(), 350);
   EXPECT_FALSE(QFile::exists(QString::fromStdString(m.dir.File("evil.jpg"))));
   EXPECT_FALSE(QFile::exists(QString::fromStdString(m.dir.File("Ava"))));
@@ -918,7 +966,7 @@ TEST(AccountWindow, PersonalInformationAndPhotoThroughTheWindows) {
   ASSERT_TRUE(service.Listening()) << service.Error();
   Member m(service.Port());
   Fill(m.account.EditUser(), "Vera", "pass22");
-  ASSERT_EQ(m.account.Create(false, "01.02.2024"), club::RegisterResult::Created);
+  ASSERT_EQ(CreateNow(m.account, false, "01.02.2024"), club::RegisterResult::Created);
   m.said.clear();
   TempDir pictures;
   pictures.Write("tall.jpg", Jpeg(200, 251).toStdString());
@@ -926,7 +974,7 @@ TEST(AccountWindow, PersonalInformationAndPhotoThroughTheWindows) {
   const QColor red(200, 40, 30);
   pictures.Write("photo.jpg", Jpeg(200, 250, red).toStdString());
 
-  m.account.ReadForWindow();  // as the window's opening does
+  ReadForWindowNow(m.account);  // as the window's opening does
   TFAcc1 w(m.account, false);
   w.Redraw();
   w.PageControl1->setCurrentIndex(3);
@@ -949,6 +997,8 @@ TEST(AccountWindow, PersonalInformationAndPhotoThroughTheWindows) {
     QTest::keyClicks(f->Edits[Row("WebSite")], "https://example.org/vera");
     Type(f->Edits[Row("Name2")], QString::fromUtf8("Петрова"));
     PressKeyOn(f->ButtonOkI);
+    EXPECT_FALSE(f->ButtonOkI->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(!m.account.Busy(), kAccountAnswerMs);
     EXPECT_FALSE(f->ButtonOkI->isEnabled());
     EXPECT_EQ(f->Edits[Row("About")]->text(), "likes draughts a lot");
 
@@ -974,12 +1024,15 @@ TEST(AccountWindow, PersonalInformationAndPhotoThroughTheWindows) {
     EXPECT_TRUE(f->ButtonOKF->isEnabled());
     PressKeyOn(f->ButtonOKF);
     EXPECT_FALSE(f->ButtonOKF->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(!m.account.Busy(), kAccountAnswerMs);
+    EXPECT_FALSE(f->ButtonOKF->isEnabled());
     EXPECT_EQ(m.said.size(), 2u);
     checked = true;
     PressKeyOn(f->ButtonCancel);
   });
   PressKeyOn(w.ButtonAva1);
   ASSERT_TRUE(checked);
+  SettleAccount(m.account);
 
   const club::TInfo14 kept = InfoOnService(service.Port(), "Vera");
   EXPECT_EQ(kept.Name1, "Vera");
@@ -1008,10 +1061,10 @@ TEST(AccountWindow, UpdateInfoFailingChangesNothing) {
   ASSERT_TRUE(service.Listening()) << service.Error();
   Member m(service.Port());
   Fill(m.account.EditUser(), "Olga", "pass33");
-  ASSERT_EQ(m.account.Create(false, "01.02.2024"), club::RegisterResult::Created);
+  ASSERT_EQ(CreateNow(m.account, false, "01.02.2024"), club::RegisterResult::Created);
   club::TInfo14 before;
   before.Name1 = "Old";
-  ASSERT_TRUE(m.account.SaveInfo(before));
+  ASSERT_TRUE(SaveInfoNow(m.account, before));
   m.said.clear();
 
   TFAcc1 w(m.account, false);
@@ -1023,6 +1076,7 @@ TEST(AccountWindow, UpdateInfoFailingChangesNothing) {
     AccountAt(m.client, DeadPort());
     QTest::keyClicks(f->Edits[Row("Name1")], "New");
     PressKeyOn(f->ButtonOkI);
+    QTRY_VERIFY_WITH_TIMEOUT(!m.account.Busy(), kAccountAnswerMs);
     EXPECT_EQ(m.said, std::vector<int>{272});
     EXPECT_TRUE(f->ButtonOkI->isEnabled());  // may be tried again
     EXPECT_EQ(f->Edits[Row("Name1")]->text(), "OldNew");
@@ -1033,6 +1087,7 @@ TEST(AccountWindow, UpdateInfoFailingChangesNothing) {
   });
   PressKeyOn(w.ButtonAva1);
   ASSERT_TRUE(checked);
+  SettleAccount(m.account);
   EXPECT_EQ(InfoOnService(service.Port(), "Olga"), before);
   EXPECT_EQ(w.TabSheet5->Texts[Row("Name1")]->text(), "Old");
 }
@@ -1044,7 +1099,7 @@ TEST(AccountWindow, ChairmanRowsOpenWebAddressesAndCopyTheRest) {
   ASSERT_TRUE(service.Listening()) << service.Error();
   Member chairman(service.Port());
   Fill(chairman.account.EditUser(), "Chair", "pass44");
-  ASSERT_EQ(chairman.account.Create(false, "01.02.2024"), club::RegisterResult::Created);
+  ASSERT_EQ(CreateNow(chairman.account, false, "01.02.2024"), club::RegisterResult::Created);
   club::TInfo14 info;
   info.Name1 = "Pavel";
   info.About = "plain words";
@@ -1053,12 +1108,12 @@ TEST(AccountWindow, ChairmanRowsOpenWebAddressesAndCopyTheRest) {
   info.VK = "file:///etc/passwd";
   info.FaceBook = "a word";
   info.YouTube = "<b>bold</b>";
-  ASSERT_TRUE(chairman.account.SaveInfo(info));
+  ASSERT_TRUE(SaveInfoNow(chairman.account, info));
 
   Member m(service.Port());
   Fill(m.account.EditUser(), "Second", "pass55");
-  ASSERT_EQ(m.account.Create(false, "01.02.2024"), club::RegisterResult::Created);
-  m.account.ReadForWindow();
+  ASSERT_EQ(CreateNow(m.account, false, "01.02.2024"), club::RegisterResult::Created);
+  ReadForWindowNow(m.account);
   m.said.clear();
   TFAcc1 w(m.account, false);
   w.Redraw();
@@ -1069,6 +1124,10 @@ TEST(AccountWindow, ChairmanRowsOpenWebAddressesAndCopyTheRest) {
   EXPECT_EQ(w.TabSheet6->Texts[Row("Name1")]->text(), "Pavel");
   // Markup typed by a member is shown as it stands.
   EXPECT_EQ(w.TabSheet6->Texts[Row("YouTube")]->textFormat(), Qt::PlainText);
+  // Its tooltip too: the markup shows as the characters typed.
+  QTextDocument tip;
+  tip.setHtml(w.TabSheet6->Texts[Row("YouTube")]->toolTip());
+  EXPECT_EQ(tip.toPlainText(), "<b>bold</b>");
 
   UrlRecorder browser({"http", "https", "file", "javascript"});
   QClipboard* clipboard = QGuiApplication::clipboard();
@@ -1115,6 +1174,275 @@ TEST(AccountWindow, ChairmanRowsOpenWebAddressesAndCopyTheRest) {
   m.account.SetPlayRated(true);
   w.Redraw();
   EXPECT_EQ(w.ImageStar->resourceName(), "AccountStarGreen");
+}
+
+// ---- Requests under way ------------------------------------------------------------
+
+// A club that takes every connection and answers nothing until it is
+// closed: the requests sent to it stay under way.
+struct SilentClub {
+  SilentClub() {
+    server.listen(QHostAddress::LocalHost, 0);
+    QObject::connect(&server, &QTcpServer::newConnection, [this] {
+      while (QTcpSocket* s = server.nextPendingConnection()) sockets.push_back(s);
+    });
+  }
+  // Drops every connection: the requests under way fail.
+  void Hang() {
+    for (QTcpSocket* s : sockets) {
+      if (s) s->abort();
+    }
+    server.close();
+  }
+  quint16 Port() const { return server.serverPort(); }
+  QTcpServer server;
+  std::vector<QPointer<QTcpSocket>> sockets;
+};
+
+// A new account's record comes as the service keeps it: its R2 is the
+// record's own, not another field's number.
+TEST(Account, NewAccountReadsItsRecordAsKept) {
+  LocalClub service;
+  ASSERT_TRUE(service.Listening()) << service.Error();
+  Member m(service.Port());
+  Fill(m.account.EditUser(), "Nina", "pass12");
+  ASSERT_EQ(CreateNow(m.account, false, "01.02.2024"), club::RegisterResult::Created);
+  ASSERT_TRUE(m.account.GameRead());
+  const club::TNuvGame kept = OnService(service.Port(), "Nina", "pass12");
+  EXPECT_EQ(m.account.Game().R2, kept.R2);
+  EXPECT_EQ(m.account.Game().R2, "#");
+  EXPECT_EQ(m.account.Game().Kon, 0);
+}
+
+// "Update info" saved, but the read-back that follows gets no answer: what
+// was saved is the member's information, so a later edit builds on it.
+TEST(AccountWindow, UpdateInfoSavedButNotReadBackKeepsTheSavedText) {
+  LocalClub service;
+  ASSERT_TRUE(service.Listening()) << service.Error();
+  Member m(service.Port());
+  Fill(m.account.EditUser(), "Rita", "pass21");
+  ASSERT_EQ(CreateNow(m.account, false, "01.02.2024"), club::RegisterResult::Created);
+  club::TInfo14 before;
+  before.Name1 = "Old";
+  ASSERT_TRUE(SaveInfoNow(m.account, before));
+  m.said.clear();
+
+  TFAcc1 w(m.account, false);
+  w.Redraw();
+  w.show();
+  bool checked = false;
+  WhenShown<TFAcc2>([&](TFAcc2* f) {
+    QTest::keyClicks(f->Edits[Row("Name1")], "New");
+    PressKeyOn(f->ButtonOkI);
+    // The save is on its way to the service; the read-back will find none.
+    AccountAt(m.client, DeadPort());
+    QTRY_VERIFY_WITH_TIMEOUT(!m.account.Busy(), kAccountAnswerMs);
+    EXPECT_TRUE(m.said.empty());
+    EXPECT_EQ(m.account.User().Info.Name1, "OldNew");
+    EXPECT_EQ(f->Edits[Row("Name1")]->text(), "OldNew");
+    EXPECT_FALSE(f->ButtonOkI->isEnabled());
+    AccountAt(m.client, service.Port());
+    // The next edit sends the saved text with its change.
+    QTest::keyClicks(f->Edits[Row("About")], "more");
+    PressKeyOn(f->ButtonOkI);
+    QTRY_VERIFY_WITH_TIMEOUT(!m.account.Busy(), kAccountAnswerMs);
+    checked = true;
+    PressKeyOn(f->ButtonCancel);
+  });
+  PressKeyOn(w.ButtonAva1);
+  ASSERT_TRUE(checked);
+  SettleAccount(m.account);
+  const club::TInfo14 kept = InfoOnService(service.Port(), "Rita");
+  EXPECT_EQ(kept.Name1, "OldNew");
+  EXPECT_EQ(kept.About, "more");
+  EXPECT_EQ(w.TabSheet5->Texts[Row("Name1")]->text(), "OldNew");
+}
+
+// The account window and the personal information window closed while
+// their requests are under way: the answers arrive later, with no window
+// left, and only update the account.
+TEST(AccountWindow, ClosedWhileItsRequestIsUnderWay) {
+  LocalClub service;
+  ASSERT_TRUE(service.Listening()) << service.Error();
+  Member m(service.Port());
+  Fill(m.account.EditUser(), "Tanya", "pass31");
+  ASSERT_EQ(CreateNow(m.account, false, "01.02.2024"), club::RegisterResult::Created);
+  club::TInfo14 before;
+  before.Name1 = "Kept";
+  ASSERT_TRUE(SaveInfoNow(m.account, before));
+  m.said.clear();
+
+  SilentClub silent;
+  ASSERT_TRUE(silent.server.isListening());
+  AccountAt(m.client, silent.Port());
+  {
+    bool checked = false;
+    auto w = std::make_unique<TFAcc1>(m.account, false);
+    WhenShown<TFAcc1>([&](TFAcc1* shown) {
+      EXPECT_TRUE(shown->Waiting());
+      EXPECT_FALSE(shown->Button2->isEnabled());
+      EXPECT_FALSE(shown->ButtonRef2->isEnabled());
+      EXPECT_TRUE(shown->ButtonOk->isEnabled()) << "closing never waits";
+      checked = true;
+      PressKeyOn(shown->ButtonOk);
+    });
+    w->Open();
+    ASSERT_TRUE(checked);
+    EXPECT_TRUE(m.account.Busy());
+  }
+  // The club drops the opening reads: the account alone hears it.
+  silent.Hang();
+  SettleAccount(m.account);
+  EXPECT_TRUE(m.account.Top10Failed());
+  EXPECT_TRUE(m.said.empty());
+  {
+    SilentClub quiet;
+    TFAcc1 w(m.account, false);
+    w.Redraw();
+    w.show();
+    bool checked = false;
+    WhenShown<TFAcc2>([&](TFAcc2* f) {
+      AccountAt(m.client, quiet.Port());
+      QTest::keyClicks(f->Edits[Row("Name1")], "Lost");
+      ASSERT_TRUE(f->ButtonOkI->isEnabled());
+      PressKeyOn(f->ButtonOkI);
+      EXPECT_TRUE(m.account.Busy());
+      EXPECT_FALSE(f->ButtonOkI->isEnabled()) << "the window waits";
+      checked = true;
+      PressKeyOn(f->ButtonCancel);
+    });
+    PressKeyOn(w.ButtonAva1);
+    ASSERT_TRUE(checked);
+    // The personal information window is gone; then the club drops the
+    // request.
+    quiet.Hang();
+    SettleAccount(m.account);
+  }
+  EXPECT_EQ(m.said, std::vector<int>{272});
+  EXPECT_EQ(m.account.User().Info.Name1, "Kept");
+  EXPECT_EQ(m.account.State(), AccountState::LoggedIn);
+  EXPECT_TRUE(m.account.Top10Failed());
+}
+
+// "Play global rating", one move, then "Exit to menu": the lost round of the
+// start stands, and the account is usable at once: the lamp is yellow, the
+// account window's buttons work, and slot 5 starts no rated game by itself.
+TEST(RatedGame, LeftForTheMenuTheAccountIsUsableAtOnce) {
+  words::ProgramWords().SetLanguage(words::LanguageEnglish);
+  LocalClub service;
+  ASSERT_TRUE(service.Listening()) << service.Error();
+  ShownRoom room(service.Port());
+  ASSERT_TRUE(room.started);
+  room.CreateAndLogIn("Lena", "pw5678", "Omsk");
+  ASSERT_EQ(room.p.form.Account().State(), AccountState::LoggedIn);
+  room.p.messages.clear();
+  room.computer.hold = true;  // the computer thinks for ever
+  QuestionAnswerer player([](int id) { return id == game::msg::LeaveToMenuScoreLost ? 1 : 2; });
+
+  WhenShown<dialogs::TFormTable>([](dialogs::TFormTable* table) {
+    WhenShown<dialogs::TFAcc1>([](dialogs::TFAcc1* w) {
+      QTRY_VERIFY_WITH_TIMEOUT(!w->Waiting(), kAccountAnswerMs);
+      QTest::mouseClick(w->CheckBox2, Qt::LeftButton, {}, QPoint(8, w->CheckBox2->height() / 2));
+      EXPECT_TRUE(w->CheckBox2->isChecked());
+      PressKeyOn(w->ButtonOk);
+    });
+    PressKeyOn(table->CButton5);
+  });
+  room.p.form.MGamePCT->trigger();
+  game::GameController& game = room.session->Controller();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return game.GameMode() == game::Mode::ClubRated; }, kAccountAnswerMs));
+  EXPECT_EQ(room.p.form.ImAc->toolTip(), QString::fromStdString(words::WordText(274)));
+  EXPECT_TRUE(room.p.form.Account().RatedGameInProgress());
+
+  room.p.form.MExitMClick();
+  ASSERT_FALSE(game.GameActive());
+  EXPECT_EQ(std::count(player.shown.begin(), player.shown.end(), game::msg::LeaveToMenuScoreLost), 1);
+  EXPECT_EQ(room.p.form.Account().State(), AccountState::LoggedIn);
+  EXPECT_FALSE(room.p.form.Account().RatedGameInProgress());
+  EXPECT_EQ(room.p.form.ImAc->toolTip(), QString::fromStdString(words::WordText(276)));
+  const club::TNuvGame held = OnService(service.Port(), "Lena", "pw5678");
+  EXPECT_EQ(held.Kon, 1);
+  EXPECT_EQ(held.Won, 1);
+
+  // The account window from the main window: everything works.
+  bool checked = false;
+  WhenShown<dialogs::TFAcc1>([&](dialogs::TFAcc1* w) {
+    QTRY_VERIFY_WITH_TIMEOUT(!w->Waiting(), kAccountAnswerMs);
+    EXPECT_EQ(w->Button2->text(), QString::fromStdString(words::WordText(281)));
+    EXPECT_TRUE(w->Button2->isEnabled());
+    EXPECT_TRUE(w->Button3->isEnabled());
+    EXPECT_TRUE(w->ButtonRef2->isEnabled());
+    EXPECT_TRUE(w->ButtonRef3->isEnabled());
+    EXPECT_TRUE(w->ButtonAva1->isEnabled());
+    EXPECT_FALSE(w->CheckBox2->isChecked());
+    EXPECT_EQ(w->ImageStar->resourceName(), "AccountStarYellow");
+    PressKeyOn(w->Button3);  // "Save"
+    EXPECT_TRUE(w->Button4->isEnabled());
+    checked = true;
+    PressKeyOn(w->ButtonOk);
+  });
+  room.p.form.ImAcClick();
+  ASSERT_TRUE(checked);
+
+  // Slot 5 opens the account window again; closed without "Play global
+  // rating", nothing starts and the members window stays.
+  checked = false;
+  WhenShown<dialogs::TFormTable>([&](dialogs::TFormTable* table) {
+    WhenShown<dialogs::TFAcc1>([](dialogs::TFAcc1* w) {
+      QTRY_VERIFY_WITH_TIMEOUT(!w->Waiting(), kAccountAnswerMs);
+      EXPECT_TRUE(w->CheckBox2->isEnabled());
+      EXPECT_FALSE(w->CheckBox2->isChecked());
+      PressKeyOn(w->ButtonOk);
+    });
+    PressKeyOn(table->CButton5);
+    EXPECT_TRUE(table->isVisible());
+    checked = true;
+    PressKeyOn(table->CButtonY);
+  });
+  room.p.form.MGamePCT->trigger();
+  ASSERT_TRUE(checked);
+  EXPECT_FALSE(game.GameActive());
+  EXPECT_FALSE(room.p.form.Account().RatedStartPending());
+  EXPECT_EQ(OnService(service.Port(), "Lena", "pw5678").Kon, 1);
+}
+
+// The service is out of reach when the rated game would start: the player
+// is told, logged out, and back in the club members window.
+TEST(RatedGame, FailedStartReturnsToTheMembersWindow) {
+  words::ProgramWords().SetLanguage(words::LanguageEnglish);
+  LocalClub service;
+  ASSERT_TRUE(service.Listening()) << service.Error();
+  ShownRoom room(service.Port());
+  ASSERT_TRUE(room.started);
+  room.CreateAndLogIn("Mila", "pw9012", "Perm");
+  room.p.messages.clear();
+
+  WhenShown<dialogs::TFormTable>([&](dialogs::TFormTable* table) {
+    WhenShown<dialogs::TFAcc1>([&](dialogs::TFAcc1* w) {
+      QTRY_VERIFY_WITH_TIMEOUT(!w->Waiting(), kAccountAnswerMs);
+      QTest::mouseClick(w->CheckBox2, Qt::LeftButton, {}, QPoint(8, w->CheckBox2->height() / 2));
+      AccountAt(room.p.form.Club(), DeadPort());
+      PressKeyOn(w->ButtonOk);
+    });
+    PressKeyOn(table->CButton5);
+  });
+  bool again = false;
+  room.p.form.MGamePCT->trigger();
+  // The members window comes back: logged out now, slot 5 is the local one.
+  WhenShown<dialogs::TFormTable>(
+      [&](dialogs::TFormTable* table) {
+        again = true;
+        EXPECT_NE(table->CButton5->text(), "Mila");
+        PressKeyOn(table->CButtonY);
+      },
+      3000);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return again; }, kAccountAnswerMs));
+  ASSERT_EQ(room.p.messages.size(), 1u);
+  EXPECT_EQ(room.p.messages[0].first, QString::fromStdString(words::WordText(272)));
+  EXPECT_EQ(room.p.form.Account().State(), AccountState::LoggedOut);
+  EXPECT_EQ(room.p.form.ImAc->toolTip(), QString::fromStdString(words::WordText(275)));
+  EXPECT_FALSE(room.session->Controller().GameActive());
+  EXPECT_EQ(OnService(service.Port(), "Mila", "pw9012").Kon, 0);
 }
 
 }  // namespace

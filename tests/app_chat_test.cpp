@@ -27,6 +27,7 @@
 #include "app/qt_words.h"
 #include "app_fixture.h"
 #include "club/club_client.h"
+#include "club_await.h"
 #include "dialogs/world_top_ten.h"
 #include "files/cipher.h"
 #include "files/constants.h"

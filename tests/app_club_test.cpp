@@ -20,6 +20,7 @@
 #include "club/club_client.h"
 #include "club/outbox.h"
 #include "club/outbox_sender.h"
+#include "club_await.h"
 #include "files/cipher.h"
 #include "files/settings.h"
 #include "files/text.h"

@@ -31,6 +31,7 @@
 #include "board_view/controls/styled_button.h"
 #include "board_view/geometry.h"
 #include "club/club_client.h"
+#include "club_await.h"
 #include "dialogs/form_quest.h"
 #include "dialogs/world_top_ten.h"
 #include "files/cipher.h"

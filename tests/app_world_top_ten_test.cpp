@@ -20,6 +20,7 @@
 #include "app_fixture.h"
 #include "board_view/controls/styled_button.h"
 #include "club/club_client.h"
+#include "club_await.h"
 #include "dialogs/form_info.h"
 #include "dialogs/form_pw.h"
 #include "dialogs/form_quest.h"
@@ -507,7 +508,7 @@ TEST_F(AccountSlotTest, LoggedInSlotFiveIsTheAccountsAndStartsTheRatedGame) {
   table.SetClubGameStarter([&asked] { return asked = true; });
   std::vector<QString> said;
   table.SetMessageWindow([&said](const QString& text) { said.push_back(text); });
-  table.SetClubRecordReader([] { return false; });  // the service does not answer
+  table.SetClubRecordReader([](std::function<void(bool)> done) { done(false); });  // the service does not answer
 
   WhenShown<dialogs::TFormTable>([&said](dialogs::TFormTable* t) {
     EXPECT_EQ(t->CButton5->text(), "Mirela");
@@ -526,6 +527,36 @@ TEST_F(AccountSlotTest, LoggedInSlotFiveIsTheAccountsAndStartsTheRatedGame) {
   table.show();
   EXPECT_EQ(table.CButton5->text(), "Eve");
   table.hide();
+}
+
+// "?" of the account's slot waits for the club with the slot buttons
+// disabled; "Cancel" still closes the window, and an answer that comes
+// after it closed shows nothing.
+TEST_F(AccountSlotTest, AccountRecordAnsweredAfterTheWindowClosedShowsNothing) {
+  std::optional<std::string> nick = "Mirela";
+  table.SetAccountSource([&nick] { return nick; });
+  std::function<void(bool)> answer;
+  table.SetClubRecordReader([&answer](std::function<void(bool)> done) { answer = std::move(done); });
+  std::vector<QString> said;
+  table.SetMessageWindow([&said](const QString& text) { said.push_back(text); });
+
+  WhenShown<dialogs::TFormTable>([](dialogs::TFormTable* t) {
+    PressKeyOn(t->CButtonE);
+    EXPECT_TRUE(t->Waiting());
+    EXPECT_FALSE(t->CButton5->isEnabled());
+    EXPECT_FALSE(t->CButtonE->isEnabled());
+    EXPECT_FALSE(t->CButtonX->isEnabled());
+    PressKeyOn(t->CButton5);  // nothing starts while it waits
+    EXPECT_TRUE(t->isVisible());
+    EXPECT_TRUE(t->CButtonY->isEnabled());
+    PressKeyOn(t->CButtonY);
+  });
+  EXPECT_EQ(table.Choose(), std::nullopt);
+  ASSERT_TRUE(answer);
+  answer(false);
+  EXPECT_TRUE(said.empty());
+  EXPECT_FALSE(table.Waiting());
+  EXPECT_FALSE(table.isVisible());
 }
 
 }  // namespace

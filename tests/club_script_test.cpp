@@ -12,6 +12,7 @@
 #include <string>
 
 #include "club/club_client.h"
+#include "club_await.h"
 #include "files/cipher.h"
 #include "temp_dir.h"
 

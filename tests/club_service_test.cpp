@@ -27,6 +27,7 @@
 
 #include "club/club_client.h"
 #include "club/outbox.h"
+#include "club_await.h"
 #include "files/cipher.h"
 #include "server/database.h"
 #include "server/handlers.h"

@@ -14,12 +14,14 @@
 #include <QTest>
 #include <string>
 
+#include "account_waits.h"
 #include "app/tour_windows.h"
 #include "board_view/asset_store.h"
 #include "board_view/controls/styled_button.h"
 #include "club/account.h"
 #include "club/club_client.h"
 #include "club/countries.h"
+#include "club_await.h"
 #include "dialogs/form_acc1.h"
 #include "dialogs/form_server_read.h"
 #include "dialogs/world_top_ten.h"
@@ -244,8 +246,8 @@ TEST_F(ClubWindows, TheAccountWindowsTopTenRowShowsTheMembersFlag) {
   u.Country1 = "France";
   u.Sex = "W";
   u.EMail = "m@l";
-  ASSERT_EQ(account.Create(false, "01.02.2024"), club::RegisterResult::Created);
-  ASSERT_TRUE(account.RefreshTop10());
+  ASSERT_EQ(CreateNow(account, false, "01.02.2024"), club::RegisterResult::Created);
+  ASSERT_TRUE(RefreshTop10Now(account));
 
   dialogs::TFAcc1 window(account, false);
   window.Redraw();

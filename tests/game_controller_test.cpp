@@ -339,6 +339,37 @@ TEST(GameController, ClosingAsksDuringAGameAndAbandonsAnUnfinishedOne) {
   EXPECT_FALSE(f.game.GameActive());
 }
 
+// A game for the global rating left before its end (to the menu, or the
+// program closing) tells the club side once; a single game left does not.
+TEST(GameController, LeavingARatedGameIsReportedOnce) {
+  for (const bool closing : {false, true}) {
+    SCOPED_TRACE(closing);
+    Fixture f;
+    int left = 0;
+    f.game.GameHooks().clubRatedLeft = [&left] { ++left; };
+    f.scripted.hold = true;  // the computer's turn never ends
+    f.game.StartGameMode(game::Mode::ClubRated);
+    ASSERT_TRUE(f.game.GameActive());
+    EXPECT_EQ(left, 0);
+    if (closing) {
+      f.game.Closing();
+    } else {
+      f.game.ReturnToMenu();  // answered yes
+    }
+    EXPECT_FALSE(f.game.GameActive());
+    EXPECT_EQ(left, 1);
+    f.game.Closing();  // nothing is left to leave
+    EXPECT_EQ(left, 1);
+  }
+  Fixture f;
+  int left = 0;
+  f.game.GameHooks().clubRatedLeft = [&left] { ++left; };
+  f.game.StartGameMode(game::Mode::Single);
+  f.game.ReturnToMenu();
+  EXPECT_FALSE(f.game.GameActive());
+  EXPECT_EQ(left, 0);
+}
+
 TEST(Clocks, TimeTextAndTheMidnightRule) {
   EXPECT_EQ(game::TimeText(0), "0:00:00");
   EXPECT_EQ(game::TimeText(207 * game::kSecond), "0:03:27");

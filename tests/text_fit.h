@@ -7,12 +7,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QTableWidget>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,28 @@ inline QSize TextRoom(const QFont& font, const QString& text, int wrapWidth = 0)
   const QFontMetrics metrics(font);
   const int flags = Qt::AlignLeft | Qt::AlignTop | (wrapWidth > 0 ? Qt::TextWordWrap : 0);
   return metrics.boundingRect(QRect(0, 0, wrapWidth > 0 ? wrapWidth : 100000, 100000), flags, text).size();
+}
+
+// Every cell of a grid, and every heading its visible header shows, holds
+// its text in its column (a cell's own margin of three pixels on each
+// side); the columns fit the grid.
+inline std::vector<std::string> GridMisfits(const QTableWidget& grid) {
+  std::vector<std::string> found;
+  const auto check = [&](const QTableWidgetItem* item, int c, const char* what) {
+    if (!item || item->text().isEmpty()) return;
+    const int need = QFontMetrics(grid.font()).horizontalAdvance(item->text()) + 6;
+    if (need > grid.columnWidth(c))
+      found.push_back(std::string(what) + " \"" + item->text().toStdString() + "\" needs " + std::to_string(need) +
+                      " in " + std::to_string(grid.columnWidth(c)));
+  };
+  for (int c = 0; c < grid.columnCount(); ++c) {
+    if (!grid.horizontalHeader()->isHidden()) check(grid.horizontalHeaderItem(c), c, "heading");
+    for (int r = 0; r < grid.rowCount(); ++r) check(grid.item(r, c), c, "cell");
+  }
+  const int width = grid.horizontalHeader()->length() + 2 * grid.frameWidth();
+  if (width > grid.width())
+    found.push_back("columns need " + std::to_string(width) + " in " + std::to_string(grid.width()));
+  return found;
 }
 
 // What does not fit in `w`, or an empty string.
@@ -62,6 +86,11 @@ inline std::string Misfit(const QWidget* w) {
     const QSize need(QFontMetrics(b->font()).horizontalAdvance(b->text()), board_view::CellHeight(b->font()));
     if (!fits(need, room)) return describe(b->text(), need, room);
     return {};
+  }
+  // Grids: their headings and cells.
+  if (const auto* grid = qobject_cast<const QTableWidget*>(w)) {
+    const auto misfits = GridMisfits(*grid);
+    return misfits.empty() ? std::string() : (grid->objectName().toStdString() + " " + misfits.front());
   }
   // Lists: every item in the field the closed list shows it in.
   if (const auto* list = qobject_cast<const QComboBox*>(w)) {

@@ -62,6 +62,7 @@
 namespace {
 
 using namespace quarnel;
+using quarnel::testing::GridMisfits;
 using quarnel::testing::Misfits;
 using quarnel::testing::TextRoom;
 namespace bv = quarnel::board_view;
@@ -301,26 +302,6 @@ TEST_P(TextFitTest, AccountWindows) {
   dialogs::TFAcc2 info(account);
   info.show();
   ExpectAllFit(info, "personal information");
-}
-
-// Every cell of a grid holds its text in its column (a cell's own margin
-// of three pixels on each side).
-std::vector<std::string> GridMisfits(const QTableWidget& grid) {
-  std::vector<std::string> found;
-  for (int r = 0; r < grid.rowCount(); ++r) {
-    for (int c = 0; c < grid.columnCount(); ++c) {
-      const QTableWidgetItem* item = grid.item(r, c);
-      if (!item || item->text().isEmpty()) continue;
-      const int need = QFontMetrics(grid.font()).horizontalAdvance(item->text()) + 6;
-      if (need > grid.columnWidth(c))
-        found.push_back("cell \"" + item->text().toStdString() + "\" needs " + std::to_string(need) + " in " +
-                        std::to_string(grid.columnWidth(c)));
-    }
-  }
-  const int width = grid.horizontalHeader()->length() + 2 * grid.frameWidth();
-  if (width > grid.width())
-    found.push_back("columns need " + std::to_string(width) + " in " + std::to_string(grid.width()));
-  return found;
 }
 
 // The tournament window (before an account, with the waiting line up), the

@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStringList>
+#include <QTimer>
 #include <chrono>
 
 #include "app/club_reports.h"
@@ -114,7 +115,16 @@ GameSession::GameSession(TForm1& form, game::Opponent* computer)
     m_form.ReportGameStatistics(GameStatistics(resultValue, localGame, server));
   };
   m_controller.GameHooks().clubRatedRecord = [this] {
-    m_form.Account().EndRatedGame(m_club->Log().table[files::ClubTable::kClubGameSlot]);
+    std::weak_ptr<int> life = m_life;
+    m_form.Account().EndRatedGame(m_club->Log().table[files::ClubTable::kClubGameSlot], [this, life] {
+      if (!life.expired()) m_form.ShowAccountIcon();
+    });
+  };
+  // A rated game left unfinished keeps the lost round written at its start;
+  // the account is free at once.
+  m_controller.GameHooks().clubRatedLeft = [this] {
+    m_form.Account().AbandonRatedGame();
+    m_form.ShowAccountIcon();
   };
   m_controller.GameHooks().clubRatedCycle = [this](bool complete, int score) { RecordClubRatedCycle(complete, score); };
   m_controller.GameHooks().worldTopTen = [this](int cycleScore) { m_form.OpenWorldTopTenSending(cycleScore); };
@@ -163,14 +173,33 @@ void GameSession::StartGame(GameKind kind) {
 
 bool GameSession::StartClubRatedGame() {
   club::Account& account = m_form.Account();
-  if (account.State() != club::AccountState::Rated) return false;
+  if (account.State() != club::AccountState::Rated || account.RatedStartPending() || account.RatedGameInProgress())
+    return false;
   SyncOptions();
-  files::PlayerRecord& slot = m_club->Log().table[files::ClubTable::kClubGameSlot];
-  const bool started = account.StartRatedGame(slot);
-  m_form.ShowAccountIcon();
-  if (!started) return false;
-  m_controller.SetNames(slot.name, Word(kComputerWord));
-  m_controller.StartGameMode(game::Mode::ClubRated);
+  std::weak_ptr<int> life = m_life;
+  account.StartRatedGame([this, life](bool started) {
+    if (life.expired()) return;
+    m_form.ShowAccountIcon();
+    club::Account& account = m_form.Account();
+    if (!started) {
+      // The member chooses again, as after a start refused by the window.
+      QTimer::singleShot(0, &m_form, [this, life] {
+        if (!life.expired() && !m_controller.GameActive() && m_form.isVisible())
+          StartGame(GameKind::TournamentComputer);
+      });
+      return;
+    }
+    if (m_controller.GameActive()) {
+      // Another game began meanwhile: this one is left, its lost round stands.
+      account.AbandonRatedGame();
+      m_form.ShowAccountIcon();
+      return;
+    }
+    files::PlayerRecord& slot = m_club->Log().table[files::ClubTable::kClubGameSlot];
+    account.FillClubSlot(slot);
+    m_controller.SetNames(slot.name, Word(kComputerWord));
+    m_controller.StartGameMode(game::Mode::ClubRated);
+  });
   return true;
 }
 
@@ -178,14 +207,15 @@ bool GameSession::StartClubRatedGame() {
 // club's Top Ten list, and the player hears the place and the score.
 void GameSession::RecordClubRatedCycle(bool cycleComplete, int cycleScore) {
   club::Account& account = m_form.Account();
-  if (cycleComplete) {
-    if (const auto place = account.WriteTopTenEntry(cycleScore)) {
-      if (*place >= 1 && *place <= 10) PlaySound(game::Sound::Top10Yes, false);
-      m_form.ShowMessage(QString::fromStdString(Word(216) + ": " + std::to_string(*place)),
-                         QString::fromStdString(Word(215) + ": " + std::to_string(cycleScore)));
-    }
-  }
   m_form.ShowAccountIcon();
+  if (!cycleComplete) return;
+  std::weak_ptr<int> life = m_life;
+  account.WriteTopTenEntry(cycleScore, [this, life, cycleScore](std::optional<int> place) {
+    if (life.expired() || !place) return;
+    if (*place >= 1 && *place <= 10) PlaySound(game::Sound::Top10Yes, false);
+    m_form.ShowMessage(QString::fromStdString(Word(216) + ": " + std::to_string(*place)),
+                       QString::fromStdString(Word(215) + ": " + std::to_string(cycleScore)));
+  });
 }
 
 dialogs::TFormPw& GameSession::Welcome() {
@@ -200,12 +230,17 @@ dialogs::TFormPw& GameSession::Welcome() {
     });
     m_members->SetClubGameStarter([this] {
       m_form.OpenAccountWindow(true);
-      return m_form.Account().State() == club::AccountState::Rated;
+      const club::Account& account = m_form.Account();
+      return account.State() == club::AccountState::Rated && !account.RatedStartPending() &&
+             !account.RatedGameInProgress();
     });
-    m_members->SetClubRecordReader([this] {
-      if (!m_form.Account().RefreshGame()) return false;
-      m_form.Account().FillClubSlot(m_club->Log().table[files::ClubTable::kClubGameSlot]);
-      return true;
+    m_members->SetClubRecordReader([this](std::function<void(bool)> done) {
+      std::weak_ptr<int> life = m_life;
+      m_form.Account().RefreshGame([this, life, done](bool read) {
+        if (life.expired()) return;
+        if (read) m_form.Account().FillClubSlot(m_club->Log().table[files::ClubTable::kClubGameSlot]);
+        done(read);
+      });
     });
   }
   return *m_welcome;

@@ -46,9 +46,11 @@ class GameSession : public GamePort, public game::GameView {
   dialogs::TFormTable* MembersWindow() { return m_members.get(); }
   dialogs::TFormPw* WelcomeWindow() { return m_welcome.get(); }
   // A game for the global rating for the logged-in member (the account in
-  // state 3): the provisional lost round is written, slot 10 of the club
-  // table is filled from the member's record and the game starts. False when
-  // the service could not be reached (the member is then logged out).
+  // state 3): the provisional lost round is sent; when the service has it,
+  // slot 10 of the club table is filled from the member's record and the
+  // game starts. When the service could not be reached the member is logged
+  // out and the club members window comes back. False when no start was
+  // sent (not in state 3, or a start or rated game already under way).
   bool StartClubRatedGame();
   // Copies the options the game reads from the window's settings.
   void SyncOptions();
@@ -168,6 +170,8 @@ class GameSession : public GamePort, public game::GameView {
   game::GameReview m_review{m_reviewSearch};
   // The tags of the game under review when it came from a PDN file.
   std::optional<files::PdnGame> m_reviewedPdn;
+  // Answers of the club that arrive after the session is gone find it expired.
+  std::shared_ptr<int> m_life = std::make_shared<int>(0);
 };
 
 }  // namespace quarnel::app

@@ -21,14 +21,14 @@
 #include "board_view/asset_store.h"
 #include "board_view/controls/styled_button.h"
 #include "board_view/fonts.h"
+#include "club/operations.h"
+#include "club/outbox_sender.h"
 #include "dialogs/form_link.h"
 #include "dialogs/world_top_ten.h"
 #include "files/club.h"
 #include "files/constants.h"
 #include "files/text.h"
 #include "files/tour_file.h"
-#include "club/operations.h"
-#include "club/outbox_sender.h"
 #include "net/peer_connection.h"
 
 namespace quarnel::app {

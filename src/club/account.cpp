@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QPointer>
 #include <QUrl>
 #include <cerrno>
 #include <cmath>
@@ -143,89 +144,137 @@ InfoClick ClickOnInfo(const InfoField& field, const std::string& text) {
 
 // ---- The account ----------------------------------------------------------------
 
-Account::Account(ClubClient& client, std::string dataFolder) : m_client(client), m_dataFolder(std::move(dataFolder)) {}
+Account::Account(ClubClient& client, std::string dataFolder, QObject* parent)
+    : QObject(parent), m_client(client), m_dataFolder(std::move(dataFolder)) {}
 
 std::string Account::UserFilePath() const { return m_dataFolder + "/" + kUserFileName; }
 std::string Account::PhotoFolder() const { return m_dataFolder + "/Ava"; }
 bool Account::LocalFileExists() const { return QFile::exists(QString::fromStdString(UserFilePath())); }
 
-bool Account::RefreshTop10() {
-  auto top = AwaitClub<std::optional<List10<TNuvTop10>>>(
-      m_client, [&](auto done) { m_client.ReadTop10(done); }, std::nullopt);
-  if (top) m_top10 = top;
-  m_top10Failed = !top;
-  return top.has_value();
+template <typename T>
+Account::Done<T> Account::Answer(std::function<void(T)> handle) {
+  // The windows start waiting with the first request.
+  if (m_busy++ == 0) emit changed();
+  return [self = QPointer<Account>(this), handle = std::move(handle)](T value) {
+    if (!self) return;
+    // The handler may send the next request of its chain first, so the
+    // account stays busy from one step to the next.
+    handle(std::move(value));
+    if (!self) return;
+    --self->m_busy;
+    emit self->changed();
+  };
 }
 
-bool Account::RefreshMembers() {
-  auto count = AwaitClub<std::optional<int>>(
-      m_client, [&](auto done) { m_client.CountMembers(done); }, std::nullopt);
-  if (count) m_members = count;
-  return count.has_value();
+void Account::RefreshTop10(Done<bool> done) {
+  m_client.ReadTop10(Answer<std::optional<List10<TNuvTop10>>>([this, done](auto top) {
+    if (top) m_top10 = top;
+    m_top10Failed = !top;
+    if (done) done(top.has_value());
+  }));
 }
 
-void Account::ReadPlace() {
-  const double rating = m_game.Rating;
-  auto place = AwaitClub<std::optional<int>>(
-      m_client, [&](auto done) { m_client.ReadRatingPlace(rating, done); }, std::nullopt);
-  if (place) m_game.Place = *place;
+void Account::RefreshMembers(Done<bool> done) {
+  m_client.CountMembers(Answer<std::optional<int>>([this, done](std::optional<int> count) {
+    if (count) m_members = count;
+    if (done) done(count.has_value());
+  }));
 }
 
-bool Account::RefreshGame() {
-  if (!LoggedIn()) return false;
-  auto game = AwaitClub<std::optional<TNuvGame>>(
-      m_client, [&](auto done) { m_client.ReadGameRecord(m_user.Nick, m_user.Pw, done); }, std::nullopt);
-  m_gameRead = game.has_value();
-  if (!game) return false;
-  m_game = *game;
-  m_gameKnown = true;
-  ReadPlace();
-  return true;
+void Account::ReadPlace(std::function<void()> done) {
+  const int session = m_session;
+  m_client.ReadRatingPlace(m_game.Rating, Answer<std::optional<int>>([this, session, done](std::optional<int> place) {
+                             if (place && session == m_session) m_game.Place = *place;
+                             if (done) done();
+                           }));
 }
 
-std::optional<QByteArray> Account::Download(const std::string& nick) {
-  return AwaitClub<std::optional<QByteArray>>(
-      m_client, [&](auto done) { m_client.DownloadPhoto(nick, done); }, std::nullopt);
+void Account::RefreshGame(Done<bool> done) {
+  if (!LoggedIn()) {
+    if (done) done(false);
+    return;
+  }
+  const int session = m_session;
+  m_client.ReadGameRecord(m_user.Nick, m_user.Pw,
+                          Answer<std::optional<TNuvGame>>([this, session, done](std::optional<TNuvGame> game) {
+                            if (session != m_session) {
+                              if (done) done(false);
+                              return;
+                            }
+                            m_gameRead = game.has_value();
+                            if (!game) {
+                              if (done) done(false);
+                              return;
+                            }
+                            m_game = *game;
+                            m_gameKnown = true;
+                            ReadPlace([done] {
+                              if (done) done(true);
+                            });
+                          }));
 }
 
-bool Account::DownloadOwnPhoto() {
-  if (!LoggedIn()) return false;
-  auto photo = Download(m_user.Nick);
-  m_ownPhoto = photo && IsPhoto(*photo) ? *photo : QByteArray();
-  return !m_ownPhoto.isEmpty();
+void Account::Download(const std::string& nick, Done<std::optional<QByteArray>> done) {
+  m_client.DownloadPhoto(nick, Answer<std::optional<QByteArray>>(std::move(done)));
 }
 
-bool Account::RefreshOwnInfo() {
-  if (!LoggedIn()) return false;
-  auto info = AwaitClub<std::optional<TInfo14>>(
-      m_client, [&](auto done) { m_client.ReadInfo(m_user.Nick, done); }, std::nullopt);
-  if (info) m_user.Info = *info;
-  return info.has_value();
+void Account::DownloadOwnPhoto(Done<bool> done) {
+  if (!LoggedIn()) {
+    if (done) done(false);
+    return;
+  }
+  const int session = m_session;
+  Download(m_user.Nick, [this, session, done](std::optional<QByteArray> photo) {
+    if (session == m_session) m_ownPhoto = photo && IsPhoto(*photo) ? *photo : QByteArray();
+    if (done) done(session == m_session && !m_ownPhoto.isEmpty());
+  });
+}
+
+void Account::RefreshOwnInfo(Done<bool> done) {
+  if (!LoggedIn()) {
+    if (done) done(false);
+    return;
+  }
+  const int session = m_session;
+  m_client.ReadInfo(m_user.Nick, Answer<std::optional<TInfo14>>([this, session, done](std::optional<TInfo14> info) {
+                      const bool taken = info && session == m_session;
+                      if (taken) m_user.Info = *info;
+                      if (done) done(taken);
+                    }));
 }
 
 std::string Account::ChairmanNick() const { return m_top10 ? (*m_top10)[0].Nick : std::string(); }
 
 std::string Account::ChairmanSex() const { return ChairmanNick().empty() ? "M" : (*m_top10)[0].Sex; }
 
-void Account::RefreshChairman() {
+void Account::RefreshChairman(std::function<void()> done) {
   const std::string nick = ChairmanNick();
-  if (nick.empty()) return;
-  auto info = AwaitClub<std::optional<TInfo14>>(
-      m_client, [&](auto done) { m_client.ReadInfo(nick, done); }, std::nullopt);
-  m_chairmanInfo = info.value_or(TInfo14{});
-  auto photo = Download(nick);
-  m_chairmanPhoto = photo && IsPhoto(*photo) ? *photo : QByteArray();
+  if (nick.empty()) {
+    if (done) done();
+    return;
+  }
+  m_client.ReadInfo(nick, Answer<std::optional<TInfo14>>([this, nick, done](std::optional<TInfo14> info) {
+                      m_chairmanInfo = info.value_or(TInfo14{});
+                      Download(nick, [this, done](std::optional<QByteArray> photo) {
+                        m_chairmanPhoto = photo && IsPhoto(*photo) ? *photo : QByteArray();
+                        if (done) done();
+                      });
+                    }));
 }
 
-void Account::ReadForWindow() {
-  RefreshTop10();
-  if (LoggedIn()) RefreshGame();
-  RefreshMembers();
+void Account::ReadForWindow(std::function<void()> done) {
+  // The reads are independent but for the chairman's, which needs the Top 10.
+  auto left = std::make_shared<int>(LoggedIn() ? 5 : 2);
+  auto one = [left, done] {
+    if (--*left == 0 && done) done();
+  };
+  RefreshTop10([this, one](bool) { RefreshChairman(one); });
+  RefreshMembers([one](bool) { one(); });
   if (LoggedIn()) {
-    DownloadOwnPhoto();
-    RefreshOwnInfo();
+    RefreshGame([one](bool) { one(); });
+    DownloadOwnPhoto([one](bool) { one(); });
+    RefreshOwnInfo([one](bool) { one(); });
   }
-  RefreshChairman();
 }
 
 void Account::AfterLogin(const TNuvUser& answer, const std::string& pw) {
@@ -236,80 +285,108 @@ void Account::AfterLogin(const TNuvUser& answer, const std::string& pw) {
   m_user.PwC = AccountCipher().EncodeText(pw);
 }
 
-RegisterResult Account::Create(bool playRated, const std::string& today) {
+void Account::Create(bool playRated, const std::string& today, Done<RegisterResult> done) {
   TNuvUser user = m_user;
   user.DateR = today;
   user.R01 = user.R02 = user.R03 = "xxx";
   user.R04 = user.R05 = user.R06 = 0;
-  const RegisterResult result = AwaitClub<RegisterResult>(
-      m_client, [&](auto done) { m_client.RegisterAccount(user, done); }, RegisterResult::Failure);
-  if (result != RegisterResult::Created) {
-    Say(result == RegisterResult::NickTaken ? kNickTaken : kNotCreated);
-    m_state = AccountState::LoggedOut;
-    m_user.DateR = "00.00.0000";
-    return result;
-  }
-  Say(kCreated);
-  m_user = user;
-  m_user.PwC = AccountCipher().EncodeText(user.Pw);
-  m_state = playRated ? AccountState::Rated : AccountState::LoggedIn;
-  RefreshMembers();
-  const std::string nick = user.Nick, pw = user.Pw;
-  auto answer = AwaitClub<std::optional<TNuvUser>>(
-      m_client, [&](auto done) { m_client.Login(nick, pw, done); }, std::nullopt);
-  if (answer) AfterLogin(*answer, pw);
-  auto game = AwaitClub<std::optional<TNuvGame>>(
-      m_client, [&](auto done) { m_client.ReadGameRecordAtCreation(nick, pw, done); }, std::nullopt);
-  m_gameRead = m_gameKnown = game.has_value();
-  m_game = game.value_or(TNuvGame{});
-  ReadPlace();
-  RefreshOwnInfo();
-  return result;
+  m_client.RegisterAccount(
+      user, Answer<RegisterResult>([this, user, playRated, done](RegisterResult result) {
+        if (result != RegisterResult::Created) {
+          m_state = AccountState::LoggedOut;
+          m_user.DateR = "00.00.0000";
+          Say(result == RegisterResult::NickTaken ? kNickTaken : kNotCreated);
+          if (done) done(result);
+          return;
+        }
+        ++m_session;
+        m_user = user;
+        m_user.Info = {};
+        m_user.PwC = AccountCipher().EncodeText(user.Pw);
+        m_state = playRated ? AccountState::Rated : AccountState::LoggedIn;
+        m_gameRead = m_gameKnown = false;
+        m_ownPhoto.clear();
+        const int session = m_session;
+        const std::string nick = user.Nick, pw = user.Pw;
+        RefreshMembers();
+        m_client.Login(nick, pw, Answer<std::optional<TNuvUser>>([this, session, nick, pw, done](auto answer) {
+                         if (session != m_session) {
+                           if (done) done(RegisterResult::Created);
+                           return;
+                         }
+                         if (answer) AfterLogin(*answer, pw);
+                         m_client.ReadGameRecordAtCreation(
+                             nick, pw,
+                             Answer<std::optional<TNuvGame>>([this, session, done](std::optional<TNuvGame> game) {
+                               if (session != m_session) {
+                                 if (done) done(RegisterResult::Created);
+                                 return;
+                               }
+                               m_gameRead = m_gameKnown = game.has_value();
+                               m_game = game.value_or(TNuvGame{});
+                               ReadPlace();
+                               RefreshOwnInfo();
+                               if (done) done(RegisterResult::Created);
+                             }));
+                       }));
+        Say(kCreated);
+      }));
 }
 
-bool Account::LogIn(const std::string& nick, const std::string& pw) {
-  auto answer = AwaitClub<std::optional<TNuvUser>>(
-      m_client, [&](auto done) { m_client.Login(nick, pw, done); }, std::nullopt);
-  if (!answer) {
-    Say(kLoginFailed);
-    return false;
-  }
-  m_user.Info = {};
-  AfterLogin(*answer, pw);
-  m_state = AccountState::LoggedIn;
-  m_gameKnown = false;
-  RefreshGame();
-  RefreshMembers();
-  DownloadOwnPhoto();
-  RefreshOwnInfo();
-  RefreshChairman();
-  return true;
+void Account::LogIn(const std::string& nick, const std::string& pw, Done<bool> done) {
+  m_client.Login(nick, pw, Answer<std::optional<TNuvUser>>([this, pw, done](std::optional<TNuvUser> answer) {
+                   if (!answer) {
+                     Say(kLoginFailed);
+                     if (done) done(false);
+                     return;
+                   }
+                   ++m_session;
+                   m_user.Info = {};
+                   AfterLogin(*answer, pw);
+                   m_state = AccountState::LoggedIn;
+                   m_gameKnown = m_gameRead = false;
+                   m_ownPhoto.clear();
+                   RefreshGame();
+                   RefreshMembers();
+                   DownloadOwnPhoto();
+                   RefreshOwnInfo();
+                   RefreshChairman();
+                   if (done) done(true);
+                 }));
 }
 
 void Account::SignOut() {
+  ++m_session;
   m_state = AccountState::LoggedOut;
   m_user.R04 = m_user.R05 = m_user.R06 = 0;
   m_ownPhoto.clear();
   m_gameRead = m_gameKnown = false;
+  m_ratedInProgress = false;
+  emit changed();
 }
 
 void Account::SetPlayRated(bool on) {
+  if (m_ratedInProgress) return;
   if (on && m_state == AccountState::LoggedIn) m_state = AccountState::Rated;
   if (!on && m_state == AccountState::Rated) m_state = AccountState::LoggedIn;
+  emit changed();
 }
 
 bool Account::SaveLogin() {
   if (!LoggedIn()) return false;
-  return WriteUserFile(UserFilePath(), {m_user.Nick, m_user.PwC});
+  const bool saved = WriteUserFile(UserFilePath(), {m_user.Nick, m_user.PwC});
+  emit changed();
+  return saved;
 }
 
 bool Account::DeleteLogin() {
   const std::string path = UserFilePath();
-  if (std::remove(path.c_str()) != 0 && errno != ENOENT) return false;
-  return !LocalFileExists();
+  const bool gone = (std::remove(path.c_str()) == 0 || errno == ENOENT) && !LocalFileExists();
+  emit changed();
+  return gone;
 }
 
-void Account::AutoLogin(std::function<void(bool)> done) {
+void Account::AutoLogin(Done<bool> done) {
   const auto stored = ReadUserFile(UserFilePath());
   const auto pw = stored ? StoredPassword(stored->pwC) : std::nullopt;
   if (!stored || !pw) {
@@ -317,20 +394,26 @@ void Account::AutoLogin(std::function<void(bool)> done) {
     return;
   }
   const std::string nick = stored->nick, password = *pw;
-  m_client.Login(nick, password, [this, password, done](std::optional<TNuvUser> answer) {
+  m_client.Login(nick, password, [self = QPointer<Account>(this), password, done](std::optional<TNuvUser> answer) {
+    if (!self) return;
     // The player may have logged in by hand meanwhile.
-    const bool accepted = answer.has_value() && m_state == AccountState::LoggedOut;
+    const bool accepted = answer.has_value() && self->m_state == AccountState::LoggedOut;
     if (accepted) {
-      m_user.Info = {};
-      AfterLogin(*answer, password);
-      m_state = AccountState::LoggedIn;
+      ++self->m_session;
+      self->m_user.Info = {};
+      self->AfterLogin(*answer, password);
+      self->m_state = AccountState::LoggedIn;
+      emit self->changed();
     }
     if (done) done(accepted);
   });
 }
 
-bool Account::SaveInfo(TInfo14 info) {
-  if (!LoggedIn()) return false;
+void Account::SaveInfo(TInfo14 info, Done<bool> done) {
+  if (!LoggedIn()) {
+    if (done) done(false);
+    return;
+  }
   for (std::string* text :
        {&info.Name1, &info.Name2, &info.About, &info.Telephone, &info.EMailO, &info.Skype, &info.WebSite, &info.OK,
         &info.VK, &info.Telegram, &info.FaceBook, &info.Twitter, &info.Instagramm, &info.YouTube}) {
@@ -338,74 +421,94 @@ bool Account::SaveInfo(TInfo14 info) {
       if (c == '$' || c == '~') c = ' ';
     }
   }
-  const bool saved = AwaitClub<bool>(
-      m_client, [&](auto d) { m_client.SaveInfo(m_user.Nick, m_user.Pw, info, d); }, false);
-  if (saved) {
-    RefreshOwnInfo();
-  } else {
-    Say(kCouldNotConnect);
-  }
-  return saved;
+  const int session = m_session;
+  m_client.SaveInfo(m_user.Nick, m_user.Pw, info, Answer<bool>([this, session, info, done](bool saved) {
+                      if (!saved || session != m_session) {
+                        if (!saved) Say(kCouldNotConnect);
+                        if (done) done(false);
+                        return;
+                      }
+                      // The service holds this now, whether or not the read-back
+                      // answers: an older text must never be shown or sent again.
+                      m_user.Info = info;
+                      RefreshOwnInfo([done](bool) {
+                        if (done) done(true);
+                      });
+                    }));
 }
 
-bool Account::UploadPhoto(const QByteArray& jpeg) {
+void Account::UploadPhoto(const QByteArray& jpeg, Done<bool> done) {
   if (!IsPhoto(jpeg)) {
     Say(kPhotoSize);
-    return false;
+    if (done) done(false);
+    return;
   }
   if (!LoggedIn() || CheckAccountField(FieldKind::Nick, m_user.Nick) != FieldCheck::Valid) {
     Say(kPhotoFailed);
-    return false;
+    if (done) done(false);
+    return;
   }
   // A local copy of the photo under the member's nick.
   QDir().mkpath(QString::fromStdString(PhotoFolder()));
   files::WriteFileAtomically(PhotoFolder() + "/" + m_user.Nick + ".jpg", std::string_view(jpeg.data(), jpeg.size()));
-  const bool sent = AwaitClub<bool>(
-      m_client, [&](auto d) { m_client.UploadPhoto(m_user.Nick, m_user.Pw, jpeg, d); }, false);
-  if (!sent) {
-    Say(kPhotoFailed);
-    return false;
-  }
-  DownloadOwnPhoto();
-  return true;
+  m_client.UploadPhoto(m_user.Nick, m_user.Pw, jpeg, Answer<bool>([this, done](bool sent) {
+                         if (!sent) {
+                           Say(kPhotoFailed);
+                           if (done) done(false);
+                           return;
+                         }
+                         DownloadOwnPhoto([done](bool) {
+                           if (done) done(true);
+                         });
+                       }));
 }
 
 // ---- Games for the global rating --------------------------------------------------
 
-bool Account::WriteGame(const TNuvGame& game) {
-  return AwaitClub<bool>(
-      m_client, [&](auto d) { m_client.WriteGameRecord(m_user.Nick, m_user.Pw, game, d); }, false);
+void Account::WriteGame(const TNuvGame& game, Done<bool> done) {
+  m_client.WriteGameRecord(m_user.Nick, m_user.Pw, game, Answer<bool>(std::move(done)));
 }
 
-bool Account::StartRatedGame(files::PlayerRecord& slot) {
-  bool ok = false;
-  if (LoggedIn()) {
-    auto read = AwaitClub<std::optional<TNuvGame>>(
-        m_client, [&](auto done) { m_client.ReadGameRecord(m_user.Nick, m_user.Pw, done); }, std::nullopt);
-    if (read) {
-      m_game = *read;
-      m_gameRead = m_gameKnown = true;
-      // Until its result arrives the game counts as lost.
-      TNuvGame lost = m_game;
-      ++lost.Kon;
-      ++lost.Won;
-      --lost.Sco;
-      ++lost.KonL;
-      ++lost.WonL;
-      --lost.ScoL;
-      lost.Rating = files::RoundThousandths(RatingOf(lost.Kon, lost.Sco));
-      if (lost.KonL >= 10) lost.KonL = lost.WinL = lost.WonL = lost.NihL = lost.ScoL = 0;
-      ok = WriteGame(lost);
-    }
-  }
-  if (!ok) {
+void Account::StartRatedGame(Done<bool> done) {
+  auto fail = [this, done] {
+    m_ratedStarting = false;
     Say(kCouldNotConnect);
     SignOut();
-    return false;
+    if (done) done(false);
+  };
+  if (!LoggedIn() || m_ratedStarting || m_ratedInProgress) {
+    // Never two starts at once, and never without a login.
+    if (m_ratedStarting || m_ratedInProgress) {
+      if (done) done(false);
+    } else {
+      fail();
+    }
+    return;
   }
-  m_ratedInProgress = true;
-  FillClubSlot(slot);
-  return true;
+  m_ratedStarting = true;
+  const int session = m_session;
+  m_client.ReadGameRecord(m_user.Nick, m_user.Pw,
+                          Answer<std::optional<TNuvGame>>([this, session, done, fail](std::optional<TNuvGame> read) {
+                            if (!read || session != m_session) return fail();
+                            m_game = *read;
+                            m_gameRead = m_gameKnown = true;
+                            // Until its result arrives the game counts as lost.
+                            TNuvGame lost = m_game;
+                            ++lost.Kon;
+                            ++lost.Won;
+                            --lost.Sco;
+                            ++lost.KonL;
+                            ++lost.WonL;
+                            --lost.ScoL;
+                            lost.Rating = files::RoundThousandths(RatingOf(lost.Kon, lost.Sco));
+                            if (lost.KonL >= 10) lost.KonL = lost.WinL = lost.WonL = lost.NihL = lost.ScoL = 0;
+                            WriteGame(lost, [this, session, done, fail](bool written) {
+                              if (!written || session != m_session) return fail();
+                              m_ratedStarting = false;
+                              m_ratedInProgress = true;
+                              if (done) done(true);
+                            });
+                          }));
 }
 
 void Account::FillClubSlot(files::PlayerRecord& slot) const {
@@ -424,47 +527,63 @@ void Account::FillClubSlot(files::PlayerRecord& slot) const {
   if (before.IsEmpty()) slot.rating = slot.computerRating = 1200;
 }
 
-void Account::EndRatedGame(const files::PlayerRecord& slot) {
-  std::string kept;  // the result's outbox entry: a repeat sends the same one
-  for (;;) {
-    const TNuvGame remembered = m_game;
-    TNuvGame g = m_game;
-    g.Kon = slot.totalRounds;
-    g.Win = slot.prizes;
-    g.Won = slot.penalties;
-    g.Nih = slot.draws;
-    g.Sco = slot.generalScore;
-    g.Rating = RatingOf(g.Kon, g.Sco);
-    if (slot.cycleRounds > 9) {
-      g.Best = std::max(g.Best, slot.cycleScore);
-      g.KonL = g.WinL = g.WonL = g.NihL = g.ScoL = 0;
-    } else {
-      g.KonL = slot.cycleRounds;
-      g.WinL = slot.cyclePrizes;
-      g.WonL = slot.cyclePenalties;
-      g.NihL = slot.cycleDraws;
-      g.ScoL = slot.cycleScore;
-    }
-    const bool written = AwaitClub<bool>(
-        m_client,
-        [&](auto d) {
-          SendResult(m_client, m_outbox, OutboxKind::GameRecord, WriteGameRecordRequest(m_user.Nick, m_user.Pw, g),
-                     kept, [d](bool accepted, const auto&) { d(accepted); });
-        },
-        false);
+void Account::EndRatedGame(const files::PlayerRecord& slot, std::function<void()> done) {
+  if (!m_ratedInProgress) {
+    // Left already (or never started): the lost round of the start stands.
+    if (done) done();
+    return;
+  }
+  WriteResult(slot, std::string(), [this, done] {
+    m_ratedInProgress = false;
+    if (m_state == AccountState::Rated) m_state = AccountState::LoggedIn;
+    if (done) done();
+  });
+}
+
+void Account::WriteResult(files::PlayerRecord slot, std::string kept, std::function<void()> done) {
+  TNuvGame g = m_game;
+  g.Kon = slot.totalRounds;
+  g.Win = slot.prizes;
+  g.Won = slot.penalties;
+  g.Nih = slot.draws;
+  g.Sco = slot.generalScore;
+  g.Rating = RatingOf(g.Kon, g.Sco);
+  if (slot.cycleRounds > 9) {
+    g.Best = std::max(g.Best, slot.cycleScore);
+    g.KonL = g.WinL = g.WonL = g.NihL = g.ScoL = 0;
+  } else {
+    g.KonL = slot.cycleRounds;
+    g.WinL = slot.cyclePrizes;
+    g.WonL = slot.cyclePenalties;
+    g.NihL = slot.cycleDraws;
+    g.ScoL = slot.cycleScore;
+  }
+  // The game record in memory stays as it was until the service holds the
+  // new one. The record waits in the outbox meanwhile; a repeat sends that
+  // same entry again.
+  auto entryId = std::make_shared<std::string>(std::move(kept));
+  auto answered = Answer<bool>([this, g, slot, done, entryId](bool written) {
     if (written) {
       m_game = g;
       ReadPlace();
-      break;
+      done();
+      return;
     }
-    m_game = remembered;
-    if (!Ask(kCouldNotConnect, kRepeat)) break;
-  }
-  m_ratedInProgress = false;
-  if (m_state == AccountState::Rated) m_state = AccountState::LoggedIn;
+    if (Ask(kCouldNotConnect, kRepeat)) return WriteResult(slot, *entryId, done);
+    done();
+  });
+  SendResult(m_client, m_outbox, OutboxKind::GameRecord, WriteGameRecordRequest(m_user.Nick, m_user.Pw, g), *entryId,
+             [answered](bool accepted, const std::optional<std::string>&) { answered(accepted); });
 }
 
-std::optional<int> Account::WriteTopTenEntry(int cycleScore) {
+void Account::AbandonRatedGame() {
+  if (!m_ratedInProgress) return;
+  m_ratedInProgress = false;
+  if (m_state == AccountState::Rated) m_state = AccountState::LoggedIn;
+  emit changed();
+}
+
+void Account::WriteTopTenEntry(int cycleScore, Done<std::optional<int>> done) {
   constexpr int kClubMembersList = files::GameCode + 300;
   TNuvRecord entry = PresetRecord(kClubMembersList);
   entry.Nick = m_user.Nick;
@@ -474,19 +593,25 @@ std::optional<int> Account::WriteTopTenEntry(int cycleScore) {
   entry.R07 = m_user.Sex;
   entry.R09 = "#";
   entry.R10 = "#";
-  std::string kept;  // the entry's outbox entry: a repeat sends the same one
-  for (;;) {
-    auto place = AwaitClub<std::optional<int>>(
-        m_client,
-        [&](auto d) {
-          SendResult(
-              m_client, m_outbox, OutboxKind::TopTenEntry, WriteRecordRequest(kClubMembersList, entry), kept,
-              [d](bool, const std::optional<std::string>& reply) { d(reply ? ReplyNumber(*reply) : std::nullopt); });
-        },
-        std::nullopt);
-    if (place) return place;
-    if (!Ask(kNotWritten, kRepeat)) return std::nullopt;
-  }
+  WriteEntry(entry, std::string(), std::move(done));
+}
+
+void Account::WriteEntry(TNuvRecord entry, std::string kept, Done<std::optional<int>> done) {
+  constexpr int kClubMembersList = files::GameCode + 300;
+  // The entry waits in the outbox until the service has it; a repeat sends
+  // that same entry again.
+  auto entryId = std::make_shared<std::string>(std::move(kept));
+  auto answered = Answer<std::optional<int>>([this, entry, done, entryId](std::optional<int> place) {
+    if (place || !Ask(kNotWritten, kRepeat)) {
+      if (done) done(place);
+      return;
+    }
+    WriteEntry(entry, *entryId, done);
+  });
+  SendResult(m_client, m_outbox, OutboxKind::TopTenEntry, WriteRecordRequest(kClubMembersList, entry), *entryId,
+             [answered](bool, const std::optional<std::string>& reply) {
+               answered(reply ? ReplyNumber(*reply) : std::nullopt);
+             });
 }
 
 }  // namespace quarnel::club

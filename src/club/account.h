@@ -3,14 +3,20 @@
 // count, the photos and personal information the account window shows, and
 // the local user file that keeps the login for the next start.
 //
-// Every operation waits for the service through AwaitClub, so the window
-// keeps painting while the player's input is held back. A failed request
+// The account is a model: an operation sends its request and returns at
+// once; when the answer arrives the account changes and says so with
+// `changed`, and the caller's `done` (which may be empty) hears the outcome.
+// While requests of the account are under way it is `Busy`, and the windows
+// that show it wait (their controls disabled). Nothing here runs an event
+// loop of its own, so a window may close, and the program end, while a
+// request runs: the answer then only updates the account. A failed request
 // changes nothing but what its step says; the player is told through
 // `Prompts` by words-table entry numbers, which keeps this class free of
 // any window.
 #pragma once
 
 #include <QByteArray>
+#include <QObject>
 #include <array>
 #include <functional>
 #include <optional>
@@ -92,8 +98,12 @@ bool IsWebAddress(const std::string& text);
 enum class InfoClick { Nothing, Copy, Open };
 InfoClick ClickOnInfo(const InfoField& field, const std::string& text);
 
-class Account {
+class Account : public QObject {
+  Q_OBJECT
  public:
+  template <typename T>
+  using Done = std::function<void(T)>;
+
   struct Prompts {
     // A message of one words-table entry.
     std::function<void(int entry)> say;
@@ -102,7 +112,7 @@ class Account {
   };
 
   // `dataFolder` holds the local user file and the "Ava" photo folder.
-  Account(ClubClient& client, std::string dataFolder);
+  Account(ClubClient& client, std::string dataFolder, QObject* parent = nullptr);
 
   void SetPrompts(Prompts prompts) { m_prompts = std::move(prompts); }
   // The outbox that keeps the rated record and the Top Ten entry until the
@@ -113,6 +123,8 @@ class Account {
 
   AccountState State() const { return m_state; }
   bool LoggedIn() const { return m_state != AccountState::LoggedOut; }
+  // Requests of the account are under way; the windows wait for them.
+  bool Busy() const { return m_busy > 0; }
   const TNuvUser& User() const { return m_user; }
   // The fields the player types before creating an account or logging in.
   TNuvUser& EditUser() { return m_user; }
@@ -132,8 +144,11 @@ class Account {
   // as the Top 10 gives them.
   std::string ChairmanNick() const;
   std::string ChairmanSex() const;
-  // A rated game's result is being written: the account window is locked.
+  // A rated game is under way or its result is being written: the account
+  // window is locked.
   bool RatedGameInProgress() const { return m_ratedInProgress; }
+  // A rated game's start is being written to the service.
+  bool RatedStartPending() const { return m_ratedStarting; }
 
   std::string UserFilePath() const;
   std::string PhotoFolder() const;
@@ -142,12 +157,13 @@ class Account {
   // --- account window operations --------------------------------------------
 
   // What the window reads when it opens: the Top 10, the member's record and
-  // place, the members count, the photos and the personal information.
-  void ReadForWindow();
+  // place, the members count, the photos and the personal information. They
+  // are asked for together; `done` hears when the last has answered.
+  void ReadForWindow(std::function<void()> done = {});
   // "Create an account" with the typed fields; the result of the service.
-  RegisterResult Create(bool playRated, const std::string& today);
+  void Create(bool playRated, const std::string& today, Done<RegisterResult> done = {});
   // "Login to account": true when the service accepted the login.
-  bool LogIn(const std::string& nick, const std::string& pw);
+  void LogIn(const std::string& nick, const std::string& pw, Done<bool> done = {});
   // "Sign out"; the local user file stays.
   void SignOut();
   // "Play global rating": 2 <-> 3.
@@ -156,50 +172,68 @@ class Account {
   bool SaveLogin();
   bool DeleteLogin();
   // The game record and the place ("My results").
-  bool RefreshGame();
-  bool RefreshTop10();
-  bool RefreshMembers();
-  void RefreshChairman();
-  // Personal information: `SaveInfo` with "$" and "~" made blanks; on
-  // success `Info` is read back, on failure nothing changes and the player
-  // is told that the service was not reached.
-  bool SaveInfo(TInfo14 info);
-  bool RefreshOwnInfo();
+  void RefreshGame(Done<bool> done = {});
+  void RefreshTop10(Done<bool> done = {});
+  void RefreshMembers(Done<bool> done = {});
+  void RefreshChairman(std::function<void()> done = {});
+  // Personal information: `SaveInfo` with "$" and "~" made blanks. On
+  // success what was saved is the member's information (a read-back that
+  // answers replaces it with what the service keeps; one that fails leaves
+  // the saved text); on failure nothing changes and the player is told that
+  // the service was not reached.
+  void SaveInfo(TInfo14 info, Done<bool> done = {});
+  void RefreshOwnInfo(Done<bool> done = {});
   // Uploads a photo (checked first) and downloads it back; false with the
   // player told when it was refused or failed.
-  bool UploadPhoto(const QByteArray& jpeg);
-  bool DownloadOwnPhoto();
+  void UploadPhoto(const QByteArray& jpeg, Done<bool> done = {});
+  void DownloadOwnPhoto(Done<bool> done = {});
 
   // --- start-up -------------------------------------------------------------
 
   // Logs in with the local user file in the background; `done` (may be
   // empty) hears whether it succeeded. Without a usable file nothing is sent.
-  void AutoLogin(std::function<void(bool)> done = {});
+  void AutoLogin(Done<bool> done = {});
 
   // --- games for the global rating ------------------------------------------
 
-  // Steps of a rated game's start: the provisional lost round is written,
-  // `slot` (the club game's record) is filled from the game record. False:
-  // the player was told, the account is logged out, no game starts.
-  bool StartRatedGame(files::PlayerRecord& slot);
+  // The rated game's start: the game record is read and the provisional lost
+  // round written. True: the rated game is in progress and FillClubSlot
+  // gives the club game's record. False: the player was told, the account is
+  // logged out, no game starts.
+  void StartRatedGame(Done<bool> done);
   // The club game's record as the last game record read gives it.
   void FillClubSlot(files::PlayerRecord& slot) const;
   // The real result from the club game's record, repeated while the player
-  // asks to; the state goes from 3 to 2.
-  void EndRatedGame(const files::PlayerRecord& slot);
+  // asks to; then the rated game is over and the state goes from 3 to 2.
+  void EndRatedGame(const files::PlayerRecord& slot, std::function<void()> done = {});
+  // A rated game left before its end (to the menu, the program closed): the
+  // lost round written at the start stands, and the account is usable at
+  // once in state 2.
+  void AbandonRatedGame();
   // The club Top Ten entry of a completed rated cycle, repeated while the
   // player asks to: the place, or nothing when it was not written.
-  std::optional<int> WriteTopTenEntry(int cycleScore);
+  void WriteTopTenEntry(int cycleScore, Done<std::optional<int>> done = {});
+
+ signals:
+  // Something the windows show has changed.
+  void changed();
 
  private:
   void Say(int entry) const {
     if (m_prompts.say) m_prompts.say(entry);
   }
   bool Ask(int entry, int second) const { return m_prompts.ask && m_prompts.ask(entry, second); }
+  // Wraps the answer handler of one request: the account is busy until it
+  // has run, then `changed` is emitted. An answer that arrives after the
+  // account is gone is dropped.
+  template <typename T>
+  Done<T> Answer(std::function<void(T)> handle);
   void AfterLogin(const TNuvUser& answer, const std::string& pw);
-  bool WriteGame(const TNuvGame& game);
-  std::optional<QByteArray> Download(const std::string& nick);
-  void ReadPlace();
+  void WriteGame(const TNuvGame& game, Done<bool> done);
+  void Download(const std::string& nick, Done<std::optional<QByteArray>> done);
+  void ReadPlace(std::function<void()> done = {});
+  void WriteResult(files::PlayerRecord slot, std::string kept, std::function<void()> done);
+  void WriteEntry(TNuvRecord entry, std::string kept, Done<std::optional<int>> done);
 
   ClubClient& m_client;
   std::string m_dataFolder;
@@ -216,6 +250,11 @@ class Account {
   TInfo14 m_chairmanInfo;
   bool m_ratedInProgress = false;
   Outbox* m_outbox = nullptr;
+  bool m_ratedStarting = false;
+  // Counts the logins: an answer for a login that has since ended (signed
+  // out, another member logged in) is not taken into the account.
+  int m_session = 0;
+  int m_busy = 0;
 };
 
 // The nick a rated game's record carries in the club file (its name field is

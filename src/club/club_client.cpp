@@ -170,8 +170,22 @@ void ClubClient::ReadGameRecord(const std::string& nick, const std::string& pw, 
 
 void ClubClient::ReadGameRecordAtCreation(const std::string& nick, const std::string& pw,
                                           Done<std::optional<TNuvGame>> done) {
+  // The request is the record read's, so a service answers it with the
+  // whole record: the fields of the short form are taken from that one by
+  // name. A reply in the short form itself is read as such.
   Post(ReadGameRecordRequest(nick, pw), [done = std::move(done)](std::optional<std::string> reply) {
-    done(reply ? ReadGameRecordAtCreationReply(*reply) : std::nullopt);
+    if (!reply) return done(std::nullopt);
+    if (const auto whole = ReadGameRecordReply(*reply)) {
+      TNuvGame g;
+      g.Kon = whole->Kon;
+      g.Best = whole->Best;
+      g.Rating = whole->Rating;
+      g.KonL = whole->KonL;
+      g.R1 = whole->R1;
+      g.R2 = whole->R2;
+      return done(g);
+    }
+    done(ReadGameRecordAtCreationReply(*reply));
   });
 }
 

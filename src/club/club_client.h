@@ -2,13 +2,11 @@
 // sent at once and answers later through its callback, on the thread's
 // event loop; nothing waits on a socket. Every failure - refused connection,
 // timeout, HTTP error, broken reply - arrives as the operation's failure
-// value. A window that must wait for an answer uses AwaitClub, which keeps
-// painting and animating but holds back the player's input, like a modal
-// dialog.
+// value. Whoever waits for an answer keeps a state of its own and goes on
+// in the callback.
 #pragma once
 
 #include <QByteArray>
-#include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QPointer>
@@ -117,29 +115,5 @@ class ClubClient : public QObject {
   LocalService* m_local = nullptr;
   bool m_refused = false;  // the reply failing right now found nobody listening
 };
-
-// Starts an operation and runs the event loop until it answers: the window
-// keeps painting, timers and sockets keep working, and the player's input
-// waits. Ends with `failure` when the client goes away meanwhile.
-template <typename T, typename Start>
-T AwaitClub(ClubClient& client, Start start, T failure) {
-  QEventLoop loop;
-  std::optional<T> result;
-  bool finished = false;
-  QPointer<ClubClient> guard(&client);
-  auto alive = std::make_shared<bool>(true);
-  start([&result, &finished, &loop, alive](T value) {
-    if (!*alive) return;
-    result = std::move(value);
-    finished = true;
-    loop.quit();
-  });
-  if (!finished) {
-    QObject::connect(&client, &QObject::destroyed, &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-  }
-  *alive = false;
-  return result ? std::move(*result) : failure;
-}
 
 }  // namespace quarnel::club

@@ -133,23 +133,22 @@ void Outbox::Pump() {
   if (m_underWay || m_entries.empty()) return;
   m_underWay = true;
   QPointer<Outbox> self(this);
-  m_client.Send(OutboxRequest(m_entries.front()),
-                [self, id = m_entries.front().id](std::optional<std::string> reply) {
-                  if (!self) return;
-                  self->m_underWay = false;
-                  if (reply) {
-                    self->Settle(id, *reply);
-                    self->Answer(id, reply);
-                    self->Pump();
-                  } else {
-                    // Nobody answered: everything waits for the next try, and
-                    // whoever waits for a first answer hears that none came.
-                    auto waiting = std::move(self->m_waitingDone);
-                    self->m_waitingDone.clear();
-                    for (auto& [waitingId, done] : waiting)
-                      if (done) done(std::nullopt);
-                  }
-                });
+  m_client.Send(OutboxRequest(m_entries.front()), [self, id = m_entries.front().id](std::optional<std::string> reply) {
+    if (!self) return;
+    self->m_underWay = false;
+    if (reply) {
+      self->Settle(id, *reply);
+      self->Answer(id, reply);
+      self->Pump();
+    } else {
+      // Nobody answered: everything waits for the next try, and
+      // whoever waits for a first answer hears that none came.
+      auto waiting = std::move(self->m_waitingDone);
+      self->m_waitingDone.clear();
+      for (auto& [waitingId, done] : waiting)
+        if (done) done(std::nullopt);
+    }
+  });
 }
 
 void Outbox::Answer(const std::string& id, const std::optional<std::string>& reply) {

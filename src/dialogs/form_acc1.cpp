@@ -16,8 +16,11 @@
 #include <QProxyStyle>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTextDocument>
 #include <QUrl>
 #include <QValidator>
+#include <algorithm>
+#include <vector>
 
 #include "board_view/asset_store.h"
 #include "board_view/color_scheme.h"
@@ -36,7 +39,11 @@ namespace quarnel::dialogs {
 namespace {
 
 constexpr int kClientWidth = 720;
-constexpr int kClientHeight = 580;
+constexpr int kClientHeight = 616;
+constexpr int kHeadingHeight = 34;
+// The Top 10's narrowest columns; the city's takes the room left.
+const std::vector<int> kTop10Columns = {40, 120, 36, 40, 100, 90};
+constexpr int kTop10City = 4;
 constexpr int kChairmanOf = 334;  // "Chairman of the club "Vantor" on the game"
 constexpr int kGameTitle = 1;
 
@@ -107,6 +114,29 @@ void ShowNoConnect(QWidget* tab, const QWidget* refresh, bool failed) {
   label->setVisible(failed);
 }
 
+// Columns as wide as their widest cell (the heading row included, with a
+// cell's margin and its icon), at least `least` pixels each; the column
+// `spare` takes what is left of the grid's width.
+void FitColumns(QTableWidget* grid, const std::vector<int>& least, int spare) {
+  const QFontMetrics metrics(grid->font());
+  std::vector<int> widths(least);
+  for (int c = 0; c < grid->columnCount() && c < static_cast<int>(widths.size()); ++c) {
+    for (int r = 0; r < grid->rowCount(); ++r) {
+      const QTableWidgetItem* item = grid->item(r, c);
+      if (!item) continue;
+      int need = item->text().isEmpty() ? 0 : metrics.horizontalAdvance(item->text()) + 8;
+      if (!item->icon().isNull()) need += grid->iconSize().width() + 8;
+      widths[static_cast<std::size_t>(c)] = std::max(widths[static_cast<std::size_t>(c)], need);
+    }
+  }
+  int used = 0;
+  for (const int w : widths) used += w;
+  const int room = grid->width() - 2 * grid->frameWidth();
+  if (used < room) widths[static_cast<std::size_t>(spare)] += room - used;
+  for (int c = 0; c < static_cast<int>(widths.size()); ++c)
+    grid->setColumnWidth(c, widths[static_cast<std::size_t>(c)]);
+}
+
 }  // namespace
 
 QPixmap PhotoOrSilhouette(const QByteArray& jpeg, const std::string& sex) {
@@ -144,7 +174,8 @@ void InfoSheet::Show(const club::TInfo14& info, const QByteArray& photo, const s
     const QString text = QString::fromStdString(info.*club::kInfoFieldTable[i].text);
     QLabel* label = Texts[i];
     label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, label->width()));
-    label->setToolTip(text);
+    // A tooltip would render markup: the text goes escaped, as it stands.
+    label->setToolTip(text.isEmpty() ? QString() : Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal));
   }
 }
 
@@ -174,8 +205,15 @@ TFAcc1::TFAcc1(club::Account& account, bool fromMembers, QWidget* parent)
     : ProgramDialog(parent), m_account(account), m_fromMembers(fromMembers) {
   setObjectName("TFAcc1");
   setClientSize(kClientWidth, kClientHeight);
+  // The club's name heads the window as it names it.
+  LabelHeading = new QLabel(Word(277), this);
+  LabelHeading->setObjectName("LabelHeading");
+  LabelHeading->setTextFormat(Qt::PlainText);
+  LabelHeading->setAlignment(Qt::AlignCenter);
+  LabelHeading->setGeometry(8, 4, kClientWidth - 16, kHeadingHeight - 4);
+  LabelHeading->setFont(board_view::FontByHeight(board_view::FontFace::Comic, 22, true));
   PageControl1 = new QTabWidget(this);
-  PageControl1->setGeometry(8, 8, kClientWidth - 16, kClientHeight - 64);
+  PageControl1->setGeometry(8, kHeadingHeight + 4, kClientWidth - 16, kClientHeight - 64 - kHeadingHeight);
   TabSheet1 = new QWidget;
   TabSheet2 = new QWidget;
   TabSheet3 = new QWidget;
@@ -194,6 +232,9 @@ TFAcc1::TFAcc1(club::Account& account, bool fromMembers, QWidget* parent)
   ButtonOk->setGeometry(kClientWidth - 140, kClientHeight - 48, 130, 38);
   connect(ButtonOk, &board_view::StyledButton::activated, this, &QDialog::accept);
   setWindowTitle(Word(277));
+  // The window shows the account as it changes: an answer of the service,
+  // the automatic login, a rated game left or finished.
+  connect(&m_account, &club::Account::changed, this, &TFAcc1::Redraw);
   const QFont font = board_view::FontByHeight(board_view::FontFace::Comic, 18);
   const QFont hot = board_view::FontByHeight(board_view::FontFace::Comic, 19);
   for (auto* button : findChildren<board_view::StyledButton*>()) {
@@ -223,7 +264,9 @@ void TFAcc1::buildAccountTab() {
     return e;
   };
   label(Word(283) + ":", 10, 40);
-  Edit1 = edit(40, 12, false);
+  // The nick box takes every allowed letter; its lamp says when a nick
+  // cannot hold it.
+  Edit1 = edit(40, 12, true);
   label(Word(284) + ":", 10, 74);
   Edit2 = edit(74, 12, false);
   // A widget does not own its style: the window keeps it, and it goes
@@ -298,16 +341,14 @@ void TFAcc1::buildResultsTab() {
   StringGrid1->setGeometry(10, 36, 680, 66);
   StringGrid1->horizontalHeader()->hide();
   StringGrid1->verticalHeader()->hide();
-  StringGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  StringGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  StringGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   LabelTotals = new QLabel(TabSheet2);
   LabelTotals->setGeometry(10, 110, 680, 260);
   LabelTotals->setAlignment(Qt::AlignTop | Qt::AlignLeft);
   ButtonRef2 = new board_view::StyledButton(Word(271), TabSheet2);
   ButtonRef2->setGeometry(10, 380, 180, 38);
-  connect(ButtonRef2, &board_view::StyledButton::activated, this, [this] {
-    m_account.RefreshGame();
-    drawResults();
-  });
+  connect(ButtonRef2, &board_view::StyledButton::activated, this, [this] { m_account.RefreshGame(); });
 }
 
 void TFAcc1::buildTop10Tab() {
@@ -318,14 +359,11 @@ void TFAcc1::buildTop10Tab() {
   StringGrid2->horizontalHeader()->hide();
   StringGrid2->verticalHeader()->hide();
   StringGrid2->verticalHeader()->setDefaultSectionSize(30);
-  const int widths[] = {50, 170, 40, 50, 230, 130};
-  for (int c = 0; c < 6; ++c) StringGrid2->setColumnWidth(c, widths[c]);
+  StringGrid2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  StringGrid2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   ButtonRef3 = new board_view::StyledButton(Word(271), TabSheet3);
   ButtonRef3->setGeometry(10, 370, 180, 38);
-  connect(ButtonRef3, &board_view::StyledButton::activated, this, [this] {
-    m_account.RefreshTop10();
-    drawTop10();
-  });
+  connect(ButtonRef3, &board_view::StyledButton::activated, this, [this] { m_account.RefreshTop10(); });
 }
 
 void TFAcc1::buildInfoTabs() {
@@ -350,12 +388,12 @@ void TFAcc1::drawInfo() {
   const club::TNuvUser& u = m_account.User();
   const bool in = m_account.LoggedIn();
   TabSheet5->Show(in ? u.Info : club::TInfo14{}, in ? m_account.OwnPhoto() : QByteArray(), u.Sex);
-  ButtonAva1->setEnabled(in && !m_account.RatedGameInProgress());
+  ButtonAva1->setEnabled(in && !m_account.RatedGameInProgress() && !m_account.Busy());
   TabSheet6->Show(m_account.ChairmanInfo(), m_account.ChairmanPhoto(), m_account.ChairmanSex());
 }
 
 void TFAcc1::openPersonalInformation() {
-  if (!m_account.LoggedIn()) return;
+  if (!m_account.LoggedIn() || m_account.Busy()) return;
   {
     TFAcc2 window(m_account, this);
     window.Open();
@@ -382,7 +420,6 @@ void TFAcc1::chairmanRowPressed(int row) {
 }
 
 void TFAcc1::Open() {
-  m_account.ReadForWindow();
   if (!m_account.LoggedIn()) {
     club::TNuvUser& u = m_account.EditUser();
     u.City.clear();
@@ -394,6 +431,8 @@ void TFAcc1::Open() {
   }
   CheckBox1->setChecked(true);
   Edit2->setEchoMode(QLineEdit::Password);
+  // The window waits for what it shows; the answers redraw it.
+  m_account.ReadForWindow();
   Redraw();
   PageControl1->setCurrentIndex(0);
   centreOn();
@@ -403,10 +442,14 @@ void TFAcc1::Open() {
 void TFAcc1::Redraw() {
   m_filling = true;
   const club::TNuvUser& u = m_account.User();
-  Edit1->setText(Text(u.Nick));
-  Edit2->setText(Text(u.Pw));
-  Edit4->setText(Text(u.City));
-  Edit5->setText(Text(u.EMail));
+  // A box already holding its text keeps its cursor.
+  const auto show = [](QLineEdit* e, const std::string& text) {
+    if (e->text() != Text(text)) e->setText(Text(text));
+  };
+  show(Edit1, u.Nick);
+  show(Edit2, u.Pw);
+  show(Edit4, u.City);
+  show(Edit5, u.EMail);
   const club::Country* country = club::CountryOfCode(u.Country2);
   const int continent = country ? u.Country2[0] - '0' : 1;
   ComboBox1->setCurrentIndex(continent - 1);
@@ -474,7 +517,15 @@ void TFAcc1::enableControls() {
   for (std::size_t i = 0; i < Lamps.size(); ++i) ShowLamp(Lamps[i], m_lamps[i]);
 
   const bool in = m_account.LoggedIn();
-  const bool locked = m_account.RatedGameInProgress();
+  // While a rated game runs or a request of the account is under way the
+  // tab waits, as a modal wait would.
+  const bool waiting = m_account.Busy();
+  const bool locked = m_account.RatedGameInProgress() || waiting;
+  if (waiting) {
+    setCursor(Qt::BusyCursor);
+  } else {
+    unsetCursor();
+  }
   for (QWidget* w : std::initializer_list<QWidget*>{Edit1, Edit2, Edit4, Edit5, ComboBox1, ComboBox2, ComboBox3})
     w->setEnabled(!in && !locked);
   Edit6->setText(in ? Text(m_account.User().DateR) : QStringLiteral("00.00.0000"));
@@ -482,7 +533,14 @@ void TFAcc1::enableControls() {
   const bool nickCity = nick != FieldCheck::Invalid && city != FieldCheck::Invalid;
   Button1->setText(Word(303));
   Button1->setEnabled(!in && !locked && nickCity && pw == FieldCheck::Valid && mail == FieldCheck::Valid);
-  Button2->setText(Word(in ? 281 : 280));
+  // A button that changes its meaning under the pointer takes no click
+  // until the pointer moves again: a click meant for "Login to account"
+  // must not sign the member out.
+  const QString button2 = Word(in ? 281 : 280);
+  if (Button2->text() != button2) {
+    Button2->setText(button2);
+    Button2->disarm();
+  }
   Button2->setEnabled(!locked && (in || (nick != FieldCheck::Invalid && pw == FieldCheck::Valid)));
   const bool file = m_account.LocalFileExists();
   Button3->setText(Word(304));
@@ -490,21 +548,25 @@ void TFAcc1::enableControls() {
   Button4->setText(Word(305));
   Button4->setEnabled(!locked && file);
   CheckBox1->setEnabled(!locked);
+  ButtonRef2->setEnabled(!waiting);
+  ButtonRef3->setEnabled(!waiting);
 }
 
 void TFAcc1::createAccount() {
+  if (m_account.Busy() || m_account.LoggedIn()) return;
   fieldsChanged();
   m_account.Create(CheckBox2->isChecked(), TodayShortDate().toStdString());
-  Redraw();
+  enableControls();
 }
 
 void TFAcc1::loginOrOut() {
+  if (m_account.Busy() || m_account.RatedGameInProgress()) return;
   if (m_account.LoggedIn()) {
     m_account.SignOut();
   } else {
     m_account.LogIn(Edit1->text().toStdString(), Edit2->text().toStdString());
   }
-  Redraw();
+  enableControls();
 }
 
 void TFAcc1::saveLogin() {
@@ -525,12 +587,14 @@ void TFAcc1::drawResults() {
   ShowNoConnect(TabSheet2, ButtonRef2, m_account.LoggedIn() && !m_account.GameRead());
   if (!m_account.LoggedIn() || !m_account.GameKnown()) {
     StringGrid1->setItem(1, 0, Cell(Word(361)));
+    FitColumns(StringGrid1, {60, 60, 60, 50, 60, 60}, 1);
     LabelTotals->clear();
     return;
   }
   const QString row[] = {Word(kGameTitle),         Text(m_account.User().Nick), Text(club::RatingText(g.Rating)),
                          QString::number(g.Place), QString::number(g.Best),     QString::number(g.Kon / 10)};
   for (int c = 0; c < 6; ++c) StringGrid1->setItem(1, c, Cell(row[c]));
+  FitColumns(StringGrid1, {60, 60, 60, 50, 60, 60}, 1);
   const std::pair<int, int> lines[] = {{52, g.Kon},  {53, g.Win},  {54, g.Won},  {55, g.Nih},  {56, g.Sco},
                                        {57, g.KonL}, {58, g.WinL}, {59, g.WonL}, {60, g.NihL}, {61, g.ScoL}};
   QString totals;
@@ -547,6 +611,7 @@ void TFAcc1::drawTop10() {
   ShowNoConnect(TabSheet3, ButtonRef3, m_account.Top10Failed());
   if (!top) {
     StringGrid2->setItem(1, 1, Cell(Word(361)));
+    FitColumns(StringGrid2, kTop10Columns, kTop10City);
     return;
   }
   const QColor shades[] = {QColor(235, 240, 250), QColor(215, 225, 245)};
@@ -567,6 +632,7 @@ void TFAcc1::drawTop10() {
       StringGrid2->setItem(place, c, cells[c]);
     }
   }
+  FitColumns(StringGrid2, kTop10Columns, kTop10City);
 }
 
 }  // namespace quarnel::dialogs

@@ -84,6 +84,10 @@ class TFAcc1 : public ProgramDialog {
   Lamp CityLamp() const { return m_lamps[2]; }
   Lamp EMailLamp() const { return m_lamps[3]; }
 
+  // A request of the account is under way: the window waits for it.
+  bool Waiting() const { return m_account.Busy(); }
+
+  QLabel* LabelHeading = nullptr;  // the club's name
   QTabWidget* PageControl1 = nullptr;
   QWidget* TabSheet1 = nullptr;
   QWidget* TabSheet2 = nullptr;

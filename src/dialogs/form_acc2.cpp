@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QPointer>
 #include <optional>
 
 #include "board_view/asset_store.h"
@@ -73,7 +74,9 @@ TFAcc2::TFAcc2(club::Account& account, QWidget* parent) : ProgramDialog(parent),
     Edits[i]->setToolTip(Word(field.hint));
     Pictures[i]->setToolTip(Word(field.hint));
     connect(Edits[i], &QLineEdit::textChanged, this, [this] {
-      if (!m_filling) ButtonOkI->setEnabled(true);
+      if (m_filling) return;
+      m_infoChanged = true;
+      showWaiting();
     });
   }
   LabelNote = new QLabel(Word(351), this);
@@ -103,7 +106,23 @@ TFAcc2::TFAcc2(club::Account& account, QWidget* parent) : ProgramDialog(parent),
   connect(ButtonOkI, &board_view::StyledButton::activated, this, &TFAcc2::updateInfo);
   connect(ButtonOKF, &board_view::StyledButton::activated, this, &TFAcc2::refreshPhoto);
   connect(ButtonCancel, &board_view::StyledButton::activated, this, &QDialog::accept);
+  connect(&m_account, &club::Account::changed, this, &TFAcc2::showWaiting);
   fill();
+}
+
+// While the account's requests are under way the boxes and the sending
+// buttons wait; "Close" always works (an answer then only updates the
+// account).
+void TFAcc2::showWaiting() {
+  const bool waiting = m_account.Busy();
+  for (QLineEdit* e : Edits) e->setReadOnly(waiting);
+  ButtonOkI->setEnabled(!waiting && m_infoChanged);
+  ButtonOKF->setEnabled(!waiting && !m_chosen.isEmpty());
+  if (waiting) {
+    setCursor(Qt::BusyCursor);
+  } else {
+    unsetCursor();
+  }
 }
 
 void TFAcc2::fill() {
@@ -113,10 +132,10 @@ void TFAcc2::fill() {
     Edits[i]->setText(QString::fromStdString(u.Info.*club::kInfoFieldTable[i].text));
   }
   Image1->setPixmap(PhotoOrSilhouette(m_account.OwnPhoto(), u.Sex));
-  ButtonOkI->setEnabled(false);
-  ButtonOKF->setEnabled(false);
+  m_infoChanged = false;
   m_chosen.clear();
   m_filling = false;
+  showWaiting();
 }
 
 void TFAcc2::Open() {
@@ -133,15 +152,20 @@ club::TInfo14 TFAcc2::Typed() const {
 }
 
 void TFAcc2::updateInfo() {
-  if (!m_account.SaveInfo(Typed())) return;
-  // What the service keeps now ("$" and "~" made blanks).
-  m_filling = true;
-  const club::TInfo14& saved = m_account.User().Info;
-  for (std::size_t i = 0; i < club::kInfoFields; ++i) {
-    Edits[i]->setText(QString::fromStdString(saved.*club::kInfoFieldTable[i].text));
-  }
-  m_filling = false;
-  ButtonOkI->setEnabled(false);
+  if (m_account.Busy()) return;
+  m_account.SaveInfo(Typed(), [window = QPointer<TFAcc2>(this)](bool saved) {
+    if (!window || !saved) return;
+    // What the service keeps now ("$" and "~" made blanks).
+    window->m_filling = true;
+    const club::TInfo14& kept = window->m_account.User().Info;
+    for (std::size_t i = 0; i < club::kInfoFields; ++i) {
+      window->Edits[i]->setText(QString::fromStdString(kept.*club::kInfoFieldTable[i].text));
+    }
+    window->m_filling = false;
+    window->m_infoChanged = false;
+    window->showWaiting();
+  });
+  showWaiting();
 }
 
 bool TFAcc2::eventFilter(QObject* watched, QEvent* event) {
@@ -163,21 +187,24 @@ void TFAcc2::choosePhoto() {
   }
   m_chosen = path;
   Image1->setPixmap(PhotoOrSilhouette(*bytes, m_account.User().Sex));
-  ButtonOKF->setEnabled(true);
+  showWaiting();
 }
 
 void TFAcc2::refreshPhoto() {
-  if (m_chosen.isEmpty()) return;
+  if (m_chosen.isEmpty() || m_account.Busy()) return;
   // The file is read again: it may have changed since it was chosen.
   const auto bytes = ReadPictureFile(m_chosen);
   if (!bytes) {
     m_account.Tell(club::account_words::kPhotoFailed);
     return;
   }
-  if (!m_account.UploadPhoto(*bytes)) return;  // the player was told
-  Image1->setPixmap(PhotoOrSilhouette(m_account.OwnPhoto(), m_account.User().Sex));
-  ButtonOKF->setEnabled(false);
-  m_chosen.clear();
+  m_account.UploadPhoto(*bytes, [window = QPointer<TFAcc2>(this)](bool sent) {
+    if (!window || !sent) return;  // a failure was told
+    window->Image1->setPixmap(PhotoOrSilhouette(window->m_account.OwnPhoto(), window->m_account.User().Sex));
+    window->m_chosen.clear();
+    window->showWaiting();
+  });
+  showWaiting();
 }
 
 }  // namespace quarnel::dialogs

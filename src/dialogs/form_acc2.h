@@ -53,10 +53,12 @@ class TFAcc2 : public ProgramDialog {
   void updateInfo();
   void choosePhoto();
   void refreshPhoto();
+  void showWaiting();
 
   club::Account& m_account;
   QString m_chosen;  // the picture file chosen and found good
   bool m_filling = false;
+  bool m_infoChanged = false;  // a box was changed since the last fill or save
 };
 
 }  // namespace quarnel::dialogs

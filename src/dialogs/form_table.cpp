@@ -1,6 +1,9 @@
 #include "dialogs/form_table.h"
 
+#include <QPointer>
 #include <QShowEvent>
+#include <utility>
+#include <vector>
 
 #include "board_view/color_scheme.h"
 #include "board_view/controls/styled_button.h"
@@ -127,6 +130,7 @@ void TFormTable::showScore(int slot) { m_info.ShowPage(InfoPage::ScoreSheet, slo
 // Slot 5 of a logged-in player is the account's: the account window decides
 // whether the game for the global rating starts.
 void TFormTable::slotPressed(int slot) {
+  if (m_waiting) return;
   if (slot != kAccountSlot || !AccountNick()) return startWith(slot);
   m_gameMode = kClubRatedMode;
   if (!m_startClubGame || !m_startClubGame()) return;
@@ -135,12 +139,32 @@ void TFormTable::slotPressed(int slot) {
 }
 
 void TFormTable::infoPressed(int slot) {
+  if (m_waiting) return;
   if (slot != kAccountSlot || !AccountNick()) return showScore(slot);
-  if (!m_readClubRecord || !m_readClubRecord()) {
+  if (!m_readClubRecord) {
     m_showMessage(Word(kNoConnectEntry));
     return;
   }
-  showScore(kClubSheet);
+  // The buttons wait for the answer; a window closed meanwhile hears nothing.
+  m_waiting = true;
+  std::vector<std::pair<QPointer<board_view::StyledButton>, bool>> enabled;
+  for (auto* button : findChildren<board_view::StyledButton*>(QString(), Qt::FindDirectChildrenOnly)) {
+    enabled.emplace_back(button, button->isEnabled());
+    button->setEnabled(button == CButtonY);
+  }
+  m_readClubRecord([window = QPointer<TFormTable>(this), enabled](bool read) {
+    if (!window) return;
+    window->m_waiting = false;
+    for (const auto& [button, on] : enabled) {
+      if (button) button->setEnabled(on);
+    }
+    if (!window->isVisible()) return;
+    if (!read) {
+      window->m_showMessage(Word(kNoConnectEntry));
+      return;
+    }
+    window->showScore(kClubSheet);
+  });
 }
 
 }  // namespace quarnel::dialogs

@@ -46,8 +46,12 @@ class TFormTable : public ProgramDialog {
   // form and tells whether the rated game is to start.
   void SetClubGameStarter(std::function<bool()> start) { m_startClubGame = std::move(start); }
   // "?" of slot 5 while logged in: reads the account's game record into the
-  // club's slot 10 and tells whether it was read.
-  void SetClubRecordReader(std::function<bool()> read) { m_readClubRecord = std::move(read); }
+  // club's slot 10 and tells `done` whether it was read. The window waits
+  // for the answer with its buttons disabled.
+  using RecordReader = std::function<void(std::function<void(bool read)> done)>;
+  void SetClubRecordReader(RecordReader read) { m_readClubRecord = std::move(read); }
+  // The "?" of slot 5 waits for the club's answer.
+  bool Waiting() const { return m_waiting; }
   // How a failure is told; the message window by default.
   void SetMessageWindow(std::function<void(const QString&)> show) { m_showMessage = std::move(show); }
   // The nick slot 5 shows, or nothing when it is the local fifth member's.
@@ -99,7 +103,8 @@ class TFormTable : public ProgramDialog {
   std::optional<int> m_chosen;
   AccountSource m_account;
   std::function<bool()> m_startClubGame;
-  std::function<bool()> m_readClubRecord;
+  RecordReader m_readClubRecord;
+  bool m_waiting = false;
   std::function<void(const QString&)> m_showMessage;
 };
 

@@ -575,6 +575,7 @@ void GameController::Abandon() {
     if (m_mode == Mode::NewPlayer && m_hooks.networkTournamentResult) m_hooks.networkTournamentResult(Result::Lost);
     return;
   }
+  if (m_mode == Mode::ClubRated && m_hooks.clubRatedLeft) m_hooks.clubRatedLeft();
   if (!m_club) return;
   if (auto error = m_club->Abandon(ModeNumber(m_mode))) m_view.FileWriteFailed(error->path);
 }

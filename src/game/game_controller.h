@@ -55,6 +55,9 @@ class GameController : private OpponentListener {
     // record goes to the club service before the result is announced, so
     // that a program closed over the announcement has already written it.
     std::function<void()> clubRatedRecord;
+    // A game for the global rating was left before its end (to the menu, or
+    // the program closed): the club keeps the lost round of its start.
+    std::function<void()> clubRatedLeft;
     // After the announcement of a game for the global rating: a completed
     // cycle goes to the club's Top Ten list.
     std::function<void(bool cycleComplete, int cycleScore)> clubRatedCycle;
