@@ -469,7 +469,9 @@ TEST(PeerFlood, ChatStreamedWhileTheMessageBoxIsOpenEndsTheConnection) {
   EXPECT_TRUE(ended) << "after " << flooded << " bytes";
   EXPECT_GT(flooded, net::PeerConnection::kMaxWaiting) << "the flood really came";
   EXPECT_LT(flooded, kMaxFlood);
-  if (before > 0) EXPECT_LT(during - before, 16 * 1024) << "KiB grown while the box was open";
+  if (before > 0) {
+    EXPECT_LT(during - before, 16 * 1024) << "KiB grown while the box was open";
+  }
   // The game was won by the surrender and the program carries on.
   EXPECT_EQ(server.game.GameResult(), Result::Won);
   EXPECT_EQ(server.view.asked.front(), game::msg::OpponentSurrendered);

@@ -145,6 +145,11 @@ void TForm1::CreateGameScreen() {
   Memo2->setObjectName("Memo2");
   Memo2->setFrameShape(QFrame::StyledPanel);
   Memo2->setSelectionMode(QAbstractItemView::NoSelection);
+  // Chat lines are short; a notice about the opponent wraps instead of
+  // hiding its end behind a scroll bar.
+  Memo2->setWordWrap(true);
+  Memo2->setTextElideMode(Qt::ElideNone);
+  Memo2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Memo2->hide();
   Edit1 = new QLineEdit(m_client);
   Edit1->setObjectName("Edit1");
