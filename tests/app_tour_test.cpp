@@ -418,12 +418,12 @@ TEST(TourWindow, ASeatsWaitEndsWithALongNickOrWithCancel) {
         owner.client, [&](auto d) { owner.client.TourCreateTable(t, d); }, false));
 
     auto bobTour = bob.Window();
-    ASSERT_TRUE(bobTour->Prepare());
+    ASSERT_TRUE(Opened(*bobTour));
     bobTour->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(bobTour.get()));
     ASSERT_TRUE(bobTour->ButtonT[0]->isEnabled());
     PressKeyOn(bobTour->ButtonT[0]);
-    ASSERT_TRUE(bobTour->Waiting());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bobTour->Waiting(); }, kAnswerMs));
     ASSERT_TRUE(QTest::qWaitFor([&] { return table.hasPendingConnections(); }, 5000));
     QTcpSocket* seat = table.nextPendingConnection();
     ASSERT_TRUE(QTest::qWaitFor([&] { return seat->bytesAvailable() > 0; }, 5000));
@@ -458,12 +458,13 @@ TEST(TourWindow, ATableOnABusyPortSaysThePortIsInUse) {
   QTcpServer holder;
   ASSERT_TRUE(holder.listen(QHostAddress::Any, 0));
   auto tour = ann.Window();
-  ASSERT_TRUE(tour->Prepare());
+  ASSERT_TRUE(Opened(*tour));
   tour->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(tour.get()));
   ChooseLoopback(*tour);
   tour->EditPort->setText(QString::number(holder.serverPort()));
   PointAndClick(tour->ButtonCreate);
+  ASSERT_TRUE(Settled(*tour));
   EXPECT_FALSE(tour->Waiting());
   ASSERT_FALSE(ann.messages.empty());
   EXPECT_EQ(ann.messages.back(), W(463));
