@@ -291,6 +291,69 @@ TEST(OutboxDelivery, ResultSentWhileTheServiceIsAwayArrivesOnceItIsBack) {
   EXPECT_EQ(stats->StatX[0], 2);
 }
 
+// Results of one kind go oldest first, so the service keeps the newer
+// account state; a kind whose address does not answer holds no other back.
+TEST(OutboxDelivery, ResultsOfOneKindArriveInOrderAndKindsDoNotWaitForEachOther) {
+  TempDir dir;
+  const quint16 port = FreePort(), nobody = FreePort();
+  ASSERT_NE(port, 0);
+  ASSERT_NE(nobody, 0);
+  const std::string outboxPath = dir.File(kOutboxFileName), dbPath = dir.File("club.db");
+  Endpoints endpoints = EndpointsAt(port);
+  const files::TextCipher addresses(files::CipherKey::Addresses);
+  endpoints.records = {addresses.EncodeText("http://127.0.0.1:" + std::to_string(nobody) + "/records"),
+                       files::CipherKey::Addresses};
+  ClubClient client(endpoints);
+
+  TNuvTour eve = PresetTour(kGame);
+  eve.Nick = "Eve";
+  eve.Country = "1-001";
+  eve.City = "Tula";
+  eve.Sex = "W";
+  eve.Email = "eve@mail.ru";
+  eve.Key = std::string(30, 'K');
+  eve.Date1 = "01.02.2024";
+  eve.Date2 = "00.00.0000";
+  eve.Rating = 1000;
+  {
+    Service service(dbPath, port);
+    ASSERT_TRUE(service.Listening());
+    std::optional<bool> registered;
+    client.TourRegister(eve, [&](bool ok) { registered = ok; });
+    ASSERT_TRUE(WaitFor([&] { return registered.has_value(); }));
+    ASSERT_TRUE(*registered);
+  }  // the service goes away
+
+  {
+    Outbox outbox(client, outboxPath);
+    TNuvRecord entry = PresetRecord(kGame + 300);
+    entry.Nick = "Eve";
+    std::string topTen, lost, won;
+    SendResult(client, &outbox, OutboxKind::TopTenEntry, WriteRecordRequest(kGame + 300, entry), topTen, {});
+    TNuvTour state = eve;
+    state.Rating = 985, state.Sessions = 1;
+    SendResult(client, &outbox, OutboxKind::TourResult, TourReportResultRequest(state), lost, {});
+    state.Rating = 1015;
+    SendResult(client, &outbox, OutboxKind::TourResult, TourReportResultRequest(state), won, {});
+    ASSERT_TRUE(WaitFor([&] { return outbox.Waiting() == 3; }));
+  }
+
+  Service service(dbPath, port);
+  ASSERT_TRUE(service.Listening());
+  Outbox outbox(client, outboxPath);
+  ASSERT_EQ(outbox.Waiting(), 3);
+  outbox.SendWaiting();
+  // Both tournament results arrive while the Top Ten entry still waits.
+  ASSERT_TRUE(WaitFor([&] { return outbox.Waiting() == 1; }));
+  EXPECT_EQ(outbox.WaitingGameResults(), 1);
+  std::optional<TourLoginResult> login;
+  client.TourLogin(eve, [&](TourLoginResult r) { login = r; });
+  ASSERT_TRUE(WaitFor([&] { return login.has_value(); }));
+  ASSERT_EQ(login->code, 0);
+  EXPECT_DOUBLE_EQ(login->account.Rating, 1015);
+  EXPECT_EQ(login->account.Sessions, 1);
+}
+
 TEST(OutboxDelivery, WaitingResultsGoWhenTheServiceAnswersAgain) {
   TempDir dir;
   const quint16 port = FreePort();

@@ -126,29 +126,33 @@ void Outbox::SendAgain(const std::string& id, Done done) {
 
 void Outbox::SendWaiting() { Pump(); }
 
-// Results go one at a time, oldest first: a tournament result or a game
-// record carries the account's whole new state, so a newer one overtaken by
-// an older one on the wire would be overwritten by it.
+// Results of one kind go one at a time, oldest first: a tournament result or
+// a game record carries the account's whole new state, so a newer one
+// overtaken by an older one on the wire would be overwritten by it. Kinds
+// do not wait for each other (the statistics may go to another address).
 void Outbox::Pump() {
-  if (m_underWay || m_entries.empty()) return;
-  m_underWay = true;
-  QPointer<Outbox> self(this);
-  m_client.Send(OutboxRequest(m_entries.front()), [self, id = m_entries.front().id](std::optional<std::string> reply) {
-    if (!self) return;
-    self->m_underWay = false;
-    if (reply) {
-      self->Settle(id, *reply);
-      self->Answer(id, reply);
-      self->Pump();
-    } else {
-      // Nobody answered: everything waits for the next try, and
-      // whoever waits for a first answer hears that none came.
-      auto waiting = std::move(self->m_waitingDone);
-      self->m_waitingDone.clear();
-      for (auto& [waitingId, done] : waiting)
-        if (done) done(std::nullopt);
-    }
-  });
+  std::set<OutboxKind> seen;
+  for (const OutboxEntry& entry : m_entries) {
+    (void)seen;
+    m_underWay.insert(entry.kind);
+    QPointer<Outbox> self(this);
+    m_client.Send(OutboxRequest(entry), [self, id = entry.id, kind = entry.kind](std::optional<std::string> reply) {
+      if (!self) return;
+      self->m_underWay.erase(kind);
+      if (reply) {
+        self->Settle(id, *reply);
+        self->Answer(id, reply);
+        self->Pump();
+        return;
+      }
+      // Nobody answered: the kind's results wait for the next try, and
+      // whoever waits for a first answer to one of them hears that none came.
+      std::vector<std::string> ids;
+      for (const OutboxEntry& e : self->m_entries)
+        if (e.kind == kind) ids.push_back(e.id);
+      for (const std::string& waiting : ids) self->Answer(waiting, std::nullopt);
+    });
+  }
 }
 
 void Outbox::Answer(const std::string& id, const std::optional<std::string>& reply) {

@@ -69,7 +69,7 @@ class Outbox : public QObject {
   ClubClient& m_client;
   std::string m_path;
   std::vector<OutboxEntry> m_entries;
-  bool m_underWay = false;  // the oldest entry is on the wire
+  std::set<OutboxKind> m_underWay;  // kinds whose oldest entry is on the wire
   // Who waits for the first answer to an entry.
   std::multimap<std::string, Done> m_waitingDone;
   std::map<std::string, std::string> m_settled;  // the replies of this run

@@ -16,7 +16,9 @@ long long RoundHalfEven(double v) {
   const double fraction = v - lower;
   // Decimal sums seldom land on a half exactly in binary (0.0625 + 0.016
   // times 1000 is 78.49999...): a hair from the half counts as the half.
-  const double hair = 1e-9 * std::max(1.0, std::fabs(v));
+  // The hair is relative, but never so wide that a whole number far from
+  // zero would read as a half.
+  const double hair = std::min(1e-9 * std::max(1.0, std::fabs(v)), 1e-6);
   double result = lower;
   if (std::fabs(fraction - 0.5) <= hair)
     result = std::fmod(lower, 2.0) == 0 ? lower : lower + 1;
