@@ -127,8 +127,8 @@ TEST(AppReview, ABadPdnFileIsRefusedWithGameAndMoveAndChangesNothing) {
   EXPECT_EQ(picks, 0);
   ASSERT_EQ(w.p.messages.size(), 1u);
   EXPECT_EQ(w.p.messages[0].first, app::Word(506) + "bad.pdn");
-  EXPECT_EQ(w.p.messages[0].second,
-            app::Word(507).arg(2) + ", " + app::Word(508).arg("15-11") + " (4): " + app::Word(517));
+  EXPECT_EQ(w.p.messages[0].second, app::Word(507).arg(2) + ", " + app::Word(508).arg("15-11") + " (" +
+                                        app::Word(533).arg(4) + "): " + app::Word(517));
   EXPECT_FALSE(w.session.Reviewing());
   EXPECT_FALSE(w.p.form.GameShown());
 

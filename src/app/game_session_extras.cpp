@@ -23,6 +23,7 @@ constexpr int kMoveEntry = 508;        // "move %1"
 constexpr int kPickTitleEntry = 509, kPickLabelEntry = 510;
 constexpr int kFaultEntryBase = 510;  // 511..523: the faults in their order
 constexpr int kStartRowEntry = 524;   // "Start"
+constexpr int kLineEntry = 533;       // "line %1"
 constexpr const char* kPdnFilter = "PDN Files (*.pdn)";
 
 // The reason a PDN file was refused, in the program's words.
@@ -30,7 +31,7 @@ QString FaultText(const files::PdnError& e) {
   QString where;
   if (e.game > 0) where = app::Word(kGameNumberEntry).arg(e.game);
   if (!e.move.empty()) where += ", " + app::Word(kMoveEntry).arg(QString::fromStdString(e.move));
-  if (e.line > 0) where += QStringLiteral(" (%1)").arg(e.line);
+  if (e.line > 0) where += " (" + app::Word(kLineEntry).arg(e.line) + ")";
   const QString what = app::Word(kFaultEntryBase + static_cast<int>(e.fault));
   return where.isEmpty() ? what : where + ": " + what;
 }
