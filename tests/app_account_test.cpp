@@ -1054,18 +1054,24 @@ TEST(AccountWindow, PersonalInformationAndPhotoThroughTheWindows) {
   EXPECT_TRUE(Near(ShownPhoto(w.TabSheet6).pixel(100, 125), red));
 }
 
+// A new member whose personal information is `info`, with nothing said to
+// the player yet.
+void CreateWithInfo(Member& m, const char* nick, const char* pw, const club::TInfo14& info) {
+  Fill(m.account.EditUser(), nick, pw);
+  ASSERT_EQ(CreateNow(m.account, false, "01.02.2024"), club::RegisterResult::Created);
+  ASSERT_TRUE(SaveInfoNow(m.account, info));
+  m.said.clear();
+}
+
 // The service stops while the window is open: "Update info" fails, the
 // member's information and what the service keeps stay as they were.
 TEST(AccountWindow, UpdateInfoFailingChangesNothing) {
   LocalClub service;
   ASSERT_TRUE(service.Listening()) << service.Error();
   Member m(service.Port());
-  Fill(m.account.EditUser(), "Olga", "pass33");
-  ASSERT_EQ(CreateNow(m.account, false, "01.02.2024"), club::RegisterResult::Created);
   club::TInfo14 before;
   before.Name1 = "Old";
-  ASSERT_TRUE(SaveInfoNow(m.account, before));
-  m.said.clear();
+  ASSERT_NO_FATAL_FAILURE(CreateWithInfo(m, "Olga", "pass33", before));
 
   TFAcc1 w(m.account, false);
   w.Redraw();
@@ -1220,12 +1226,9 @@ TEST(AccountWindow, UpdateInfoSavedButNotReadBackKeepsTheSavedText) {
   LocalClub service;
   ASSERT_TRUE(service.Listening()) << service.Error();
   Member m(service.Port());
-  Fill(m.account.EditUser(), "Rita", "pass21");
-  ASSERT_EQ(CreateNow(m.account, false, "01.02.2024"), club::RegisterResult::Created);
   club::TInfo14 before;
   before.Name1 = "Old";
-  ASSERT_TRUE(SaveInfoNow(m.account, before));
-  m.said.clear();
+  ASSERT_NO_FATAL_FAILURE(CreateWithInfo(m, "Rita", "pass21", before));
 
   TFAcc1 w(m.account, false);
   w.Redraw();
@@ -1265,12 +1268,9 @@ TEST(AccountWindow, ClosedWhileItsRequestIsUnderWay) {
   LocalClub service;
   ASSERT_TRUE(service.Listening()) << service.Error();
   Member m(service.Port());
-  Fill(m.account.EditUser(), "Tanya", "pass31");
-  ASSERT_EQ(CreateNow(m.account, false, "01.02.2024"), club::RegisterResult::Created);
   club::TInfo14 before;
   before.Name1 = "Kept";
-  ASSERT_TRUE(SaveInfoNow(m.account, before));
-  m.said.clear();
+  ASSERT_NO_FATAL_FAILURE(CreateWithInfo(m, "Tanya", "pass31", before));
 
   SilentClub silent;
   ASSERT_TRUE(silent.server.isListening());

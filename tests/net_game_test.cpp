@@ -49,6 +49,20 @@ struct Copy {
   GameController game{view, computer, time};
 };
 
+// `server` listens, a raw socket speaking the protocol by hand joins it as
+// `name`, and a single game begins with the server's player to move.
+bool RawPeerInGame(Copy& server, QTcpSocket& raw, const std::string& name) {
+  if (!server.connection.Listen(0, "Sam")) return false;
+  QSignalSpy ready(&server.connection, &net::PeerConnection::handshakeDone);
+  raw.connectToHost("127.0.0.1", server.connection.Port());
+  if (!raw.waitForConnected(5000)) return false;
+  const std::string hello = "nuv2315connect1" + name;
+  raw.write(hello.data(), static_cast<qint64>(hello.size()));
+  if (!QTest::qWaitFor([&] { return ready.count() == 1; }, 5000)) return false;
+  server.game.StartNetworkGame(game::Mode::Single, server.peer, Side::Player);
+  return true;
+}
+
 // Board cell codes as the other copy sees them: turned by half a turn, the
 // sides swapped.
 rules::Board AsTheOtherSeesIt(const rules::Board& b) {
@@ -239,14 +253,8 @@ class HostilePeer : public ::testing::TestWithParam<HostileCase> {};
 TEST_P(HostilePeer, NothingReachesTheBoardAndTheGameEnds) {
   const HostileCase& c = GetParam();
   Copy server("Sam");
-  ASSERT_TRUE(server.connection.Listen(0, "Sam"));
-  QSignalSpy ready(&server.connection, &net::PeerConnection::handshakeDone);
   QTcpSocket evil;
-  evil.connectToHost("127.0.0.1", server.connection.Port());
-  ASSERT_TRUE(evil.waitForConnected(5000));
-  evil.write("nuv2315connect1Evil");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return ready.count() == 1; }, 5000));
-  server.game.StartNetworkGame(game::Mode::Single, server.peer, Side::Player);
+  ASSERT_TRUE(RawPeerInGame(server, evil, "Evil"));
 
   // A second program trying to join is turned away and changes nothing.
   QTcpSocket second;
@@ -434,14 +442,8 @@ TEST(PeerHandshakeOverTcp, AClientsWaitEndsWithoutAnAnswerOrWithAnInvalidOne) {
 // the program goes on.
 TEST(PeerFlood, ChatStreamedWhileTheMessageBoxIsOpenEndsTheConnection) {
   Copy server("Sam");
-  ASSERT_TRUE(server.connection.Listen(0, "Sam"));
-  QSignalSpy ready(&server.connection, &net::PeerConnection::handshakeDone);
   QTcpSocket evil;
-  evil.connectToHost("127.0.0.1", server.connection.Port());
-  ASSERT_TRUE(evil.waitForConnected(5000));
-  evil.write("nuv2315connect1Evil");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return ready.count() == 1; }, 5000));
-  server.game.StartNetworkGame(game::Mode::Single, server.peer, Side::Player);
+  ASSERT_TRUE(RawPeerInGame(server, evil, "Evil"));
 
   const long before = ResidentKiB();
   constexpr qint64 kMaxFlood = 64LL * 1024 * 1024;
@@ -517,14 +519,8 @@ namespace {
 // the end of the connection is, so the game ends as a surrender.
 TEST(PeerLastWord, AMessageSentJustBeforeClosingIsRead) {
   Copy server("Sam");
-  ASSERT_TRUE(server.connection.Listen(0, "Sam"));
-  QSignalSpy ready(&server.connection, &net::PeerConnection::handshakeDone);
   QTcpSocket other;
-  other.connectToHost("127.0.0.1", server.connection.Port());
-  ASSERT_TRUE(other.waitForConnected(5000));
-  other.write("nuv2315connect1Cleo");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return ready.count() == 1; }, 5000));
-  server.game.StartNetworkGame(game::Mode::Single, server.peer, Side::Player);
+  ASSERT_TRUE(RawPeerInGame(server, other, "Cleo"));
   other.write(net::kSurrenderMessage.data(), static_cast<qint64>(net::kSurrenderMessage.size()));
   other.disconnectFromHost();
   ASSERT_TRUE(QTest::qWaitFor(
