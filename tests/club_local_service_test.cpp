@@ -12,6 +12,7 @@
 
 #include "club/club_client.h"
 #include "club/local_service.h"
+#include "club_endpoints.h"
 #include "files/cipher.h"
 #include "temp_dir.h"
 
@@ -41,16 +42,6 @@ bool Answers(quint16 port) {
   return socket.waitForConnected(1000);
 }
 
-Endpoints EndpointsAt(quint16 port) {
-  const std::string base = "http://127.0.0.1:" + std::to_string(port);
-  const files::TextCipher account(files::CipherKey::Account), addresses(files::CipherKey::Addresses);
-  Endpoints e;
-  e.account = {account.EncodeText(base + "/account"), files::CipherKey::Account};
-  e.records = {addresses.EncodeText(base + "/records"), files::CipherKey::Addresses};
-  e.stats = {addresses.EncodeText(base + "/stats"), files::CipherKey::Addresses};
-  return e;
-}
-
 // Ends a service the test started if it is still there when the test ends.
 struct StopLeftovers {
   std::vector<qint64> pids;
@@ -77,7 +68,7 @@ TEST(LocalClub, TwoCopiesShareOneSelfStartedServiceThatEndsWhenIdle) {
   second.database = QString::fromStdString(dir.File("second/quarnel-club.db"));
 
   LocalService firstLocal(setup), secondLocal(second);
-  ClubClient first(EndpointsAt(port)), secondClient(EndpointsAt(port));
+  ClubClient first(EndpointsFor(port)), secondClient(EndpointsFor(port));
   first.SetLocalService(&firstLocal);
   secondClient.SetLocalService(&secondLocal);
   StopLeftovers leftovers;
@@ -119,7 +110,7 @@ TEST(LocalClub, TwoCopiesShareOneSelfStartedServiceThatEndsWhenIdle) {
   EXPECT_TRUE(alive());
   EXPECT_TRUE(WaitFor([&] { return !alive(); }, 30000));
   // Nothing answers there now (a client that starts nothing asks).
-  ClubClient plain(EndpointsAt(port));
+  ClubClient plain(EndpointsFor(port));
   std::optional<std::optional<int>> count;
   plain.CountMembers([&](std::optional<int> n) { count = n; });
   ASSERT_TRUE(WaitFor([&] { return count.has_value(); }, 20000));

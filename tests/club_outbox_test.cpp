@@ -15,6 +15,7 @@
 #include "club/club_client.h"
 #include "club/outbox.h"
 #include "club/outbox_sender.h"
+#include "club_endpoints.h"
 #include "files/cipher.h"
 #include "files/text.h"
 #include "server/database.h"
@@ -191,16 +192,6 @@ quint16 FreePort() {
   return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
 }
 
-Endpoints EndpointsAt(quint16 port) {
-  const std::string base = "http://127.0.0.1:" + std::to_string(port);
-  const files::TextCipher account(files::CipherKey::Account), addresses(files::CipherKey::Addresses);
-  Endpoints e;
-  e.account = {account.EncodeText(base + "/account"), files::CipherKey::Account};
-  e.records = {addresses.EncodeText(base + "/records"), files::CipherKey::Addresses};
-  e.stats = {addresses.EncodeText(base + "/stats"), files::CipherKey::Addresses};
-  return e;
-}
-
 std::optional<TNuvStat> Stats(ClubClient& client) {
   std::optional<TNuvStat> stats;
   bool answered = false;
@@ -217,7 +208,7 @@ TEST(OutboxDelivery, ResultSentWhileTheServiceIsAwayArrivesOnceItIsBack) {
   const quint16 port = FreePort();
   ASSERT_NE(port, 0);
   const std::string outboxPath = dir.File(kOutboxFileName), dbPath = dir.File("club.db");
-  ClubClient client(EndpointsAt(port));
+  ClubClient client(EndpointsFor(port));
 
   // The service is away: the result is kept and waits.
   std::optional<bool> firstAnswer;
@@ -299,7 +290,7 @@ TEST(OutboxDelivery, ResultsOfOneKindArriveInOrderAndKindsDoNotWaitForEachOther)
   ASSERT_NE(port, 0);
   ASSERT_NE(nobody, 0);
   const std::string outboxPath = dir.File(kOutboxFileName), dbPath = dir.File("club.db");
-  Endpoints endpoints = EndpointsAt(port);
+  Endpoints endpoints = EndpointsFor(port);
   const files::TextCipher addresses(files::CipherKey::Addresses);
   endpoints.records = {addresses.EncodeText("http://127.0.0.1:" + std::to_string(nobody) + "/records"),
                        files::CipherKey::Addresses};
@@ -358,7 +349,7 @@ TEST(OutboxDelivery, WaitingResultsGoWhenTheServiceAnswersAgain) {
   TempDir dir;
   const quint16 port = FreePort();
   ASSERT_NE(port, 0);
-  ClubClient client(EndpointsAt(port));
+  ClubClient client(EndpointsFor(port));
   Outbox outbox(client, dir.File(kOutboxFileName));
   std::optional<bool> first;
   std::string kept;
@@ -387,7 +378,7 @@ TEST(OutboxDelivery, DamagedFileIsKeptAsideAndItsGoodResultsStillGo) {
   const auto entries = OneOfEachKind();
   const std::string text = WriteOutboxText({entries[3]}) + "garbage line\r\n";
   files::WriteFileAtomically(path, text);
-  ClubClient client(EndpointsAt(FreePort()));
+  ClubClient client(EndpointsFor(FreePort()));
   Outbox outbox(client, path);
   EXPECT_EQ(outbox.DamagedLines(), 1);
   EXPECT_EQ(outbox.Waiting(), 1);

@@ -28,6 +28,7 @@
 #include "club/club_client.h"
 #include "club/outbox.h"
 #include "club_await.h"
+#include "club_endpoints.h"
 #include "files/cipher.h"
 #include "server/database.h"
 #include "server/handlers.h"
@@ -59,19 +60,6 @@ using server::Database;
 using server::DatabaseTarget;
 
 constexpr int kGame = 23;
-
-Endpoints EndpointsFor(quint16 port) {
-  const std::string base = "http://127.0.0.1:" + std::to_string(port);
-  const files::TextCipher account(files::CipherKey::Account), addresses(files::CipherKey::Addresses);
-  Endpoints e;
-  e.account = {account.EncodeText(base + "/account"), files::CipherKey::Account};
-  e.records = {addresses.EncodeText(base + "/records"), files::CipherKey::Addresses};
-  e.stats = {addresses.EncodeText(base + "/stats"), files::CipherKey::Addresses};
-  e.photoDownload = {account.EncodeText(base + "/photos/"), files::CipherKey::Account};
-  e.photoUpload = {account.EncodeText(base + "/photos/upload"), files::CipherKey::Account};
-  e.directory = {addresses.EncodeText(base + "/directory"), files::CipherKey::Addresses};
-  return e;
-}
 
 QByteArray Jpeg(int width, int height) {
   QImage image(width, height, QImage::Format_RGB32);

@@ -616,10 +616,7 @@ void GameController::LoadGame(const files::SavedGame& game) {
   ShowClocks();
   m_view.TurnIndicator(Side::Player);
   RememberTurnStart();
-  Commands c = m_commands;
-  c.surrender = c.save = c.toMenu = true;
-  c.draw = m_moveList.moveNumber > kDrawAllowedAfter;
-  SetCommands(c);
+  OpenPlayerTurnCommands();
   // A position the player cannot move in is over at once, rather than
   // leaving a game nobody can continue.
   m_result = static_cast<Result>(rules::CheckGameEnd(m_pos.board, m_pos.movable.map, SideNumber(Side::Player)));

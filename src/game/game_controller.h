@@ -231,6 +231,7 @@ class GameController : private OpponentListener {
   void RestartRecord(const rules::Board& start, Side startSide);
   // The player's turn begins: what a take-back returns to.
   void RememberTurnStart();
+  void OpenPlayerTurnCommands();
   void ClearHint();
   bool SingleAgainstComputer() const { return InPlay() && m_mode == Mode::Single && !m_network; }
 

@@ -22,6 +22,15 @@ void GameController::RecordTurn(Side side) {
   m_turnLegs.clear();
 }
 
+// The player's turn in a game going on: surrender, save and leaving are on,
+// the draw offer once the game is long enough.
+void GameController::OpenPlayerTurnCommands() {
+  Commands c = m_commands;
+  c.surrender = c.save = c.toMenu = true;
+  c.draw = m_moveList.moveNumber > kDrawAllowedAfter;
+  SetCommands(c);
+}
+
 void GameController::RememberTurnStart() {
   if (m_mode != Mode::Single || m_network) return;
   TurnStart s;
@@ -71,10 +80,7 @@ void GameController::TakeBack() {
   RefreshMaterial();
   m_view.TurnIndicator(Side::Player);
   ShowClocks();
-  Commands c = m_commands;
-  c.surrender = c.save = c.toMenu = true;
-  c.draw = m_moveList.moveNumber > kDrawAllowedAfter;
-  SetCommands(c);
+  OpenPlayerTurnCommands();
 }
 
 void GameController::SetHintSearch(ComputerPlayer* search, std::function<int(int, bool)> depth) {

@@ -1,0 +1,24 @@
+// Every club address of a service a test runs on this machine's port.
+#pragma once
+
+#include <string>
+
+#include "club/operations.h"
+#include "files/cipher.h"
+
+namespace quarnel::club {
+
+inline Endpoints EndpointsFor(unsigned short port) {
+  const std::string base = "http://127.0.0.1:" + std::to_string(port);
+  const files::TextCipher account(files::CipherKey::Account), addresses(files::CipherKey::Addresses);
+  Endpoints e;
+  e.account = {account.EncodeText(base + "/account"), files::CipherKey::Account};
+  e.records = {addresses.EncodeText(base + "/records"), files::CipherKey::Addresses};
+  e.stats = {addresses.EncodeText(base + "/stats"), files::CipherKey::Addresses};
+  e.photoDownload = {account.EncodeText(base + "/photos/"), files::CipherKey::Account};
+  e.photoUpload = {account.EncodeText(base + "/photos/upload"), files::CipherKey::Account};
+  e.directory = {addresses.EncodeText(base + "/directory"), files::CipherKey::Addresses};
+  return e;
+}
+
+}  // namespace quarnel::club
