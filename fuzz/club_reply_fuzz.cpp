@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "club/operations.h"
-#include "club/wire.h"
+#include "club_wire/operations.h"
+#include "club_wire/wire.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace quarnel::club;

@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "club/operations.h"
 #include "club/outbox.h"
-#include "club/wire.h"
+#include "club_wire/operations.h"
+#include "club_wire/wire.h"
 #include "files/cipher.h"
 #include "files/club.h"
 #include "files/history_logs.h"

@@ -218,99 +218,54 @@ std::optional<std::vector<MultipartPart>> ParseMultipart(std::string_view body, 
 
 // ---- Operations ----------------------------------------------------------------------
 
+namespace {
+
+constexpr bool Reads = false;
+constexpr bool Writes = true;
+constexpr bool Plain = false;
+constexpr bool Star = true;
+
+constexpr OperationRow kOperations[] = {
+#define QUARNEL_OPERATION(name, endpoint, mark1, mark2, access, tail, failure, handler) \
+  {Operation::name, #name, Endpoint::endpoint, {mark1, mark2}, access, tail, failure},
+#include "server/operations.def"
+#undef QUARNEL_OPERATION
+};
+
+}  // namespace
+
+std::span<const OperationRow> OperationTable() { return kOperations; }
+
+const OperationRow* FindOperation(Operation op) {
+  for (const auto& row : kOperations) {
+    if (row.operation == op) return &row;
+  }
+  return nullptr;
+}
+
 Operation IdentifyOperation(Endpoint endpoint, const FormFields& f) {
-  switch (endpoint) {
-    case Endpoint::Account:
-      if (f.Has("label0")) return Operation::Login;
-      if (f.Has("label1")) return Operation::CountMembers;
-      if (f.Has("labelinforead")) return Operation::ReadInfo;
-      if (f.Has("labelinfosave")) return Operation::SaveInfo;
-      if (f.Has("dater")) return Operation::RegisterAccount;
-      if (f.Has("kelmorating")) return f.Has("nick") ? Operation::WriteGameRecord : Operation::ReadRatingPlace;
-      if (f.Has("kelmobest")) return Operation::ReadGameRecord;
-      if (f.Has("kelmokon")) return Operation::ReadTop10;
-      return Operation::Unknown;
-    case Endpoint::Records:
-      if (f.Has("rgid")) return Operation::CountRecords;
-      if (!f.Has("gid")) return Operation::Unknown;
-      if (f.Has("score")) return Operation::WriteRecord;
-      if (f.Has("nick")) return Operation::ReadRecordsOfPlayer;
-      return Operation::ReadRecords;
-    case Endpoint::Stats:
-      if (f.Has("pid")) return f.Has("country") ? Operation::TourRegister : Operation::TourLogin;
-      if (f.Has("qid")) return Operation::TourReportResult;
-      if (f.Has("sid")) return Operation::TourReadTop10;
-      if (f.Has("tid")) return Operation::TourReadPlace;
-      if (f.Has("uid")) return Operation::TourCountPlayers;
-      if (f.Has("vid")) return f.Has("nick") ? Operation::TourCreateTable : Operation::TourReadTables;
-      if (f.Has("wid")) return Operation::TourRemoveTable;
-      if (!f.Has("gid")) return Operation::Unknown;
-      if (f.Has("stat1")) return Operation::ReportStart;
-      if (f.Has("stat3")) return Operation::ReportLike;
-      if (f.Has("R1")) return Operation::ReportGameStats;
-      return Operation::ReadStats;
+  for (const auto& row : kOperations) {
+    if (row.endpoint != endpoint) continue;
+    const bool marked = std::all_of(std::begin(row.marks), std::end(row.marks),
+                                    [&](std::string_view mark) { return mark.empty() || f.Has(mark); });
+    if (marked) return row.operation;
   }
   return Operation::Unknown;
 }
 
 const char* OperationName(Operation op) {
-  switch (op) {
-    case Operation::Unknown:
-      return "Unknown";
-    case Operation::RegisterAccount:
-      return "RegisterAccount";
-    case Operation::Login:
-      return "Login";
-    case Operation::ReadTop10:
-      return "ReadTop10";
-    case Operation::ReadRatingPlace:
-      return "ReadRatingPlace";
-    case Operation::CountMembers:
-      return "CountMembers";
-    case Operation::ReadInfo:
-      return "ReadInfo";
-    case Operation::SaveInfo:
-      return "SaveInfo";
-    case Operation::ReadGameRecord:
-      return "ReadGameRecord";
-    case Operation::WriteGameRecord:
-      return "WriteGameRecord";
-    case Operation::CountRecords:
-      return "CountRecords";
-    case Operation::ReadRecords:
-      return "ReadRecords";
-    case Operation::ReadRecordsOfPlayer:
-      return "ReadRecordsOfPlayer";
-    case Operation::WriteRecord:
-      return "WriteRecord";
-    case Operation::ReadStats:
-      return "ReadStats";
-    case Operation::ReportStart:
-      return "ReportStart";
-    case Operation::ReportLike:
-      return "ReportLike";
-    case Operation::ReportGameStats:
-      return "ReportGameStats";
-    case Operation::TourRegister:
-      return "TourRegister";
-    case Operation::TourLogin:
-      return "TourLogin";
-    case Operation::TourReportResult:
-      return "TourReportResult";
-    case Operation::TourReadTop10:
-      return "TourReadTop10";
-    case Operation::TourReadPlace:
-      return "TourReadPlace";
-    case Operation::TourCountPlayers:
-      return "TourCountPlayers";
-    case Operation::TourCreateTable:
-      return "TourCreateTable";
-    case Operation::TourReadTables:
-      return "TourReadTables";
-    case Operation::TourRemoveTable:
-      return "TourRemoveTable";
-  }
-  return "Unknown";
+  const auto* row = FindOperation(op);
+  return row ? row->name : "Unknown";
+}
+
+bool OperationWrites(Operation op) {
+  const auto* row = FindOperation(op);
+  return row && row->writes;
+}
+
+std::string FailureReply(Operation op) {
+  const auto* row = FindOperation(op);
+  return row ? std::string(row->failure) : std::string();
 }
 
 // ---- Clients and their rate ----------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -91,42 +92,44 @@ std::optional<std::string> MultipartBoundary(std::string_view contentType);
 // The parts of a body; nothing when the body does not follow the boundary.
 std::optional<std::vector<MultipartPart>> ParseMultipart(std::string_view body, std::string_view boundary);
 
-// Every operation the service answers, and which one a request is.
+// The paths the service answers: the three form endpoints, and the photos
+// and the directory, each with a path of its own.
+enum class Endpoint { Account, Records, Stats, PhotoUpload, PhotoDownload, Directory };
+
+// Every operation the service answers (the rows of operations.def), and
+// which one a request is.
 enum class Operation {
   Unknown,
-  RegisterAccount,
-  Login,
-  ReadTop10,
-  ReadRatingPlace,
-  CountMembers,
-  ReadInfo,
-  SaveInfo,
-  ReadGameRecord,
-  WriteGameRecord,
-  CountRecords,
-  ReadRecords,
-  ReadRecordsOfPlayer,
-  WriteRecord,
-  ReadStats,
-  ReportStart,
-  ReportLike,
-  ReportGameStats,
-  TourRegister,
-  TourLogin,
-  TourReportResult,
-  TourReadTop10,
-  TourReadPlace,
-  TourCountPlayers,
-  TourCreateTable,
-  TourReadTables,
-  TourRemoveTable,
+#define QUARNEL_OPERATION(name, endpoint, mark1, mark2, access, tail, failure, handler) name,
+#include "server/operations.def"
+#undef QUARNEL_OPERATION
 };
 
-enum class Endpoint { Account, Records, Stats };
+// What the table says of one operation, apart from its handler.
+struct OperationRow {
+  Operation operation;
+  const char* name;
+  Endpoint endpoint;
+  std::string_view marks[2];
+  bool writes;
+  bool endsWithStar;  // the client ends its last value with "*"
+  std::string_view failure;
+};
 
-// The operation a form names, by the fields that only it sends.
+// The rows in their order; every operation but Unknown has one.
+std::span<const OperationRow> OperationTable();
+// The row of an operation; nothing for Unknown.
+const OperationRow* FindOperation(Operation op);
+
+// The operation a form names: the first row of its endpoint whose marks the
+// form holds.
 Operation IdentifyOperation(Endpoint endpoint, const FormFields& fields);
 const char* OperationName(Operation op);
+// Whether an operation may change the database (and so waits for a commit).
+bool OperationWrites(Operation op);
+// What a refusal looks like for each operation, so a client reads it as its
+// operation's failure value.
+std::string FailureReply(Operation op);
 
 // The address a request counts against: the peer, or with a trusted proxy
 // the last address of its X-Forwarded-For header (the one the proxy added)

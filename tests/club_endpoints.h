@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "club/operations.h"
+#include "club_wire/operations.h"
 #include "files/cipher.h"
 
 namespace quarnel::club {

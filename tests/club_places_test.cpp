@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "club/wire.h"
 #include "club_test_database.h"
+#include "club_wire/wire.h"
 #include "server/database.h"
 #include "server/handlers.h"
 #include "server/rating_tally.h"

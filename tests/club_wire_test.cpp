@@ -3,12 +3,17 @@
 // own request reading (framing guard, forms, multipart, rate limit).
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
 #include <string>
 
 #include "club/account.h"
-#include "club/operations.h"
-#include "club/wire.h"
+#include "club_wire/operations.h"
+#include "club_wire/wire.h"
 #include "files/cipher.h"
+#include "server/handlers.h"
 #include "server/request.h"
 
 namespace quarnel::club {
@@ -373,6 +378,129 @@ TEST(ServiceRequests, OperationsAreKnownByTheirFields) {
       {Endpoint::Stats, "nothing=1", Operation::Unknown},
   };
   for (const auto& c : cases) EXPECT_EQ(IdentifyOperation(c.endpoint, ParseForm(c.body)), c.op) << c.body;
+}
+
+// Every row of the service's table of operations against the club client:
+// the body the client sends for it is recognised as that operation (and as
+// a write where the row says so), and the row's failure reply is what the
+// client's reader of that operation takes for a refusal.
+TEST(ServiceRequests, EveryOperationOfTheTableIsRecognisedAndRefusesInItsClientsFailureShape) {
+  using club::ReplyNumber;
+  club::TNuvUser user;
+  user.Nick = "Ann";
+  user.Pw = "pass1";
+  user.City = "Omsk";
+  user.Country1 = "Russia";
+  user.Country2 = "1-001";
+  club::TNuvTour tour = club::PresetTour(23);
+  tour.Nick = "Ann";
+  tour.Key = std::string(30, 'k');
+  club::TNuvTable table = club::PresetTable(23);
+  table.Nick = "Ann";
+  table.Key = tour.Key;
+  club::TNuvRecord entry = club::PresetRecord(23);
+  entry.Nick = "Ann";
+  entry.Score = 3;
+  const auto noNumber = [](const std::string& r) { return !ReplyNumber(r); };
+  const auto noAck = [](const std::string& r) { return !club::ReplyAck(r); };
+  const auto noOk = [](const std::string& r) { return !club::HasFlagPair(r, "ok"); };
+  struct ClientSide {
+    std::optional<club::ClubRequest> request;  // nothing: not a form (photos, directory)
+    std::function<bool(const std::string&)> readsAsFailure;
+  };
+  const std::map<Operation, ClientSide> client = {
+      {Operation::RegisterAccount,
+       {club::RegisterAccountRequest(user),
+        [](const std::string& r) { return club::ReadRegisterReply(r) == club::RegisterResult::Failure; }}},
+      {Operation::Login,
+       {club::LoginRequest("Ann", "pass1"),
+        [](const std::string& r) { return !club::ReadLoginReply(r, "Ann", "pass1"); }}},
+      {Operation::ReadTop10,
+       {club::ReadTop10Request(),
+        [](const std::string& r) { return club::ReadTop10Reply(r) == club::List10<club::TNuvTop10>{}; }}},
+      {Operation::ReadRatingPlace, {club::ReadRatingPlaceRequest(1.5), noNumber}},
+      {Operation::CountMembers, {club::CountMembersRequest(), noNumber}},
+      {Operation::ReadInfo,
+       {club::ReadInfoRequest("Ann"), [](const std::string& r) { return !club::ReadInfoReply(r); }}},
+      {Operation::SaveInfo, {club::SaveInfoRequest("Ann", "pass1", {}), noOk}},
+      {Operation::ReadGameRecord,
+       {club::ReadGameRecordRequest("Ann", "pass1"),
+        [](const std::string& r) { return !club::ReadGameRecordReply(r); }}},
+      {Operation::WriteGameRecord, {club::WriteGameRecordRequest("Ann", "pass1", {}), noOk}},
+      {Operation::CountRecords, {club::CountRecordsRequest(23), noNumber}},
+      {Operation::ReadRecords,
+       {club::ReadRecordsRequest(23),
+        [](const std::string& r) { return club::ReadRecordsReply(r, 23) == club::PresetRecords(23); }}},
+      {Operation::ReadRecordsOfPlayer,
+       {club::ReadRecordsOfPlayerRequest(23, "Ann", "Omsk"),
+        [](const std::string& r) { return club::ReadRecordsReply(r, 23) == club::PresetRecords(23); }}},
+      {Operation::WriteRecord, {club::WriteRecordRequest(23, entry), noNumber}},
+      {Operation::ReadStats,
+       {club::ReadStatsRequest(23),
+        [](const std::string& r) {
+          club::TNuvStat none;
+          none.GID = 23;
+          return club::ReadStatsReply(r, 23) == none;
+        }}},
+      {Operation::ReportStart, {club::ReportStartRequest(23, 1, 0), noAck}},
+      {Operation::ReportLike, {club::ReportLikeRequest(23, 1, "Ann"), noAck}},
+      {Operation::ReportGameStats, {club::ReportGameStatsRequest(23, {}), noAck}},
+      {Operation::TourRegister, {club::TourRegisterRequest(tour), noAck}},
+      {Operation::TourLogin,
+       {club::TourLoginRequest(tour), [&tour](const std::string& r) { return !club::ReadTourLoginReply(r, tour); }}},
+      {Operation::TourReportResult, {club::TourReportResultRequest(tour), noAck}},
+      {Operation::TourReadTop10,
+       {club::TourReadTop10Request(23),
+        [](const std::string& r) { return club::ReadTourTop10Reply(r, 23) == club::PresetTours(23); }}},
+      {Operation::TourReadPlace,
+       {club::TourReadPlaceRequest(23, "Ann", tour.Key),
+        [](const std::string& r) { return !club::ReplyNumberFromFirst(r); }}},
+      {Operation::TourCountPlayers, {club::TourCountPlayersRequest(23), noNumber}},
+      {Operation::TourCreateTable, {club::TourCreateTableRequest(table), noAck}},
+      {Operation::TourReadTables,
+       {club::TourReadTablesRequest(23),
+        [](const std::string& r) { return club::ReadTablesReply(r, 23) == club::PresetTables(23); }}},
+      {Operation::TourRemoveTable, {club::TourRemoveTableRequest(23, "Ann", tour.Key), noAck}},
+      {Operation::UploadPhoto, {std::nullopt, [](const std::string& r) { return r.find("Ok") == std::string::npos; }}},
+      {Operation::DownloadPhoto, {std::nullopt, [](const std::string& r) { return r.empty(); }}},
+      {Operation::Directory,
+       {std::nullopt, [](const std::string& r) { return !club::ReadDirectory(r).accountPath.has_value(); }}},
+  };
+  const auto endpointOf = [](club::Service s) {
+    return s == club::Service::Account   ? Endpoint::Account
+           : s == club::Service::Records ? Endpoint::Records
+                                         : Endpoint::Stats;
+  };
+  std::set<std::string> names;
+  for (const OperationRow& row : OperationTable()) {
+    SCOPED_TRACE(row.name);
+    EXPECT_TRUE(names.insert(row.name).second) << "two rows of one name";
+    EXPECT_EQ(FindOperation(row.operation), &row);
+    EXPECT_STREQ(OperationName(row.operation), row.name);
+    const auto side = client.find(row.operation);
+    ASSERT_NE(side, client.end()) << "the client has no side of this operation";
+    EXPECT_TRUE(side->second.readsAsFailure(FailureReply(row.operation)))
+        << "failure reply: " << FailureReply(row.operation);
+    ClubRequest request;
+    if (side->second.request) {
+      const club::ClubRequest& sent = *side->second.request;
+      EXPECT_EQ(endpointOf(sent.service), row.endpoint);
+      EXPECT_EQ(IdentifyOperation(row.endpoint, ParseForm(sent.Body())), row.operation) << sent.Body();
+      request.kind = ClubRequest::Kind::Form;
+      request.endpoint = row.endpoint;
+      request.body = sent.Body();
+    } else {
+      EXPECT_EQ(IdentifyOperation(row.endpoint, FormFields()), row.operation);
+      request.kind = row.endpoint == Endpoint::PhotoUpload     ? ClubRequest::Kind::UploadPhoto
+                     : row.endpoint == Endpoint::PhotoDownload ? ClubRequest::Kind::DownloadPhoto
+                                                               : ClubRequest::Kind::Directory;
+    }
+    EXPECT_EQ(request.Asks(), row.operation);
+    EXPECT_EQ(request.Writes(), row.writes);
+  }
+  EXPECT_EQ(FindOperation(Operation::Unknown), nullptr);
+  EXPECT_EQ(FailureReply(Operation::Unknown), "");
+  EXPECT_FALSE(ClubRequest().Writes());
 }
 
 TEST(ServiceRequests, MultipartParts) {

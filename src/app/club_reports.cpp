@@ -1,6 +1,6 @@
 #include "app/club_reports.h"
 
-#include "club/wire.h"
+#include "club_wire/wire.h"
 
 namespace quarnel::app {
 

@@ -11,7 +11,7 @@
 #include <QStringList>
 #include <functional>
 
-#include "club/wire.h"
+#include "club_wire/wire.h"
 #include "dialogs/program_dialog.h"
 #include "files/settings.h"
 

@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-#include "club/wire.h"
+#include "club_wire/wire.h"
 #include "dialogs/program_dialog.h"
 #include "files/settings.h"
 

@@ -22,7 +22,7 @@
 #include "app/game_screen_view.h"
 #include "board_view/layout.h"
 #include "board_view/rendering.h"
-#include "club/operations.h"
+#include "club_wire/operations.h"
 #include "dialogs/options_target.h"
 #include "dialogs/world_top_ten.h"
 #include "files/club.h"

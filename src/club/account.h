@@ -22,7 +22,7 @@
 #include <optional>
 #include <string>
 
-#include "club/wire.h"
+#include "club_wire/wire.h"
 #include "files/club.h"
 
 namespace quarnel::club {

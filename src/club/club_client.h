@@ -15,8 +15,8 @@
 #include <set>
 #include <string>
 
-#include "club/operations.h"
-#include "club/wire.h"
+#include "club_wire/operations.h"
+#include "club_wire/wire.h"
 
 class QNetworkReply;
 

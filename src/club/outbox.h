@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "club/operations.h"
+#include "club_wire/operations.h"
 
 namespace quarnel::club {
 

@@ -29,7 +29,7 @@
 #include "board_view/fonts.h"
 #include "club/account.h"
 #include "club/countries.h"
-#include "club/wire.h"
+#include "club_wire/wire.h"
 #include "dialogs/form_acc2.h"
 #include "dialogs/world_top_ten.h"
 #include "words/words.h"

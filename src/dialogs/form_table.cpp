@@ -8,7 +8,7 @@
 #include "board_view/color_scheme.h"
 #include "board_view/controls/styled_button.h"
 #include "board_view/fonts.h"
-#include "club/wire.h"
+#include "club_wire/wire.h"
 #include "dialogs/club_members_view.h"
 #include "dialogs/form_info.h"
 #include "dialogs/form_link.h"

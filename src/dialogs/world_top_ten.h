@@ -13,7 +13,7 @@
 
 class QComboBox;
 
-#include "club/wire.h"
+#include "club_wire/wire.h"
 #include "files/settings.h"
 
 namespace quarnel::dialogs {

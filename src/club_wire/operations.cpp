@@ -1,4 +1,4 @@
-#include "club/operations.h"
+#include "club_wire/operations.h"
 
 #include "files/deployment.h"
 

@@ -1,4 +1,4 @@
-#include "club/wire.h"
+#include "club_wire/wire.h"
 
 #include <charconv>
 #include <cmath>

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "club/wire.h"
+#include "club_wire/wire.h"
 #include "files/cipher.h"
 
 namespace quarnel::club {

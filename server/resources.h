@@ -1,0 +1,99 @@
+// The handlers of the club's operations, one file per resource: accounts,
+// records, statistics, tournament, photos and the directory. operations.def
+// names which handler answers which operation; ClubHandlers calls them. Every
+// handler checks its request field by field before anything reaches a
+// statement, commits before it acknowledges, and answers a refusal in its
+// operation's failure shape, changing nothing.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "server/database.h"
+#include "server/rating_tally.h"
+#include "server/request.h"
+
+namespace quarnel::server {
+
+struct Reply {
+  int status = 200;
+  std::string body;  // UTF-8 text, or the bytes of a picture
+  bool binary = false;
+};
+
+// What the handlers work on: the database connection of the worker, the
+// rating counts beside it and the clock of table expiry (milliseconds; its
+// owner lets tests move it).
+struct Resources {
+  Resources(Database& database, const std::function<std::int64_t()>& now)
+      : db(database), ratings(database), clock(now) {}
+  Database& db;
+  RatingTally ratings;
+  const std::function<std::int64_t()>& clock;
+};
+
+// One request as a handler sees it: the fields of a form, or for the photos
+// and the directory the parts of the request they read.
+struct Input {
+  const FormFields& fields;
+  std::string_view contentType;  // an upload's
+  std::string_view body;         // an upload's
+  std::string_view name;         // the photo's file name, or the directory's base address
+};
+
+using Handler = Reply (*)(Resources&, const Input&);
+
+namespace accounts {
+Reply RegisterAccount(Resources& r, const Input& in);
+Reply Login(Resources& r, const Input& in);
+Reply ReadTop10(Resources& r, const Input& in);
+Reply ReadRatingPlace(Resources& r, const Input& in);
+Reply CountMembers(Resources& r, const Input& in);
+Reply ReadInfo(Resources& r, const Input& in);
+Reply SaveInfo(Resources& r, const Input& in);
+Reply ReadGameRecord(Resources& r, const Input& in);
+Reply WriteGameRecord(Resources& r, const Input& in);
+// The member's row id when the nick and password match, else 0.
+std::int64_t CheckMember(Resources& r, const FormFields& f);
+}  // namespace accounts
+
+namespace records {
+Reply CountRecords(Resources& r, const Input& in);
+Reply ReadRecords(Resources& r, const Input& in);
+Reply ReadRecordsOfPlayer(Resources& r, const Input& in);
+Reply WriteRecord(Resources& r, const Input& in);
+// Fills list `gid` with `count` made-up records (see ClubHandlers).
+bool SeedRecords(Resources& r, int gid, long long count);
+}  // namespace records
+
+namespace statistics {
+Reply ReadStats(Resources& r, const Input& in);
+Reply ReportStart(Resources& r, const Input& in);
+Reply ReportLike(Resources& r, const Input& in);
+Reply ReportGameStats(Resources& r, const Input& in);
+}  // namespace statistics
+
+namespace tournament {
+Reply TourRegister(Resources& r, const Input& in);
+Reply TourLogin(Resources& r, const Input& in);
+Reply TourReportResult(Resources& r, const Input& in);
+Reply TourReadTop10(Resources& r, const Input& in);
+Reply TourReadPlace(Resources& r, const Input& in);
+Reply TourCountPlayers(Resources& r, const Input& in);
+Reply TourCreateTable(Resources& r, const Input& in);
+Reply TourReadTables(Resources& r, const Input& in);
+Reply TourRemoveTable(Resources& r, const Input& in);
+}  // namespace tournament
+
+namespace photos {
+Reply UploadPhoto(Resources& r, const Input& in);
+Reply DownloadPhoto(Resources& r, const Input& in);
+}  // namespace photos
+
+namespace directory {
+Reply Directory(Resources& r, const Input& in);
+}  // namespace directory
+
+}  // namespace quarnel::server

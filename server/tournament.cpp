@@ -1,0 +1,243 @@
+// The world tournament: players with their keys and ratings, their places
+// from the rating counts, and the open tables that expire unless renewed.
+#include <QHostAddress>
+#include <algorithm>
+#include <cmath>
+
+#include "club_wire/wire.h"
+#include "server/resource_support.h"
+#include "server/resources.h"
+#include "server/secret.h"
+
+namespace quarnel::server::tournament {
+
+namespace {
+
+constexpr std::int64_t kTableLifetimeMs = 10 * 60 * 1000;
+
+int EloFactor(double rating) { return rating < 1500 ? 30 : rating < 2400 ? 15 : 10; }
+
+bool TourKey(const std::string& key) {
+  if (key.size() != 30) return false;
+  for (char c : key) {
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+  }
+  return true;
+}
+
+// The tournament player's row id when nick and key match in list `gid`.
+std::int64_t CheckTourPlayer(Resources& r, int gid, const FormFields& f, const char* keyField) {
+  const std::string nick = f.Value("nick"), key = f.Value(keyField);
+  if (!PassportNick(nick) || !TourKey(key)) return 0;
+  QSqlQuery* q = r.db.Run("SELECT id, key_hash FROM tour_players WHERE gid = ? AND nick_key = ?", {gid, Key(nick)});
+  if (!q || !q->next()) {
+    VerifyAgainstNothing(key);
+    return 0;
+  }
+  const std::int64_t id = q->value(0).toLongLong();
+  const std::string hash = S(q->value(1));
+  q->finish();
+  return VerifySecret(hash, key) ? id : 0;
+}
+
+}  // namespace
+
+Reply TourRegister(Resources& r, const Input& in) {
+  const FormFields& f = in.fields;
+  const auto gid = Int(f, "pid", 0, 999999);
+  const std::string nick = f.Value("nick"), country = f.Value("country"), city = f.Value("city");
+  const std::string sex = f.Value("sex"), email = f.Value("email"), key = f.Value("keyx");
+  const std::string date1 = f.Value("date1"), date2 = f.Value("date2");
+  std::string r15 = f.Value("R15");
+  if (r15.empty()) r15 = "#";
+  const auto rating = Real(f, "rating");
+  const auto sessions = Int(f, "sessions", 0, 0);
+  const auto r13 = Int(f, "R13", -1000000, 1000000), r14 = Int(f, "R14", -1000000, 1000000);
+  // A new player starts at 1000 with no games.
+  if (!gid || !PassportNick(nick) || !CountryCode(country) || !PassportCity(city) || !Sex(sex) || !EMail(email) ||
+      !TourKey(key) || !Date(date1) || !(Date(date2)) || !rating || *rating != 1000.0 || !sessions || !r13 || !r14 ||
+      !ListWord(r15, 20)) {
+    return Ack(false);
+  }
+  QSqlQuery* q = r.db.Run("SELECT COUNT(*) FROM tour_players WHERE gid = ? AND nick_key = ?", {*gid, Key(nick)});
+  if (!q || !q->next()) return ServerError();
+  if (q->value(0).toLongLong() > 0) return Ack(false);
+  q->finish();
+  const auto hash = HashSecret(key);
+  if (!hash) return ServerError();
+  Transaction transaction(r.db);
+  if (!transaction.ok()) return ServerError();
+  q = r.db.Run(
+      "INSERT INTO tour_players (gid, nick, nick_key, country, city, sex, email, key_hash, date1, rating, sessions,"
+      " date2, r13, r14, r15) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+      {*gid, Q(nick), Key(nick), Q(country), Q(city), Q(sex), Q(email), Q(*hash), Q(date1), 1000.0, 0, Q(date2), *r13,
+       *r14, Q(r15)});
+  if (!q) return Ack(false);
+  if (!r.ratings.Add(*gid, 1000.0)) return ServerError();
+  if (!transaction.Commit()) return ServerError();
+  return Ack(true);
+}
+
+Reply TourLogin(Resources& r, const Input& in) {
+  const FormFields& f = in.fields;
+  const auto gid = Int(f, "pid", 0, 999999);
+  if (!gid) return Text("no");
+  const std::int64_t id = CheckTourPlayer(r, *gid, f, "keyx");
+  if (id == 0) return Text("no");
+  QSqlQuery* q = r.db.Run("SELECT date1, rating, sessions, date2, r13, r14, r15 FROM tour_players WHERE id = ?",
+                          {QVariant::fromValue(id)});
+  if (!q || !q->next()) return ServerError();
+  std::string out = "$" + S(q->value(0)) + " " + club::RealToWire(q->value(1).toDouble());
+  for (int c = 2; c < 7; ++c) out += " " + S(q->value(c));
+  return Text(out + "*");
+}
+
+Reply TourReportResult(Resources& r, const Input& in) {
+  const FormFields& f = in.fields;
+  const auto gid = Int(f, "qid", 0, 999999);
+  const auto rating = Real(f, "rating");
+  const auto sessions = Int(f, "sessions", 0, 1000000000);
+  const std::string date2 = f.Value("date2");
+  if (!gid || !rating || !sessions || !Date(date2) || *rating < 0 || *rating > 10000) return Ack(false);
+  const std::int64_t id = CheckTourPlayer(r, *gid, f, "keyx");
+  if (id == 0) return Ack(false);
+  Transaction transaction(r.db);
+  if (!transaction.ok()) return ServerError();
+  QSqlQuery* q = r.db.Run("SELECT rating, sessions, pending, base_rating FROM tour_players WHERE id = ?",
+                          {QVariant::fromValue(id)});
+  if (!q || !q->next()) return ServerError();
+  const double stored = q->value(0).toDouble();
+  const int storedSessions = q->value(1).toInt();
+  const bool pending = q->value(2).toInt() != 0;
+  const double base = q->value(3).toDouble();
+  q->finish();
+  // A new game moves the rating by at most one Elo result from the stored
+  // one; the game still waiting for its result may be reported once more,
+  // within one result of the rating before it.
+  double from = 0;
+  bool newGame = false;
+  if (*sessions == storedSessions + 1) {
+    from = stored;
+    newGame = true;
+  } else if (*sessions == storedSessions && pending) {
+    from = base;
+  } else {
+    return Ack(false);
+  }
+  if (std::fabs(*rating - from) > EloFactor(std::min(from, *rating)) + 0.5) return Ack(false);
+  q = r.db.Run(
+      "UPDATE tour_players SET rating = ?, sessions = ?, date2 = ?, pending = ?, base_rating = ?"
+      " WHERE id = ? AND sessions = ? AND pending = ?",
+      {*rating, *sessions, Q(date2), newGame ? 1 : 0, from, QVariant::fromValue(id), storedSessions, pending ? 1 : 0});
+  if (!q || q->numRowsAffected() != 1) return Ack(false);
+  if (!r.ratings.Move(*gid, stored, *rating)) return ServerError();
+  if (!transaction.Commit()) return ServerError();
+  return Ack(true);
+}
+
+Reply TourReadTop10(Resources& r, const Input& in) {
+  const FormFields& f = in.fields;
+  const auto gid = Int(f, "sid", 0, 999999);
+  if (!gid) return Text("");
+  QSqlQuery* q = r.db.Run(
+      "SELECT nick, country, city, sex, rating, sessions FROM tour_players WHERE gid = ?"
+      " ORDER BY rating DESC, id LIMIT 10",
+      {*gid});
+  if (!q) return ServerError();
+  std::string out;
+  for (int place = 1; q->next(); ++place) {
+    out += "$" + std::to_string(place);
+    for (int c = 0; c < 4; ++c) out += " " + S(q->value(c));
+    out += " " + club::RealToWire(q->value(4).toDouble()) + " " + S(q->value(5)) + "*";
+  }
+  return Text(out);
+}
+
+Reply TourReadPlace(Resources& r, const Input& in) {
+  const FormFields& f = in.fields;
+  const auto gid = Int(f, "tid", 0, 999999);
+  if (!gid) return Text("");
+  const std::int64_t id = CheckTourPlayer(r, *gid, f, "keyx");
+  if (id == 0) return Text("");
+  QSqlQuery* q = r.db.Run("SELECT rating FROM tour_players WHERE id = ?", {QVariant::fromValue(id)});
+  if (!q || !q->next()) return ServerError();
+  const double rating = q->value(0).toDouble();
+  q->finish();
+  const auto above = r.ratings.CountAbove(*gid, rating);
+  if (!above) return ServerError();
+  return Number(*above + 1);
+}
+
+Reply TourCountPlayers(Resources& r, const Input& in) {
+  const FormFields& f = in.fields;
+  const auto gid = Int(f, "uid", 0, 999999);
+  if (!gid) return Text("");
+  const auto players = r.ratings.Count(*gid);
+  if (!players) return ServerError();
+  return Number(*players);
+}
+
+Reply TourCreateTable(Resources& r, const Input& in) {
+  const FormFields& f = in.fields;
+  const auto gid = Int(f, "vid", 0, 999999);
+  const std::string ipText = f.Value("ip");
+  const auto port = Int(f, "port", 1, 65535);
+  const auto r1 = Int(f, "R1", -1000000, 1000000), r2 = Int(f, "R2", -1000000, 1000000);
+  std::string r3 = f.Value("R3");
+  if (r3.empty()) r3 = "#";
+  QHostAddress ip;
+  if (!gid || !port || !r1 || !r2 || !ListWord(r3, 20) || ipText.size() > 45 || !ip.setAddress(Q(ipText)))
+    return Ack(false);
+  const std::int64_t id = CheckTourPlayer(r, *gid, f, "keyx");
+  if (id == 0) return Ack(false);
+  const std::int64_t now = r.clock();
+  Transaction transaction(r.db);
+  if (!transaction.ok()) return ServerError();
+  // The table shows the player's stored rating, whatever the request says.
+  QSqlQuery* q = r.db.Run(
+      "INSERT INTO tour_tables (gid, nick_key, nick, rating, ip, port, r1, r2, r3, opened, refreshed)"
+      " SELECT gid, nick_key, nick, rating, ?, ?, ?, ?, ?, ?, ? FROM tour_players WHERE id = ?"
+      " ON CONFLICT (gid, nick_key) DO UPDATE SET rating = excluded.rating, ip = excluded.ip, port = excluded.port,"
+      " r1 = excluded.r1, r2 = excluded.r2, r3 = excluded.r3, refreshed = excluded.refreshed",
+      {Q(ip.toString().toStdString()), *port, *r1, *r2, Q(r3), QVariant::fromValue(now), QVariant::fromValue(now),
+       QVariant::fromValue(id)});
+  if (!q || !r.db.Run("DELETE FROM tour_tables WHERE refreshed < ?", {QVariant::fromValue(now - kTableLifetimeMs)}))
+    return ServerError();
+  if (!transaction.Commit()) return ServerError();
+  return Ack(true);
+}
+
+Reply TourReadTables(Resources& r, const Input& in) {
+  const FormFields& f = in.fields;
+  const auto gid = Int(f, "vid", 0, 999999);
+  if (!gid) return Text("");
+  QSqlQuery* q = r.db.Run(
+      "SELECT nick, rating, ip, port FROM tour_tables WHERE gid = ? AND refreshed >= ? ORDER BY opened, nick_key"
+      " LIMIT 10",
+      {*gid, QVariant::fromValue(r.clock() - kTableLifetimeMs)});
+  if (!q) return ServerError();
+  std::string out;
+  for (int place = 1; q->next(); ++place) {
+    out += "$" + std::to_string(place) + " " + S(q->value(0)) + " " + club::RealToWire(q->value(1).toDouble()) + " " +
+           S(q->value(2)) + " " + S(q->value(3)) + "*";
+  }
+  return Text(out);
+}
+
+Reply TourRemoveTable(Resources& r, const Input& in) {
+  const FormFields& f = in.fields;
+  const auto gid = Int(f, "wid", 0, 999999);
+  if (!gid) return Ack(false);
+  const std::int64_t id = CheckTourPlayer(r, *gid, f, "keyx");
+  if (id == 0) return Ack(false);
+  Transaction transaction(r.db);
+  if (!transaction.ok()) return ServerError();
+  if (!r.db.Run("DELETE FROM tour_tables WHERE gid = ? AND nick_key = (SELECT nick_key FROM tour_players WHERE id = ?)",
+                {*gid, QVariant::fromValue(id)})) {
+    return ServerError();
+  }
+  if (!transaction.Commit()) return ServerError();
+  return Ack(true);
+}
+
+}  // namespace quarnel::server::tournament
