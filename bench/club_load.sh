@@ -96,7 +96,7 @@ seed() {  # DATABASE KIND
   fi
   start_service "$1"
   stop_service
-  local sql="INSERT INTO records (gid, score, nick, country, city, r07, r08, r09, r10)
+  local sql="INSERT INTO records (gid, score, nick, country, city, sex, program_version, stamp, message)
     SELECT 23, (k * 7919) % 21 - 10, 'Seed' || (k % 999 + 1), '1-001', 'Omsk', 'M', '4.0', '#', '#'"
   if [ "$2" = sqlite ]; then
     command -v sqlite3 >/dev/null || { echo "sqlite3 is needed to seed this service" >&2; exit 1; }

@@ -133,13 +133,13 @@ for w in "${writers[@]}"; do wait "$w"; done
 # Nothing acknowledged is lost.
 count=$(wc -l <"$acked")
 [ "$count" -gt 0 ] || fail "no write was acknowledged"
-sql "SELECT r09 FROM records WHERE gid = 23" | sort >"$work/stored"
+sql "SELECT stamp FROM records WHERE gid = 23" | sort >"$work/stored"
 missing=$(sort "$acked" | comm -23 - "$work/stored" | wc -l)
 [ "$missing" = 0 ] || fail "$missing acknowledged records are missing"
 
 # Every place as a plain count gives it.
 for p in 1 2 3 4; do
-  expected=$(sql "SELECT string_agg(line, '' ORDER BY place) FROM (SELECT place, '\$' || place || ' ' || id || ' ' || score || ' ' || nick || ' ' || country || ' ' || city || ' ' || r07 || ' ' || r08 || ' ' || r09 || ' ' || r10 || '*' AS line FROM (SELECT *, ROW_NUMBER() OVER (ORDER BY score DESC, id) AS place FROM records WHERE gid = 23) ranked WHERE nick = 'Player$p' AND city = 'Omsk' ORDER BY place LIMIT 10) firsts")
+  expected=$(sql "SELECT string_agg(line, '' ORDER BY place) FROM (SELECT place, '\$' || place || ' ' || id || ' ' || score || ' ' || nick || ' ' || country || ' ' || city || ' ' || sex || ' ' || program_version || ' ' || stamp || ' ' || message || '*' AS line FROM (SELECT *, ROW_NUMBER() OVER (ORDER BY score DESC, id) AS place FROM records WHERE gid = 23) ranked WHERE nick = 'Player$p' AND city = 'Omsk' ORDER BY place LIMIT 10) firsts")
   answer=$(curl -s -d "gid=23&nick=Player$p&city=Omsk" "$url/records")
   [ "$answer" = "$expected" ] || fail "places of Player$p: '$answer', a plain count gives '$expected'"
   above=$(sql "SELECT COUNT(*) FROM tour_players WHERE gid = 23 AND rating > (SELECT rating FROM tour_players WHERE gid = 23 AND nick = 'Player$p')")

@@ -48,8 +48,9 @@ Reply RegisterAccount(Resources& r, const Input& in) {
   Transaction transaction(r.db);
   if (!transaction.ok()) return ServerError();
   q = r.db.Run(
-      "INSERT INTO members (nick, nick_key, pw_hash, city, country1, country2, sex, email, dater, r01, r02, r03,"
-      " r04, r05, r06) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+      "INSERT INTO members (nick, nick_key, pw_hash, city, country_name, country_code, sex, email, registered_on, "
+      "extra_text1, extra_text2, extra_text3,"
+      " extra_number1, extra_number2, extra_number3) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
       {Q(nick), Key(nick), Q(*hash), Q(city), Q(country1), Q(country2), Q(sex), Q(email), Q(dater), Q(r0[0]), Q(r0[1]),
        Q(r0[2]), *r4, *r5, *r6});
   if (!q) {
@@ -66,7 +67,8 @@ Reply Login(Resources& r, const Input& in) {
   const std::int64_t id = CheckMember(r, f);
   if (id == 0) return Text("no");
   QSqlQuery* q = r.db.Run(
-      "SELECT city, country1, country2, sex, email, dater, r01, r02, r03, r04, r05, r06 FROM members WHERE id = ?",
+      "SELECT city, country_name, country_code, sex, email, registered_on, extra_text1, extra_text2, extra_text3, "
+      "extra_number1, extra_number2, extra_number3 FROM members WHERE id = ?",
       {QVariant::fromValue(id)});
   if (!q || !q->next()) return ServerError();
   std::string block;
@@ -75,8 +77,8 @@ Reply Login(Resources& r, const Input& in) {
 }
 
 Reply ReadTop10(Resources& r, const Input&) {
-  QSqlQuery* q =
-      r.db.Run("SELECT nick, city, country1, country2, sex, rating FROM members ORDER BY rating DESC, id LIMIT 10", {});
+  QSqlQuery* q = r.db.Run(
+      "SELECT nick, city, country_name, country_code, sex, rating FROM members ORDER BY rating DESC, id LIMIT 10", {});
   if (!q) return ServerError();
   std::string out;
   for (int place = 1; q->next(); ++place) {
@@ -144,7 +146,8 @@ Reply ReadGameRecord(Resources& r, const Input& in) {
   const std::int64_t id = CheckMember(r, f);
   if (id == 0) return Text("no");
   QSqlQuery* q = r.db.Run(
-      "SELECT rating, best, kon, win, won, nih, sco, konl, winl, wonl, nihl, scol, g_r1, g_r2 FROM members"
+      "SELECT rating, best_cycle_score, rounds, wins, losses, draws, score, cycle_rounds, cycle_wins, cycle_losses, "
+      "cycle_draws, cycle_score, game_extra_number, game_extra_text FROM members"
       " WHERE id = ?",
       {QVariant::fromValue(id)});
   if (!q || !q->next()) return ServerError();
@@ -204,8 +207,10 @@ Reply WriteGameRecord(Resources& r, const Input& in) {
   Transaction transaction(r.db);
   if (!transaction.ok()) return ServerError();
   QSqlQuery* q = r.db.Run(
-      "SELECT kon, win, won, nih, sco, konl, winl, wonl, nihl, scol, best, pending, base_kon, base_win, base_won,"
-      " base_nih, base_konl, base_winl, base_wonl, base_nihl, base_scol, rating FROM members WHERE id = ?",
+      "SELECT rounds, wins, losses, draws, score, cycle_rounds, cycle_wins, cycle_losses, cycle_draws, cycle_score, "
+      "best_cycle_score, pending, base_rounds, base_wins, base_losses,"
+      " base_draws, base_cycle_rounds, base_cycle_wins, base_cycle_losses, base_cycle_draws, base_cycle_score, rating "
+      "FROM members WHERE id = ?",
       {QVariant::fromValue(id)});
   if (!q || !q->next()) return ServerError();
   int c[21];
@@ -230,10 +235,13 @@ Reply WriteGameRecord(Resources& r, const Input& in) {
   if (!from || !CycleFollows(n, *from) || !bestFollows) return Text("refused");
   const bool newGame = from == &stored;
   q = r.db.Run(
-      "UPDATE members SET rating = ?, best = ?, kon = ?, win = ?, won = ?, nih = ?, sco = ?, konl = ?, winl = ?,"
-      " wonl = ?, nihl = ?, scol = ?, g_r1 = ?, g_r2 = ?, pending = ?, base_kon = ?, base_win = ?, base_won = ?,"
-      " base_nih = ?, base_konl = ?, base_winl = ?, base_wonl = ?, base_nihl = ?, base_scol = ?"
-      " WHERE id = ? AND kon = ? AND win = ? AND won = ? AND nih = ? AND pending = ?",
+      "UPDATE members SET rating = ?, best_cycle_score = ?, rounds = ?, wins = ?, losses = ?, draws = ?, score = ?, "
+      "cycle_rounds = ?, cycle_wins = ?,"
+      " cycle_losses = ?, cycle_draws = ?, cycle_score = ?, game_extra_number = ?, game_extra_text = ?, pending = ?, "
+      "base_rounds = ?, base_wins = ?, base_losses = ?,"
+      " base_draws = ?, base_cycle_rounds = ?, base_cycle_wins = ?, base_cycle_losses = ?, base_cycle_draws = ?, "
+      "base_cycle_score = ?"
+      " WHERE id = ? AND rounds = ? AND wins = ? AND losses = ? AND draws = ? AND pending = ?",
       {*rating,    n.best,     n.kon,      n.win,      n.won,
        n.nih,      n.sco,      n.konl,     n.winl,     n.wonl,
        n.nihl,     n.scol,     *r1,        Q(r2),      newGame ? 1 : 0,

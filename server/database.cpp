@@ -83,6 +83,73 @@ const char* const kSchemaV2[] = {
     " players BIGINT NOT NULL, PRIMARY KEY (board, level, node))",
 };
 
+// Version 4 names the columns for what they hold; the wire's short field
+// names stay where requests are read and replies written. Both databases
+// rename a column in place, keeping its data and the indexes on it.
+const char* const kSchemaV4[] = {
+    "ALTER TABLE members RENAME COLUMN country1 TO country_name",
+    "ALTER TABLE members RENAME COLUMN country2 TO country_code",
+    "ALTER TABLE members RENAME COLUMN dater TO registered_on",
+    "ALTER TABLE members RENAME COLUMN r01 TO extra_text1",
+    "ALTER TABLE members RENAME COLUMN r02 TO extra_text2",
+    "ALTER TABLE members RENAME COLUMN r03 TO extra_text3",
+    "ALTER TABLE members RENAME COLUMN r04 TO extra_number1",
+    "ALTER TABLE members RENAME COLUMN r05 TO extra_number2",
+    "ALTER TABLE members RENAME COLUMN r06 TO extra_number3",
+    "ALTER TABLE members RENAME COLUMN best TO best_cycle_score",
+    "ALTER TABLE members RENAME COLUMN kon TO rounds",
+    "ALTER TABLE members RENAME COLUMN win TO wins",
+    "ALTER TABLE members RENAME COLUMN won TO losses",
+    "ALTER TABLE members RENAME COLUMN nih TO draws",
+    "ALTER TABLE members RENAME COLUMN sco TO score",
+    "ALTER TABLE members RENAME COLUMN konl TO cycle_rounds",
+    "ALTER TABLE members RENAME COLUMN winl TO cycle_wins",
+    "ALTER TABLE members RENAME COLUMN wonl TO cycle_losses",
+    "ALTER TABLE members RENAME COLUMN nihl TO cycle_draws",
+    "ALTER TABLE members RENAME COLUMN scol TO cycle_score",
+    "ALTER TABLE members RENAME COLUMN g_r1 TO game_extra_number",
+    "ALTER TABLE members RENAME COLUMN g_r2 TO game_extra_text",
+    "ALTER TABLE members RENAME COLUMN base_kon TO base_rounds",
+    "ALTER TABLE members RENAME COLUMN base_win TO base_wins",
+    "ALTER TABLE members RENAME COLUMN base_won TO base_losses",
+    "ALTER TABLE members RENAME COLUMN base_nih TO base_draws",
+    "ALTER TABLE members RENAME COLUMN base_konl TO base_cycle_rounds",
+    "ALTER TABLE members RENAME COLUMN base_winl TO base_cycle_wins",
+    "ALTER TABLE members RENAME COLUMN base_wonl TO base_cycle_losses",
+    "ALTER TABLE members RENAME COLUMN base_nihl TO base_cycle_draws",
+    "ALTER TABLE members RENAME COLUMN base_scol TO base_cycle_score",
+    "ALTER TABLE records RENAME COLUMN r07 TO sex",
+    "ALTER TABLE records RENAME COLUMN r08 TO program_version",
+    "ALTER TABLE records RENAME COLUMN r09 TO stamp",
+    "ALTER TABLE records RENAME COLUMN r10 TO message",
+    "ALTER TABLE stats RENAME COLUMN stat1 TO starts",
+    "ALTER TABLE stats RENAME COLUMN stat2 TO unique_starts",
+    "ALTER TABLE stats RENAME COLUMN stat3 TO likes",
+    "ALTER TABLE stats RENAME COLUMN stat4 TO last_like",
+    "ALTER TABLE stats RENAME COLUMN x1 TO games_with_computer",
+    "ALTER TABLE stats RENAME COLUMN x2 TO player_wins",
+    "ALTER TABLE stats RENAME COLUMN x3 TO computer_wins",
+    "ALTER TABLE stats RENAME COLUMN x4 TO draws",
+    "ALTER TABLE stats RENAME COLUMN x5 TO player_wins_score",
+    "ALTER TABLE stats RENAME COLUMN x6 TO computer_wins_score",
+    "ALTER TABLE stats RENAME COLUMN x7 TO network_games",
+    "ALTER TABLE stats RENAME COLUMN x8 TO extra_count8",
+    "ALTER TABLE stats RENAME COLUMN x9 TO extra_count9",
+    "ALTER TABLE stats RENAME COLUMN x10 TO extra_count10",
+    "ALTER TABLE stats RENAME COLUMN x11 TO extra_count11",
+    "ALTER TABLE stats RENAME COLUMN x12 TO extra_count12",
+    "ALTER TABLE stats RENAME COLUMN staty TO extra_number",
+    "ALTER TABLE stats RENAME COLUMN statz TO extra_text",
+    "ALTER TABLE tour_players RENAME COLUMN date1 TO registered_on",
+    "ALTER TABLE tour_players RENAME COLUMN date2 TO last_game_on",
+    "ALTER TABLE tour_players RENAME COLUMN r13 TO extra_number1",
+    "ALTER TABLE tour_players RENAME COLUMN r14 TO extra_number2",
+    "ALTER TABLE tour_players RENAME COLUMN r15 TO extra_text",
+    "ALTER TABLE tour_tables RENAME COLUMN r1 TO extra_number1",
+    "ALTER TABLE tour_tables RENAME COLUMN r2 TO extra_number2",
+    "ALTER TABLE tour_tables RENAME COLUMN r3 TO extra_text",
+};
+
 }  // namespace
 
 std::optional<DatabaseTarget> ParseDatabaseTarget(const QString& option) {
@@ -210,6 +277,18 @@ bool Database::Migrate(int upToVersion) {
         // Old ids are dropped by age on every result: by index, not by scan.
         !Exec(QStringLiteral("CREATE INDEX seen_results_at ON seen_results (at)")) ||
         !Exec(QStringLiteral("INSERT INTO schema_version (version) VALUES (3)"))) {
+      Rollback();
+      return false;
+    }
+  }
+  if (version < 4 && upToVersion >= 4) {
+    for (const char* statement : kSchemaV4) {
+      if (!Exec(QString::fromLatin1(statement))) {
+        Rollback();
+        return false;
+      }
+    }
+    if (!Exec(QStringLiteral("INSERT INTO schema_version (version) VALUES (4)"))) {
       Rollback();
       return false;
     }

@@ -15,7 +15,7 @@
 
 namespace quarnel::server {
 
-inline constexpr int kSchemaVersion = 3;
+inline constexpr int kSchemaVersion = 4;
 
 // The list of the chat board: kept in the order written, not by score.
 inline constexpr int kChatList = 100;

@@ -53,7 +53,9 @@ std::optional<ListGroups> ReadListGroups(Resources& r, int gid) {
   return out;
 }
 
-// The records of a list: "$place id score nick country city r07 r08 r09 r10*".
+// A record as a list reply carries it: "$place id score nick country city
+// R07 R08 R09 R10*" (the sex letter, the program's version, the stamp and
+// the message).
 std::string RecordLine(long long place, QSqlQuery& q) {
   std::string line = "$" + std::to_string(place);
   for (int c = 0; c < 9; ++c) line += " " + S(q.value(c));
@@ -65,15 +67,16 @@ std::string RecordLine(long long place, QSqlQuery& q) {
 Reply ReadRecords(Resources& r, const Input& in) {
   const auto gid = Int(in.fields, "gid", 0, 999999);
   if (!gid) return Text("");
-  QSqlQuery* q = *gid == kChatList
-                     ? r.db.Run(
-                           "SELECT id, score, nick, country, city, r07, r08, r09, r10 FROM records WHERE gid = ?"
-                           " AND score_group = 0 ORDER BY order_in_group DESC LIMIT 10",
-                           {*gid})
-                     : r.db.Run(
-                           "SELECT id, score, nick, country, city, r07, r08, r09, r10 FROM records WHERE gid = ?"
-                           " ORDER BY score_group DESC, order_in_group LIMIT 10",
-                           {*gid});
+  QSqlQuery* q =
+      *gid == kChatList
+          ? r.db.Run(
+                "SELECT id, score, nick, country, city, sex, program_version, stamp, message FROM records WHERE gid = ?"
+                " AND score_group = 0 ORDER BY order_in_group DESC LIMIT 10",
+                {*gid})
+          : r.db.Run(
+                "SELECT id, score, nick, country, city, sex, program_version, stamp, message FROM records WHERE gid = ?"
+                " ORDER BY score_group DESC, order_in_group LIMIT 10",
+                {*gid});
   if (!q) return ServerError();
   std::string out;
   for (long long place = 1; q->next(); ++place) out += RecordLine(place, *q);
@@ -89,10 +92,12 @@ Reply ReadRecordsOfPlayer(Resources& r, const Input& in) {
   const auto groups = ReadListGroups(r, *gid);
   if (!groups) return ServerError();
   const char* byScore =
-      "SELECT id, score, nick, country, city, r07, r08, r09, r10, score_group, order_in_group FROM records"
+      "SELECT id, score, nick, country, city, sex, program_version, stamp, message, score_group, order_in_group FROM "
+      "records"
       " WHERE gid = ? AND nick = ? AND city = ? ORDER BY score_group DESC, order_in_group LIMIT 10";
   const char* byTime =
-      "SELECT id, score, nick, country, city, r07, r08, r09, r10, score_group, order_in_group FROM records"
+      "SELECT id, score, nick, country, city, sex, program_version, stamp, message, score_group, order_in_group FROM "
+      "records"
       " WHERE gid = ? AND nick = ? AND city = ? AND score_group = 0 ORDER BY order_in_group DESC LIMIT 10";
   QSqlQuery* q = r.db.Run(*gid == kChatList ? byTime : byScore, {*gid, Q(nick), Q(city)});
   if (!q) return ServerError();
@@ -126,7 +131,8 @@ Reply WriteRecord(Resources& r, const Input& in) {
   const long long order = q->value(0).toLongLong();
   q->finish();
   q = r.db.Run(
-      "INSERT INTO records (gid, score, nick, country, city, r07, r08, r09, r10, score_group, order_in_group)"
+      "INSERT INTO records (gid, score, nick, country, city, sex, program_version, stamp, message, score_group, "
+      "order_in_group)"
       " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
       {*gid, *score, Q(nick), Q(country), Q(city), Q(r7), Q(r8), Q(r9), Q(r10), group, order});
   const auto groups = q ? ReadListGroups(r, *gid) : std::nullopt;
@@ -149,9 +155,10 @@ bool SeedRecords(Resources& r, int gid, long long count) {
           gid == kChatList ? static_cast<int>(done % 1000000000) : static_cast<int>(done * 7919 % 21) - 10;
       const int group = ScoreGroup(gid, score);
       const long long order = ++records[group];
-      if (!r.db.Run("INSERT INTO records (gid, score, nick, country, city, r07, r08, r09, r10, score_group,"
-                    " order_in_group) VALUES (?, ?, ?, '1-001', 'Omsk', 'M', '4.0', '#', '#', ?, ?)",
-                    {gid, score, QStringLiteral("Seed%1").arg(done % 999 + 1), group, order})) {
+      if (!r.db.Run(
+              "INSERT INTO records (gid, score, nick, country, city, sex, program_version, stamp, message, score_group,"
+              " order_in_group) VALUES (?, ?, ?, '1-001', 'Omsk', 'M', '4.0', '#', '#', ?, ?)",
+              {gid, score, QStringLiteral("Seed%1").arg(done % 999 + 1), group, order})) {
         return false;
       }
     }

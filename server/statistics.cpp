@@ -11,7 +11,9 @@ Reply ReadStats(Resources& r, const Input& in) {
   const auto gid = Int(f, "gid", 0, 999999);
   if (!gid) return Text("");
   QSqlQuery* q = r.db.Run(
-      "SELECT stat1, stat2, stat3, stat4, x1, x2, x3, x4, x5, x6, x7, x8, x9, x10, x11, x12, staty, statz FROM stats"
+      "SELECT starts, unique_starts, likes, last_like, games_with_computer, player_wins, computer_wins, draws, "
+      "player_wins_score, computer_wins_score, network_games, extra_count8, extra_count9, extra_count10, "
+      "extra_count11, extra_count12, extra_number, extra_text FROM stats"
       " WHERE gid = ?",
       {*gid});
   if (!q) return ServerError();
@@ -42,10 +44,11 @@ Reply ReportStart(Resources& r, const Input& in) {
   const auto gid = Int(f, "gid", 0, 999999);
   const auto s1 = Int(f, "stat1", 0, 1), s2 = Int(f, "stat2", 0, 1);
   if (!gid || !s1 || !s2) return Ack(false);
-  return AddToCounters(r,
-                       "INSERT INTO stats (gid, stat1, stat2) VALUES (?, ?, ?) ON CONFLICT (gid) DO UPDATE SET"
-                       " stat1 = stats.stat1 + excluded.stat1, stat2 = stats.stat2 + excluded.stat2",
-                       {*gid, *s1, *s2});
+  return AddToCounters(
+      r,
+      "INSERT INTO stats (gid, starts, unique_starts) VALUES (?, ?, ?) ON CONFLICT (gid) DO UPDATE SET"
+      " starts = stats.starts + excluded.starts, unique_starts = stats.unique_starts + excluded.unique_starts",
+      {*gid, *s1, *s2});
 }
 
 Reply ReportLike(Resources& r, const Input& in) {
@@ -55,8 +58,8 @@ Reply ReportLike(Resources& r, const Input& in) {
   const std::string nick = f.Value("stat4");
   if (!gid || !s3 || !PassportNick(nick)) return Ack(false);
   return AddToCounters(r,
-                       "INSERT INTO stats (gid, stat3, stat4) VALUES (?, ?, ?) ON CONFLICT (gid) DO UPDATE SET"
-                       " stat3 = stats.stat3 + excluded.stat3, stat4 = excluded.stat4",
+                       "INSERT INTO stats (gid, likes, last_like) VALUES (?, ?, ?) ON CONFLICT (gid) DO UPDATE SET"
+                       " likes = stats.likes + excluded.likes, last_like = excluded.last_like",
                        {*gid, *s3, Q(nick)});
 }
 
@@ -72,12 +75,17 @@ Reply ReportGameStats(Resources& r, const Input& in) {
   }
   return AddToCounters(
       r,
-      "INSERT INTO stats (gid, x1, x2, x3, x4, x5, x6, x7, x8, x9, x10, x11, x12)"
+      "INSERT INTO stats (gid, games_with_computer, player_wins, computer_wins, draws, player_wins_score, "
+      "computer_wins_score, network_games, extra_count8, extra_count9, extra_count10, extra_count11, extra_count12)"
       " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (gid) DO UPDATE SET"
-      " x1 = stats.x1 + excluded.x1, x2 = stats.x2 + excluded.x2, x3 = stats.x3 + excluded.x3,"
-      " x4 = stats.x4 + excluded.x4, x5 = stats.x5 + excluded.x5, x6 = stats.x6 + excluded.x6,"
-      " x7 = stats.x7 + excluded.x7, x8 = stats.x8 + excluded.x8, x9 = stats.x9 + excluded.x9,"
-      " x10 = stats.x10 + excluded.x10, x11 = stats.x11 + excluded.x11, x12 = stats.x12 + excluded.x12",
+      " games_with_computer = stats.games_with_computer + excluded.games_with_computer, player_wins = "
+      "stats.player_wins + excluded.player_wins, computer_wins = stats.computer_wins + excluded.computer_wins,"
+      " draws = stats.draws + excluded.draws, player_wins_score = stats.player_wins_score + "
+      "excluded.player_wins_score, computer_wins_score = stats.computer_wins_score + excluded.computer_wins_score,"
+      " network_games = stats.network_games + excluded.network_games, extra_count8 = stats.extra_count8 + "
+      "excluded.extra_count8, extra_count9 = stats.extra_count9 + excluded.extra_count9,"
+      " extra_count10 = stats.extra_count10 + excluded.extra_count10, extra_count11 = stats.extra_count11 + "
+      "excluded.extra_count11, extra_count12 = stats.extra_count12 + excluded.extra_count12",
       {*gid, x[0], x[1], x[2], x[3], x[4], x[5], x[6], x[7], x[8], x[9], x[10], x[11]});
 }
 

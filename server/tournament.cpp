@@ -68,8 +68,9 @@ Reply TourRegister(Resources& r, const Input& in) {
   Transaction transaction(r.db);
   if (!transaction.ok()) return ServerError();
   q = r.db.Run(
-      "INSERT INTO tour_players (gid, nick, nick_key, country, city, sex, email, key_hash, date1, rating, sessions,"
-      " date2, r13, r14, r15) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+      "INSERT INTO tour_players (gid, nick, nick_key, country, city, sex, email, key_hash, registered_on, rating, "
+      "sessions,"
+      " last_game_on, extra_number1, extra_number2, extra_text) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
       {*gid, Q(nick), Key(nick), Q(country), Q(city), Q(sex), Q(email), Q(*hash), Q(date1), 1000.0, 0, Q(date2), *r13,
        *r14, Q(r15)});
   if (!q) return Ack(false);
@@ -84,8 +85,10 @@ Reply TourLogin(Resources& r, const Input& in) {
   if (!gid) return Text("no");
   const std::int64_t id = CheckTourPlayer(r, *gid, f, "keyx");
   if (id == 0) return Text("no");
-  QSqlQuery* q = r.db.Run("SELECT date1, rating, sessions, date2, r13, r14, r15 FROM tour_players WHERE id = ?",
-                          {QVariant::fromValue(id)});
+  QSqlQuery* q = r.db.Run(
+      "SELECT registered_on, rating, sessions, last_game_on, extra_number1, extra_number2, extra_text FROM "
+      "tour_players WHERE id = ?",
+      {QVariant::fromValue(id)});
   if (!q || !q->next()) return ServerError();
   std::string out = "$" + S(q->value(0)) + " " + club::RealToWire(q->value(1).toDouble());
   for (int c = 2; c < 7; ++c) out += " " + S(q->value(c));
@@ -126,7 +129,7 @@ Reply TourReportResult(Resources& r, const Input& in) {
   }
   if (std::fabs(*rating - from) > EloFactor(std::min(from, *rating)) + 0.5) return Ack(false);
   q = r.db.Run(
-      "UPDATE tour_players SET rating = ?, sessions = ?, date2 = ?, pending = ?, base_rating = ?"
+      "UPDATE tour_players SET rating = ?, sessions = ?, last_game_on = ?, pending = ?, base_rating = ?"
       " WHERE id = ? AND sessions = ? AND pending = ?",
       {*rating, *sessions, Q(date2), newGame ? 1 : 0, from, QVariant::fromValue(id), storedSessions, pending ? 1 : 0});
   if (!q || q->numRowsAffected() != 1) return Ack(false);
@@ -195,10 +198,12 @@ Reply TourCreateTable(Resources& r, const Input& in) {
   if (!transaction.ok()) return ServerError();
   // The table shows the player's stored rating, whatever the request says.
   QSqlQuery* q = r.db.Run(
-      "INSERT INTO tour_tables (gid, nick_key, nick, rating, ip, port, r1, r2, r3, opened, refreshed)"
+      "INSERT INTO tour_tables (gid, nick_key, nick, rating, ip, port, extra_number1, extra_number2, extra_text, "
+      "opened, refreshed)"
       " SELECT gid, nick_key, nick, rating, ?, ?, ?, ?, ?, ?, ? FROM tour_players WHERE id = ?"
       " ON CONFLICT (gid, nick_key) DO UPDATE SET rating = excluded.rating, ip = excluded.ip, port = excluded.port,"
-      " r1 = excluded.r1, r2 = excluded.r2, r3 = excluded.r3, refreshed = excluded.refreshed",
+      " extra_number1 = excluded.extra_number1, extra_number2 = excluded.extra_number2, extra_text = "
+      "excluded.extra_text, refreshed = excluded.refreshed",
       {Q(ip.toString().toStdString()), *port, *r1, *r2, Q(r3), QVariant::fromValue(now), QVariant::fromValue(now),
        QVariant::fromValue(id)});
   if (!q || !r.db.Run("DELETE FROM tour_tables WHERE refreshed < ?", {QVariant::fromValue(now - kTableLifetimeMs)}))

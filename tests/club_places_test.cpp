@@ -80,10 +80,11 @@ class PlacesTest : public testing::ClubTestDatabase {
   std::string PlayerRecordsByCount(int gid, const std::string& nick) {
     const QString order = gid == kChatList ? QStringLiteral("id DESC") : QStringLiteral("score DESC, id");
     QSqlQuery q(QSqlDatabase::database(m_connection));
-    EXPECT_TRUE(q.prepare(QStringLiteral("SELECT id, score, nick, country, city, r07, r08, r09, r10, place FROM"
-                                         " (SELECT *, ROW_NUMBER() OVER (ORDER BY %1) AS place FROM records"
-                                         " WHERE gid = ?) ranked WHERE nick = ? AND city = ? ORDER BY place LIMIT 10")
-                              .arg(order)));
+    EXPECT_TRUE(q.prepare(
+        QStringLiteral("SELECT id, score, nick, country, city, sex, program_version, stamp, message, place FROM"
+                       " (SELECT *, ROW_NUMBER() OVER (ORDER BY %1) AS place FROM records"
+                       " WHERE gid = ?) ranked WHERE nick = ? AND city = ? ORDER BY place LIMIT 10")
+            .arg(order)));
     q.bindValue(0, gid);
     q.bindValue(1, QString::fromStdString(nick));
     q.bindValue(2, QStringLiteral("Omsk"));

@@ -761,7 +761,7 @@ TEST(ClubServiceDurability, AcknowledgedBatchedWritesSurviveSigkill) {
     db.setDatabaseName(QString::fromStdString(database));
     ASSERT_TRUE(db.open());
     QSqlQuery q(db);
-    ASSERT_TRUE(q.exec(QStringLiteral("SELECT r09 FROM records")));
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT stamp FROM records")));
     while (q.next()) stored.insert(q.value(0).toString().toStdString());
     q.finish();
     db.close();
