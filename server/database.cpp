@@ -9,6 +9,8 @@
 
 namespace quarnel::server {
 
+Q_LOGGING_CATEGORY(lcClubDatabase, "quarnel.club.database", QtInfoMsg)
+
 namespace {
 
 // The schema of version 1. The only words that differ between the two
@@ -311,11 +313,11 @@ bool Database::CheckConnection() {
   m_batch = false;
   m_db.close();
   if (!m_db.open()) {
-    qWarning("quarnel-club: the database connection is lost and cannot be opened again: %s",
-             qPrintable(m_db.lastError().text()));
+    qCWarning(lcClubDatabase, "the database connection is lost and cannot be opened again: %s",
+              qPrintable(m_db.lastError().text()));
     return false;
   }
-  qWarning("quarnel-club: the database connection was lost and is open again");
+  qCWarning(lcClubDatabase, "the database connection was lost and is open again");
   if (!m_postgres) Exec(QStringLiteral("PRAGMA synchronous=FULL"));
   return true;
 }
@@ -366,7 +368,9 @@ QSqlQuery* Database::Run(const char* sql, std::span<const QVariant> values) {
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     if (!q.prepare(QString::fromLatin1(sql))) {
-      qWarning("quarnel-club: cannot prepare a statement: %s", qPrintable(q.lastError().text()));
+      // The statement's text holds no values (they are bound), so it may be
+      // logged.
+      qCWarning(lcClubDatabase, "cannot prepare a statement: %s [%.80s]", qPrintable(q.lastError().text()), sql);
       return nullptr;
     }
     it = m_statements.emplace(sql, std::move(q)).first;
@@ -375,7 +379,7 @@ QSqlQuery* Database::Run(const char* sql, std::span<const QVariant> values) {
   int i = 0;
   for (const QVariant& v : values) q.bindValue(i++, v);
   if (!q.exec()) {
-    qWarning("quarnel-club: statement failed: %s", qPrintable(q.lastError().text()));
+    qCWarning(lcClubDatabase, "statement failed: %s [%.80s]", qPrintable(q.lastError().text()), sql);
     return nullptr;
   }
   return &q;

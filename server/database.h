@@ -3,6 +3,7 @@
 // carries its version, so a later service can migrate it in place.
 #pragma once
 
+#include <QLoggingCategory>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -14,6 +15,9 @@
 #include <unordered_map>
 
 namespace quarnel::server {
+
+// Statements that fail and connections lost or opened again.
+Q_DECLARE_LOGGING_CATEGORY(lcClubDatabase)
 
 inline constexpr int kSchemaVersion = 4;
 

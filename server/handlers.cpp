@@ -7,6 +7,8 @@
 
 namespace quarnel::server {
 
+Q_LOGGING_CATEGORY(lcClubOperation, "quarnel.club.operation", QtInfoMsg)
+
 namespace {
 
 // The handler of each operation, in the rows of the table.
@@ -70,6 +72,12 @@ Reply ClubHandlers::Run(Operation op, const Input& in) {
   if (!handler) return Reply{400, "", false};
   Reply r = handler(m_resources, in);
   if (r.status == 200 && r.body.empty()) r.body = FailureReply(op);
+  if (r.status >= 500) {
+    qCWarning(lcClubOperation, "%s failed: the database did not do what it was asked (status %d)", OperationName(op),
+              r.status);
+  } else if (r.status == 200 && !r.body.empty() && r.body == FailureReply(op)) {
+    qCDebug(lcClubOperation, "%s refused", OperationName(op));
+  }
   return r;
 }
 

@@ -6,6 +6,7 @@
 // nothing.
 #pragma once
 
+#include <QLoggingCategory>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -16,6 +17,10 @@
 #include "server/resources.h"
 
 namespace quarnel::server {
+
+// An operation that fails on the service's side (a warning, naming it), and
+// at debug level every refusal.
+Q_DECLARE_LOGGING_CATEGORY(lcClubOperation)
 
 // One request as the operations see it, apart from its connection.
 struct ClubRequest {

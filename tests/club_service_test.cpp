@@ -21,9 +21,14 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <regex>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "club/club_client.h"
 #include "club/outbox.h"
@@ -634,6 +639,45 @@ TEST_P(ClubServiceTest, EveryFailureBecomesTheFailureValue) {
                 *doomed, [&](auto d) { doomed->CountMembers(d); }, std::optional<int>(-1)),
             -1);
   EXPECT_FALSE(doomed);
+}
+
+// What a host reads in the service's log: one line per request (method,
+// path, operation, status, time) and, when the database fails an operation,
+// a line naming the statement and one naming the operation, never a
+// request's values.
+namespace logged {
+std::vector<std::pair<std::string, std::string>> lines;  // category, text
+void Keep(QtMsgType, const QMessageLogContext& context, const QString& text) {
+  lines.emplace_back(context.category ? context.category : "", text.toStdString());
+}
+}  // namespace logged
+
+TEST_P(ClubServiceTest, TheLogHasALinePerRequestAndPerFailure) {
+  logged::lines.clear();
+  const QtMessageHandler before = qInstallMessageHandler(&logged::Keep);
+  const auto answered = Raw(QStringLiteral("/records"), "rgid=23");
+  const auto unknown = Raw(QStringLiteral("/stats"), "nothing=1");
+  {
+    QSqlQuery q(QSqlDatabase::database(m_connection));
+    ASSERT_TRUE(q.exec(QStringLiteral("DROP TABLE stats")));
+  }
+  const auto failed = Raw(QStringLiteral("/stats"), "gid=23&stat1=1&stat2=0&pw=secret12");
+  qInstallMessageHandler(before);
+  EXPECT_EQ(answered.first, 200);
+  EXPECT_EQ(unknown.first, 400);
+  EXPECT_EQ(failed.first, 500);
+  const auto has = [](const std::string& category, const std::regex& pattern) {
+    return std::any_of(logged::lines.begin(), logged::lines.end(), [&](const auto& line) {
+      return line.first == category && std::regex_search(line.second, pattern);
+    });
+  };
+  EXPECT_TRUE(has("quarnel.club.request", std::regex("^POST /records CountRecords 200 [0-9.]+ ms$")));
+  EXPECT_TRUE(has("quarnel.club.request", std::regex("^POST /stats Unknown 400 [0-9.]+ ms$")));
+  EXPECT_TRUE(has("quarnel.club.request", std::regex("^POST /stats ReportStart 500 [0-9.]+ ms$")));
+  EXPECT_TRUE(has("quarnel.club.database",
+                  std::regex("^(statement failed|cannot prepare a statement): [\\s\\S]*\\[INSERT INTO stats")));
+  EXPECT_TRUE(has("quarnel.club.operation", std::regex("^ReportStart failed")));
+  for (const auto& [category, text] : logged::lines) EXPECT_EQ(text.find("secret12"), std::string::npos) << text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, ClubServiceTest, ::testing::Values("SQLite", "PostgreSQL"),
