@@ -140,6 +140,7 @@ Database::Database(const DatabaseTarget& target, const QString& connectionName, 
       return;
     }
     if (!Exec(QStringLiteral("PRAGMA synchronous=FULL"))) return;
+    TuneSqlite();
   }
   if (!Migrate(upToVersion)) return;
   m_ok = true;
@@ -222,6 +223,14 @@ bool Database::Migrate(int upToVersion) {
   return true;
 }
 
+void Database::TuneSqlite() {
+  // Pages are read straight from the mapped file rather than copied in by a
+  // system call each, and each connection keeps more of them; both only
+  // change how reads reach the file, never what a commit makes durable.
+  Exec(QStringLiteral("PRAGMA mmap_size=%1").arg(kMappedBytes));
+  Exec(QStringLiteral("PRAGMA cache_size=-%1").arg(kCacheKiB));
+}
+
 bool Database::CheckConnection() {
   {
     QSqlQuery q(m_db);
@@ -237,7 +246,10 @@ bool Database::CheckConnection() {
     return false;
   }
   qWarning("quarnel-club: the database connection was lost and is open again");
-  if (!m_postgres) Exec(QStringLiteral("PRAGMA synchronous=FULL"));
+  if (!m_postgres) {
+    Exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    TuneSqlite();
+  }
   return true;
 }
 

@@ -82,6 +82,11 @@ class Database {
   bool Migrate(int upToVersion);
   bool MigrateToPlaces();
   bool Exec(const QString& sql);
+  void TuneSqlite();
+
+  // How much of a SQLite file each connection maps, and its page cache.
+  static constexpr long long kMappedBytes = 1LL << 30;
+  static constexpr int kCacheKiB = 16 * 1024;
 
   QString m_name;
   QSqlDatabase m_db;
