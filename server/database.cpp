@@ -239,6 +239,7 @@ bool Database::CheckConnection() {
   // The prepared statements die with their connection.
   m_statements.clear();
   m_batch = false;
+  m_releaseDue = false;
   m_db.close();
   if (!m_db.open()) {
     qWarning("quarnel-club: the database connection is lost and cannot be opened again: %s",
@@ -344,12 +345,14 @@ void Database::Rollback() {
 bool Database::BeginBatch() {
   if (!m_db.transaction()) return false;
   m_batch = true;
+  m_releaseDue = false;
   return true;
 }
 
 bool Database::CommitBatch() {
   FinishAll();
   m_batch = false;
+  m_releaseDue = false;
   if (m_db.commit()) return true;
   m_db.rollback();
   return false;
@@ -358,13 +361,28 @@ bool Database::CommitBatch() {
 void Database::RollbackBatch() {
   FinishAll();
   m_batch = false;
+  m_releaseDue = false;
   m_db.rollback();
 }
 
-bool Database::StartOperation() { return Exec(QStringLiteral("SAVEPOINT operation")); }
+// Every statement to a PostgreSQL server is a round trip, and the writer
+// waits for each: the savepoint of an operation that kept its writes is
+// released together with the next one's start (one message of two
+// statements), or by the batch's commit.
+bool Database::StartOperation() {
+  if (m_releaseDue) {
+    m_releaseDue = false;
+    return Exec(QStringLiteral("RELEASE SAVEPOINT operation; SAVEPOINT operation"));
+  }
+  return Exec(QStringLiteral("SAVEPOINT operation"));
+}
 
 void Database::EndOperation(bool keep) {
   FinishAll();
+  if (keep && m_postgres) {
+    m_releaseDue = true;
+    return;
+  }
   if (!keep) Exec(QStringLiteral("ROLLBACK TO SAVEPOINT operation"));
   Exec(QStringLiteral("RELEASE SAVEPOINT operation"));
 }

@@ -92,6 +92,7 @@ class Database {
   QSqlDatabase m_db;
   bool m_ok = false;
   bool m_batch = false;
+  bool m_releaseDue = false;  // the last operation's savepoint, kept, not yet released
   bool m_postgres = false;
   QString m_error;
   std::unordered_map<const char*, QSqlQuery> m_statements;
