@@ -30,6 +30,9 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 # Two club service instances behind haproxy on a PostgreSQL of their own, one
 # killed half-way (skipped with a message without haproxy or PostgreSQL).
 scripts/club-two-instances.sh build
+# The Debian packages CPack makes: each one's fields, files and the club's
+# systemd unit.
+scripts/check-packages.sh build
 
 quarnel_build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DQUARNEL_SANITIZE=ON
 # The leak checker's scan of dynamic thread-local storage misreads glibc's

@@ -3,21 +3,26 @@
 # filled with RECORDS records in one World Top Ten list (and members), then
 # wrk measures, through the public forms: the club Top 10, the list's first
 # page, a player's own places in the list, durable writes of new records, and
-# a player's places read while writes go on beside them. It prints requests
-# per second and the 99th-percentile latency of each, on SQLite and, when a
-# throwaway PostgreSQL server can be started, on PostgreSQL.
+# a player's places read while writes go on beside them, each at every
+# number of connections asked for. It prints a table of requests per second,
+# the 99th-percentile latency, the service's own CPU time per request (steady
+# where wall-clock figures move with whatever else the machine runs) and the
+# load average at the end of each measure, on SQLite and, when a throwaway
+# PostgreSQL server can be started, on PostgreSQL (with fsync on, so its
+# writes are durable ones too).
 #   bench/club_load.sh [RECORDS] [SECONDS] [CONNECTIONS]
-# RECORDS defaults to 200000, SECONDS to 10, CONNECTIONS to 16 (writes use
-# twice as many). QUARNEL_CLUB names another service binary (build/bin/quarnel-club
-# by default); QUARNEL_LOAD_DATABASES=sqlite or postgresql runs one of the two.
-# Needs wrk and curl (Debian packages wrk, curl); the service runs on 127.0.0.1
-# only.
+# RECORDS defaults to 200000, SECONDS to 10, CONNECTIONS to "16 32" (a list).
+# At 1000000 records the whole run takes about 8 minutes on 2 cores.
+# QUARNEL_CLUB names another service binary (build/bin/quarnel-club by
+# default); QUARNEL_LOAD_DATABASES=sqlite or postgresql runs one of the two.
+# Needs wrk and curl (Debian packages wrk, curl); the service runs on
+# 127.0.0.1 only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 records="${1:-200000}"
 seconds="${2:-10}"
-connections="${3:-16}"
+connections="${3:-16 32}"
 service="${QUARNEL_CLUB:-build/bin/quarnel-club}"
 databases="${QUARNEL_LOAD_DATABASES:-sqlite postgresql}"
 command -v wrk >/dev/null || { echo "wrk is not installed (apt-get install wrk)" >&2; exit 1; }
@@ -25,7 +30,9 @@ command -v curl >/dev/null || { echo "curl is not installed (apt-get install cur
 [ -x "$service" ] || { echo "$service is missing: cmake --build build --target quarnel-club" >&2; exit 1; }
 [[ "$records" =~ ^[0-9]+$ ]] && [ "$records" -le 100000000 ] || { echo "RECORDS must be a number up to 100000000" >&2; exit 2; }
 [[ "$seconds" =~ ^[0-9]+$ ]] && [ "$seconds" -ge 1 ] && [ "$seconds" -le 3600 ] || { echo "SECONDS must be 1 to 3600" >&2; exit 2; }
-[[ "$connections" =~ ^[0-9]+$ ]] && [ "$connections" -ge 1 ] && [ "$connections" -le 1000 ] || { echo "CONNECTIONS must be 1 to 1000" >&2; exit 2; }
+for c in $connections; do
+  [[ "$c" =~ ^[0-9]+$ ]] && [ "$c" -ge 1 ] && [ "$c" -le 1000 ] || { echo "CONNECTIONS must be numbers from 1 to 1000" >&2; exit 2; }
+done
 
 work=$(mktemp -d /tmp/quarnel-load-XXXXXX)
 pid=""
@@ -116,35 +123,50 @@ grow() {
   done
 }
 
-report() {  # DATABASE-NAME OPERATION WRK-OUTPUT
-  local rps p99 errors
-  rps=$(awk '/Requests\/sec/ {print $2}' <<<"$3")
-  p99=$(awk '$1 == "99%" {print $2}' <<<"$3")
-  errors=$(awk '/Non-2xx|Socket errors/ {print}' <<<"$3" | tr '\n' ' ')
-  printf '%-11s %-22s %12s %10s  %s\n' "$1" "$2" "$rps" "$p99" "$errors"
+# The service's CPU time so far, in clock ticks (user and system).
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
+ticks_per_second=$(getconf CLK_TCK)
+
+report() {  # DATABASE-NAME OPERATION CONNECTIONS WRK-OUTPUT [CPU-TICKS]
+  local rps p99 count cpu="-" errors load
+  rps=$(awk '/Requests\/sec/ {printf "%.0f", $2}' <<<"$4")
+  p99=$(awk '$1 == "99%" {print $2}' <<<"$4")
+  count=$(awk '/requests in/ {print $1}' <<<"$4")
+  if [ -n "${5:-}" ] && [ "${count:-0}" -gt 0 ]; then
+    cpu=$(awk -v t="$5" -v n="$count" -v hz="$ticks_per_second" 'BEGIN {printf "%.0f", t * 1e6 / hz / n}')
+  fi
+  errors=$(awk '/Non-2xx|Socket errors/ {print}' <<<"$4" | tr '\n' ' ')
+  load=$(cut -d' ' -f1 /proc/loadavg)
+  printf '%-10s %-21s %5s %10s %9s %8s %6s  %s\n' "$1" "$2" "$3" "$rps" "$p99" "$cpu" "$load" "$errors"
 }
 
 measure() {  # DATABASE-NAME OPERATION PATH SCRIPT CONNECTIONS
-  report "$1" "$2" "$(wrk -t2 -c"$5" -d"${seconds}s" --timeout 30s --latency -s "$work/$4" "$url$3")"
+  local before out
+  before=$(cpu_ticks)
+  out=$(wrk -t2 -c"$5" -d"${seconds}s" --timeout 30s --latency -s "$work/$4" "$url$3")
+  report "$1" "$2" "$5" "$out" $(($(cpu_ticks) - before))
 }
 
 run_all() {  # DATABASE-NAME
-  measure "$1" ReadTop10 /account top10.lua "$connections"
-  measure "$1" ReadRecords /records records.lua "$connections"
-  measure "$1" ReadRecordsOfPlayer /records places.lua "$connections"
-  measure "$1" WriteRecord /records write.lua $((connections * 2))
-  # Reads beside writes: both at once, each reported.
-  wrk -t1 -c"$connections" -d"${seconds}s" --timeout 30s --latency -s "$work/write.lua" "$url/records" >"$work/beside.out" &
-  local writer=$!
-  local reads
-  reads=$(wrk -t1 -c"$connections" -d"${seconds}s" --timeout 30s --latency -s "$work/places.lua" "$url/records")
-  wait "$writer"
-  report "$1" "places beside writes" "$reads"
-  report "$1" "writes beside places" "$(cat "$work/beside.out")"
+  local c
+  for c in $connections; do
+    measure "$1" ReadTop10 /account top10.lua "$c"
+    measure "$1" ReadRecords /records records.lua "$c"
+    measure "$1" ReadRecordsOfPlayer /records places.lua "$c"
+    measure "$1" WriteRecord /records write.lua "$c"
+    # Reads beside writes: both at once, each with the connections, each reported.
+    wrk -t1 -c"$c" -d"${seconds}s" --timeout 30s --latency -s "$work/write.lua" "$url/records" >"$work/beside.out" &
+    local writer=$!
+    local reads
+    reads=$(wrk -t1 -c"$c" -d"${seconds}s" --timeout 30s --latency -s "$work/places.lua" "$url/records")
+    wait "$writer"
+    report "$1" "places beside writes" "$c" "$reads"
+    report "$1" "writes beside places" "$c" "$(cat "$work/beside.out")"
+  done
 }
 
-echo "club of $records records, $seconds s per measure, $connections connections"
-printf '%-11s %-22s %12s %10s\n' database operation "requests/s" p99
+echo "club of $records records, $seconds s per measure, $(nproc) cores"
+printf '%-10s %-21s %5s %10s %9s %8s %6s\n' database operation conns "requests/s" p99 "CPU us" load
 if [[ " $databases " == *" sqlite "* ]]; then
   seed "$work/club.db" sqlite
   start_service "$work/club.db"
@@ -155,7 +177,7 @@ fi
 
 if [[ " $databases " == *" postgresql "* ]]; then
   pg_dir=$(mktemp -d /tmp/quarnel-pg-XXXXXX)
-  if pg_url=$(scripts/pg-throwaway.sh start "$pg_dir" 2>/dev/null); then
+  if pg_url=$(QUARNEL_PG_FSYNC=on scripts/pg-throwaway.sh start "$pg_dir" 2>/dev/null); then
     seed "$pg_url" postgresql
     start_service "$pg_url"
     grow

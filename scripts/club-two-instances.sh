@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Two club service instances on one throwaway PostgreSQL behind haproxy, all
-# on 127.0.0.1. Records and tournament results are written through the
-# proxy while one instance is killed (SIGKILL) half-way; afterwards every
-# write the proxy acknowledged must be in the database, and every place the
-# service gives must be the one a plain count over the database gives.
+# on 127.0.0.1. A stream of records and tournament results is written
+# through the proxy, and one instance is killed (SIGKILL) while writes are
+# in flight in it; afterwards every write the proxy acknowledged must be in
+# the database once, a write cut off must be there whole or not at all, and
+# every place the service gives must be the one a plain count over the
+# database gives.
 #   scripts/club-two-instances.sh [BUILD-DIR]
 # Exits 0 with a message when haproxy or PostgreSQL is missing (Debian
 # packages haproxy, postgresql).
@@ -97,22 +99,52 @@ for p in 1 2 3 4; do
   [ "$answer" = '$ ok#' ] || fail "tournament registration of Player$p answered '$answer'"
 done
 
-# Records from several writers at once; half-way the first instance dies.
-acked="$work/acked"
-: >"$acked"
-write_records() {  # WRITER
-  for k in $(seq 60); do
-    local marker="w$1n$k"
-    local answer
-    answer=$(curl -s --max-time 20 -d "gid=23&nick=Player$((k % 4 + 1))&city=Omsk&country=1-001&score=$((k % 21 - 10))&R7=M&R8=4.0&R9=$marker&R10=%23*" "$url/records" || true)
-    [[ "$answer" =~ ^\$[0-9]+#$ ]] && echo "$marker" >>"$acked"
-  done
-}
-writers=()
-for w in 1 2 3 4; do
-  write_records "$w" &
-  writers+=($!)
-done
+# A stream of records from several writers at once, each on a kept-alive
+# connection through the proxy; once a third of them are acknowledged the
+# first instance is killed while it holds writes of its own, so some requests
+# fail in flight. Each record carries its own marker in r09.
+cat >"$work/stream.py" <<'PY'
+import http.client, os, re, signal, sys, threading
+port, victim, total, out = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
+writers = 8
+lock = threading.Lock()
+acked, unacked = [], []
+killed = threading.Event()
+cut_off = [0]
+def write(w):
+    conn = None
+    for k in range(total // writers):
+        marker = "w%dn%d" % (w, k)
+        body = "gid=23&nick=Player%d&city=Omsk&country=1-001&score=%d&R7=M&R8=4.0&R9=%s&R10=%%23*" % (
+            k % 4 + 1, k % 21 - 10, marker)
+        ok = False
+        try:
+            if conn is None:
+                conn = http.client.HTTPConnection("127.0.0.1", port, timeout=20)
+            conn.request("POST", "/records", body, {"Content-Type": "application/x-www-form-urlencoded"})
+            reply = conn.getresponse()
+            text = reply.read().decode("latin-1")
+            ok = reply.status == 200 and re.fullmatch(r"\$[0-9]+#", text) is not None
+        except (OSError, http.client.HTTPException):
+            conn = None
+        with lock:
+            (acked if ok else unacked).append(marker)
+            if not ok and killed.is_set():
+                cut_off[0] += 1
+            if not killed.is_set() and len(acked) >= total // 3:
+                os.kill(victim, signal.SIGKILL)
+                killed.set()
+                print("killed instance 1 after %d acknowledged writes" % len(acked), flush=True)
+threads = [threading.Thread(target=write, args=(w,)) for w in range(writers)]
+for t in threads: t.start()
+for t in threads: t.join()
+with open(out + ".acked", "w") as f: f.write("".join(m + "\n" for m in acked))
+with open(out + ".unacked", "w") as f: f.write("".join(m + "\n" for m in unacked))
+print("%d acknowledged, %d failed (%d after the kill)" % (len(acked), len(unacked), cut_off[0]), flush=True)
+PY
+total_writes=1200
+python3 "$work/stream.py" "$proxy_port" "$first_pid" "$total_writes" "$work/stream" >"$work/stream.out" 2>&1 &
+stream=$!
 sessions=(0 0 0 0 0)
 ratings=(1000 1000 1000 1000 1000)
 for round in $(seq 12); do
@@ -123,12 +155,15 @@ for round in $(seq 12); do
     ratings[$p]=$next
     sessions[$p]=$((${sessions[$p]} + 1))
   fi
-  if [ "$round" = 6 ]; then
-    kill -9 "$first_pid"
-    echo "killed instance 1 (port $port_1)"
-  fi
 done
-for w in "${writers[@]}"; do wait "$w"; done
+wait "$stream" || fail "the stream of writes failed: $(cat "$work/stream.out")"
+cat "$work/stream.out"
+kill -0 "$first_pid" 2>/dev/null && fail "instance 1 was never killed"
+acked="$work/stream.acked"
+# Some writes were on their way through the killed instance: the kill really
+# cut requests off rather than falling between them.
+in_flight=$(sed -n 's/.*(\([0-9]*\) after the kill).*/\1/p' "$work/stream.out")
+[ "${in_flight:-0}" -gt 0 ] || fail "no request was in flight when instance 1 was killed"
 
 # Nothing acknowledged is lost.
 count=$(wc -l <"$acked")
@@ -136,6 +171,15 @@ count=$(wc -l <"$acked")
 sql "SELECT stamp FROM records WHERE gid = 23" | sort >"$work/stored"
 missing=$(sort "$acked" | comm -23 - "$work/stored" | wc -l)
 [ "$missing" = 0 ] || fail "$missing acknowledged records are missing"
+twice=$(uniq -d "$work/stored" | wc -l)
+[ "$twice" = 0 ] || fail "$twice records are stored twice"
+# A write cut off is there whole or not at all: every score's count and the
+# orders within it agree with the records stored.
+broken=$(sql "SELECT COUNT(*) FROM record_groups g FULL JOIN (SELECT gid, score_group, COUNT(*) AS n,
+  COUNT(DISTINCT order_in_group) AS orders, MIN(order_in_group) AS lo, MAX(order_in_group) AS hi FROM records
+  GROUP BY gid, score_group) r ON g.gid = r.gid AND g.score_group = r.score_group
+  WHERE g.records IS DISTINCT FROM r.n OR r.orders <> r.n OR r.lo <> 1 OR r.hi <> r.n")
+[ "$broken" = 0 ] || fail "$broken score groups disagree with the records they count"
 
 # Every place as a plain count gives it.
 for p in 1 2 3 4; do
@@ -154,4 +198,4 @@ if [ "$failures" -gt 0 ]; then
   echo "Two-instance test: $failures failures" >&2
   exit 1
 fi
-echo "Two-instance test passed: $count of 240 writes acknowledged and all kept, places right after one instance was killed"
+echo "Two-instance test passed: $count of $total_writes writes acknowledged and all kept, $in_flight cut off in flight, places right after one instance was killed"

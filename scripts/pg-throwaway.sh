@@ -4,7 +4,9 @@
 #   scripts/pg-throwaway.sh start DIR   prints postgresql://club@127.0.0.1:PORT/club
 #   scripts/pg-throwaway.sh stop DIR    stops it and removes DIR
 # initdb refuses to run as root, so as root the server runs as the postgres
-# user. Exits non-zero (and prints why on stderr) when PostgreSQL is missing.
+# user. Tests run it with fsync off (nothing there needs to outlive the
+# machine); QUARNEL_PG_FSYNC=on keeps PostgreSQL's durable default, for load
+# runs that measure durable writes. Exits non-zero (and prints why on stderr) when PostgreSQL is missing.
 set -euo pipefail
 
 action="${1:-}"
@@ -30,6 +32,8 @@ as_owner() {
 
 case "$action" in
   start)
+    fsync=off
+    [ "${QUARNEL_PG_FSYNC:-off}" = on ] && fsync=on
     mkdir -p "$dir"
     [ "$(id -u)" -eq 0 ] && chown postgres "$dir"
     port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
@@ -38,7 +42,7 @@ case "$action" in
       exit 1
     }
     as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w \
-      -o "-c listen_addresses=127.0.0.1 -p $port -k $dir -c fsync=off" start >/dev/null || {
+      -o "-c listen_addresses=127.0.0.1 -p $port -k $dir -c fsync=$fsync" start >/dev/null || {
       cat "$dir/server.log" >&2
       exit 1
     }

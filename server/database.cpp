@@ -209,6 +209,7 @@ Database::Database(const DatabaseTarget& target, const QString& connectionName, 
       return;
     }
     if (!Exec(QStringLiteral("PRAGMA synchronous=FULL"))) return;
+    TuneSqlite();
   }
   if (!Migrate(upToVersion)) return;
   m_ok = true;
@@ -303,6 +304,14 @@ bool Database::Migrate(int upToVersion) {
   return true;
 }
 
+void Database::TuneSqlite() {
+  // Pages are read straight from the mapped file rather than copied in by a
+  // system call each, and each connection keeps more of them; both only
+  // change how reads reach the file, never what a commit makes durable.
+  Exec(QStringLiteral("PRAGMA mmap_size=%1").arg(kMappedBytes));
+  Exec(QStringLiteral("PRAGMA cache_size=-%1").arg(kCacheKiB));
+}
+
 bool Database::CheckConnection() {
   {
     QSqlQuery q(m_db);
@@ -311,6 +320,7 @@ bool Database::CheckConnection() {
   // The prepared statements die with their connection.
   m_statements.clear();
   m_batch = false;
+  m_releaseDue = false;
   m_db.close();
   if (!m_db.open()) {
     qCWarning(lcClubDatabase, "the database connection is lost and cannot be opened again: %s",
@@ -318,7 +328,10 @@ bool Database::CheckConnection() {
     return false;
   }
   qCWarning(lcClubDatabase, "the database connection was lost and is open again");
-  if (!m_postgres) Exec(QStringLiteral("PRAGMA synchronous=FULL"));
+  if (!m_postgres) {
+    Exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    TuneSqlite();
+  }
   return true;
 }
 
@@ -415,12 +428,14 @@ void Database::Rollback() {
 bool Database::BeginBatch() {
   if (!m_db.transaction()) return false;
   m_batch = true;
+  m_releaseDue = false;
   return true;
 }
 
 bool Database::CommitBatch() {
   FinishAll();
   m_batch = false;
+  m_releaseDue = false;
   if (m_db.commit()) return true;
   m_db.rollback();
   return false;
@@ -429,13 +444,28 @@ bool Database::CommitBatch() {
 void Database::RollbackBatch() {
   FinishAll();
   m_batch = false;
+  m_releaseDue = false;
   m_db.rollback();
 }
 
-bool Database::StartOperation() { return Exec(QStringLiteral("SAVEPOINT operation")); }
+// Every statement to a PostgreSQL server is a round trip, and the writer
+// waits for each: the savepoint of an operation that kept its writes is
+// released together with the next one's start (one message of two
+// statements), or by the batch's commit.
+bool Database::StartOperation() {
+  if (m_releaseDue) {
+    m_releaseDue = false;
+    return Exec(QStringLiteral("RELEASE SAVEPOINT operation; SAVEPOINT operation"));
+  }
+  return Exec(QStringLiteral("SAVEPOINT operation"));
+}
 
 void Database::EndOperation(bool keep) {
   FinishAll();
+  if (keep && m_postgres) {
+    m_releaseDue = true;
+    return;
+  }
   if (!keep) Exec(QStringLiteral("ROLLBACK TO SAVEPOINT operation"));
   Exec(QStringLiteral("RELEASE SAVEPOINT operation"));
 }

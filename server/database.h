@@ -86,11 +86,17 @@ class Database {
   bool Migrate(int upToVersion);
   bool MigrateToPlaces();
   bool Exec(const QString& sql);
+  void TuneSqlite();
+
+  // How much of a SQLite file each connection maps, and its page cache.
+  static constexpr long long kMappedBytes = 1LL << 30;
+  static constexpr int kCacheKiB = 16 * 1024;
 
   QString m_name;
   QSqlDatabase m_db;
   bool m_ok = false;
   bool m_batch = false;
+  bool m_releaseDue = false;  // the last operation's savepoint, kept, not yet released
   bool m_postgres = false;
   QString m_error;
   std::unordered_map<const char*, QSqlQuery> m_statements;
