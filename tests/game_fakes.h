@@ -124,10 +124,13 @@ class ScriptedOpponent : public game::Opponent {
   std::vector<std::string> told;  // the other things it was told, by name
   int stops = 0;
 
-  bool IsRemote() const override { return m_remote; }
   // A person elsewhere, as the program's remote peer is.
-  bool PlayerMayLeaveAnyTime() const override { return m_remote; }
+  bool SharesTheGame() const override { return m_remote; }
+  bool LegsComeUnasked() const override { return m_remote; }
+  bool SpeaksForItself() const override { return m_remote; }
   bool KeepsOwnClock() const override { return m_remote; }
+  bool PlayerMayLeaveAnyTime() const override { return m_remote; }
+  bool LeavingEndsConnection() const override { return m_remote; }
   bool MayFallSilent() const override { return m_remote; }
   bool CanHear() const override { return hears; }
   bool hears = true;

@@ -5,10 +5,13 @@
 // tests drive whole games through the same calls.
 //
 // Side 1 is an Opponent: the computer, or a person at another copy of the
-// program. Its legs are played by the opponent tick: the computer is asked
-// at the tick and its answer is played as soon as it comes; legs a remote
-// person sends wait in arrival order and the tick plays one each time.
-// Every leg is checked against the rules before it touches the board.
+// program. The controller asks it what it may count on (whether its legs
+// come unasked, whose clock counts, whether it speaks for itself, whether
+// the game is shared) rather than knowing which it is. Its legs are played
+// by the opponent tick: an opponent that is asked gets asked at the tick
+// and its answer is played as soon as it comes; legs that come unasked
+// wait in arrival order and the tick plays one each time. Every leg is
+// checked against the rules before it touches the board.
 #pragma once
 
 #include <cstddef>
@@ -134,7 +137,8 @@ class GameController : private OpponentListener {
 
   // State, named as the rest of the program knows it.
   Mode GameMode() const { return m_mode; }
-  bool NetworkGame() const { return m_network; }
+  // A game shared with another copy of the program.
+  bool NetworkGame() const { return m_opponent->SharesTheGame(); }
   Side SideToMove() const { return SideOf(m_pos.sideToMove); }
   Side PlayerColour() const { return m_playerColour; }
   Result GameResult() const { return m_result; }
@@ -205,7 +209,7 @@ class GameController : private OpponentListener {
 
   // Tells the player once the opponent has been silent too long.
   void WatchSilence();
-  void Begin(Mode mode, Opponent& opponent, bool network, Side playerColour);
+  void Begin(Mode mode, Opponent& opponent, Side playerColour);
   // True when an event of the opponent must wait for an open question; it
   // is then kept and replayed by the next tick.
   bool HoldWhileAsking(std::function<void()> replay);
@@ -233,7 +237,7 @@ class GameController : private OpponentListener {
   void RememberTurnStart();
   void OpenPlayerTurnCommands();
   void ClearHint();
-  bool SingleAgainstComputer() const { return InPlay() && m_mode == Mode::Single && !m_network; }
+  bool SingleAgainstComputer() const { return InPlay() && m_mode == Mode::Single && !m_opponent->SharesTheGame(); }
 
   GameView& m_view;
   Opponent& m_computer;
@@ -244,7 +248,6 @@ class GameController : private OpponentListener {
   Hooks m_hooks;
 
   Mode m_mode = Mode::None;
-  bool m_network = false;
   Side m_playerColour = Side::Player;
   Result m_result = Result::InPlay;
   Phase m_phase = Phase::SetUp;
@@ -264,7 +267,7 @@ class GameController : private OpponentListener {
   bool m_leaving = false;
   std::vector<std::function<void()>> m_heldEvents;
   bool m_heldFlooded = false;  // too many were held: the connection was ended
-  std::deque<rules::Move> m_peerLegs;
+  std::deque<rules::Move> m_unaskedLegs;
   rules::Position m_pos;
   files::MoveList m_moveList;
   std::string m_ownName, m_opponentName;
