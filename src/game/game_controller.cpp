@@ -106,7 +106,6 @@ void GameController::Begin(Mode mode, Opponent& opponent, Side playerColour) {
   m_mode = mode;
   const bool shared = m_opponent->SharesTheGame();
   // 1. Fresh per-game flags.
-  m_menuActive = false;
   m_gameStopped = false;
   m_drawOfferPending = false;
   m_savedGameLoaded = false;
@@ -510,7 +509,8 @@ void GameController::FinishGame() {
   if (cameAs == Result::ThreeCourses && !m_leaving) Ask(msg::ThreeCourses);
   const int message = m_result == Result::Lost ? msg::Lost : m_result == Result::Won ? msg::Won : msg::Drawn;
   // A player who leaves has seen enough: the game is left as "To menu" would.
-  m_resultAnswer = m_leaving ? 2 : Ask(message);
+  // The answer: 1 "Ok", 2 "To menu".
+  const int answer = m_leaving ? 2 : Ask(message);
   if (playedMode == Mode::ClubRated && m_club && m_hooks.clubRatedCycle)
     m_hooks.clubRatedCycle(club.cycleComplete, club.cycleScore);
   // A completed tournament cycle meets the Champions Top 10.
@@ -519,7 +519,7 @@ void GameController::FinishGame() {
     m_view.AnnounceTop10(club.top.in, club.cycleScore, club.top.place);
     if (m_hooks.worldTopTen) m_hooks.worldTopTen(club.cycleScore);
   }
-  if (m_resultAnswer == 2) {
+  if (answer == 2) {
     LeaveGameScene();
   } else if (m_opponent->SpeaksForItself()) {
     // The players may still talk and save the final position.
@@ -537,7 +537,6 @@ void GameController::LeaveGameScene() {
   m_mode = Mode::None;
   m_playerClock.running = m_opponentClock.running = false;
   m_gameActive = false;
-  m_menuActive = true;
   Commands c;
   c.startGames = true;
   SetCommands(c);

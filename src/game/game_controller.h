@@ -145,7 +145,6 @@ class GameController : private OpponentListener {
   Phase GamePhase() const { return m_phase; }
   Side LastMover() const { return m_lastMover; }
   bool GameActive() const { return m_gameActive; }
-  bool MenuActive() const { return m_menuActive; }
   bool GameStopped() const { return m_gameStopped; }
   bool DrawOfferPending() const { return m_drawOfferPending; }
   // The opponent has said nothing for a minute of their turn; leaving now
@@ -153,8 +152,6 @@ class GameController : private OpponentListener {
   bool OpponentSilent() const { return m_opponentSilent; }
   // The computer is searching for its leg.
   bool Thinking() const { return m_awaitingLeg; }
-  // A question is open; the opponent waits for it.
-  bool QuestionOpen() const { return m_questionDepth > 0; }
   bool SavedGameLoaded() const { return m_savedGameLoaded; }
   const rules::Board& Board() const { return m_pos.board; }
   const rules::Movable& Movable() const { return m_pos.movable; }
@@ -166,11 +163,8 @@ class GameController : private OpponentListener {
   const PlayerClock& OpponentTime() const { return m_opponentClock; }
   // "player : opponent" as the clock label shows it.
   std::string ClocksText() const;
-  const Commands& CurrentCommands() const { return m_commands; }
   // The last finished game's result from the player's side: -1, 1, 0.
   int LastResultValue() const { return m_lastResultValue; }
-  // The answer given to the result announcement: 1 "Ok", 2 "To menu".
-  int ResultAnswer() const { return m_resultAnswer; }
 
   // The game so far with every leg of every turn, from its start (the
   // initial position or a loaded one).
@@ -253,7 +247,6 @@ class GameController : private OpponentListener {
   Phase m_phase = Phase::SetUp;
   Side m_lastMover = Side::None;
   bool m_gameActive = false;
-  bool m_menuActive = false;
   bool m_gameStopped = false;
   bool m_drawOfferPending = false;
   bool m_awaitingLeg = false;  // the computer has been asked and not answered
@@ -275,7 +268,6 @@ class GameController : private OpponentListener {
   double m_thinkStart = 0;
   Commands m_commands;
   int m_lastResultValue = 0;
-  int m_resultAnswer = 0;
 
   rules::GameRecord m_record;
   std::vector<rules::Move> m_turnLegs;
