@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "countries/countries.h"
 #include "files/settings.h"
 #include "fuzz_input.h"
 
@@ -23,7 +24,7 @@ void CheckRanges(const Settings& s) {
   Check(s.boardTheme >= 0 && s.boardTheme <= 24, "board theme out of range");
   Check(s.pieceSet >= 0 && s.pieceSet <= 3, "piece set out of range");
   Check(s.language >= 0 && s.language <= 3, "language out of range");
-  Check(quarnel::files::IsCountryCode(s.countryCode), "country code not valid");
+  Check(quarnel::countries::IsCountryCode(s.countryCode), "country code not valid");
   Check(s.sex == "M" || s.sex == "W", "sex not M or W");
   Check(quarnel::files::PlainAddress(s.RecordsService).has_value(), "records service address not deciphered");
 }

@@ -334,7 +334,8 @@ TEST(ChatBoard, SwitchedOffByTheDirectory) {
   });
   watcher.start(5);
   QTest::mouseClick(p.form.ImChat, Qt::LeftButton);
-  QTest::qWait(50);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !p.messages.empty(); }, kAnswerMs));
+  QTest::qWait(50);  // time for a chat window that should not come
   EXPECT_FALSE(opened);
   ASSERT_EQ(p.messages.size(), 1u);
   EXPECT_EQ(p.messages[0].first, Word(48));  // "Chat is temporarily unavailable!"
@@ -378,7 +379,7 @@ TEST(ClubStatistics, AUniqueStartIsReportedOnceAndRemembered) {
                                            files::CipherKey::Addresses};
     ASSERT_TRUE(p.Start());
     QTRY_VERIFY_WITH_TIMEOUT(p.form.Club().Pending() == 0 && p.form.Settings().startReported, kAnswerMs);
-    QTest::qWait(50);
+    QTest::qWait(50);  // time for a second report that should not come
     EXPECT_EQ(p.form.Club().Pending(), 0);
   };
   startOnce();
@@ -409,7 +410,7 @@ TEST(ClubStatistics, AFailedStartReportLeavesTheUniqueStartForNextTime) {
     ASSERT_TRUE(p.Start());
     QTest::qWait(0);
     QTRY_COMPARE_WITH_TIMEOUT(p.form.Club().Pending(), 0, kAnswerMs);
-    QTest::qWait(50);
+    QTest::qWait(50);  // time for a report or a message that should not come
     EXPECT_FALSE(p.form.Settings().startReported);
     EXPECT_TRUE(p.messages.empty());
   }

@@ -135,7 +135,7 @@ TEST(ClubAtStartUp, NoDirectoryWithoutTheClubIdentity) {
     DirectoryAt(p.form, directory.serverPort());
     ASSERT_TRUE(p.Start());
     EXPECT_EQ(p.form.Club().Pending(), 0);
-    QTest::qWait(200);
+    QTest::qWait(200);  // time for a directory request that should not come
     EXPECT_FALSE(directory.hasPendingConnections());
     EXPECT_EQ(Plain(p.form.Club().endpoints().stats), "http://127.0.0.1:8080/stats");
     EXPECT_EQ(Plain(p.form.Club().endpoints().account), "http://127.0.0.1:8080/account");
@@ -182,7 +182,7 @@ TEST(ClubAtStartUp, UnreachableDirectoryLeavesEveryAddress) {
       // Closing with the request under way is safe.
       p.form.close();
     }
-    QTest::qWait(50);
+    QTest::qWait(50);  // time for a late answer that must change nothing
     EXPECT_EQ(folder.Dir().Read("Quarnel.cfg"), before);
   }
 }

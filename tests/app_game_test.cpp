@@ -166,7 +166,7 @@ TEST(SingleGame, OkKeepsTheFinalPositionAndToMenuLeavesWithoutAQuestion) {
   EXPECT_FALSE(m.p.form.CButtons[1]->isEnabled());  // no surrender after the end
   // The board stays as it ended; the clocks have stopped.
   const QString clocks = m.p.form.NuvLabelScore->Caption();
-  QTest::qWait(1100);
+  QTest::qWait(1100);  // a clock tick that should change nothing
   EXPECT_EQ(m.p.form.NuvLabelScore->Caption(), clocks);
   EXPECT_EQ(m.game.Board(), final);
   ASSERT_TRUE(m.p.form.CButtons[5]->isEnabled());

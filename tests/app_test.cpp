@@ -7,7 +7,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -43,6 +42,11 @@ using quarnel::app::TForm1;
 using quarnel::testing::InTheRoom;
 using quarnel::testing::Program;
 using quarnel::testing::ProgramFolder;
+
+// How long a test waits for what the window does on its timers: generous,
+// since a busy machine may run them late; a passing test never waits it out.
+constexpr int kWaitMs = 10000;
+
 namespace bv = quarnel::board_view;
 namespace files = quarnel::files;
 
@@ -113,8 +117,7 @@ TEST(StartUp, TheSplashIsWhatTheClientAreaShowsAndItAnimates) {
   EXPECT_EQ(first.pixel(418 + 32, 328 + 32), logo.pixel(32, 32));
   // The timer moves the sprites along.
   const QPoint before = p.form.Splash()->SpritePositions()[0];
-  QTest::qWait(200);
-  EXPECT_GT(p.form.Splash()->SpritePositions()[0].x(), before.x());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return p.form.Splash()->SpritePositions()[0].x() > before.x(); }, kWaitMs));
   EXPECT_NE(p.form.RenderClientArea(), first);
 }
 
@@ -201,7 +204,7 @@ TEST(MenuScene, AStillObjectComesAliveUnderThePointer) {
   QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
   QApplication::sendEvent(options, &enter);
   EXPECT_TRUE(options->isAnimating());
-  QTest::qWait(300);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return options->frame() != 5; }, kWaitMs)) << "the animation runs";
   QEvent leave(QEvent::Leave);
   QApplication::sendEvent(options, &leave);
   EXPECT_FALSE(options->isAnimating());
@@ -305,10 +308,7 @@ TEST(GameScreen, TheLeadersFigurePlaysToItsPeakWhenTheBalanceTurns) {
   p.form.ShowPosition(b);
   EXPECT_FALSE(p.form.RxGIFAn1->isAnimating());
   EXPECT_TRUE(p.form.RxGIFAn2->isAnimating());
-  QElapsedTimer timer;
-  timer.start();
-  while (p.form.RxGIFAn2->isAnimating() && timer.elapsed() < 5000) QTest::qWait(20);
-  EXPECT_FALSE(p.form.RxGIFAn2->isAnimating());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !p.form.RxGIFAn2->isAnimating(); }, kWaitMs)) << "it stops at its peak";
   EXPECT_EQ(p.form.RxGIFAn2->frame(), 4);
 }
 

@@ -790,8 +790,9 @@ TEST(TourTop10, ListsThePlayersInOrderEveryTenSecondsAndKeepsThemWhenTheServiceS
   ann.Played(1400, 1.0);
   EXPECT_TRUE(top.Timer1->isActive());
   EXPECT_EQ(top.Timer1->interval(), 10000);
+  // Time for a poll that should not come: nothing polls in between.
   QTest::qWait(100);
-  EXPECT_EQ(top.Refreshes(), 1);  // nothing polls in between
+  EXPECT_EQ(top.Refreshes(), 1);
   top.Timer1->setInterval(20);
   ASSERT_TRUE(QTest::qWaitFor([&] { return top.Refreshes() >= 2; }, 10000));
   const std::vector<std::string> shown{Row(1, "Ann", annRating), Row(2, "Eve", eveRating), Row(3, "Bob", bobRating)};

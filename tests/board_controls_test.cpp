@@ -715,7 +715,7 @@ TEST(AnimatedPictureTest, LoopsWithoutAStopFrame) {
   for (int i = 0; i < 5; ++i) seen.push_back(changes.at(i).at(0).toInt());
   EXPECT_EQ(seen, (std::vector<int>{1, 2, 0, 1, 2}));
   const int stoppedAt = picture.frame();
-  QTest::qWait(40);
+  QTest::qWait(40);  // frames that should not come
   EXPECT_EQ(picture.frame(), stoppedAt);
 }
 

@@ -1,10 +1,12 @@
 // The message and question window and the short message window: texts of
 // every message, the layout of each family, answers through simulated
 // clicks, the refusal to close, centring, colours and the window width rule.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDialog>
 #include <QImageWriter>
 #include <QLabel>
 #include <QPushButton>
@@ -52,14 +54,7 @@ void PointAndClick(QWidget* button) {
 }
 
 // Runs `action` on the modal window once it is up.
-void WhenModal(std::function<void(QWidget*)> action) {
-  QTimer::singleShot(0, [action] {
-    QWidget* modal = QApplication::activeModalWidget();
-    ASSERT_NE(modal, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(modal));
-    action(modal);
-  });
-}
+void WhenModal(std::function<void(QWidget*)> action) { quarnel::testing::WhenShown<QWidget>(std::move(action)); }
 
 // ---- Texts --------------------------------------------------------------------
 
@@ -402,6 +397,35 @@ TEST(MessageWindowTest, EscOrTheButtonCloses) {
   });
   ShowMessageWindow(nullptr, "Copied");  // returns once the button closed it
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// The helper that waits for a window: when the window it waits for never
+// comes up it fails the test, and it closes what is left open then and
+// later in that test, so the test ends instead of hanging on a modal
+// window nobody answers.
+TEST(WindowHelperTest, GivingUpFailsAndClosesWhatIsLeftOpen) {
+  // Should the helper leave a window open, the test still ends, failing.
+  const auto guard = [](QDialog& dialog) {
+    QTimer::singleShot(quarnel::testing::kWindowWaitMs, &dialog, [&dialog] {
+      if (!dialog.isVisible()) return;
+      ADD_FAILURE() << "the window was left open";
+      dialog.reject();
+    });
+  };
+  EXPECT_NONFATAL_FAILURE(
+      {
+        QDialog other;  // not the window waited for
+        guard(other);
+        quarnel::testing::WhenShown<TFormLink>([](TFormLink*) {}, 200);
+        other.exec();  // returns once the helper has given up and closed it
+      },
+      "never came up in time; up instead: QDialog");
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  // A window coming up later in the failed test is closed as well.
+  QDialog later;
+  guard(later);
+  later.exec();
+  EXPECT_FALSE(later.isVisible());
 }
 
 }  // namespace

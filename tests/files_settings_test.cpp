@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "countries/countries.h"
 #include "files/cipher.h"
 #include "files/deployment.h"
 #include "files/settings.h"
@@ -365,7 +366,7 @@ TEST(Settings, BinaryJunkNeverCrashesAndGivesValuesInRange) {
     EXPECT_TRUE(s.pieceSet >= 0 && s.pieceSet <= 3);
     EXPECT_TRUE(s.language >= 0 && s.language <= 3);
     EXPECT_TRUE(s.sex == "M" || s.sex == "W");
-    EXPECT_TRUE(IsCountryCode(s.countryCode));
+    EXPECT_TRUE(quarnel::countries::IsCountryCode(s.countryCode));
     EXPECT_LE(CharCount(s.LastPlayerName), 10u);
     EXPECT_LE(CharCount(s.nickname), 12u);
     EXPECT_LE(CharCount(s.city), 10u);

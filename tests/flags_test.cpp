@@ -20,8 +20,8 @@
 #include "board_view/controls/styled_button.h"
 #include "club/account.h"
 #include "club/club_client.h"
-#include "club/countries.h"
 #include "club_await.h"
+#include "countries/countries.h"
 #include "dialogs/form_acc1.h"
 #include "dialogs/form_server_read.h"
 #include "dialogs/world_top_ten.h"
@@ -123,10 +123,10 @@ TEST(FlagArt, WhatCannotBeReadGivesTheGreyFlag) {
 }
 
 TEST(FlagArt, AStripWithoutThePackageIsAllGreyInTheListsLength) {
-  for (int continent = 1; continent <= club::kContinents; ++continent) {
+  for (int continent = 1; continent <= countries::kContinents; ++continent) {
     SCOPED_TRACE(continent);
     const QImage strip = assetgen::FlagStrip("/nonexistent/flags", continent);
-    const int entries = static_cast<int>(club::Continent(continent).size());
+    const int entries = static_cast<int>(countries::Continent(continent).size());
     ASSERT_EQ(strip.size(), QSize(14, 12 * entries));
     for (int i = 0; i < entries; ++i) EXPECT_EQ(strip.copy(0, 12 * i, 14, 12), assetgen::GreyFlagPicture()) << i;
   }
@@ -135,9 +135,9 @@ TEST(FlagArt, AStripWithoutThePackageIsAllGreyInTheListsLength) {
 // ---- The built-in flags -------------------------------------------------------------
 
 TEST(BuiltinFlags, EveryContinentHasOneFlagPerListEntry) {
-  for (int continent = 1; continent <= club::kContinents; ++continent) {
+  for (int continent = 1; continent <= countries::kContinents; ++continent) {
     const QImage strip = board_view::BuiltinPicture(assetgen::FlagStripName(continent));
-    const auto list = club::Continent(continent);
+    const auto list = countries::Continent(continent);
     EXPECT_EQ(strip.size(), QSize(14, 12 * static_cast<int>(list.size()))) << continent;
     EXPECT_EQ(dialogs::CountryCount(continent), static_cast<int>(list.size())) << continent;
     for (int i = 0; i < static_cast<int>(list.size()); ++i) {
@@ -170,7 +170,7 @@ TEST(BuiltinFlags, RussiaAndFranceLookLikeThemselves) {
 }
 
 TEST(BuiltinFlags, UnknownAndCodesThatNameNothingAreGrey) {
-  for (int continent = 1; continent <= club::kContinents; ++continent) {
+  for (int continent = 1; continent <= countries::kContinents; ++continent) {
     EXPECT_TRUE(IsGrey(dialogs::CountryFlag(continent, 0))) << continent;
     EXPECT_EQ(dialogs::CountryName(continent, 0), "Unknown");
   }
@@ -211,11 +211,11 @@ TEST_F(ClubWindows, TheAccountWindowsCountryChoiceHasAFlagForEveryEntry) {
   club::Account account(client, dir.path().string());
   dialogs::TFAcc1 window(account, false);
   window.Redraw();
-  for (int continent = 1; continent <= club::kContinents; ++continent) {
+  for (int continent = 1; continent <= countries::kContinents; ++continent) {
     SCOPED_TRACE(continent);
     window.ComboBox1->setCurrentIndex(continent - 1);
     emit window.ComboBox1->activated(continent - 1);
-    const auto list = club::Continent(continent);
+    const auto list = countries::Continent(continent);
     ASSERT_EQ(window.ComboBox2->count(), static_cast<int>(list.size()));
     for (int i = 0; i < window.ComboBox2->count(); ++i) {
       const QIcon icon = window.ComboBox2->itemIcon(i);
@@ -323,9 +323,9 @@ TEST_F(ClubWindows, TheTournamentAccountChoosesACountryByFlagAndNameAndKeepsItsC
                 .convertToFormat(QImage::Format_ARGB32),
             dialogs::FlagOfCode("1-015"));
   window.ComboContinent->setCurrentIndex(2);
-  ASSERT_EQ(window.ComboCountry->count(), static_cast<int>(club::Continent(3).size()));
+  ASSERT_EQ(window.ComboCountry->count(), static_cast<int>(countries::Continent(3).size()));
   window.ComboCountry->setCurrentIndex(34);
-  EXPECT_EQ(window.ComboCountry->currentText(), QString::fromUtf8(club::Continent(3)[34].english));
+  EXPECT_EQ(window.ComboCountry->currentText(), QString::fromUtf8(countries::Continent(3)[34].english));
   QTest::keyClicks(window.EditNick, "Ann");
   QTest::keyClicks(window.EditCity, "Tula");
   QTest::keyClicks(window.EditEmail, "ann@mail.ru");

@@ -588,6 +588,66 @@ TEST(GameAgainstAnOpponent, AnAnswerDuringAQuestionWaitsForIt) {
   }
 }
 
+// The controller asks its opponent what it may count on, one capability at
+// a time: each changes what it governs, with everything else the computer's.
+TEST(GameAgainstAnOpponent, EachCapabilityGovernsItsOwnPart) {
+  struct Case {
+    const char* name;
+    bool ScriptedOpponent::Capabilities::*capability;
+    // Plays the part the capability governs and tells whether it behaved as
+    // with the capability on.
+    std::function<bool(OpponentFixture&)> behavesAsOn;
+  };
+  const auto playerMoved = [](OpponentFixture& f) {
+    f.time.Advance(5);
+    return f.game.DropPiece(8, 3, 7, 4) == GameController::Drop::TurnOver;
+  };
+  const Case cases[] = {
+      {"shares the game", &ScriptedOpponent::Capabilities::sharesTheGame,
+       [](OpponentFixture& f) { return f.game.NetworkGame() && !f.view.commands.load && !f.view.commands.score; }},
+      {"legs come unasked", &ScriptedOpponent::Capabilities::legsComeUnasked,
+       [&](OpponentFixture& f) {
+         if (!playerMoved(f)) return false;
+         f.game.OpponentTick();
+         if (!f.opponent.requests.empty()) return false;  // it was asked
+         f.opponent.Says().OpponentLeg({5, 4, 6, 5});
+         f.game.OpponentTick();
+         return f.game.SideToMove() == game::Side::Player && f.game.Board().at(6, 5) != rules::Empty;
+       }},
+      {"speaks for itself", &ScriptedOpponent::Capabilities::speaksForItself,
+       [](OpponentFixture& f) {
+         if (!f.view.commands.draw) return false;  // a draw is offered from the first move
+         f.view.answers = {1};
+         f.game.Draw();
+         return f.game.DrawOfferPending() && f.game.GameResult() == game::Result::InPlay &&
+                f.opponent.told.back() == "draw?";
+       }},
+      {"keeps its own clock", &ScriptedOpponent::Capabilities::keepsOwnClock,
+       [&](OpponentFixture& f) {
+         if (!playerMoved(f)) return false;
+         f.time.Advance(7);
+         f.game.OpponentTick();  // the script answers at once
+         return f.game.SideToMove() == game::Side::Player && f.game.OpponentTime().total == 0;
+       }},
+      {"leaving ends a connection", &ScriptedOpponent::Capabilities::leavingEndsConnection,
+       [](OpponentFixture& f) {
+         f.view.answers = {1};
+         f.game.ReturnToMenu();
+         return !f.game.GameActive() && !f.opponent.told.empty() && f.opponent.told.back() == "left";
+       }},
+  };
+  for (const Case& c : cases) {
+    for (const bool on : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (on ? ": on" : ": off"));
+      OpponentFixture f;
+      f.opponent.can.*c.capability = on;
+      f.opponent.legs = {{5, 4, 6, 5}};
+      f.game.StartGameMode(game::Mode::Single);
+      EXPECT_EQ(c.behavesAsOn(f), on);
+    }
+  }
+}
+
 // A person's legs come unasked: each waits for its own tick, and nothing
 // that is not a legal leg on side 1's turn reaches the board.
 TEST(GameAgainstAPerson, LegsArePlayedOnePerTickAndBadOnesEndTheGame) {

@@ -114,7 +114,20 @@ class ScriptedComputer : public game::ComputerPlayer {
 // once, or when released), and it records what it was told.
 class ScriptedOpponent : public game::Opponent {
  public:
-  explicit ScriptedOpponent(bool remote = false) : m_remote(remote) {}
+  // What it tells the controller it may count on; all on for a person
+  // elsewhere, as the program's remote peer is, all off for the computer.
+  struct Capabilities {
+    bool sharesTheGame = false;
+    bool legsComeUnasked = false;
+    bool speaksForItself = false;
+    bool keepsOwnClock = false;
+    bool playerMayLeaveAnyTime = false;
+    bool leavingEndsConnection = false;
+    bool mayFallSilent = false;
+  };
+  explicit ScriptedOpponent(bool remote = false) : can{remote, remote, remote, remote, remote, remote, remote} {}
+
+  Capabilities can;
 
   std::deque<rules::Move> legs;
   bool hold = false;
@@ -124,11 +137,13 @@ class ScriptedOpponent : public game::Opponent {
   std::vector<std::string> told;  // the other things it was told, by name
   int stops = 0;
 
-  bool IsRemote() const override { return m_remote; }
-  // A person elsewhere, as the program's remote peer is.
-  bool PlayerMayLeaveAnyTime() const override { return m_remote; }
-  bool KeepsOwnClock() const override { return m_remote; }
-  bool MayFallSilent() const override { return m_remote; }
+  bool SharesTheGame() const override { return can.sharesTheGame; }
+  bool LegsComeUnasked() const override { return can.legsComeUnasked; }
+  bool SpeaksForItself() const override { return can.speaksForItself; }
+  bool KeepsOwnClock() const override { return can.keepsOwnClock; }
+  bool PlayerMayLeaveAnyTime() const override { return can.playerMayLeaveAnyTime; }
+  bool LeavingEndsConnection() const override { return can.leavingEndsConnection; }
+  bool MayFallSilent() const override { return can.mayFallSilent; }
   bool CanHear() const override { return hears; }
   bool hears = true;
   void GameStarted(game::Mode) override { told.push_back("started"); }
@@ -159,9 +174,6 @@ class ScriptedOpponent : public game::Opponent {
   }
   // The remote side of the conversation: what a person's program sends.
   game::OpponentListener& Says() { return *Listener(); }
-
- private:
-  bool m_remote;
 };
 
 }  // namespace quarnel::testing

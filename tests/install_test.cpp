@@ -172,11 +172,14 @@ TEST(Install, APrefixHoldsEverythingAndTheProgramStartsFromItOnAnEmptyDataFolder
         "share/quarnel/help/HelpCapture.png", "share/applications/org.quarnel.Quarnel.desktop",
         "share/metainfo/org.quarnel.Quarnel.metainfo.xml"})
     EXPECT_TRUE(std::filesystem::is_regular_file(p / file)) << file;
-  // The metainfo names the release --version answers with.
+  // The metainfo names the release --version answers with, and the
+  // project's licence.
   {
     QFile metainfo(Q(p / "share/metainfo/org.quarnel.Quarnel.metainfo.xml"));
     ASSERT_TRUE(metainfo.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(metainfo.readAll().contains(QByteArray("<release version=\"") + QUARNEL_VERSION + "\""));
+    const QByteArray text = metainfo.readAll();
+    EXPECT_TRUE(text.contains(QByteArray("<release version=\"") + QUARNEL_VERSION + "\""));
+    EXPECT_TRUE(text.contains("<project_license>GPL-3.0-or-later</project_license>"));
   }
   // The club service goes with the program, so its club works out of the box.
   EXPECT_TRUE(QFileInfo(Q(p / "bin/quarnel-club")).isExecutable());
@@ -205,8 +208,14 @@ TEST(Install, APrefixHoldsEverythingAndTheProgramStartsFromItOnAnEmptyDataFolder
   // A board of the board pack: it is found, so the theme stays.
   settings.boardTheme = 12;
   ASSERT_FALSE(files::WriteSettings((data / "Quarnel.cfg").string(), settings));
-  const QDateTime written = QFileInfo(Q(data / "Quarnel.cfg")).lastModified();
-  QThread::msleep(20);
+  // The file is dated a minute back, so that the program's own write shows
+  // in its date whatever the file system's clock resolution.
+  const QDateTime written = QDateTime::currentDateTime().addSecs(-60);
+  {
+    QFile cfg(Q(data / "Quarnel.cfg"));
+    ASSERT_TRUE(cfg.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(cfg.setFileTime(written, QFileDevice::FileModificationTime));
+  }
   {
     Started program(Q(p / "bin/quarnel"), {"--data", Q(data)}, Offscreen(home.path()));
     ASSERT_TRUE(WaitFor([&] { return SettingsWritten(data, written); })) << program.Errors().toStdString();

@@ -23,6 +23,7 @@
 #include "board_view/fonts.h"
 #include "club/outbox_sender.h"
 #include "club_wire/operations.h"
+#include "countries/countries.h"
 #include "dialogs/form_link.h"
 #include "dialogs/world_top_ten.h"
 #include "files/club.h"
@@ -167,7 +168,7 @@ TFAcCreate::TFAcCreate(club::ClubClient& client, club::TNuvTour& account, bool& 
   EditCity->setText(Q(m_account.City));
   EditEmail->setText(Q(m_account.Email));
   ComboSex->setCurrentIndex(m_account.Sex == "W" ? 1 : 0);
-  const std::string country = files::IsCountryCode(m_account.Country) ? m_account.Country : "1-001";
+  const std::string country = countries::IsCountryCode(m_account.Country) ? m_account.Country : "1-001";
   ComboContinent->setCurrentIndex(country[0] - '1');
   FillCountries();
   ComboCountry->setCurrentIndex(ComboCountry->findData(Q(country)));
@@ -829,7 +830,7 @@ void TFTour::OpenAccount() {
       club::TNuvTour& a = m_game.account;
       a.Nick = files::FirstChars(member->nick, 12);
       a.City = files::FirstChars(member->city, 15);
-      if (files::IsCountryCode(member->countryCode)) a.Country = member->countryCode;
+      if (countries::IsCountryCode(member->countryCode)) a.Country = member->countryCode;
       if (member->sex == "M" || member->sex == "W") a.Sex = member->sex;
     }
   }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "countries/countries.h"
 #include "files/settings.h"
 #include "files/text.h"
 
@@ -549,6 +550,6 @@ bool IsAllowedChar(char32_t c) {
 FieldCheck CheckAccountField(FieldKind kind, std::string_view utf8) { return CheckField(kind, utf8, false); }
 FieldCheck CheckPassportField(FieldKind kind, std::string_view utf8) { return CheckField(kind, utf8, true); }
 
-bool IsCountryCode(std::string_view code) { return files::IsCountryCode(std::string(code)); }
+bool IsCountryCode(std::string_view code) { return countries::IsCountryCode(code); }
 
 }  // namespace quarnel::club

@@ -229,8 +229,7 @@ FieldCheck CheckAccountField(FieldKind kind, std::string_view utf8);
 FieldCheck CheckPassportField(FieldKind kind, std::string_view utf8);
 // A character of the allowed set (a code point).
 bool IsAllowedChar(char32_t c);
-// The country-code rule: continent digit 1-6, "-", three digits within that
-// continent's list.
+// The country-code rule of the country lists, as the wire rules name it.
 bool IsCountryCode(std::string_view code);
 
 }  // namespace quarnel::club

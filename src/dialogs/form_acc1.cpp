@@ -28,8 +28,8 @@
 #include "board_view/controls/styled_button.h"
 #include "board_view/fonts.h"
 #include "club/account.h"
-#include "club/countries.h"
 #include "club_wire/wire.h"
+#include "countries/countries.h"
 #include "dialogs/form_acc2.h"
 #include "dialogs/world_top_ten.h"
 #include "words/words.h"
@@ -450,7 +450,7 @@ void TFAcc1::Redraw() {
   show(Edit2, u.Pw);
   show(Edit4, u.City);
   show(Edit5, u.EMail);
-  const club::Country* country = club::CountryOfCode(u.Country2);
+  const countries::Country* country = countries::CountryOfCode(u.Country2);
   const int continent = country ? u.Country2[0] - '0' : 1;
   ComboBox1->setCurrentIndex(continent - 1);
   FillCountryChoice(*ComboBox2, continent);
@@ -487,8 +487,8 @@ void TFAcc1::fieldsChanged() {
 void TFAcc1::continentChosen(int index) {
   const int continent = index + 1;
   club::TNuvUser& u = m_account.EditUser();
-  u.Country2 = club::CountryCode(continent, 0);
-  u.Country1 = club::Continent(continent)[0].compact;
+  u.Country2 = countries::CountryCode(continent, 0);
+  u.Country1 = countries::Continent(continent)[0].compact;
   FillCountryChoice(*ComboBox2, continent);
   Edit3->setText(Text(u.Country1));
   enableControls();
@@ -496,10 +496,10 @@ void TFAcc1::continentChosen(int index) {
 
 void TFAcc1::countryChosen(int index) {
   const int continent = ComboBox1->currentIndex() + 1;
-  const auto list = club::Continent(continent);
+  const auto list = countries::Continent(continent);
   if (index < 0 || index >= static_cast<int>(list.size())) return;
   club::TNuvUser& u = m_account.EditUser();
-  u.Country2 = club::CountryCode(continent, index);
+  u.Country2 = countries::CountryCode(continent, index);
   u.Country1 = list[static_cast<std::size_t>(index)].compact;
   Edit3->setText(Text(u.Country1));
   enableControls();

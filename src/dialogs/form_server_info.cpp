@@ -9,7 +9,7 @@
 #include "board_view/color_scheme.h"
 #include "board_view/controls/styled_button.h"
 #include "board_view/fonts.h"
-#include "club/countries.h"
+#include "countries/countries.h"
 #include "words/words.h"
 
 namespace quarnel::dialogs {
@@ -84,7 +84,7 @@ TFormServerInfo::TFormServerInfo(files::Settings& settings, QWidget* parent)
   connect(Edit2, &QLineEdit::textChanged, this, [this] { fieldsChanged(); });
   connect(ComboBox1, &QComboBox::activated, this, [this](int index) {
     const int continent = index + 1;
-    m_settings.countryCode = club::CountryCode(continent, 0);
+    m_settings.countryCode = countries::CountryCode(continent, 0);
     FillCountryChoice(*ComboBox2, continent);
   });
   connect(ComboBox2, &QComboBox::activated, this, [this](int index) {

@@ -6,7 +6,7 @@
 #include <array>
 
 #include "board_view/asset_store.h"
-#include "club/countries.h"
+#include "countries/countries.h"
 #include "files/text.h"
 #include "words/words.h"
 
@@ -22,7 +22,7 @@ constexpr std::size_t kLongestNick = 12, kLongestStoredCity = 10, kLongestCountr
 // The built-in strip of a continent's flags (the flag of entry i at rows
 // 12i..12i+11), read once.
 const QImage& FlagStrip(int continent) {
-  static std::array<QImage, club::kContinents> strips;
+  static std::array<QImage, countries::kContinents> strips;
   QImage& strip = strips[static_cast<std::size_t>(continent - 1)];
   if (strip.isNull())
     strip = board_view::BuiltinPicture(QStringLiteral("Flags%1").arg(continent)).convertToFormat(QImage::Format_ARGB32);
@@ -136,12 +136,12 @@ std::optional<TopTenRow> RowOf(const club::TNuvRecord& entry, TopTenList list, i
   return row;
 }
 
-int CountryCount(int continent) { return static_cast<int>(club::Continent(continent).size()); }
+int CountryCount(int continent) { return static_cast<int>(countries::Continent(continent).size()); }
 
 QString CountryName(int continent, int index) {
   if (index < 0 || index >= CountryCount(continent)) return {};
   if (index == 0) return QString::fromStdString(words::WordText(kUnknownCountryEntry));
-  return QString::fromUtf8(club::Continent(continent)[static_cast<std::size_t>(index)].english);
+  return QString::fromUtf8(countries::Continent(continent)[static_cast<std::size_t>(index)].english);
 }
 
 QImage CountryFlag(int continent, int index) {
@@ -164,7 +164,7 @@ QString CountryNameOfCode(const std::string& code) {
 
 void FillContinentChoice(QComboBox& box) {
   box.clear();
-  for (int c = 0; c < club::kContinents; ++c)
+  for (int c = 0; c < countries::kContinents; ++c)
     box.addItem(QString::fromStdString(words::WordText(kFirstContinentEntry + c)));
 }
 
@@ -172,7 +172,7 @@ void FillCountryChoice(QComboBox& box, int continent) {
   box.clear();
   for (int i = 0; i < CountryCount(continent); ++i) {
     box.addItem(QIcon(QPixmap::fromImage(CountryFlag(continent, i))), CountryName(continent, i),
-                QString::fromStdString(club::CountryCode(continent, i)));
+                QString::fromStdString(countries::CountryCode(continent, i)));
   }
   box.setCurrentIndex(0);
 }

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdio>
 
-#include "club/countries.h"
+#include "countries/countries.h"
 
 namespace quarnel::files {
 
@@ -102,8 +102,6 @@ std::string OneLine(const std::string& text) {
 
 }  // namespace
 
-bool IsCountryCode(const std::string& code) { return club::CountryOfCode(code) != nullptr; }
-
 SettingsReadResult ReadSettings(const std::string& path) {
   SettingsReadResult result;
   Settings& s = result.settings;
@@ -154,7 +152,7 @@ SettingsReadResult ReadSettings(const std::string& path) {
     if (in.has(16)) in.note(16, "country code");
     return result;
   }
-  if (IsCountryCode(in.text(16)))
+  if (countries::IsCountryCode(in.text(16)))
     s.countryCode = in.text(16);
   else
     in.note(16, "country code");

@@ -75,8 +75,4 @@ SettingsReadResult ReadSettings(const std::string& path);
 // write; the error names the file.
 std::optional<FileError> WriteSettings(const std::string& path, const Settings& settings);
 
-// The country-code rule: a continent digit 1..6, "-", and a three-digit
-// number from 0 to the size of that continent's country list.
-bool IsCountryCode(const std::string& code);
-
 }  // namespace quarnel::files

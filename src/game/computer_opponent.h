@@ -25,7 +25,6 @@ class ComputerOpponent : public Opponent {
   // True from the first position with five pieces or fewer on, for the game.
   bool EndgameMode() const { return m_endgameMode; }
 
-  bool IsRemote() const override { return false; }
   void GameStarted(Mode mode) override;
   void YourTurn(const TurnRequest& request) override;
   void Stop() override;

@@ -78,7 +78,7 @@ bool GameController::HoldWhileAsking(std::function<void()> replay) {
 void GameController::ForgetOpponent() {
   m_opponent->Stop();
   m_awaitingLeg = false;
-  m_peerLegs.clear();
+  m_unaskedLegs.clear();
   m_heldEvents.clear();
   m_heldFlooded = false;
 }
@@ -89,14 +89,14 @@ void GameController::StartGameMode(Mode mode) {
   Side first = m_options.firstCourse == Side::Opponent ? Side::Opponent : Side::Player;
   // Club games alternate the first mover game by game.
   if (IsClubMode(mode)) first = m_club ? SideOf(m_club->FirstMover(ModeNumber(mode))) : Side::Opponent;
-  Begin(mode, m_computer, false, first);
+  Begin(mode, m_computer, first);
 }
 
 void GameController::StartNetworkGame(Mode mode, Opponent& peer, Side playerColour) {
-  Begin(mode, peer, true, playerColour == Side::Opponent ? Side::Opponent : Side::Player);
+  Begin(mode, peer, playerColour == Side::Opponent ? Side::Opponent : Side::Player);
 }
 
-void GameController::Begin(Mode mode, Opponent& opponent, bool network, Side playerColour) {
+void GameController::Begin(Mode mode, Opponent& opponent, Side playerColour) {
   ForgetOpponent();
   if (m_opponent != &opponent) {
     m_opponent->SetListener(nullptr);
@@ -104,9 +104,8 @@ void GameController::Begin(Mode mode, Opponent& opponent, bool network, Side pla
     m_opponent->SetListener(this);
   }
   m_mode = mode;
-  m_network = network;
+  const bool shared = m_opponent->SharesTheGame();
   // 1. Fresh per-game flags.
-  m_menuActive = false;
   m_gameStopped = false;
   m_drawOfferPending = false;
   m_savedGameLoaded = false;
@@ -114,11 +113,11 @@ void GameController::Begin(Mode mode, Opponent& opponent, bool network, Side pla
   m_silenceFrom = m_time.Now();
   // 2. The game scene is up.
   m_gameActive = true;
-  // 3. Games against the computer name the sides themselves.
-  if (mode == Mode::Single && !network) SetNames(m_view.Word(kYouEntry), m_view.Word(kComputerEntry));
+  // 3. Single games against the computer name the sides themselves.
+  if (mode == Mode::Single && !shared) SetNames(m_view.Word(kYouEntry), m_view.Word(kComputerEntry));
   // 4. The scene for this first mover, then the new game on it.
   m_playerColour = playerColour;
-  m_view.ShowGame(mode, network, playerColour);
+  m_view.ShowGame(mode, shared, playerColour);
   m_opponent->GameStarted(mode);
   SetUpNewGame();
   // The world tournament's clocks run from the start: the first mover's at once.
@@ -132,15 +131,15 @@ void GameController::Begin(Mode mode, Opponent& opponent, bool network, Side pla
   // 5. Commands of the game scene; saving only on the player's own turn.
   Commands c;
   c.surrender = true;
-  c.draw = network;
+  c.draw = m_opponent->SpeaksForItself();
   c.save = m_pos.sideToMove == SideNumber(Side::Player);
-  c.load = mode == Mode::Single && !network;
+  c.load = mode == Mode::Single && !shared;
   c.toMenu = true;
-  c.score = !network && mode <= Mode::NewPlayer;
+  c.score = !shared && mode <= Mode::NewPlayer;
   c.startGames = false;
   SetCommands(c);
   // 6. A new club player's ratings start afresh.
-  if (m_club && !network) m_club->PrepareGame(ModeNumber(mode));
+  if (m_club && !shared) m_club->PrepareGame(ModeNumber(mode));
 }
 
 void GameController::SetUpNewGame() {
@@ -181,10 +180,10 @@ void GameController::OpponentTick() {
   WatchSilence();
 
   if (!InPlay() || m_pos.sideToMove != SideNumber(Side::Opponent) || m_awaitingLeg) return;
-  if (m_network) {
-    if (m_peerLegs.empty()) return;
-    const rules::Move leg = m_peerLegs.front();
-    m_peerLegs.pop_front();
+  if (m_opponent->LegsComeUnasked()) {
+    if (m_unaskedLegs.empty()) return;
+    const rules::Move leg = m_unaskedLegs.front();
+    m_unaskedLegs.pop_front();
     PlayOpponentLeg(leg);
     return;
   }
@@ -211,10 +210,10 @@ void GameController::OpponentThinking(int percent) {
 void GameController::OpponentLeg(const rules::Move& leg) {
   if (HoldWhileAsking([this, leg] { OpponentLeg(leg); })) return;
   if (!InPlay()) return;
-  if (m_network) {
-    // A person's legs come unasked; they count only on side 1's turn.
+  if (m_opponent->LegsComeUnasked()) {
+    // Legs that come unasked count only on side 1's turn.
     if (m_pos.sideToMove != SideNumber(Side::Opponent)) return OpponentGone(GoneReason::InvalidMessage);
-    m_peerLegs.push_back(leg);
+    m_unaskedLegs.push_back(leg);
     return;
   }
   if (!m_awaitingLeg) return;  // nobody asked: an answer for a position that is gone
@@ -254,18 +253,19 @@ void GameController::PlayOpponentLeg(const rules::Move& leg) {
   }
   // The turn passes to the player; a person who sent more legs than the
   // turn had has sent something no copy of this program sends.
-  if (!m_peerLegs.empty()) return OpponentGone(GoneReason::InvalidMessage);
+  if (!m_unaskedLegs.empty()) return OpponentGone(GoneReason::InvalidMessage);
   Speak('2', leg.toRow, leg.toCol, false);
   m_pos.movable = rules::FindMovable(SideNumber(Side::Player), m_pos.board);
   m_pos.sideToMove = SideNumber(Side::Player);
   files::RecordLeg(m_moveList, side, leg.fromRow, leg.fromCol, leg.toRow, leg.toCol);
   RecordTurn(Side::Opponent);
   m_view.MoveListChanged();
-  // The computer's time is counted here; a person's comes in their time
-  // message. The computer's very first turn of a game is not charged.
+  // The computer's time is counted here; an opponent who keeps their own
+  // clock reports it. The computer's very first turn of a game is not
+  // charged.
   const double now = m_time.Now();
   const bool veryFirstTurn = m_playerColour == Side::Opponent && m_moveList.moveNumber == 1;
-  if (m_network || veryFirstTurn)
+  if (m_opponent->KeepsOwnClock() || veryFirstTurn)
     m_opponentClock.running = false;
   else
     m_opponentClock.Stop(now);
@@ -284,7 +284,7 @@ void GameController::PlayOpponentLeg(const rules::Move& leg) {
     c.toMenu = true;
   } else {
     c.surrender = true;
-    if (m_network || m_moveList.moveNumber > kDrawAllowedAfter) c.draw = true;
+    if (m_opponent->SpeaksForItself() || m_moveList.moveNumber > kDrawAllowedAfter) c.draw = true;
     c.save = c.toMenu = true;
   }
   SetCommands(c);
@@ -397,7 +397,7 @@ void GameController::PlayerClockTick() {
 void GameController::LocalTimeUp() {
   m_playerClock.running = m_opponentClock.running = false;
   m_result = Result::Lost;
-  if (m_network) m_opponent->LocalTimeUp();
+  if (m_opponent->SpeaksForItself()) m_opponent->LocalTimeUp();
   m_gameStopped = true;
   ShowClocks();
   Ask(msg::TimeUp);
@@ -445,7 +445,7 @@ void GameController::Surrender() {
 
 void GameController::Draw() {
   if (!InPlay()) return;
-  if (!m_network) {
+  if (!m_opponent->SpeaksForItself()) {
     if (Ask(msg::AgreeDraw) != 1 || !InPlay()) return;
     m_result = Result::Drawn;
     FinishGame();
@@ -463,7 +463,7 @@ void GameController::Draw() {
 }
 
 void GameController::Chat(const std::string& line) {
-  if (!m_network || !m_gameActive || line.empty()) return;
+  if (!m_opponent->SpeaksForItself() || !m_gameActive || line.empty()) return;
   if (!m_opponent->CanHear()) {
     m_view.ChatNotDelivered();
     return;
@@ -491,24 +491,26 @@ void GameController::FinishGame() {
   m_lastResultValue = m_result == Result::Lost ? -1 : m_result == Result::Won ? 1 : 0;
   m_view.LeaderFigures(m_lastResultValue);
   // The club's bookkeeping.
-  if (m_hooks.statistics) m_hooks.statistics(m_lastResultValue, !m_network);
+  const bool shared = m_opponent->SharesTheGame();
+  if (m_hooks.statistics) m_hooks.statistics(m_lastResultValue, !shared);
   const Mode playedMode = m_mode;
   ClubTournament::Outcome club;
-  if (!m_network && IsClubMode(playedMode) && m_club) {
+  if (!shared && IsClubMode(playedMode) && m_club) {
     club = m_club->RecordResult(ModeNumber(playedMode), m_lastResultValue);
     m_mode = ModeOf(club.newGameMode);
     if (club.writeError) m_view.FileWriteFailed(club.writeError->path);
   }
   if (playedMode == Mode::ClubRated && m_club && m_hooks.clubRatedRecord) m_hooks.clubRatedRecord();
-  if (m_network && playedMode == Mode::NewPlayer && m_hooks.networkTournamentResult)
+  if (shared && playedMode == Mode::NewPlayer && m_hooks.networkTournamentResult)
     m_hooks.networkTournamentResult(m_result);
-  if (m_network && playedMode == Mode::WorldTournament && m_hooks.worldTournamentResult)
+  if (shared && playedMode == Mode::WorldTournament && m_hooks.worldTournamentResult)
     m_hooks.worldTournamentResult(m_result);
   // The announcement.
   if (cameAs == Result::ThreeCourses && !m_leaving) Ask(msg::ThreeCourses);
   const int message = m_result == Result::Lost ? msg::Lost : m_result == Result::Won ? msg::Won : msg::Drawn;
   // A player who leaves has seen enough: the game is left as "To menu" would.
-  m_resultAnswer = m_leaving ? 2 : Ask(message);
+  // The answer: 1 "Ok", 2 "To menu".
+  const int answer = m_leaving ? 2 : Ask(message);
   if (playedMode == Mode::ClubRated && m_club && m_hooks.clubRatedCycle)
     m_hooks.clubRatedCycle(club.cycleComplete, club.cycleScore);
   // A completed tournament cycle meets the Champions Top 10.
@@ -517,9 +519,9 @@ void GameController::FinishGame() {
     m_view.AnnounceTop10(club.top.in, club.cycleScore, club.top.place);
     if (m_hooks.worldTopTen) m_hooks.worldTopTen(club.cycleScore);
   }
-  if (m_resultAnswer == 2) {
+  if (answer == 2) {
     LeaveGameScene();
-  } else if (m_network) {
+  } else if (m_opponent->SpeaksForItself()) {
     // The players may still talk and save the final position.
     Commands after = m_commands;
     after.save = after.toMenu = true;
@@ -530,12 +532,11 @@ void GameController::FinishGame() {
 void GameController::LeaveGameScene() {
   ForgetOpponent();
   ClearHint();
-  if (m_network) m_opponent->PlayerLeft();
+  if (m_opponent->LeavingEndsConnection()) m_opponent->PlayerLeft();
   m_result = Result::LeftForMenu;
   m_mode = Mode::None;
   m_playerClock.running = m_opponentClock.running = false;
   m_gameActive = false;
-  m_menuActive = true;
   Commands c;
   c.startGames = true;
   SetCommands(c);
@@ -546,7 +547,7 @@ void GameController::ReturnToMenu() {
   if (InPlay() && m_opponentSilent) {
     // The opponent stopped answering: leaving ends the game as a lost
     // connection would, won by the copy left behind.
-    m_peerLegs.clear();
+    m_unaskedLegs.clear();
     m_heldEvents.clear();
     m_opponent->PlayerLeft();
     m_gameStopped = true;
@@ -558,9 +559,9 @@ void GameController::ReturnToMenu() {
     return;
   }
   if (InPlay()) {
-    const int question = m_network                ? msg::LeaveToMenuNetwork
-                         : m_mode == Mode::Single ? msg::LeaveToMenu
-                                                  : msg::LeaveToMenuScoreLost;
+    const int question = m_opponent->SharesTheGame() ? msg::LeaveToMenuNetwork
+                         : m_mode == Mode::Single    ? msg::LeaveToMenu
+                                                     : msg::LeaveToMenuScoreLost;
     if (Ask(question) != 1) return;
   }
   Abandon();
@@ -571,7 +572,7 @@ void GameController::ReturnToMenu() {
 // network tournament game left so counts as lost.
 void GameController::Abandon() {
   if (!InPlay()) return;
-  if (m_network) {
+  if (m_opponent->SharesTheGame()) {
     if (m_mode == Mode::NewPlayer && m_hooks.networkTournamentResult) m_hooks.networkTournamentResult(Result::Lost);
     return;
   }
@@ -583,20 +584,21 @@ void GameController::Abandon() {
 bool GameController::FormCloseQuery() {
   if (!m_gameActive) return true;
   int question = msg::LeaveGame;
-  if (InPlay() && m_network) question = msg::LeaveGameNetwork;
-  if (InPlay() && !m_network && m_mode != Mode::Single) question = msg::LeaveGameScoreLost;
+  const bool shared = m_opponent->SharesTheGame();
+  if (InPlay() && shared) question = msg::LeaveGameNetwork;
+  if (InPlay() && !shared && m_mode != Mode::Single) question = msg::LeaveGameScoreLost;
   return Ask(question) == 1;
 }
 
 void GameController::Closing() {
   ForgetOpponent();
   Abandon();
-  if (m_network && m_gameActive) m_opponent->PlayerLeft();
+  if (m_opponent->LeavingEndsConnection() && m_gameActive) m_opponent->PlayerLeft();
   m_gameActive = false;
 }
 
 void GameController::LoadGame(const files::SavedGame& game) {
-  if (!m_gameActive || m_mode != Mode::Single || m_network) return;
+  if (!m_gameActive || m_mode != Mode::Single || m_opponent->SharesTheGame()) return;
   // A search still running belongs to the position being replaced.
   ForgetOpponent();
   m_pos.board = game.board;
@@ -623,7 +625,7 @@ void GameController::LoadGame(const files::SavedGame& game) {
   if (m_result != Result::InPlay) FinishGame();
 }
 
-// --- what a remote opponent says --------------------------------------------------
+// --- what an opponent who speaks for itself says --------------------------------------------------
 
 void GameController::EndByOpponent(Result result, int message) {
   m_result = result;
@@ -635,21 +637,21 @@ void GameController::EndByOpponent(Result result, int message) {
 
 void GameController::OpponentSurrendered() {
   if (HoldWhileAsking([this] { OpponentSurrendered(); })) return;
-  if (!InPlay() || !m_network) return;
+  if (!InPlay() || !m_opponent->SpeaksForItself()) return;
   m_gameStopped = true;
   EndByOpponent(Result::Won, msg::OpponentSurrendered);
 }
 
 void GameController::OpponentTimeUp() {
   if (HoldWhileAsking([this] { OpponentTimeUp(); })) return;
-  if (!InPlay() || !m_network) return;
+  if (!InPlay() || !m_opponent->SpeaksForItself()) return;
   m_gameStopped = true;
   EndByOpponent(Result::Won, msg::OpponentTimeUp);
 }
 
 void GameController::OpponentOffersDraw() {
   if (HoldWhileAsking([this] { OpponentOffersDraw(); })) return;
-  if (!InPlay() || !m_network) return;
+  if (!InPlay() || !m_opponent->SpeaksForItself()) return;
   // The player's clock runs while they consider it.
   double now = m_time.Now();
   m_opponentClock.Stop(now);
@@ -671,7 +673,7 @@ void GameController::OpponentOffersDraw() {
 
 void GameController::OpponentAnswersDraw(bool accepted) {
   if (HoldWhileAsking([this, accepted] { OpponentAnswersDraw(accepted); })) return;
-  if (!InPlay() || !m_network || !m_drawOfferPending) return;
+  if (!InPlay() || !m_opponent->SpeaksForItself() || !m_drawOfferPending) return;
   if (accepted) {
     EndByOpponent(Result::Drawn, msg::OpponentAgreed);
     return;
@@ -685,14 +687,14 @@ void GameController::OpponentAnswersDraw(bool accepted) {
 }
 
 void GameController::OpponentTime(double total) {
-  if (!InPlay() || !m_network) return;
+  if (!InPlay() || !m_opponent->KeepsOwnClock()) return;
   m_opponentClock.running = false;
   m_opponentClock.total = total;
   ShowClocks();
 }
 
 void GameController::OpponentChat(const std::string& line) {
-  if (!m_network || !m_gameActive) return;
+  if (!m_opponent->SpeaksForItself() || !m_gameActive) return;
   Play(Sound::Message, false);
   m_view.ChatLine(Side::Opponent, line);
 }
@@ -701,7 +703,7 @@ void GameController::OpponentGone(GoneReason reason) {
   if (HoldWhileAsking([this, reason] { OpponentGone(reason); })) return;
   if (!InPlay()) return;
   // Whatever else it sent is not played; the copy left behind wins.
-  m_peerLegs.clear();
+  m_unaskedLegs.clear();
   m_opponent->PlayerLeft();
   m_gameStopped = true;
   m_result = Result::Won;

@@ -5,10 +5,13 @@
 // tests drive whole games through the same calls.
 //
 // Side 1 is an Opponent: the computer, or a person at another copy of the
-// program. Its legs are played by the opponent tick: the computer is asked
-// at the tick and its answer is played as soon as it comes; legs a remote
-// person sends wait in arrival order and the tick plays one each time.
-// Every leg is checked against the rules before it touches the board.
+// program. The controller asks it what it may count on (whether its legs
+// come unasked, whose clock counts, whether it speaks for itself, whether
+// the game is shared) rather than knowing which it is. Its legs are played
+// by the opponent tick: an opponent that is asked gets asked at the tick
+// and its answer is played as soon as it comes; legs that come unasked
+// wait in arrival order and the tick plays one each time. Every leg is
+// checked against the rules before it touches the board.
 #pragma once
 
 #include <cstddef>
@@ -134,14 +137,14 @@ class GameController : private OpponentListener {
 
   // State, named as the rest of the program knows it.
   Mode GameMode() const { return m_mode; }
-  bool NetworkGame() const { return m_network; }
+  // A game shared with another copy of the program.
+  bool NetworkGame() const { return m_opponent->SharesTheGame(); }
   Side SideToMove() const { return SideOf(m_pos.sideToMove); }
   Side PlayerColour() const { return m_playerColour; }
   Result GameResult() const { return m_result; }
   Phase GamePhase() const { return m_phase; }
   Side LastMover() const { return m_lastMover; }
   bool GameActive() const { return m_gameActive; }
-  bool MenuActive() const { return m_menuActive; }
   bool GameStopped() const { return m_gameStopped; }
   bool DrawOfferPending() const { return m_drawOfferPending; }
   // The opponent has said nothing for a minute of their turn; leaving now
@@ -149,8 +152,6 @@ class GameController : private OpponentListener {
   bool OpponentSilent() const { return m_opponentSilent; }
   // The computer is searching for its leg.
   bool Thinking() const { return m_awaitingLeg; }
-  // A question is open; the opponent waits for it.
-  bool QuestionOpen() const { return m_questionDepth > 0; }
   bool SavedGameLoaded() const { return m_savedGameLoaded; }
   const rules::Board& Board() const { return m_pos.board; }
   const rules::Movable& Movable() const { return m_pos.movable; }
@@ -162,11 +163,8 @@ class GameController : private OpponentListener {
   const PlayerClock& OpponentTime() const { return m_opponentClock; }
   // "player : opponent" as the clock label shows it.
   std::string ClocksText() const;
-  const Commands& CurrentCommands() const { return m_commands; }
   // The last finished game's result from the player's side: -1, 1, 0.
   int LastResultValue() const { return m_lastResultValue; }
-  // The answer given to the result announcement: 1 "Ok", 2 "To menu".
-  int ResultAnswer() const { return m_resultAnswer; }
 
   // The game so far with every leg of every turn, from its start (the
   // initial position or a loaded one).
@@ -205,7 +203,7 @@ class GameController : private OpponentListener {
 
   // Tells the player once the opponent has been silent too long.
   void WatchSilence();
-  void Begin(Mode mode, Opponent& opponent, bool network, Side playerColour);
+  void Begin(Mode mode, Opponent& opponent, Side playerColour);
   // True when an event of the opponent must wait for an open question; it
   // is then kept and replayed by the next tick.
   bool HoldWhileAsking(std::function<void()> replay);
@@ -233,7 +231,7 @@ class GameController : private OpponentListener {
   void RememberTurnStart();
   void OpenPlayerTurnCommands();
   void ClearHint();
-  bool SingleAgainstComputer() const { return InPlay() && m_mode == Mode::Single && !m_network; }
+  bool SingleAgainstComputer() const { return InPlay() && m_mode == Mode::Single && !m_opponent->SharesTheGame(); }
 
   GameView& m_view;
   Opponent& m_computer;
@@ -244,13 +242,11 @@ class GameController : private OpponentListener {
   Hooks m_hooks;
 
   Mode m_mode = Mode::None;
-  bool m_network = false;
   Side m_playerColour = Side::Player;
   Result m_result = Result::InPlay;
   Phase m_phase = Phase::SetUp;
   Side m_lastMover = Side::None;
   bool m_gameActive = false;
-  bool m_menuActive = false;
   bool m_gameStopped = false;
   bool m_drawOfferPending = false;
   bool m_awaitingLeg = false;  // the computer has been asked and not answered
@@ -264,7 +260,7 @@ class GameController : private OpponentListener {
   bool m_leaving = false;
   std::vector<std::function<void()>> m_heldEvents;
   bool m_heldFlooded = false;  // too many were held: the connection was ended
-  std::deque<rules::Move> m_peerLegs;
+  std::deque<rules::Move> m_unaskedLegs;
   rules::Position m_pos;
   files::MoveList m_moveList;
   std::string m_ownName, m_opponentName;
@@ -272,7 +268,6 @@ class GameController : private OpponentListener {
   double m_thinkStart = 0;
   Commands m_commands;
   int m_lastResultValue = 0;
-  int m_resultAnswer = 0;
 
   rules::GameRecord m_record;
   std::vector<rules::Move> m_turnLegs;

@@ -32,7 +32,7 @@ void GameController::OpenPlayerTurnCommands() {
 }
 
 void GameController::RememberTurnStart() {
-  if (m_mode != Mode::Single || m_network) return;
+  if (m_mode != Mode::Single || m_opponent->SharesTheGame()) return;
   TurnStart s;
   s.pos = m_pos;
   s.moveList = m_moveList;

@@ -35,7 +35,6 @@ enum class Mode : std::uint8_t {
 constexpr int ModeNumber(Mode m) { return static_cast<int>(m); }
 // The mode of a number as the club windows hand it over; unknown numbers are None.
 constexpr Mode ModeOf(int n) { return (n >= 0 && n <= 7) || n == 9 || n == 10 ? static_cast<Mode>(n) : Mode::None; }
-constexpr bool IsMemberSlot(Mode m) { return m >= Mode::Member1 && m <= Mode::Member5; }
 // Games of the local club: members, a new player, the club-rated game.
 constexpr bool IsClubMode(Mode m) { return (m >= Mode::Member1 && m <= Mode::NewPlayer) || m == Mode::ClubRated; }
 

@@ -54,16 +54,34 @@ class Opponent {
   virtual ~Opponent() = default;
 
   void SetListener(OpponentListener* listener) { m_listener = listener; }
-  // A person at another copy of the program rather than the computer.
-  virtual bool IsRemote() const = 0;
 
-  // What the controller may count on with this opponent.
+  // What the controller may count on with this opponent. The defaults are
+  // the computer's: it plays on this program's board alone, answers when
+  // asked and says nothing else.
+  //
+  // The game is shared with another copy of the program, which keeps its
+  // own course and record: nothing here may change the course (no loading,
+  // taking back or hint), the local club does not count it, and its result
+  // goes to the records of network games.
+  virtual bool SharesTheGame() const { return false; }
+  // Legs come unasked, in arrival order, and only in side 1's turn; the
+  // opponent is never asked for one.
+  virtual bool LegsComeUnasked() const { return false; }
+  // The opponent speaks for itself: it may surrender, run out of time,
+  // offer or answer a draw and chat, and is told when the local player's
+  // time is up. A draw is offered to it, from the first move on, rather than
+  // agreed by the player alone.
+  virtual bool SpeaksForItself() const { return false; }
+  // The opponent reports its own thinking time, and the controller does not
+  // count it; in a game with a time limit the controller watches the
+  // running clock for one who never reports.
+  virtual bool KeepsOwnClock() const { return false; }
   // The player may leave at any moment, also during the opponent's turn
   // (nothing of the opponent's runs inside this program).
   virtual bool PlayerMayLeaveAnyTime() const { return false; }
-  // The opponent reports its own thinking time; in a game with a time limit
-  // the controller watches the running clock for one who never reports.
-  virtual bool KeepsOwnClock() const { return false; }
+  // Leaving the game ends a connection to the opponent: it is told through
+  // PlayerLeft.
+  virtual bool LeavingEndsConnection() const { return false; }
   // The opponent may fall silent without a word (a stopped program, a
   // broken line); the controller tells the player after a minute of it.
   virtual bool MayFallSilent() const { return false; }
@@ -72,9 +90,9 @@ class Opponent {
 
   // A new game begins on the start position.
   virtual void GameStarted(Mode /*mode*/) {}
-  // Side 1 is to move. The computer searches and answers with one leg (or
-  // OpponentCannotMove); a remote person sends legs unasked and may ignore it.
-  virtual void YourTurn(const TurnRequest& request) = 0;
+  // Side 1 is to move: answer with one leg (or OpponentCannotMove). Never
+  // asked of an opponent whose legs come unasked.
+  virtual void YourTurn(const TurnRequest& /*request*/) {}
   // One leg of the local player, as played; `turnOver` after the turn's last.
   virtual void LocalLeg(const rules::Move& /*leg*/, bool /*turnOver*/) {}
   // The local player's thinking-time total after a turn.

@@ -18,13 +18,16 @@ class RemotePeer : public QObject, public game::Opponent {
   // The connection must outlive this object.
   explicit RemotePeer(PeerConnection& connection, QObject* parent = nullptr);
 
-  bool IsRemote() const override { return true; }
+  // A person at the other end of a connection, playing the same game there.
+  bool SharesTheGame() const override { return true; }
+  bool LegsComeUnasked() const override { return true; }
+  bool SpeaksForItself() const override { return true; }
+  bool KeepsOwnClock() const override { return true; }
   // Nothing of the other player's runs here: the player may always go.
   bool PlayerMayLeaveAnyTime() const override { return true; }
-  bool KeepsOwnClock() const override { return true; }
+  bool LeavingEndsConnection() const override { return true; }
   bool MayFallSilent() const override { return true; }
   bool CanHear() const override { return m_connection.Connected(); }
-  void YourTurn(const game::TurnRequest&) override {}  // a person's legs come unasked
   void LocalLeg(const rules::Move& leg, bool turnOver) override;
   void LocalTime(double total) override;
   void LocalSurrendered() override;

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QPainter>
 
-#include "club/countries.h"
+#include "countries/countries.h"
 
 namespace quarnel::assetgen {
 
@@ -63,7 +63,7 @@ QImage CountryFlagPicture(const QString& folder, const std::string& iso) {
 QString FlagStripName(int continent) { return QStringLiteral("Flags%1").arg(continent); }
 
 QImage FlagStrip(const QString& folder, int continent) {
-  const auto list = club::Continent(continent);
+  const auto list = countries::Continent(continent);
   QImage strip(kFlagWidth, kFlagHeight * static_cast<int>(list.size()), QImage::Format_ARGB32);
   strip.fill(Qt::transparent);
   QPainter p(&strip);

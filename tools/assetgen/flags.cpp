@@ -1,6 +1,6 @@
 // The flag strips of the six continent lists (see flag_art.h), one built-in
 // picture per continent.
-#include "club/countries.h"
+#include "countries/countries.h"
 #include "families.h"
 #include "flag_art.h"
 #include "sink.h"
@@ -8,7 +8,7 @@
 namespace quarnel::assetgen {
 
 void MakeFlags(AssetSink& sink, const QString& folder) {
-  for (int continent = 1; continent <= club::kContinents; ++continent) {
+  for (int continent = 1; continent <= countries::kContinents; ++continent) {
     const QString name = FlagStripName(continent);
     if (sink.Wants(name)) sink.Picture(name, FlagStrip(folder, continent));
   }

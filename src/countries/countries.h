@@ -1,4 +1,5 @@
-// The countries of the club, by continent: the continent digit (1 Europe,
+// The countries players choose from (club accounts, passports, the
+// program's own setting), by continent: the continent digit (1 Europe,
 // 2 Asia, 3 North America, 4 South America, 5 Oceania, 6 Africa) and the
 // index in its list make the five-character country code "D-NNN". Index 0
 // of every continent is "Unknown".
@@ -8,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace quarnel::club {
+namespace quarnel::countries {
 
 struct Country {
   const char* english;
@@ -24,5 +25,8 @@ std::span<const Country> Continent(int digit);
 const Country* CountryOfCode(std::string_view code);
 // "D-NNN".
 std::string CountryCode(int digit, int index);
+// The country-code rule, the one every reader checks against: a continent
+// digit 1-6, "-", and a three-digit index within that continent's list.
+bool IsCountryCode(std::string_view code);
 
-}  // namespace quarnel::club
+}  // namespace quarnel::countries

@@ -1,11 +1,11 @@
 // The six continent lists of countries that club accounts and passports
 // choose from. The order is part of every stored country code ("1-001" is
 // the first country of Europe), so entries are only ever appended.
-#include "club/countries.h"
+#include "countries/countries.h"
 
 #include <cstdio>
 
-namespace quarnel::club {
+namespace quarnel::countries {
 
 namespace {
 
@@ -292,10 +292,12 @@ const Country* CountryOfCode(std::string_view code) {
   return index < static_cast<int>(list.size()) ? &list[static_cast<std::size_t>(index)] : nullptr;
 }
 
+bool IsCountryCode(std::string_view code) { return CountryOfCode(code) != nullptr; }
+
 std::string CountryCode(int digit, int index) {
   char text[8];
   std::snprintf(text, sizeof text, "%d-%03d", digit, index);
   return text;
 }
 
-}  // namespace quarnel::club
+}  // namespace quarnel::countries
