@@ -31,8 +31,8 @@ Reply RegisterAccount(Resources& r, const Input& in) {
   std::string r0[3] = {f.Value("R01"), f.Value("R02"), f.Value("R03")};
   const auto r4 = Int(f, "R04", -1000000, 1000000), r5 = Int(f, "R05", -1000000, 1000000),
              r6 = Int(f, "R06", -1000000, 1000000);
-  for (auto& r : r0) {
-    if (r.empty()) r = "#";
+  for (auto& text : r0) {
+    if (text.empty()) text = "#";
   }
   if (!AccountNick(nick) || !Password(pw) || !City(city) || !Plain(country1, 20) || !CountryCode(country2) ||
       !Sex(sex) || !EMail(email) || !Date(dater) || !ListWord(r0[0], 12) || !ListWord(r0[1], 12) ||

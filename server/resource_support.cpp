@@ -75,6 +75,4 @@ std::optional<double> Real(const FormFields& f, std::string_view name) {
   return d;
 }
 
-std::string RealText(double value, bool gameRecord) { return club::RealToWire(value, gameRecord); }
-
 }  // namespace quarnel::server

@@ -55,7 +55,5 @@ bool CountryCode(const std::string& s);
 std::optional<int> Int(const FormFields& f, std::string_view name, int lo, int hi);
 // A real as the client writes it: digits, one separator, an optional sign.
 std::optional<double> Real(const FormFields& f, std::string_view name);
-// The real of a rating as the wire writes it.
-std::string RealText(double value, bool gameRecord = false);
 
 }  // namespace quarnel::server
