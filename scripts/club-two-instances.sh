@@ -102,7 +102,7 @@ done
 # A stream of records from several writers at once, each on a kept-alive
 # connection through the proxy; once a third of them are acknowledged the
 # first instance is killed while it holds writes of its own, so some requests
-# fail in flight. Each record carries its own marker in r09.
+# fail in flight. Each record carries its own marker in its stamp.
 cat >"$work/stream.py" <<'PY'
 import http.client, os, re, signal, sys, threading
 port, victim, total, out = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
