@@ -835,10 +835,11 @@ struct Player {
   explicit Player(quint16 servicePort) {
     // Shown (offscreen) like a real window, so that its dialogs come up over it.
     p.form.setAttribute(Qt::WA_DontShowOnScreen, false);
-    p.form.Club().endpoints().stats = {files::StoredAddress(Base(servicePort) + "/stats"), files::CipherKey::Addresses};
+    p.club.Client().endpoints().stats = {files::StoredAddress(Base(servicePort) + "/stats"),
+                                         files::CipherKey::Addresses};
     started = p.Start();
-    p.form.Settings().sound = false;
-    p.form.Settings().voice = false;
+    p.state.Settings().sound = false;
+    p.state.Settings().voice = false;
     p.ClickSplash();
     p.PlugGame();
     // The other copy's legs are taken at the next tick; no second's wait.
@@ -983,7 +984,7 @@ TEST(TourFromTheMainWindow, TwoProgramsMeetPlayARatedGameAndSeeTheNewRatings) {
   QTest::mouseClick(ann.p.form.ImTour, Qt::LeftButton);
   driver.stop();
   ASSERT_EQ(stage, 6);
-  EXPECT_EQ(ann.p.form.Settings().peerPort, std::to_string(tablePort));
+  EXPECT_EQ(ann.p.state.Settings().peerPort, std::to_string(tablePort));
 
   // Both programs play the world tournament game; the table's owner moves first.
   for (Player* player : {&ann, &bob}) {
@@ -1086,12 +1087,12 @@ TEST(TourFromTheMainWindow, TheIconOpensTheWindowWhenTheWorldTopTenIsOff) {
   ASSERT_FALSE(files::WriteSettings(folder.File("Quarnel.cfg"), settings));
   Program p(folder);
   p.form.setAttribute(Qt::WA_DontShowOnScreen, false);
-  p.form.Club().endpoints().directory = {files::StoredAddress(Base(directory.serverPort()) + "/directory"),
-                                         files::CipherKey::Addresses};
-  p.form.Club().endpoints().stats = {files::StoredAddress(Base(service.Port()) + "/stats"),
-                                     files::CipherKey::Addresses};
+  p.club.Client().endpoints().directory = {files::StoredAddress(Base(directory.serverPort()) + "/directory"),
+                                           files::CipherKey::Addresses};
+  p.club.Client().endpoints().stats = {files::StoredAddress(Base(service.Port()) + "/stats"),
+                                       files::CipherKey::Addresses};
   ASSERT_TRUE(p.Start());
-  QTRY_VERIFY_WITH_TIMEOUT(!p.form.ClubDirectory().worldTopTenOn, kAnswerMs);
+  QTRY_VERIFY_WITH_TIMEOUT(!p.club.Directory().worldTopTenOn, kAnswerMs);
   p.ClickSplash();
   p.PlugGame();
   bool opened = false;

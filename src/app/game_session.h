@@ -1,7 +1,8 @@
 // The game as the main window sees it: joins the window-free game
-// controller to TForm1. Window events become controller calls (GamePort);
-// what the controller decides becomes drawing on the game screen, sounds,
-// dialogs and command states (GameView). Whether a pick or a drop is
+// controller to the game screen, the program's other windows, the program
+// state and the club session. Window events become controller calls
+// (GamePort); what the controller decides becomes drawing on the game
+// screen, sounds, dialogs and command states (GameView). Whether a pick or a drop is
 // allowed is the controller's to say; the session only follows the pointer.
 #pragma once
 
@@ -27,16 +28,21 @@ class TFormTable;
 
 namespace quarnel::app {
 
+class ClubSession;
 class GameScreen;
-class TForm1;
 class PeerSetup;
+class ProgramState;
+class ProgramWindows;
 
 class GameSession : public GamePort, public game::GameView {
  public:
   // Call after the window's first paint: the club log has been read then.
-  // `computer` plays side 1 in local games; without one the session's own
-  // computer searches on a worker thread.
-  explicit GameSession(TForm1& form, game::Opponent* computer = nullptr);
+  // The game draws on `screen` and opens the program's other `windows`;
+  // the settings and logs are `state`'s, the club's client and account
+  // `club`'s. `computer` plays side 1 in local games; without one the
+  // session's own computer searches on a worker thread.
+  GameSession(GameScreen& screen, ProgramWindows& windows, ProgramState& state, ClubSession& club,
+              game::Opponent* computer = nullptr);
   ~GameSession() override;
 
   game::GameController& Controller() { return m_controller; }
@@ -143,8 +149,10 @@ class GameSession : public GamePort, public game::GameView {
   void ShowReviewColumn();
   void LeaveReview(bool toMenu);
 
-  TForm1& m_form;
   GameScreen& m_screen;
+  ProgramWindows& m_windows;
+  ProgramState& m_state;
+  ClubSession& m_clubSession;
   game::SystemTime m_time;
   game::ThreadedComputer m_search;
   game::ComputerOpponent m_computer;
