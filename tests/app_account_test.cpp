@@ -28,10 +28,10 @@
 #include <cstdio>
 
 #include "account_waits.h"
-#include "app/picture_box.h"
 #include "app_fixture.h"
 #include "board_view/asset_store.h"
 #include "board_view/controls/animated_picture.h"
+#include "board_view/controls/picture_box.h"
 #include "board_view/controls/styled_button.h"
 #include "board_view/geometry.h"
 #include "club/account.h"

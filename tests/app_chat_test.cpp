@@ -21,13 +21,14 @@
 #include <string>
 
 #include "app/club_reports.h"
-#include "app/form_chat.h"
-#include "app/form_stat.h"
-#include "app/picture_box.h"
 #include "app/qt_words.h"
 #include "app_fixture.h"
+#include "board_view/controls/picture_box.h"
 #include "club/club_client.h"
 #include "club_await.h"
+#include "dialogs/chat_text.h"
+#include "dialogs/form_chat.h"
+#include "dialogs/form_stat.h"
 #include "dialogs/world_top_ten.h"
 #include "files/cipher.h"
 #include "files/constants.h"
@@ -40,9 +41,9 @@
 namespace quarnel::testing {
 namespace {
 
-using app::TFormChat;
-using app::TFStat;
 using app::Word;
+using dialogs::TFormChat;
+using dialogs::TFStat;
 
 constexpr int kAnswerMs = 10000;
 
@@ -54,9 +55,9 @@ void ServicesAt(club::ClubClient& client, quint16 port) {
 
 club::List10<club::TNuvRecord> Board(club::ClubClient& client) {
   auto list = club::AwaitClub<std::optional<club::List10<club::TNuvRecord>>>(
-      client, [&](auto done) { client.ReadRecords(app::kChatList, done); }, {});
+      client, [&](auto done) { client.ReadRecords(dialogs::kChatList, done); }, {});
   EXPECT_TRUE(list);
-  return list.value_or(club::PresetRecords(app::kChatList));
+  return list.value_or(club::PresetRecords(dialogs::kChatList));
 }
 
 club::TNuvStat Stats(club::ClubClient& client) {
@@ -112,7 +113,7 @@ TEST(ChatBoard, MessagesTravelInTheClubsCharactersAndOneIn15Seconds) {
   EXPECT_EQ(stored.R07, "M");
   EXPECT_EQ(stored.R08, "4.0");
   // The stamp holds only the club's characters and ends with the game's title.
-  EXPECT_EQ(app::ChatFiltered(QString::fromStdString(stored.R09)).toStdString(), stored.R09);
+  EXPECT_EQ(dialogs::ChatFiltered(QString::fromStdString(stored.R09)).toStdString(), stored.R09);
   EXPECT_TRUE(QString::fromStdString(stored.R09).endsWith("_Quarnel")) << stored.R09;
 
   // Shown at the bottom with blanks again.
@@ -164,7 +165,7 @@ TEST(ChatBoard, ForeignTextIsFilteredWhenShown) {
       {"x%26y", "x 26y"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(app::ChatShown(QString::fromUtf8(c.stored)), QString::fromUtf8(c.shown)) << c.stored;
+    EXPECT_EQ(dialogs::ChatShown(QString::fromUtf8(c.stored)), QString::fromUtf8(c.shown)) << c.stored;
 }
 
 TEST(ChatBoard, AnInvalidPassportKeepsTheInputOffUntilItIsFixed) {

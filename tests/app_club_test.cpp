@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "app/tour_windows.h"
 #include "app_fixture.h"
 #include "club/club_client.h"
 #include "club/outbox.h"
 #include "club/outbox_sender.h"
 #include "club_await.h"
+#include "dialogs/world_tournament.h"
 #include "files/cipher.h"
 #include "files/settings.h"
 #include "files/text.h"
@@ -208,12 +208,12 @@ TEST(ClubOutbox, AResultLeftWaitingIsShownAndGoesOnceTheServiceAnswersAgain) {
 
   // Eve plays a world tournament game: registered at 1000, the provisional
   // loss written when the game began.
-  club::TNuvTour eve = app::PresetTourAccount();
+  club::TNuvTour eve = dialogs::PresetTourAccount();
   eve.Nick = "Eve";
   eve.City = "Tula";
   eve.Email = "eve@mail.ru";
-  eve.Key = app::NewTourKey();
-  eve.Date1 = eve.Date2 = app::TodayText();
+  eve.Key = dialogs::NewTourKey();
+  eve.Date1 = eve.Date2 = dialogs::TodayText();
   ASSERT_EQ(Answer<bool>([&](auto d) { client.TourRegister(eve, d); }), true);
   club::TNuvTour lost = eve;
   lost.Rating = 985;
@@ -253,7 +253,7 @@ TEST(ClubOutbox, AResultLeftWaitingIsShownAndGoesOnceTheServiceAnswersAgain) {
   EXPECT_FALSE(QFile::exists(QString::fromStdString(folder.File(club::kOutboxFileName))));
   const auto login = Answer<club::TourLoginResult>([&](auto d) { client.TourLogin(eve, d); });
   ASSERT_TRUE(login);
-  ASSERT_EQ(login->code, 0);
+  ASSERT_EQ(login->code, club::TourLoginResult::Code::Found);
   EXPECT_DOUBLE_EQ(login->account.Rating, 1015);
   EXPECT_EQ(login->account.Sessions, 1);
 

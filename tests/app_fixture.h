@@ -137,7 +137,6 @@ class TForm1UnderTest : public TForm1 {
   using TForm1::Timer2;
   using TForm1::TimerPl1;
   using TForm1::TimerPl2;
-  const rules::Board& ShownBoard() const { return m_shown.board; }
 };
 
 // A local address nothing listens on: a port of this machine that was free

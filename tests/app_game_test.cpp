@@ -11,8 +11,8 @@
 #include <QTimer>
 
 #include "app/game_session.h"
-#include "app/picture_box.h"
 #include "app_fixture.h"
+#include "board_view/controls/picture_box.h"
 #include "board_view/controls/styled_button.h"
 #include "board_view/geometry.h"
 #include "board_view/nuv_label.h"

@@ -12,10 +12,10 @@
 #include <QToolButton>
 
 #include "app/game_session.h"
-#include "app/picture_box.h"
 #include "app/qt_words.h"
 #include "app/review_panel.h"
 #include "app_fixture.h"
+#include "board_view/controls/picture_box.h"
 #include "board_view/geometry.h"
 #include "engine/search.h"
 #include "files/pdn.h"

@@ -21,10 +21,10 @@
 
 #include "app/client_area.h"
 #include "app/main_window.h"
-#include "app/picture_box.h"
 #include "app_fixture.h"
 #include "board_view/asset_store.h"
 #include "board_view/controls/animated_picture.h"
+#include "board_view/controls/picture_box.h"
 #include "board_view/controls/styled_button.h"
 #include "board_view/geometry.h"
 #include "board_view/nuv_label.h"

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "app/picture_box.h"
 #include "app_fixture.h"
+#include "board_view/controls/picture_box.h"
 #include "board_view/controls/styled_button.h"
 #include "club/club_client.h"
 #include "club_await.h"

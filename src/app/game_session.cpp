@@ -22,6 +22,7 @@
 #include "dialogs/form_pw.h"
 #include "dialogs/form_quest.h"
 #include "dialogs/form_table.h"
+#include "dialogs/form_tour.h"
 #include "dialogs/network_setup.h"
 #include "files/history_logs.h"
 #include "files/saved_game.h"
@@ -280,7 +281,7 @@ void GameSession::StartNetworkGame(game::Mode mode) {
 
 void GameSession::StartWorldTournament() {
   SyncOptions();
-  TFTour tour(
+  dialogs::TFTour tour(
       m_clubSession.Client(), m_connection, m_state.Settings(), m_state.DataFile(ProgramState::kWorldTournamentFile),
       [this](const QString& a, const QString& b) { m_state.ShowMessage(a, b); }, m_screen.DialogParent());
   tour.SetClubIdentity([this] { return m_clubSession.ClubIdentity(); });
@@ -294,7 +295,7 @@ void GameSession::StartWorldTournament() {
   StartWorldGame(tour.Game());
 }
 
-void GameSession::StartWorldGame(const WorldGame& game) {
+void GameSession::StartWorldGame(const dialogs::WorldGame& game) {
   m_worldGame = game;
   m_lastWorldReport.reset();
   m_controller.SetNames(files::FirstChars(game.account.Nick, 10), net::ShownName(m_connection.OpponentName()));
@@ -306,7 +307,7 @@ void GameSession::StartWorldGame(const WorldGame& game) {
 // computed from the rating before the game.
 void GameSession::ReportWorldResult(game::Result result) {
   if (!m_worldGame) return;
-  m_worldGame->account = RatedAccount(*m_worldGame, result);
+  m_worldGame->account = dialogs::RatedAccount(*m_worldGame, result);
   std::string kept;
   club::SendResult(m_clubSession.Client(), m_clubSession.Outbox(), club::OutboxKind::TourResult,
                    club::TourReportResultRequest(m_worldGame->account), kept,
@@ -427,9 +428,9 @@ void GameSession::ThinkingFinished(double thinkingTime) {
 
 void GameSession::PlaySound(game::Sound sound, bool wait) { m_windows.Sounds().PlaySound(SoundName(sound), wait); }
 
-void GameSession::SpeakSquare(char liftOrLand, int row, int col, bool wait) {
+void GameSession::SpeakSquare(game::SquareEvent event, int row, int col, bool wait) {
   const std::string clip = bv::SpokenSquareClip(row, col, game::SideNumber(m_controller.PlayerColour()),
-                                                m_state.Settings().language, liftOrLand == '2');
+                                                m_state.Settings().language, event == game::SquareEvent::Land);
   if (!clip.empty()) m_windows.Sounds().PlaySpokenSquare(QString::fromStdString(clip), wait);
 }
 

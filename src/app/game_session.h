@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "app/game_port.h"
-#include "app/tour_windows.h"
+#include "dialogs/world_tournament.h"
 #include "files/pdn.h"
 #include "game/club_tournament.h"
 #include "game/computer_opponent.h"
@@ -66,11 +66,11 @@ class GameSession : public GamePort, public game::GameView {
   void StartWorldTournament() override;
   // The world tournament game being played (its ratings), and whether the
   // service took its last result report (tests).
-  const std::optional<WorldGame>& CurrentWorldGame() const { return m_worldGame; }
+  const std::optional<dialogs::WorldGame>& CurrentWorldGame() const { return m_worldGame; }
   std::optional<bool> LastWorldReport() const { return m_lastWorldReport; }
   // Starts the world tournament game over a connection already made (the
   // tournament window's doing).
-  void StartWorldGame(const WorldGame& game);
+  void StartWorldGame(const dialogs::WorldGame& game);
   void Surrender() override { m_controller.Surrender(); }
   void Draw() override { m_controller.Draw(); }
   void SaveGame() override;
@@ -102,7 +102,7 @@ class GameSession : public GamePort, public game::GameView {
   void ThinkingProgress(int percent) override;
   void ThinkingFinished(double thinkingTime) override;
   void PlaySound(game::Sound sound, bool wait) override;
-  void SpeakSquare(char liftOrLand, int row, int col, bool wait) override;
+  void SpeakSquare(game::SquareEvent event, int row, int col, bool wait) override;
   void LeaderFigures(int outcome) override;
   int Ask(int messageId) override;
   void AnnounceTop10(bool in, int score, int place) override;
@@ -167,7 +167,7 @@ class GameSession : public GamePort, public game::GameView {
   std::unique_ptr<dialogs::TFormPw> m_welcome;
   std::unique_ptr<dialogs::TFormTable> m_members;
 
-  std::optional<WorldGame> m_worldGame;
+  std::optional<dialogs::WorldGame> m_worldGame;
   std::optional<bool> m_lastWorldReport;
 
   int m_pickedRow = 0, m_pickedCol = 0;

@@ -18,16 +18,14 @@
 
 #include "app/client_area.h"
 #include "app/club_session.h"
-#include "app/form_chat.h"
-#include "app/form_stat.h"
 #include "app/help_window.h"
-#include "app/picture_box.h"
 #include "app/program_paths.h"
 #include "app/program_state.h"
 #include "app/qt_words.h"
 #include "board_view/color_scheme.h"
 #include "board_view/controls/animated_picture.h"
 #include "board_view/controls/balloon_hint.h"
+#include "board_view/controls/picture_box.h"
 #include "board_view/controls/styled_button.h"
 #include "board_view/fonts.h"
 #include "board_view/nuv_label.h"
@@ -37,6 +35,7 @@
 #include "club/outbox_sender.h"
 #include "dialogs/form_about.h"
 #include "dialogs/form_acc1.h"
+#include "dialogs/form_chat.h"
 #include "dialogs/form_info.h"
 #include "dialogs/form_link.h"
 #include "dialogs/form_opt.h"
@@ -45,6 +44,7 @@
 #include "dialogs/form_server_info.h"
 #include "dialogs/form_server_read.h"
 #include "dialogs/form_server_write.h"
+#include "dialogs/form_stat.h"
 #include "game/game_view.h"
 #include "words/words.h"
 
@@ -536,7 +536,7 @@ void TForm1::ImChatClick() {
   files::Settings& settings = m_state.Settings();
   if (const auto identity = m_club.ClubIdentity(); identity && dialogs::PrefillPassport(settings, *identity))
     m_state.WriteSettingsFile();
-  TFormChat chat(m_club.Client(), settings, this);
+  dialogs::TFormChat chat(m_club.Client(), settings, this);
   chat.SetMessageWindow([this](const QString& line) { m_state.ShowMessage(line); });
   // The passport the chat posts under is the World Top Ten's, kept in the settings.
   chat.SetPassportOpener([this, &chat] {
@@ -551,7 +551,7 @@ void TForm1::ImChatClick() {
 }
 
 void TForm1::ImStatClick() {
-  TFStat stat(
+  dialogs::TFStat stat(
       m_club.Client(), m_state.Settings(), [this] { m_state.WriteSettingsFile(); }, this);
   stat.centreOn(this);
   stat.exec();

@@ -42,6 +42,7 @@ class QTimer;
 namespace quarnel::board_view {
 class AnimatedPicture;
 class BalloonHint;
+class PictureBox;
 class SoundBoard;
 class SplashPainter;
 class StyledButton;
@@ -53,10 +54,6 @@ class TFormInfo;
 class TFormOpt;
 }  // namespace quarnel::dialogs
 
-namespace quarnel::testing {
-class TForm1UnderTest;
-}
-
 namespace quarnel::app {
 
 class ClubSession;
@@ -65,7 +62,7 @@ class HelpWindow;
 class ProgramState;
 
 class ClientArea;
-class PictureBox;
+using board_view::PictureBox;
 struct SceneTables;
 
 class TForm1 : public QMainWindow, public dialogs::OptionsTarget, public GameScreen, public ProgramWindows {
@@ -192,6 +189,8 @@ class TForm1 : public QMainWindow, public dialogs::OptionsTarget, public GameScr
   bool GameShown() const { return m_scene == Scene::Game; }
   // The first mover the game screen is drawn for.
   game::Side ShownPlayerColour() const { return m_shown.playerColour; }
+  // The position the game screen was last told to show.
+  const rules::Board& ShownBoard() const { return m_shown.board; }
   const std::vector<QColor>& ChatColours() const { return m_chatColours; }
   // The client area as the player sees it, children included.
   QImage RenderClientArea();
@@ -282,14 +281,8 @@ class TForm1 : public QMainWindow, public dialogs::OptionsTarget, public GameScr
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
- private:
-  friend class ClientArea;
-  friend struct SceneTables;
-  // Tests drive the controls by name.
-  friend class testing::TForm1UnderTest;
-  class Figures;
-
-  // Controls, named as in the window's form.
+  // Controls, named as in the window's form. Tests drive them by name
+  // through a subclass, as a player would.
 
   QMenu* MGame = nullptr;
   QAction* MGamePC1 = nullptr;
@@ -312,13 +305,6 @@ class TForm1 : public QMainWindow, public dialogs::OptionsTarget, public GameScr
   QAction* MHint = nullptr;
   QAction* MReview = nullptr;
   ReviewPanel* m_reviewPanel = nullptr;
-  std::optional<rules::Move> m_hintLeg;
-  // The menu entries and review keys of the extras (extras_window.cpp).
-  void CreateExtrasMenu();
-  void CreateReviewPanel();
-  void ApplyExtrasLanguage();
-  void UpdateExtrasMenu();
-  void DrawHintMarks(QImage& board) const;
   QMenu* MClub = nullptr;
   QAction* MChamp = nullptr;
   QAction* MNet = nullptr;
@@ -379,6 +365,19 @@ class TForm1 : public QMainWindow, public dialogs::OptionsTarget, public GameScr
   QListWidget* Memo2 = nullptr;
   QLineEdit* Edit1 = nullptr;
   board_view::BalloonHint* Hint = nullptr;
+
+ private:
+  friend class ClientArea;
+  friend struct SceneTables;
+  class Figures;
+
+  std::optional<rules::Move> m_hintLeg;
+  // The menu entries and review keys of the extras (extras_window.cpp).
+  void CreateExtrasMenu();
+  void CreateReviewPanel();
+  void ApplyExtrasLanguage();
+  void UpdateExtrasMenu();
+  void DrawHintMarks(QImage& board) const;
 
   void CreateMenu();
   void CreateControls();
