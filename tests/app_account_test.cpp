@@ -28,10 +28,10 @@
 #include <cstdio>
 
 #include "account_waits.h"
-#include "app/picture_box.h"
 #include "app_fixture.h"
 #include "board_view/asset_store.h"
 #include "board_view/controls/animated_picture.h"
+#include "board_view/controls/picture_box.h"
 #include "board_view/controls/styled_button.h"
 #include "board_view/geometry.h"
 #include "club/account.h"
@@ -346,7 +346,7 @@ TEST(AccountWindow, CreateAnAccountAndSaveTheLogin) {
   InTheRoom room;
   ASSERT_TRUE(room.started);
   TForm1UnderTest& form = room.p.form;
-  AccountAt(form.Club(), service.Port());
+  AccountAt(room.p.club.Client(), service.Port());
   ASSERT_TRUE(form.ImAc->isVisible());
   EXPECT_EQ(form.ImAc->toolTip(), QString::fromStdString(words::WordText(275)));
 
@@ -412,8 +412,8 @@ TEST(AccountWindow, CreateAnAccountAndSaveTheLogin) {
   form.ImAcClick();
   ASSERT_TRUE(checked);
   EXPECT_EQ(room.p.messages.size(), 1u);
-  EXPECT_EQ(form.Account().State(), AccountState::LoggedIn);
-  EXPECT_EQ(form.Account().User().Country2, "3-034");
+  EXPECT_EQ(room.p.club.Account().State(), AccountState::LoggedIn);
+  EXPECT_EQ(room.p.club.Account().User().Country2, "3-034");
   EXPECT_EQ(form.ImAc->toolTip(), QString::fromStdString(words::WordText(276)));
   EXPECT_TRUE(QFile::exists(room.folder.Path() + "/NuvUser.nuv"));
 }
@@ -431,11 +431,11 @@ TEST(AccountWindow, AutomaticLoginAtStartUpLightsTheAccountIcon) {
   ASSERT_TRUE(club::WriteUserFile(folder.File("NuvUser.nuv"),
                                   {"Zoya", files::TextCipher(files::CipherKey::Account).EncodeText("pass66")}));
   Program p(folder);
-  AccountAt(p.form.Club(), service.Port());
+  AccountAt(p.club.Client(), service.Port());
   ASSERT_TRUE(p.Start());
   p.ClickSplash();
-  QTRY_COMPARE_WITH_TIMEOUT(p.form.Account().State(), AccountState::LoggedIn, 10000);
-  EXPECT_EQ(p.form.Account().User().Nick, "Zoya");
+  QTRY_COMPARE_WITH_TIMEOUT(p.club.Account().State(), AccountState::LoggedIn, 10000);
+  EXPECT_EQ(p.club.Account().User().Nick, "Zoya");
   EXPECT_EQ(p.form.ImAc->toolTip(), QString::fromStdString(words::WordText(276)));
 }
 
@@ -446,8 +446,8 @@ TEST(RatedGame, StartFromTheSessionFillsSlotTenAndPlaysModeTen) {
   ASSERT_TRUE(service.Listening()) << service.Error();
   InTheRoom room;
   ASSERT_TRUE(room.started);
-  AccountAt(room.p.form.Club(), service.Port());
-  club::Account& account = room.p.form.Account();
+  AccountAt(room.p.club.Client(), service.Port());
+  club::Account& account = room.p.club.Account();
   Fill(account.EditUser(), "Hanna", "pass77");
   ASSERT_EQ(CreateNow(account, true, "01.02.2024"), club::RegisterResult::Created);
   app::GameSession& session = room.p.PlugGame();
@@ -455,7 +455,7 @@ TEST(RatedGame, StartFromTheSessionFillsSlotTenAndPlaysModeTen) {
   // The game starts when the service holds the provisional lost round.
   QTRY_COMPARE_WITH_TIMEOUT(session.CurrentGameMode(), 10, kAccountAnswerMs);
   EXPECT_FALSE(session.StartClubRatedGame()) << "one rated game at a time";
-  EXPECT_EQ(room.p.form.ClubLog().table[files::ClubTable::kClubGameSlot].name, "Hanna");
+  EXPECT_EQ(room.p.state.ClubLog().table[files::ClubTable::kClubGameSlot].name, "Hanna");
   EXPECT_EQ(OnService(service.Port(), "Hanna", "pass77").Won, 1);
   EXPECT_EQ(room.p.form.ImAc->toolTip(), QString::fromStdString(words::WordText(274)));
 }
@@ -517,8 +517,8 @@ struct ShownRoom {
   explicit ShownRoom(quint16 port) {
     p.form.setAttribute(Qt::WA_DontShowOnScreen, false);
     started = p.Start();
-    AccountAt(p.form.Club(), port);
-    p.form.Settings().sound = p.form.Settings().voice = false;
+    AccountAt(p.club.Client(), port);
+    p.state.Settings().sound = p.state.Settings().voice = false;
     p.ClickSplash();
     session = &p.PlugGame(&computer);
     p.form.Timer1->setInterval(2);
@@ -549,14 +549,14 @@ struct ShownRoom {
       QTest::keyClicks(w->Edit5, "r@k");
       PressKeyOn(w->Button1);
       QTRY_VERIFY_WITH_TIMEOUT(!w->Waiting(), kAccountAnswerMs);
-      EXPECT_EQ(p.form.Account().State(), AccountState::LoggedIn);
+      EXPECT_EQ(p.club.Account().State(), AccountState::LoggedIn);
       PressKeyOn(w->Button2);  // "Sign out"
-      EXPECT_EQ(p.form.Account().State(), AccountState::LoggedOut);
+      EXPECT_EQ(p.club.Account().State(), AccountState::LoggedOut);
       w->Edit2->clear();
       QTest::keyClicks(w->Edit2, pw);
       PressKeyOn(w->Button2);  // "Login to account"
       QTRY_VERIFY_WITH_TIMEOUT(!w->Waiting(), kAccountAnswerMs);
-      EXPECT_EQ(p.form.Account().State(), AccountState::LoggedIn);
+      EXPECT_EQ(p.club.Account().State(), AccountState::LoggedIn);
       done = true;
       PressKeyOn(w->ButtonOk);
     });
@@ -570,7 +570,7 @@ struct ShownRoom {
   // computer then has nothing to play); when the computer moves first it
   // has nothing to play and loses. The game's result value.
   int PlayRatedGame(bool lose) {
-    const QString nick = QString::fromStdString(p.form.Account().User().Nick);
+    const QString nick = QString::fromStdString(p.club.Account().User().Nick);
     WhenShown<dialogs::TFormTable>([nick](dialogs::TFormTable* table) {
       WhenShown<dialogs::TFAcc1>([](dialogs::TFAcc1* w) {
         QTRY_VERIFY_WITH_TIMEOUT(!w->Waiting(), kAccountAnswerMs);
@@ -591,7 +591,7 @@ struct ShownRoom {
     EXPECT_TRUE(QTest::qWaitFor([&] { return game.GameMode() == game::Mode::ClubRated; }, kAccountAnswerMs));
     computer.hold = false;
     if (game.GameMode() != game::Mode::ClubRated) return 99;
-    EXPECT_TRUE(p.form.Account().RatedGameInProgress());
+    EXPECT_TRUE(p.club.Account().RatedGameInProgress());
     if (computer.requests.size() > asked) computer.Answer();
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
@@ -629,7 +629,7 @@ TEST(RatedCycle, TenthGameCompletesTheCycleWithTheTopTenEntry) {
   ShownRoom room(service.Port());
   ASSERT_TRUE(room.started);
   room.CreateAndLogIn("Rada", "pw1234", "Kazan");
-  ASSERT_EQ(room.p.form.Account().State(), AccountState::LoggedIn);
+  ASSERT_EQ(room.p.club.Account().State(), AccountState::LoggedIn);
   ASSERT_EQ(room.p.messages.size(), 1u);
   EXPECT_EQ(room.p.messages[0].first, QString::fromStdString(words::WordText(292)));
   room.p.messages.clear();
@@ -643,7 +643,7 @@ TEST(RatedCycle, TenthGameCompletesTheCycleWithTheTopTenEntry) {
   // up its answer arrives.
   player.onShown = [&](int id) {
     if (id != 1 && id != 2) return;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !room.p.form.Account().RatedGameInProgress(); }, kAccountAnswerMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !room.p.club.Account().RatedGameInProgress(); }, kAccountAnswerMs));
     heldAtAnnouncement.push_back(OnService(service.Port(), "Rada", "pw1234"));
   };
   // The games the player moves first: given up or won, in turn.
@@ -654,8 +654,8 @@ TEST(RatedCycle, TenthGameCompletesTheCycleWithTheTopTenEntry) {
     const int result = room.PlayRatedGame(lose[g]);
     ASSERT_NE(result, 99);
     results.push_back(result);
-    EXPECT_EQ(room.p.form.Account().State(), AccountState::LoggedIn);
-    EXPECT_FALSE(room.p.form.Account().RatedGameInProgress());
+    EXPECT_EQ(room.p.club.Account().State(), AccountState::LoggedIn);
+    EXPECT_FALSE(room.p.club.Account().RatedGameInProgress());
     // Until the tenth game no Top Ten entry is written.
     const club::TNuvGame now = OnService(service.Port(), "Rada", "pw1234");
     ASSERT_EQ(heldAtAnnouncement.size(), static_cast<std::size_t>(g + 1));
@@ -668,7 +668,7 @@ TEST(RatedCycle, TenthGameCompletesTheCycleWithTheTopTenEntry) {
     }
   }
   // The Top Ten entry of the tenth game is answered.
-  SettleAccount(room.p.form.Account());
+  SettleAccount(room.p.club.Account());
   const int kon = 10;
   const int wins = static_cast<int>(std::count(results.begin(), results.end(), 1));
   const int losses = static_cast<int>(std::count(results.begin(), results.end(), -1));
@@ -691,7 +691,7 @@ TEST(RatedCycle, TenthGameCompletesTheCycleWithTheTopTenEntry) {
   EXPECT_NEAR(held.Rating, ExpectedRating(kon, score), 1e-9);
 
   // One entry in the club members' Top Ten list, with the cycle's score.
-  auto& client = room.p.form.Club();
+  auto& client = room.p.club.Client();
   const auto count =
       ClubAnswer<std::optional<int>>([&](auto d) { client.CountRecords(files::GameCode + 300, d); }, std::nullopt);
   EXPECT_EQ(count, 1);
@@ -776,8 +776,8 @@ TEST(AccountWindow, RefreshWithTheServiceStoppedKeepsTheTabsAndSaysNoConnect) {
   MemberWithGames(port, "Olga", {1, -1, 1});
   InTheRoom room;
   ASSERT_TRUE(room.started);
-  AccountAt(room.p.form.Club(), port);
-  ASSERT_TRUE(LogInNow(room.p.form.Account(), "Olga", "pass00"));
+  AccountAt(room.p.club.Client(), port);
+  ASSERT_TRUE(LogInNow(room.p.club.Account(), "Olga", "pass00"));
   const QString noConnect = QString::fromStdString(words::WordText(361));
 
   bool checked = false;
@@ -806,8 +806,8 @@ TEST(AccountWindow, RefreshWithTheServiceStoppedKeepsTheTabsAndSaysNoConnect) {
     EXPECT_EQ(GridTexts(w->StringGrid2), top);
     EXPECT_TRUE(TabSays(w->TabSheet3, noConnect));
     // The account itself is untouched.
-    EXPECT_EQ(room.p.form.Account().State(), AccountState::LoggedIn);
-    EXPECT_EQ(room.p.form.Account().Game().Kon, 3);
+    EXPECT_EQ(room.p.club.Account().State(), AccountState::LoggedIn);
+    EXPECT_EQ(room.p.club.Account().Game().Kon, 3);
     checked = true;
     PressKeyOn(w->ButtonOk);
   });
@@ -822,7 +822,7 @@ TEST(AccountWindow, OpenedWithoutTheServiceTheTablesSayNoConnect) {
   words::ProgramWords().SetLanguage(words::LanguageEnglish);
   InTheRoom room;
   ASSERT_TRUE(room.started);
-  AccountAt(room.p.form.Club(), DeadPort());
+  AccountAt(room.p.club.Client(), DeadPort());
   const QString noConnect = QString::fromStdString(words::WordText(361));
   bool checked = false;
   WhenShown<dialogs::TFAcc1>([&](dialogs::TFAcc1* w) {
@@ -1334,7 +1334,7 @@ TEST(RatedGame, LeftForTheMenuTheAccountIsUsableAtOnce) {
   ShownRoom room(service.Port());
   ASSERT_TRUE(room.started);
   room.CreateAndLogIn("Lena", "pw5678", "Omsk");
-  ASSERT_EQ(room.p.form.Account().State(), AccountState::LoggedIn);
+  ASSERT_EQ(room.p.club.Account().State(), AccountState::LoggedIn);
   room.p.messages.clear();
   room.computer.hold = true;  // the computer thinks for ever
   QuestionAnswerer player([](int id) { return id == game::msg::LeaveToMenuScoreLost ? 1 : 2; });
@@ -1352,13 +1352,13 @@ TEST(RatedGame, LeftForTheMenuTheAccountIsUsableAtOnce) {
   game::GameController& game = room.session->Controller();
   ASSERT_TRUE(QTest::qWaitFor([&] { return game.GameMode() == game::Mode::ClubRated; }, kAccountAnswerMs));
   EXPECT_EQ(room.p.form.ImAc->toolTip(), QString::fromStdString(words::WordText(274)));
-  EXPECT_TRUE(room.p.form.Account().RatedGameInProgress());
+  EXPECT_TRUE(room.p.club.Account().RatedGameInProgress());
 
   room.p.form.MExitMClick();
   ASSERT_FALSE(game.GameActive());
   EXPECT_EQ(std::count(player.shown.begin(), player.shown.end(), game::msg::LeaveToMenuScoreLost), 1);
-  EXPECT_EQ(room.p.form.Account().State(), AccountState::LoggedIn);
-  EXPECT_FALSE(room.p.form.Account().RatedGameInProgress());
+  EXPECT_EQ(room.p.club.Account().State(), AccountState::LoggedIn);
+  EXPECT_FALSE(room.p.club.Account().RatedGameInProgress());
   EXPECT_EQ(room.p.form.ImAc->toolTip(), QString::fromStdString(words::WordText(276)));
   const club::TNuvGame held = OnService(service.Port(), "Lena", "pw5678");
   EXPECT_EQ(held.Kon, 1);
@@ -1402,7 +1402,7 @@ TEST(RatedGame, LeftForTheMenuTheAccountIsUsableAtOnce) {
   room.p.form.MGamePCT->trigger();
   ASSERT_TRUE(checked);
   EXPECT_FALSE(game.GameActive());
-  EXPECT_FALSE(room.p.form.Account().RatedStartPending());
+  EXPECT_FALSE(room.p.club.Account().RatedStartPending());
   EXPECT_EQ(OnService(service.Port(), "Lena", "pw5678").Kon, 1);
 }
 
@@ -1421,7 +1421,7 @@ TEST(RatedGame, FailedStartReturnsToTheMembersWindow) {
     WhenShown<dialogs::TFAcc1>([&](dialogs::TFAcc1* w) {
       QTRY_VERIFY_WITH_TIMEOUT(!w->Waiting(), kAccountAnswerMs);
       QTest::mouseClick(w->CheckBox2, Qt::LeftButton, {}, QPoint(8, w->CheckBox2->height() / 2));
-      AccountAt(room.p.form.Club(), DeadPort());
+      AccountAt(room.p.club.Client(), DeadPort());
       PressKeyOn(w->ButtonOk);
     });
     PressKeyOn(table->CButton5);
@@ -1439,7 +1439,7 @@ TEST(RatedGame, FailedStartReturnsToTheMembersWindow) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return again; }, kAccountAnswerMs));
   ASSERT_EQ(room.p.messages.size(), 1u);
   EXPECT_EQ(room.p.messages[0].first, QString::fromStdString(words::WordText(272)));
-  EXPECT_EQ(room.p.form.Account().State(), AccountState::LoggedOut);
+  EXPECT_EQ(room.p.club.Account().State(), AccountState::LoggedOut);
   EXPECT_EQ(room.p.form.ImAc->toolTip(), QString::fromStdString(words::WordText(275)));
   EXPECT_FALSE(room.session->Controller().GameActive());
   EXPECT_EQ(OnService(service.Port(), "Mila", "pw9012").Kon, 0);

@@ -21,13 +21,14 @@
 #include <string>
 
 #include "app/club_reports.h"
-#include "app/form_chat.h"
-#include "app/form_stat.h"
-#include "app/picture_box.h"
 #include "app/qt_words.h"
 #include "app_fixture.h"
+#include "board_view/controls/picture_box.h"
 #include "club/club_client.h"
 #include "club_await.h"
+#include "dialogs/chat_text.h"
+#include "dialogs/form_chat.h"
+#include "dialogs/form_stat.h"
 #include "dialogs/world_top_ten.h"
 #include "files/cipher.h"
 #include "files/constants.h"
@@ -40,9 +41,9 @@
 namespace quarnel::testing {
 namespace {
 
-using app::TFormChat;
-using app::TFStat;
 using app::Word;
+using dialogs::TFormChat;
+using dialogs::TFStat;
 
 constexpr int kAnswerMs = 10000;
 
@@ -54,9 +55,9 @@ void ServicesAt(club::ClubClient& client, quint16 port) {
 
 club::List10<club::TNuvRecord> Board(club::ClubClient& client) {
   auto list = club::AwaitClub<std::optional<club::List10<club::TNuvRecord>>>(
-      client, [&](auto done) { client.ReadRecords(app::kChatList, done); }, {});
+      client, [&](auto done) { client.ReadRecords(dialogs::kChatList, done); }, {});
   EXPECT_TRUE(list);
-  return list.value_or(club::PresetRecords(app::kChatList));
+  return list.value_or(club::PresetRecords(dialogs::kChatList));
 }
 
 club::TNuvStat Stats(club::ClubClient& client) {
@@ -72,8 +73,8 @@ struct ClubProgram {
     EXPECT_TRUE(p.Start());
     // Let the start report (to the fixture's closed port) come and go first.
     QTest::qWait(0);
-    QTRY_COMPARE_WITH_TIMEOUT(p.form.Club().Pending(), 0, kAnswerMs);
-    ServicesAt(p.form.Club(), service.Port());
+    QTRY_COMPARE_WITH_TIMEOUT(p.club.Client().Pending(), 0, kAnswerMs);
+    ServicesAt(p.club.Client(), service.Port());
   }
   ProgramFolder folder;
   Program p{folder};
@@ -92,8 +93,8 @@ TEST(ChatBoard, MessagesTravelInTheClubsCharactersAndOneIn15Seconds) {
   LocalClub service;
   ASSERT_TRUE(service.Listening());
   ClubProgram program(service);
-  club::ClubClient& client = program.p.form.Club();
-  TFormChat chat(client, program.p.form.Settings());
+  club::ClubClient& client = program.p.club.Client();
+  TFormChat chat(client, program.p.state.Settings());
   ASSERT_TRUE(WaitIdle(chat));
   EXPECT_FALSE(chat.NoConnect());
   EXPECT_TRUE(chat.Messages().join("").isEmpty());
@@ -112,7 +113,7 @@ TEST(ChatBoard, MessagesTravelInTheClubsCharactersAndOneIn15Seconds) {
   EXPECT_EQ(stored.R07, "M");
   EXPECT_EQ(stored.R08, "4.0");
   // The stamp holds only the club's characters and ends with the game's title.
-  EXPECT_EQ(app::ChatFiltered(QString::fromStdString(stored.R09)).toStdString(), stored.R09);
+  EXPECT_EQ(dialogs::ChatFiltered(QString::fromStdString(stored.R09)).toStdString(), stored.R09);
   EXPECT_TRUE(QString::fromStdString(stored.R09).endsWith("_Quarnel")) << stored.R09;
 
   // Shown at the bottom with blanks again.
@@ -164,16 +165,16 @@ TEST(ChatBoard, ForeignTextIsFilteredWhenShown) {
       {"x%26y", "x 26y"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(app::ChatShown(QString::fromUtf8(c.stored)), QString::fromUtf8(c.shown)) << c.stored;
+    EXPECT_EQ(dialogs::ChatShown(QString::fromUtf8(c.stored)), QString::fromUtf8(c.shown)) << c.stored;
 }
 
 TEST(ChatBoard, AnInvalidPassportKeepsTheInputOffUntilItIsFixed) {
   LocalClub service;
   ASSERT_TRUE(service.Listening());
   ClubProgram program(service);
-  files::Settings& settings = program.p.form.Settings();
+  files::Settings& settings = program.p.state.Settings();
   settings.nickname = "A";  // one character is too short
-  TFormChat chat(program.p.form.Club(), settings);
+  TFormChat chat(program.p.club.Client(), settings);
   ASSERT_TRUE(WaitIdle(chat));
   EXPECT_FALSE(chat.Edit1->isEnabled());
   chat.Timer1Timer();
@@ -191,7 +192,7 @@ TEST(ChatBoard, AServiceThatStopsLosesNothingTyped) {
   ClubProgram program(*service);
   std::vector<QString> messages;
   {
-    TFormChat chat(program.p.form.Club(), program.p.form.Settings());
+    TFormChat chat(program.p.club.Client(), program.p.state.Settings());
     chat.SetMessageWindow([&](const QString& line) { messages.push_back(line); });
     ASSERT_TRUE(WaitIdle(chat));
     EXPECT_FALSE(chat.NoConnect());
@@ -206,7 +207,7 @@ TEST(ChatBoard, AServiceThatStopsLosesNothingTyped) {
     EXPECT_FALSE(chat.NoConnect());  // the board as it was read
   }
   // Opened without a service, the board says so.
-  TFormChat chat(program.p.form.Club(), program.p.form.Settings());
+  TFormChat chat(program.p.club.Client(), program.p.state.Settings());
   ASSERT_TRUE(WaitIdle(chat));
   EXPECT_TRUE(chat.NoConnect());
   EXPECT_TRUE(chat.Edit1->isEnabled());
@@ -240,7 +241,7 @@ TEST(ChatBoard, OpensOnTheScreenUnderTheClubMembersIdentity) {
   ASSERT_TRUE(service.Listening());
   ClubProgram program(service);
   program.p.ClickSplash();
-  program.p.form.SetClubAccountSource([] { return dialogs::ClubAccountView{"Mirela", "Sofia", "1-004", "W"}; });
+  program.p.club.SetClubAccountSource([] { return dialogs::ClubAccountView{"Mirela", "Sofia", "1-004", "W"}; });
   QRect frame, screen;
   bool seen = false;
   QTimer driver;
@@ -258,7 +259,7 @@ TEST(ChatBoard, OpensOnTheScreenUnderTheClubMembersIdentity) {
   ASSERT_TRUE(seen);
   EXPECT_GE(frame.top(), screen.top());
   EXPECT_GE(frame.left(), screen.left());
-  files::Settings& settings = program.p.form.Settings();
+  files::Settings& settings = program.p.state.Settings();
   EXPECT_EQ(settings.nickname, "Mirela");
   EXPECT_EQ(settings.city, "Sofia");
   EXPECT_EQ(settings.countryCode, "1-004");
@@ -286,11 +287,11 @@ TEST(ChatBoard, NoConnectIsSaidInThePlayersLanguage) {
   std::vector<QImage> boards;
   for (int language : {words::LanguageEnglish, words::LanguageRussian}) {
     words::ProgramWords().SetLanguage(language);
-    TFormChat chat(program.p.form.Club(), program.p.form.Settings());
+    TFormChat chat(program.p.club.Client(), program.p.state.Settings());
     ASSERT_TRUE(WaitIdle(chat));
     ASSERT_TRUE(chat.NoConnect());
     boards.push_back(chat.Board());
-    TFStat stat(program.p.form.Club(), program.p.form.Settings(), [] {});
+    TFStat stat(program.p.club.Client(), program.p.state.Settings(), [] {});
     ASSERT_TRUE(WaitIdle(stat));
     EXPECT_EQ(stat.Value(0), Word(442));
   }
@@ -319,10 +320,10 @@ TEST(ChatBoard, SwitchedOffByTheDirectory) {
   s.countryCode = "3-034";
   ASSERT_FALSE(files::WriteSettings(folder.File("Quarnel.cfg"), s));
   Program p(folder);
-  p.form.Club().endpoints().directory = {files::StoredAddress(Base(directory.serverPort()) + "/directory"),
-                                         files::CipherKey::Addresses};
+  p.club.Client().endpoints().directory = {files::StoredAddress(Base(directory.serverPort()) + "/directory"),
+                                           files::CipherKey::Addresses};
   ASSERT_TRUE(p.Start());
-  QTRY_VERIFY_WITH_TIMEOUT(!p.form.ClubDirectory().chatOn, kAnswerMs);
+  QTRY_VERIFY_WITH_TIMEOUT(!p.club.Directory().chatOn, kAnswerMs);
   p.ClickSplash();
   bool opened = false;
   QTimer watcher;
@@ -375,24 +376,24 @@ TEST(ClubStatistics, AUniqueStartIsReportedOnceAndRemembered) {
   WriteFreshSettings(folder);
   const auto startOnce = [&] {
     Program p(folder);
-    p.form.Club().endpoints().directory = {files::StoredAddress(Base(service.Port()) + "/directory"),
-                                           files::CipherKey::Addresses};
+    p.club.Client().endpoints().directory = {files::StoredAddress(Base(service.Port()) + "/directory"),
+                                             files::CipherKey::Addresses};
     ASSERT_TRUE(p.Start());
-    QTRY_VERIFY_WITH_TIMEOUT(p.form.Club().Pending() == 0 && p.form.Settings().startReported, kAnswerMs);
+    QTRY_VERIFY_WITH_TIMEOUT(p.club.Client().Pending() == 0 && p.state.Settings().startReported, kAnswerMs);
     QTest::qWait(50);  // time for a second report that should not come
-    EXPECT_EQ(p.form.Club().Pending(), 0);
+    EXPECT_EQ(p.club.Client().Pending(), 0);
   };
   startOnce();
   EXPECT_TRUE(files::ReadSettings(folder.File("Quarnel.cfg")).settings.startReported);
   ProgramFolder reader;
   Program p(reader);
-  ServicesAt(p.form.Club(), service.Port());
-  club::TNuvStat stats = Stats(p.form.Club());
+  ServicesAt(p.club.Client(), service.Port());
+  club::TNuvStat stats = Stats(p.club.Client());
   EXPECT_EQ(stats.Stat1, 1);
   EXPECT_EQ(stats.Stat2, 1);
 
   startOnce();
-  stats = Stats(p.form.Club());
+  stats = Stats(p.club.Client());
   EXPECT_EQ(stats.Stat1, 2);
   EXPECT_EQ(stats.Stat2, 1);
 }
@@ -406,12 +407,12 @@ TEST(ClubStatistics, AFailedStartReportLeavesTheUniqueStartForNextTime) {
   closed.close();
   {
     Program p(folder);
-    ServicesAt(p.form.Club(), port);  // the directory is off in tests: the report goes here
+    ServicesAt(p.club.Client(), port);  // the directory is off in tests: the report goes here
     ASSERT_TRUE(p.Start());
     QTest::qWait(0);
-    QTRY_COMPARE_WITH_TIMEOUT(p.form.Club().Pending(), 0, kAnswerMs);
+    QTRY_COMPARE_WITH_TIMEOUT(p.club.Client().Pending(), 0, kAnswerMs);
     QTest::qWait(50);  // time for a report or a message that should not come
-    EXPECT_FALSE(p.form.Settings().startReported);
+    EXPECT_FALSE(p.state.Settings().startReported);
     EXPECT_TRUE(p.messages.empty());
   }
   EXPECT_FALSE(files::ReadSettings(folder.File("Quarnel.cfg")).settings.startReported);
@@ -444,12 +445,12 @@ TEST(ClubStatistics, ALikeAsksForANickWhileIncognitoAndCountsOnce) {
   LocalClub service;
   ASSERT_TRUE(service.Listening());
   ClubProgram program(service);
-  files::Settings& settings = program.p.form.Settings();
+  files::Settings& settings = program.p.state.Settings();
   settings.likeReported = false;
   ASSERT_EQ(settings.nickname, "Incognito");
   int writes = 0;
   {
-    TFStat stat(program.p.form.Club(), settings, [&] { ++writes; });
+    TFStat stat(program.p.club.Client(), settings, [&] { ++writes; });
     ASSERT_TRUE(WaitIdle(stat));
     EXPECT_EQ(stat.Value(2), "0");
     ASSERT_TRUE(stat.Button2->isEnabled());
@@ -465,11 +466,11 @@ TEST(ClubStatistics, ALikeAsksForANickWhileIncognitoAndCountsOnce) {
     EXPECT_EQ(stat.Value(2), "1");
     EXPECT_EQ(stat.Value(3), "Zed");
   }
-  const club::TNuvStat stats = Stats(program.p.form.Club());
+  const club::TNuvStat stats = Stats(program.p.club.Client());
   EXPECT_EQ(stats.Stat3, 1);
   EXPECT_EQ(stats.Stat4, "Zed");
   // Every later opening keeps the button off.
-  TFStat again(program.p.form.Club(), settings, [&] { ++writes; });
+  TFStat again(program.p.club.Client(), settings, [&] { ++writes; });
   ASSERT_TRUE(WaitIdle(again));
   EXPECT_FALSE(again.Button2->isEnabled());
   EXPECT_EQ(again.Value(2), "1");
@@ -487,18 +488,18 @@ TEST(ClubStatistics, FinishedGamesAreCountedAndTheWindowShowsThem) {
   statistics(-1, true);  // lost against the computer
   statistics(1, true);   // won against the computer
   statistics(0, false);  // a network game; this copy is the server
-  QTRY_COMPARE_WITH_TIMEOUT(program.p.form.Club().Pending(), 0, kAnswerMs);
+  QTRY_COMPARE_WITH_TIMEOUT(program.p.club.Client().Pending(), 0, kAnswerMs);
   // The client's copy of a network game reports nothing that counts.
-  const club::TNuvStat before = Stats(program.p.form.Club());
-  program.p.form.ReportGameStatistics(app::GameStatistics(0, false, false));
-  QTRY_COMPARE_WITH_TIMEOUT(program.p.form.Club().Pending(), 0, kAnswerMs);
+  const club::TNuvStat before = Stats(program.p.club.Client());
+  program.p.club.ReportGameStatistics(app::GameStatistics(0, false, false));
+  QTRY_COMPARE_WITH_TIMEOUT(program.p.club.Client().Pending(), 0, kAnswerMs);
 
-  TFStat stat(program.p.form.Club(), program.p.form.Settings(), [] {});
+  TFStat stat(program.p.club.Client(), program.p.state.Settings(), [] {});
   ASSERT_TRUE(WaitIdle(stat));
   // No like yet: the service names nobody ("-").
   const char* expected[] = {"0", "0", "0", "-", "2", "1", "1", "0", "1", "1", "1"};
   for (int row = 0; row < TFStat::kRows; ++row) EXPECT_EQ(stat.Value(row), expected[row]) << row;
-  EXPECT_EQ(Stats(program.p.form.Club()).StatX, before.StatX);
+  EXPECT_EQ(Stats(program.p.club.Client()).StatX, before.StatX);
   // No settings file: the like was never offered.
   EXPECT_FALSE(stat.Button2->isEnabled());
 }
@@ -510,7 +511,7 @@ TEST(ClubStatistics, TheStatisticsIconOpensTheWindow) {
   ASSERT_TRUE(service.Listening());
   ClubProgram program(service);
   program.p.ClickSplash();
-  club::ClubClient& client = program.p.form.Club();
+  club::ClubClient& client = program.p.club.Client();
   ASSERT_TRUE(club::AwaitClub<bool>(
       client, [&](auto done) { client.ReportStart(files::GameCode, 1, 1, done); }, false));
   ASSERT_TRUE(club::AwaitClub<bool>(
@@ -534,11 +535,11 @@ TEST(ClubStatistics, AServiceThatStopsChangesNothing) {
   auto service = std::make_unique<LocalClub>();
   ASSERT_TRUE(service->Listening());
   ClubProgram program(*service);
-  files::Settings& settings = program.p.form.Settings();
+  files::Settings& settings = program.p.state.Settings();
   settings.likeReported = false;
   settings.nickname = "Ann";
   int writes = 0;
-  TFStat stat(program.p.form.Club(), settings, [&] { ++writes; });
+  TFStat stat(program.p.club.Client(), settings, [&] { ++writes; });
   ASSERT_TRUE(WaitIdle(stat));
   EXPECT_EQ(stat.Value(0), "0");
   service.reset();
@@ -549,7 +550,7 @@ TEST(ClubStatistics, AServiceThatStopsChangesNothing) {
   EXPECT_EQ(writes, 0);
   EXPECT_EQ(stat.Value(2), "0");
 
-  TFStat closed(program.p.form.Club(), settings, [&] { ++writes; });
+  TFStat closed(program.p.club.Client(), settings, [&] { ++writes; });
   ASSERT_TRUE(WaitIdle(closed));
   EXPECT_EQ(closed.Value(0), "No Connect");
   for (int row = 1; row < TFStat::kRows; ++row) EXPECT_EQ(closed.Value(row), "") << row;

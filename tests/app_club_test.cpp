@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "app/tour_windows.h"
 #include "app_fixture.h"
 #include "club/club_client.h"
 #include "club/outbox.h"
 #include "club/outbox_sender.h"
 #include "club_await.h"
+#include "dialogs/world_tournament.h"
 #include "files/cipher.h"
 #include "files/settings.h"
 #include "files/text.h"
@@ -35,8 +35,8 @@ constexpr int kAnswerMs = 10000;
 std::string Plain(const club::ProtectedAddress& address) { return address.Plain().value_or("(none)"); }
 
 // Points the window's club client at a directory on `port` of this machine.
-void DirectoryAt(TForm1& form, quint16 port) {
-  form.Club().endpoints().directory = {files::StoredAddress(Base(port) + "/directory"), files::CipherKey::Addresses};
+void DirectoryAt(app::ClubSession& club, quint16 port) {
+  club.Client().endpoints().directory = {files::StoredAddress(Base(port) + "/directory"), files::CipherKey::Addresses};
 }
 
 // The lines of a settings file as stored (CR LF ends).
@@ -75,21 +75,21 @@ TEST(ClubAtStartUp, DirectoryNamesTheAddressesTheProgramUsesAndKeeps) {
   ProgramFolder folder;
   WriteClubSettings(folder, files::StoredAddress("http://127.0.0.1:9/records"));
   Program p(folder);
-  DirectoryAt(p.form, service.Port());
+  DirectoryAt(p.club, service.Port());
 
   ASSERT_TRUE(p.Start());
   // The first paint has returned and the directory is still on its way.
-  EXPECT_EQ(p.form.Club().Pending(), 1);
-  QTRY_COMPARE_WITH_TIMEOUT(p.form.Club().Pending(), 0, kAnswerMs);
+  EXPECT_EQ(p.club.Client().Pending(), 1);
+  QTRY_COMPARE_WITH_TIMEOUT(p.club.Client().Pending(), 0, kAnswerMs);
 
-  const club::Endpoints& e = p.form.Club().endpoints();
+  const club::Endpoints& e = p.club.Client().endpoints();
   EXPECT_EQ(Plain(e.records), base + "/records");
   EXPECT_EQ(Plain(e.stats), base + "/stats");
   EXPECT_EQ(Plain(e.account), base + "/account");
-  EXPECT_TRUE(p.form.ClubDirectory().chatOn);
-  EXPECT_TRUE(p.form.ClubDirectory().worldTopTenOn);
-  EXPECT_EQ(p.form.Settings().RecordsService, files::StoredAddress(base + "/records"));
-  EXPECT_EQ(p.form.Settings().StatsService, files::StoredAddress(base + "/stats"));
+  EXPECT_TRUE(p.club.Directory().chatOn);
+  EXPECT_TRUE(p.club.Directory().worldTopTenOn);
+  EXPECT_EQ(p.state.Settings().RecordsService, files::StoredAddress(base + "/records"));
+  EXPECT_EQ(p.state.Settings().StatsService, files::StoredAddress(base + "/stats"));
 
   // Both addresses are in the file at once, enciphered, in lines 14 and 19.
   const std::vector<std::string> lines = Lines(folder.Dir().Read("Quarnel.cfg"));
@@ -100,7 +100,7 @@ TEST(ClubAtStartUp, DirectoryNamesTheAddressesTheProgramUsesAndKeeps) {
   EXPECT_TRUE(p.messages.empty());
 
   // The client now reaches the club's three services there.
-  club::ClubClient& client = p.form.Club();
+  club::ClubClient& client = p.club.Client();
   EXPECT_EQ(club::AwaitClub<std::optional<int>>(client, [&](auto d) { client.CountMembers(d); }, {}), 0);
   EXPECT_EQ(club::AwaitClub<std::optional<int>>(client, [&](auto d) { client.CountRecords(kGame, d); }, {}), 0);
   EXPECT_TRUE(
@@ -132,13 +132,13 @@ TEST(ClubAtStartUp, NoDirectoryWithoutTheClubIdentity) {
       folder.Dir().Write("Quarnel.cfg", Join(lines));
     }
     Program p(folder, Program::Addresses::BuiltIn);
-    DirectoryAt(p.form, directory.serverPort());
+    DirectoryAt(p.club, directory.serverPort());
     ASSERT_TRUE(p.Start());
-    EXPECT_EQ(p.form.Club().Pending(), 0);
+    EXPECT_EQ(p.club.Client().Pending(), 0);
     QTest::qWait(200);  // time for a directory request that should not come
     EXPECT_FALSE(directory.hasPendingConnections());
-    EXPECT_EQ(Plain(p.form.Club().endpoints().stats), "http://127.0.0.1:8080/stats");
-    EXPECT_EQ(Plain(p.form.Club().endpoints().account), "http://127.0.0.1:8080/account");
+    EXPECT_EQ(Plain(p.club.Client().endpoints().stats), "http://127.0.0.1:8080/stats");
+    EXPECT_EQ(Plain(p.club.Client().endpoints().account), "http://127.0.0.1:8080/account");
   }
 }
 
@@ -159,25 +159,25 @@ TEST(ClubAtStartUp, UnreachableDirectoryLeavesEveryAddress) {
     const std::string before = folder.Dir().Read("Quarnel.cfg");
     {
       Program p(folder, Program::Addresses::BuiltIn);
-      DirectoryAt(p.form, port);
+      DirectoryAt(p.club, port);
       ASSERT_TRUE(p.Start());
-      EXPECT_EQ(p.form.Club().Pending(), 1);
+      EXPECT_EQ(p.club.Client().Pending(), 1);
       if (kind == Directory::NothingListening) {
-        QTRY_COMPARE_WITH_TIMEOUT(p.form.Club().Pending(), 0, kAnswerMs);
+        QTRY_COMPARE_WITH_TIMEOUT(p.club.Client().Pending(), 0, kAnswerMs);
       } else {
         // The player gets past the splash while the request hangs.
         QTRY_VERIFY_WITH_TIMEOUT(silent.hasPendingConnections(), kAnswerMs);
         p.ClickSplash();
         EXPECT_EQ(p.form.CurrentScene(), TForm1::Scene::Menu);
-        EXPECT_EQ(p.form.Club().Pending(), 1);
+        EXPECT_EQ(p.club.Client().Pending(), 1);
       }
-      const club::Endpoints& e = p.form.Club().endpoints();
+      const club::Endpoints& e = p.club.Client().endpoints();
       EXPECT_EQ(e.records.text, kept);
       EXPECT_EQ(Plain(e.stats), "http://127.0.0.1:8080/stats");
       EXPECT_EQ(Plain(e.account), "http://127.0.0.1:8080/account");
-      EXPECT_TRUE(p.form.ClubDirectory().chatOn);
-      EXPECT_TRUE(p.form.ClubDirectory().worldTopTenOn);
-      EXPECT_EQ(p.form.Settings().RecordsService, kept);
+      EXPECT_TRUE(p.club.Directory().chatOn);
+      EXPECT_TRUE(p.club.Directory().worldTopTenOn);
+      EXPECT_EQ(p.state.Settings().RecordsService, kept);
       EXPECT_TRUE(p.messages.empty());
       // Closing with the request under way is safe.
       p.form.close();
@@ -208,12 +208,12 @@ TEST(ClubOutbox, AResultLeftWaitingIsShownAndGoesOnceTheServiceAnswersAgain) {
 
   // Eve plays a world tournament game: registered at 1000, the provisional
   // loss written when the game began.
-  club::TNuvTour eve = app::PresetTourAccount();
+  club::TNuvTour eve = dialogs::PresetTourAccount();
   eve.Nick = "Eve";
   eve.City = "Tula";
   eve.Email = "eve@mail.ru";
-  eve.Key = app::NewTourKey();
-  eve.Date1 = eve.Date2 = app::TodayText();
+  eve.Key = dialogs::NewTourKey();
+  eve.Date1 = eve.Date2 = dialogs::TodayText();
   ASSERT_EQ(Answer<bool>([&](auto d) { client.TourRegister(eve, d); }), true);
   club::TNuvTour lost = eve;
   lost.Rating = 985;
@@ -235,25 +235,25 @@ TEST(ClubOutbox, AResultLeftWaitingIsShownAndGoesOnceTheServiceAnswersAgain) {
   Program p(folder);
   ASSERT_TRUE(p.Start());
   p.ClickSplash();
-  ASSERT_NE(p.form.Outbox(), nullptr);
+  ASSERT_NE(p.club.Outbox(), nullptr);
   QLabel* line = p.form.OutboxLine();
   ASSERT_NE(line, nullptr);
   EXPECT_TRUE(line->isVisible());
   EXPECT_EQ(line->text(), "Results waiting for the club: 1");
-  QTRY_COMPARE_WITH_TIMEOUT(p.form.Club().Pending(), 0, kAnswerMs);
-  EXPECT_EQ(p.form.Outbox()->Waiting(), 1);
+  QTRY_COMPARE_WITH_TIMEOUT(p.club.Client().Pending(), 0, kAnswerMs);
+  EXPECT_EQ(p.club.Outbox()->Waiting(), 1);
   EXPECT_TRUE(p.messages.empty());
 
   // The service answers again (here: the statistics window's read), and
   // the waiting result goes with no one asking.
-  p.form.Club().endpoints().stats = stats;
-  p.form.Club().ReadStats(kGame, [](std::optional<club::TNuvStat>) {});
+  p.club.Client().endpoints().stats = stats;
+  p.club.Client().ReadStats(kGame, [](std::optional<club::TNuvStat>) {});
   QTRY_VERIFY_WITH_TIMEOUT(!line->isVisible(), kAnswerMs);
-  EXPECT_EQ(p.form.Outbox()->Waiting(), 0);
+  EXPECT_EQ(p.club.Outbox()->Waiting(), 0);
   EXPECT_FALSE(QFile::exists(QString::fromStdString(folder.File(club::kOutboxFileName))));
   const auto login = Answer<club::TourLoginResult>([&](auto d) { client.TourLogin(eve, d); });
   ASSERT_TRUE(login);
-  ASSERT_EQ(login->code, 0);
+  ASSERT_EQ(login->code, club::TourLoginResult::Code::Found);
   EXPECT_DOUBLE_EQ(login->account.Rating, 1015);
   EXPECT_EQ(login->account.Sessions, 1);
 

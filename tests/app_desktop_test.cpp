@@ -26,10 +26,10 @@
 #include "app/command_line.h"
 #include "app/help_window.h"
 #include "app/main_window.h"
-#include "app/picture_box.h"
 #include "app/program_paths.h"
 #include "app_fixture.h"
 #include "board_view/asset_store.h"
+#include "board_view/controls/picture_box.h"
 #include "files/history_logs.h"
 #include "files/settings.h"
 #include "temp_dir.h"
@@ -53,7 +53,7 @@ QString BinFolder() { return QCoreApplication::applicationDirPath(); }
 // A window on `data` that finds the packs and the help pages where the
 // build puts them.
 struct InstalledProgram {
-  explicit InstalledProgram(const QString& data) : form(data, {BinFolder()}) {
+  explicit InstalledProgram(const QString& data) : state(data, {BinFolder()}), club(state), form(state, club) {
     form.SetMessageWindow([this](const QString& a, const QString&) { messages.push_back(a); });
     form.setAttribute(Qt::WA_DontShowOnScreen);
   }
@@ -63,6 +63,8 @@ struct InstalledProgram {
     return form.FirstPaint();
   }
   void ClickSplash() { QTest::mouseClick(form.centralWidget(), Qt::LeftButton, {}, QPoint(450, 560)); }
+  quarnel::app::ProgramState state;
+  quarnel::app::ClubSession club;
   quarnel::testing::TForm1UnderTest form;
   std::vector<QString> messages;
 };
@@ -160,8 +162,8 @@ TEST(DataFolder, AFirstStartMakesTheFolderWithTheLogsTheToolWritesAndTheNextRead
     InstalledProgram p(Q(data));
     ASSERT_TRUE(p.Start());
     EXPECT_TRUE(p.messages.empty());
-    EXPECT_EQ(p.form.ClubLog().table, files::ClubLog{}.table);
-    EXPECT_EQ(p.form.ClubLog().champions, files::ClubLog{}.champions);
+    EXPECT_EQ(p.state.ClubLog().table, files::ClubLog{}.table);
+    EXPECT_EQ(p.state.ClubLog().champions, files::ClubLog{}.champions);
     p.form.close();
   }
   EXPECT_EQ(Files(data), before);
@@ -184,8 +186,8 @@ TEST(DataFolder, TwoDataFoldersKeepTwoPlayersApart) {
   InstalledProgram second(Q(b.path()));
   ASSERT_TRUE(first.Start());
   ASSERT_TRUE(second.Start());
-  first.form.Settings().language = 3;
-  first.form.Settings().boardTheme = 5;
+  first.state.Settings().language = 3;
+  first.state.Settings().boardTheme = 5;
   first.form.close();
   second.form.close();
   EXPECT_EQ(files::ReadSettings(a.File("Quarnel.cfg")).settings.language, 3);

@@ -15,8 +15,10 @@
 #include <utility>
 #include <vector>
 
+#include "app/club_session.h"
 #include "app/game_session.h"
 #include "app/main_window.h"
+#include "app/program_state.h"
 #include "board_view/rendering.h"
 #include "board_view/sound_board.h"
 #include "club/club_client.h"
@@ -135,7 +137,6 @@ class TForm1UnderTest : public TForm1 {
   using TForm1::Timer2;
   using TForm1::TimerPl1;
   using TForm1::TimerPl2;
-  const rules::Board& ShownBoard() const { return m_shown.board; }
 };
 
 // A local address nothing listens on: a port of this machine that was free
@@ -155,14 +156,16 @@ struct Program {
   // tests of the built-in addresses keep those.
   enum class Addresses { Harmless, BuiltIn };
 
-  explicit Program(const ProgramFolder& folder, Addresses addresses = Addresses::Harmless) : form(folder.Path()) {
+  explicit Program(const ProgramFolder& folder, Addresses addresses = Addresses::Harmless)
+      : state(folder.Path()), club(state), form(state, club) {
     form.SetMessageWindow([this](const QString& a, const QString& b) { messages.emplace_back(a, b); });
     form.setAttribute(Qt::WA_DontShowOnScreen);
     // No club service of this machine answers the window's start-up unless
     // a test points the directory at one of its own.
-    form.Club().endpoints().directory = {};
+    club.Client().endpoints().directory = {};
     if (addresses == Addresses::Harmless)
-      form.Club().endpoints().stats = {files::StoredAddress(ClosedLocalAddress("/stats")), files::CipherKey::Addresses};
+      club.Client().endpoints().stats = {files::StoredAddress(ClosedLocalAddress("/stats")),
+                                         files::CipherKey::Addresses};
   }
   ~Program() { quarnel::words::ProgramWords().SetLanguage(0); }
 
@@ -172,13 +175,16 @@ struct Program {
   }
   // Plugs the real game in (after the start, as the program does).
   quarnel::app::GameSession& PlugGame(quarnel::game::Opponent* computer = nullptr) {
-    session = std::make_unique<quarnel::app::GameSession>(form, computer);
+    session = std::make_unique<quarnel::app::GameSession>(form, form, state, club, computer);
     form.SetGame(session.get());
     return *session;
   }
   QWidget* Client() { return form.centralWidget(); }
   void ClickSplash() { QTest::mouseClick(Client(), Qt::LeftButton, {}, QPoint(450, 560)); }
 
+  // The program's data and its club, which the window shows.
+  quarnel::app::ProgramState state;
+  quarnel::app::ClubSession club;
   TForm1UnderTest form;
   std::vector<std::pair<QString, QString>> messages;
   std::unique_ptr<quarnel::app::GameSession> session;

@@ -11,8 +11,8 @@
 #include <QTimer>
 
 #include "app/game_session.h"
-#include "app/picture_box.h"
 #include "app_fixture.h"
+#include "board_view/controls/picture_box.h"
 #include "board_view/controls/styled_button.h"
 #include "board_view/geometry.h"
 #include "board_view/nuv_label.h"
@@ -42,7 +42,7 @@ void ClickButton(board_view::StyledButton* b) {
 struct Match {
   ProgramFolder folder;
   Program p{folder};
-  app::GameSession session{p.form};
+  app::GameSession session{p.form, p.form, p.state, p.club};
   game::GameController& game = session.Controller();
 
   Match() {
@@ -51,9 +51,9 @@ struct Match {
     p.form.setAttribute(Qt::WA_DontShowOnScreen, false);
     p.form.SetGame(&session);
     EXPECT_TRUE(p.Start());
-    p.form.Settings().sound = false;
-    p.form.Settings().voice = false;
-    p.form.Settings().level = 7;
+    p.state.Settings().sound = false;
+    p.state.Settings().voice = false;
+    p.state.Settings().level = 7;
     p.ClickSplash();
     // The computer answers at the next tick; the test does not wait a second for it.
     p.form.Timer1->setInterval(2);
@@ -149,7 +149,7 @@ TEST(SingleGame, PlayedToTheEndByDraggingPiecesThenBackToTheMenu) {
 
 TEST(SingleGame, OkKeepsTheFinalPositionAndToMenuLeavesWithoutAQuestion) {
   Match m;
-  m.p.form.Settings().firstCourse = 1;  // the computer opens
+  m.p.state.Settings().firstCourse = 1;  // the computer opens
   m.p.form.MGamePC1->trigger();
   ASSERT_TRUE(m.WaitForPlayer());
   EXPECT_EQ(m.game.MoveList().lines.size(), 5u);
@@ -192,7 +192,7 @@ TEST(SingleGame, ANewLevelAppliesFromTheComputersNextSearch) {
     });
     if (turn == 2) {
       // The options dialog changes the setting and tells the window.
-      m.p.form.Settings().level = 9;
+      m.p.state.Settings().level = 9;
       m.p.form.LevelChanged(9);
     }
     m.Drag(leg.fromRow, leg.fromCol, leg.toRow, leg.toCol);
@@ -232,6 +232,9 @@ TEST(Tournament, ANewPlayerJoinsTheClubThroughItsWindowsAndKeepsTheScore) {
   EXPECT_EQ(m.game.GameMode(), game::Mode::NewPlayer);
   EXPECT_EQ(m.game.PlayerColour(), game::Side::Opponent);  // a new player's first game: the computer opens
   EXPECT_EQ(m.game.OwnName(), "Mila");
+  // The session entered the new player the welcome dialog reported.
+  EXPECT_EQ(m.p.state.ClubLog().table[6].name, "Mila");
+  EXPECT_EQ(m.p.state.ClubLog().table[6].password, "m1   ");
   EXPECT_TRUE(m.p.form.CButtons[0]->isEnabled());  // the score in a tournament game
 
   // The computer opens; then the player gives up.
@@ -242,7 +245,7 @@ TEST(Tournament, ANewPlayerJoinsTheClubThroughItsWindowsAndKeepsTheScore) {
   EXPECT_EQ(yes.shown.front(), game::msg::Surrender);
 
   // Mila is a member now, in memory and in the sealed club file.
-  const files::PlayerRecord& mila = m.p.form.ClubLog().table[1];
+  const files::PlayerRecord& mila = m.p.state.ClubLog().table[1];
   EXPECT_EQ(mila.name, "Mila");
   EXPECT_EQ(mila.penalties, 1);
   EXPECT_EQ(mila.rating, 1185);
@@ -321,7 +324,7 @@ TEST(NetworkGameWindows, TwoProgramsMeetThroughTheWelcomeDialogAndPlay) {
   EXPECT_EQ(server.game.PlayerColour(), game::Side::Player);  // the server moves first
   EXPECT_EQ(client.game.PlayerColour(), game::Side::Opponent);
   EXPECT_TRUE(server.p.form.Memo2->isVisible());  // the chat list of a network game
-  EXPECT_EQ(server.p.form.Settings().peerPort, std::to_string(port));
+  EXPECT_EQ(server.p.state.Settings().peerPort, std::to_string(port));
 
   server.Drag(8, 3, 7, 4);
   ASSERT_EQ(server.game.SideToMove(), game::Side::Opponent);

@@ -12,10 +12,10 @@
 #include <QToolButton>
 
 #include "app/game_session.h"
-#include "app/picture_box.h"
 #include "app/qt_words.h"
 #include "app/review_panel.h"
 #include "app_fixture.h"
+#include "board_view/controls/picture_box.h"
 #include "board_view/geometry.h"
 #include "engine/search.h"
 #include "files/pdn.h"
@@ -30,7 +30,7 @@ using quarnel::testing::ProgramFolder;
 struct Window {
   ProgramFolder folder;
   Program p{folder};
-  app::GameSession session{p.form};
+  app::GameSession session{p.form, p.form, p.state, p.club};
   game::GameController& game = session.Controller();
 
   Window() {
@@ -40,9 +40,9 @@ struct Window {
     EXPECT_TRUE(p.Start());
     p.form.activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(&p.form));
-    p.form.Settings().sound = false;
-    p.form.Settings().voice = false;
-    p.form.Settings().level = 7;
+    p.state.Settings().sound = false;
+    p.state.Settings().voice = false;
+    p.state.Settings().level = 7;
     p.ClickSplash();
     p.form.Timer1->setInterval(2);
   }

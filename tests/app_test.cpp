@@ -20,10 +20,10 @@
 
 #include "app/client_area.h"
 #include "app/main_window.h"
-#include "app/picture_box.h"
 #include "app_fixture.h"
 #include "board_view/asset_store.h"
 #include "board_view/controls/animated_picture.h"
+#include "board_view/controls/picture_box.h"
 #include "board_view/controls/styled_button.h"
 #include "board_view/geometry.h"
 #include "board_view/nuv_label.h"
@@ -328,7 +328,7 @@ TEST(GameScreen, ANewThemePieceSetAndSchemeTakeEffectDuringAGame) {
   ExpectPieceOnCell(p, shown, 10, 3, 2);
   EXPECT_EQ(p.form.RxGIFAn1->resourceName(), "GPopF");
   p.form.ChangeColourScheme(1);
-  EXPECT_EQ(p.form.Settings().colourTheme, 1);
+  EXPECT_EQ(p.state.Settings().colourTheme, 1);
   EXPECT_EQ(p.form.CButtons[0]->colors().hot, QColor(255, 0, 0));
   EXPECT_EQ(p.form.NuvLabelName->FontColor(), QColor(255, 100, 100));
 }
@@ -373,8 +373,8 @@ TEST(GameScreen, ChatLinesTakeTheColourOfTheirSide) {
   p.form.AddChatLine(quarnel::game::Side::Player, "");
   p.form.AddChatLine(quarnel::game::Side::Player, "hi");
   ASSERT_EQ(p.form.ChatColours().size(), 2u);
-  EXPECT_EQ(p.form.ChatColours()[0], bv::SideTextColour(1, 2, p.form.Settings().pieceSet));
-  EXPECT_EQ(p.form.ChatColours()[1], bv::SideTextColour(2, 2, p.form.Settings().pieceSet));
+  EXPECT_EQ(p.form.ChatColours()[0], bv::SideTextColour(1, 2, p.state.Settings().pieceSet));
+  EXPECT_EQ(p.form.ChatColours()[1], bv::SideTextColour(2, 2, p.state.Settings().pieceSet));
   ASSERT_EQ(p.form.Memo2->count(), 2);
   EXPECT_EQ(p.form.Memo2->item(1)->text(), "hi");
   // A long conversation keeps its newest 500 lines, each with its colour.
@@ -392,7 +392,7 @@ TEST(Closing, WritesTheSettingsAsTheyStand) {
   InTheRoom room;
   ASSERT_TRUE(room.started);
   Program& p = room.p;
-  p.form.Settings().level = 11;
+  p.state.Settings().level = 11;
   EXPECT_TRUE(p.form.close());
   EXPECT_EQ(files::ReadSettings(room.folder.File("Quarnel.cfg")).settings.level, 11);
   EXPECT_FALSE(p.form.Sounds().SpeechAvailable());
@@ -426,7 +426,7 @@ TEST(GameScreenView, ClocksPieceAndHandFollowTheGame) {
   computer.hold = true;
   Program p(folder);
   ASSERT_TRUE(p.Start());
-  p.form.Settings().sound = p.form.Settings().voice = false;
+  p.state.Settings().sound = p.state.Settings().voice = false;
   quarnel::app::GameSession& session = p.PlugGame(&computer);
   p.ClickSplash();
   p.form.MGamePC1->trigger();

@@ -25,14 +25,16 @@
 #include <vector>
 
 #include "app/game_session.h"
-#include "app/picture_box.h"
-#include "app/tour_windows.h"
 #include "app_fixture.h"
+#include "board_view/controls/picture_box.h"
 #include "board_view/controls/styled_button.h"
 #include "board_view/geometry.h"
 #include "club/club_client.h"
 #include "club_await.h"
+#include "dialogs/form_ac_create.h"
 #include "dialogs/form_quest.h"
+#include "dialogs/form_tour.h"
+#include "dialogs/form_tour_top10.h"
 #include "dialogs/world_top_ten.h"
 #include "files/cipher.h"
 #include "files/club.h"
@@ -55,9 +57,9 @@
 namespace quarnel::testing {
 namespace {
 
-using app::TFAcCreate;
-using app::TFormTourTop10;
-using app::TFTour;
+using dialogs::TFAcCreate;
+using dialogs::TFormTourTop10;
+using dialogs::TFTour;
 
 QString W(int entry) { return QString::fromStdString(words::WordText(entry)); }
 
@@ -91,12 +93,12 @@ struct Copy {
   }
   // Registers `nick` on the service and writes its tournament file.
   void Register(const std::string& nick) {
-    club::TNuvTour a = app::PresetTourAccount();
+    club::TNuvTour a = dialogs::PresetTourAccount();
     a.Nick = nick;
     a.City = "Tula";
     a.Email = nick + "@mail.ru";
-    a.Key = app::NewTourKey();
-    a.Date1 = app::TodayText();
+    a.Key = dialogs::NewTourKey();
+    a.Date1 = dialogs::TodayText();
     ASSERT_TRUE(club::AwaitClub<bool>(
         client, [&](auto d) { client.TourRegister(a, d); }, false));
     ASSERT_FALSE(files::WriteTourFile(FilePath(), {files::GameCode, a.Nick, a.Country, a.City, a.Email, a.Sex, a.Key}));
@@ -104,11 +106,11 @@ struct Copy {
   // The account as the service has it now.
   club::TNuvTour OnService() {
     const auto file = files::ReadTourFile(FilePath());
-    club::TNuvTour a = app::PresetTourAccount();
+    club::TNuvTour a = dialogs::PresetTourAccount();
     a.Nick = file->nick;
     a.Key = file->key;
     const auto r = club::AwaitClub<club::TourLoginResult>(client, [&](auto d) { client.TourLogin(a, d); }, {});
-    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.code, club::TourLoginResult::Code::Found);
     return r.account;
   }
 
@@ -122,7 +124,7 @@ struct Copy {
     a.Key = file->key;
     a.Rating = files::EloUpdate(static_cast<int>(std::lround(a.Rating)), opponentRating, score);
     a.Sessions += 1;
-    a.Date2 = app::TodayText();
+    a.Date2 = dialogs::TodayText();
     ASSERT_TRUE(club::AwaitClub<bool>(
         client, [&](auto d) { client.TourReportResult(a, d); }, false));
   }
@@ -138,7 +140,7 @@ TEST(TourAccount, CreatedOnceAndAnExistingFileIsNeverOverwritten) {
   LocalClub service;
   ASSERT_TRUE(service.Listening());
   Copy c(service.Port());
-  club::TNuvTour account = app::PresetTourAccount();
+  club::TNuvTour account = dialogs::PresetTourAccount();
   bool registered = false;
   auto message = [&](const QString& a, const QString&) { c.messages.push_back(a); };
   TFAcCreate window(c.client, account, registered, QString::fromStdString(c.FilePath()), message);
@@ -149,7 +151,7 @@ TEST(TourAccount, CreatedOnceAndAnExistingFileIsNeverOverwritten) {
   EXPECT_EQ(key.size(), 30);
   for (QChar ch : key) EXPECT_TRUE(ch.isLetterOrNumber() && ch.unicode() < 128);
   EXPECT_TRUE(window.EditKey->isReadOnly());
-  EXPECT_NE(QString::fromStdString(app::NewTourKey()), key);
+  EXPECT_NE(QString::fromStdString(dialogs::NewTourKey()), key);
   EXPECT_FALSE(window.ButtonCreate->isEnabled());
   QTest::keyClicks(window.EditNick, "Ann");
   QTest::keyClicks(window.EditCity, "Tula");
@@ -175,7 +177,7 @@ TEST(TourAccount, CreatedOnceAndAnExistingFileIsNeverOverwritten) {
 
   // Another account on the same machine: the file is there.
   const std::string before = c.dir.Read(files::kTourFileName);
-  club::TNuvTour other = app::PresetTourAccount();
+  club::TNuvTour other = dialogs::PresetTourAccount();
   bool otherRegistered = false;
   TFAcCreate second(c.client, other, otherRegistered, QString::fromStdString(c.FilePath()), message);
   second.show();
@@ -205,7 +207,7 @@ TEST(TourAccount, TheServiceGoneMeansNoAccountAndNoFile) {
   ASSERT_TRUE(service->Listening());
   Copy c(service->Port());
   service.reset();
-  club::TNuvTour account = app::PresetTourAccount();
+  club::TNuvTour account = dialogs::PresetTourAccount();
   bool registered = false;
   TFAcCreate window(c.client, account, registered, QString::fromStdString(c.FilePath()),
                     [&](const QString& a, const QString&) { c.messages.push_back(a); });
@@ -262,10 +264,10 @@ TEST(TourWindow, TablesAtPlacesOneAndThreeEnableButtonsOneAndThree) {
 }
 
 TEST(TourWindow, HostileTableAddressesAreNeverConnectedTo) {
-  for (const char* ip : {"127.0.0.1", "10.1.2.255"}) EXPECT_TRUE(app::IsTableAddress(ip)) << ip;
+  for (const char* ip : {"127.0.0.1", "10.1.2.255"}) EXPECT_TRUE(dialogs::IsTableAddress(ip)) << ip;
   for (const char* ip : {"localhost", "127.0.0", "1.2.3.4.", "256.1.1.1", "1..2.3", "1922.1.1.1", "::1", "", "#",
                          "1.2.3.4;rm", " 1.2.3.4"})
-    EXPECT_FALSE(app::IsTableAddress(ip)) << ip;
+    EXPECT_FALSE(dialogs::IsTableAddress(ip)) << ip;
 }
 
 // A free port of this machine for a table.
@@ -348,11 +350,11 @@ TEST(TourWindow, TwoCopiesMeetAtATablePlayAndBothRatingsAreReported) {
     std::optional<bool> reported;
   };
   Side a, b;
-  auto start = [](Side& s, Copy& copy, const app::WorldGame& world) {
+  auto start = [](Side& s, Copy& copy, const dialogs::WorldGame& world) {
     s.peer = std::make_unique<net::RemotePeer>(copy.connection);
     s.game = std::make_unique<game::GameController>(s.view, s.computer, s.time);
     s.game->GameHooks().worldTournamentResult = [&s, &copy, world](game::Result r) {
-      copy.client.TourReportResult(app::RatedAccount(world, r), [&s](bool ok) { s.reported = ok; });
+      copy.client.TourReportResult(dialogs::RatedAccount(world, r), [&s](bool ok) { s.reported = ok; });
     };
     s.game->StartNetworkGame(game::Mode::WorldTournament, *s.peer,
                              world.server ? game::Side::Player : game::Side::Opponent);
@@ -658,7 +660,7 @@ TEST(TourAccount, LampsAreGreenYellowOrRed) {
   LocalClub service;
   ASSERT_TRUE(service.Listening());
   Copy c(service.Port());
-  club::TNuvTour account = app::PresetTourAccount();
+  club::TNuvTour account = dialogs::PresetTourAccount();
   bool registered = false;
   TFAcCreate window(c.client, account, registered, QString::fromStdString(c.FilePath()),
                     [&](const QString& a, const QString&) { c.messages.push_back(a); });
@@ -764,7 +766,7 @@ TEST(TourTop10, ListsThePlayersInOrderEveryTenSecondsAndKeepsThemWhenTheServiceS
   ann.Register("Ann");
   bob.Register("Bob");
   eve.Register("Eve");
-  const int fresh = static_cast<int>(app::PresetTourAccount().Rating);
+  const int fresh = static_cast<int>(dialogs::PresetTourAccount().Rating);
   eve.Played(fresh, 1.0);
   bob.Played(fresh, 0.0);
   const int eveRating = files::EloUpdate(fresh, fresh, 1.0), bobRating = files::EloUpdate(fresh, fresh, 0.0);
@@ -836,10 +838,11 @@ struct Player {
   explicit Player(quint16 servicePort) {
     // Shown (offscreen) like a real window, so that its dialogs come up over it.
     p.form.setAttribute(Qt::WA_DontShowOnScreen, false);
-    p.form.Club().endpoints().stats = {files::StoredAddress(Base(servicePort) + "/stats"), files::CipherKey::Addresses};
+    p.club.Client().endpoints().stats = {files::StoredAddress(Base(servicePort) + "/stats"),
+                                         files::CipherKey::Addresses};
     started = p.Start();
-    p.form.Settings().sound = false;
-    p.form.Settings().voice = false;
+    p.state.Settings().sound = false;
+    p.state.Settings().voice = false;
     p.ClickSplash();
     p.PlugGame();
     // The other copy's legs are taken at the next tick; no second's wait.
@@ -984,7 +987,7 @@ TEST(TourFromTheMainWindow, TwoProgramsMeetPlayARatedGameAndSeeTheNewRatings) {
   QTest::mouseClick(ann.p.form.ImTour, Qt::LeftButton);
   driver.stop();
   ASSERT_EQ(stage, 6);
-  EXPECT_EQ(ann.p.form.Settings().peerPort, std::to_string(tablePort));
+  EXPECT_EQ(ann.p.state.Settings().peerPort, std::to_string(tablePort));
 
   // Both programs play the world tournament game; the table's owner moves first.
   for (Player* player : {&ann, &bob}) {
@@ -1026,7 +1029,7 @@ TEST(TourFromTheMainWindow, TwoProgramsMeetPlayARatedGameAndSeeTheNewRatings) {
   EXPECT_TRUE(*bob.p.session->LastWorldReport());
 
   // The new ratings, from the rating both had before the game.
-  const int fresh = static_cast<int>(app::PresetTourAccount().Rating);
+  const int fresh = static_cast<int>(dialogs::PresetTourAccount().Rating);
   const int annRating = files::EloUpdate(fresh, fresh, 1.0), bobRating = files::EloUpdate(fresh, fresh, 0.0);
   ASSERT_NE(annRating, bobRating);
 
@@ -1087,12 +1090,12 @@ TEST(TourFromTheMainWindow, TheIconOpensTheWindowWhenTheWorldTopTenIsOff) {
   ASSERT_FALSE(files::WriteSettings(folder.File("Quarnel.cfg"), settings));
   Program p(folder);
   p.form.setAttribute(Qt::WA_DontShowOnScreen, false);
-  p.form.Club().endpoints().directory = {files::StoredAddress(Base(directory.serverPort()) + "/directory"),
-                                         files::CipherKey::Addresses};
-  p.form.Club().endpoints().stats = {files::StoredAddress(Base(service.Port()) + "/stats"),
-                                     files::CipherKey::Addresses};
+  p.club.Client().endpoints().directory = {files::StoredAddress(Base(directory.serverPort()) + "/directory"),
+                                           files::CipherKey::Addresses};
+  p.club.Client().endpoints().stats = {files::StoredAddress(Base(service.Port()) + "/stats"),
+                                       files::CipherKey::Addresses};
   ASSERT_TRUE(p.Start());
-  QTRY_VERIFY_WITH_TIMEOUT(!p.form.ClubDirectory().worldTopTenOn, kAnswerMs);
+  QTRY_VERIFY_WITH_TIMEOUT(!p.club.Directory().worldTopTenOn, kAnswerMs);
   p.ClickSplash();
   p.PlugGame();
   bool opened = false;

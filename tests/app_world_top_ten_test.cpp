@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "app/picture_box.h"
 #include "app_fixture.h"
+#include "board_view/controls/picture_box.h"
 #include "board_view/controls/styled_button.h"
 #include "club/club_client.h"
 #include "club_await.h"
@@ -183,8 +183,8 @@ TEST(WorldTopTen, TenthTournamentGameSendsTheCycleScoreAndTheListShowsIt) {
   Program p(folder);
   p.form.setAttribute(Qt::WA_DontShowOnScreen, false);
   ASSERT_TRUE(p.Start());
-  p.form.Club().endpoints().records = RecordsAt(service.Port());
-  p.form.Settings().sound = p.form.Settings().voice = false;
+  p.club.Client().endpoints().records = RecordsAt(service.Port());
+  p.state.Settings().sound = p.state.Settings().voice = false;
   p.ClickSplash();
   app::GameSession& session = p.PlugGame();
   p.form.Timer1->setInterval(2);

@@ -340,7 +340,7 @@ TEST(OutboxDelivery, ResultsOfOneKindArriveInOrderAndKindsDoNotWaitForEachOther)
   std::optional<TourLoginResult> login;
   client.TourLogin(eve, [&](TourLoginResult r) { login = r; });
   ASSERT_TRUE(WaitFor([&] { return login.has_value(); }));
-  ASSERT_EQ(login->code, 0);
+  ASSERT_EQ(login->code, TourLoginResult::Code::Found);
   EXPECT_DOUBLE_EQ(login->account.Rating, 1015);
   EXPECT_EQ(login->account.Sessions, 1);
 }

@@ -454,12 +454,13 @@ TEST_P(ClubServiceTest, WorldTournament) {
   EXPECT_FALSE(Call<bool>([&](auto d) { m_client->TourRegister(rich, d); }, true));
 
   const auto login = Call<TourLoginResult>([&](auto d) { m_client->TourLogin(ann, d); }, {});
-  EXPECT_EQ(login.code, 0);
+  EXPECT_EQ(login.code, TourLoginResult::Code::Found);
   EXPECT_EQ(login.account.Date1, "01.02.2024");
   EXPECT_DOUBLE_EQ(login.account.Rating, 1000);
   TNuvTour wrongKey = ann;
   wrongKey.Key = std::string(30, 'Z');
-  EXPECT_EQ(Call<TourLoginResult>([&](auto d) { m_client->TourLogin(wrongKey, d); }, {}).code, 2);
+  EXPECT_EQ(Call<TourLoginResult>([&](auto d) { m_client->TourLogin(wrongKey, d); }, {}).code,
+            TourLoginResult::Code::NotFound);
   EXPECT_EQ(Call<std::optional<int>>([&](auto d) { m_client->TourCountPlayers(kGame, d); }, {}), 2);
 
   // A game between two 1000s: the provisional loss 985, then the win 1015.
@@ -611,7 +612,8 @@ TEST_P(ClubServiceTest, EveryFailureBecomesTheFailureValue) {
             RegisterResult::Failure);
   EXPECT_FALSE(AwaitClub<std::optional<int>>(
       closed, [&](auto d) { closed.CountMembers(d); }, 5));
-  EXPECT_EQ(AwaitClub<TourLoginResult>(closed, [&](auto d) { closed.TourLogin(Player("Ann"), d); }, {}).code, 1);
+  EXPECT_EQ(AwaitClub<TourLoginResult>(closed, [&](auto d) { closed.TourLogin(Player("Ann"), d); }, {}).code,
+            TourLoginResult::Code::NoConnection);
   EXPECT_FALSE(AwaitClub<std::optional<std::string>>(
       closed, [&](auto d) { closed.FetchDirectory(d); }, "x"));
 

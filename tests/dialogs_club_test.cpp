@@ -208,6 +208,7 @@ TEST_F(ClubDialogTest, MemberGivesOnlyThePassword) {
   EXPECT_EQ(form.OpponentName(), "Computer");
   EXPECT_EQ(form.LastPlayerName(), "Boris");
   EXPECT_TRUE(m_club.Log().table[6].IsEmpty()) << "a member is not entered again";
+  EXPECT_FALSE(form.ConfirmedNewPlayer()) << "a member is no new player";
 }
 
 TEST_F(ClubDialogTest, NewPlayerNameAndPasswordsAreChecked) {
@@ -239,14 +240,20 @@ TEST_F(ClubDialogTest, NewPlayerNameAndPasswordsAreChecked) {
   EXPECT_EQ(form.Label4->text(), "Passwords do not coincide!");
   EXPECT_EQ(form.focusWidget(), form.Edit2);
   EXPECT_TRUE(m_club.Log().table[6].IsEmpty()) << "nothing is stored on a refusal";
+  EXPECT_FALSE(form.ConfirmedNewPlayer()) << "nothing is reported on a refusal";
 
-  // 3. Alike: the new player waits in the working slot.
+  // 3. Alike: the dialog reports the new player as the club keeps them,
+  // and entered so they wait in the working slot.
   QTest::keyClick(form.Edit3, Qt::Key_Backspace);
   QTest::keyClicks(form.Edit3, "c");
   PointAndClick(form.CButton1);
   EXPECT_FALSE(form.isVisible());
   ASSERT_TRUE(form.StartConfirmed());
   EXPECT_EQ(form.OwnName(), "Vasilisa t");
+  ASSERT_TRUE(form.ConfirmedNewPlayer());
+  EXPECT_EQ(*form.ConfirmedNewPlayer(), (TFormPw::NewPlayer{"Vasilisa t", "abc"}));
+  EXPECT_TRUE(m_club.Log().table[6].IsEmpty()) << "the dialog changes no club";
+  m_club.EnterNewPlayer(form.ConfirmedNewPlayer()->name, form.ConfirmedNewPlayer()->password);
   const PlayerRecord& slot6 = m_club.Log().table[6];
   EXPECT_EQ(slot6.name, "Vasilisa t");
   EXPECT_EQ(slot6.password, "abc  ");
@@ -371,7 +378,8 @@ TEST_F(ClubTableTest, NewPlayerReturnsSix) {
     PressKeyOn(table->CButtonX);
   });
   EXPECT_EQ(m_table.Choose(), std::optional<int>(6));
-  EXPECT_EQ(m_club.Log().table[6].name, "Dora");
+  ASSERT_TRUE(m_welcome.ConfirmedNewPlayer());
+  EXPECT_EQ(m_welcome.ConfirmedNewPlayer()->name, "Dora");
 }
 
 TEST_F(ClubTableTest, CancelledWelcomeKeepsTheWindowOpen) {

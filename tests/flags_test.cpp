@@ -15,15 +15,17 @@
 #include <string>
 
 #include "account_waits.h"
-#include "app/tour_windows.h"
 #include "board_view/asset_store.h"
 #include "board_view/controls/styled_button.h"
 #include "club/account.h"
 #include "club/club_client.h"
 #include "club_await.h"
 #include "countries/countries.h"
+#include "dialogs/form_ac_create.h"
 #include "dialogs/form_acc1.h"
 #include "dialogs/form_server_read.h"
+#include "dialogs/form_tour.h"
+#include "dialogs/form_tour_top10.h"
 #include "dialogs/world_top_ten.h"
 #include "files/cipher.h"
 #include "files/tour_file.h"
@@ -276,18 +278,18 @@ TEST_F(ClubWindows, TheTournamentTopTenRowsShowFlags) {
   client.endpoints().stats = {files::StoredAddress(Base(service.Port()) + "/stats"), files::CipherKey::Addresses};
   const std::pair<const char*, const char*> players[] = {{"Pierre", "1-015"}, {"Ivan", "1-001"}};
   for (const auto& [nick, country] : players) {
-    club::TNuvTour a = app::PresetTourAccount();
+    club::TNuvTour a = dialogs::PresetTourAccount();
     a.Nick = nick;
     a.City = "Tula";
     a.Country = country;
     a.Email = std::string(nick) + "@mail.ru";
-    a.Key = app::NewTourKey();
-    a.Date1 = app::TodayText();
+    a.Key = dialogs::NewTourKey();
+    a.Date1 = dialogs::TodayText();
     ASSERT_TRUE(club::AwaitClub<bool>(
         client, [&](auto d) { client.TourRegister(a, d); }, false))
         << nick;
   }
-  app::TFormTourTop10 window(client);
+  dialogs::TFormTourTop10 window(client);
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   QTableWidget* grid = window.Grid;
@@ -308,12 +310,12 @@ TEST_F(ClubWindows, TheTournamentAccountChoosesACountryByFlagAndNameAndKeepsItsC
   club::ClubClient client{club::Endpoints{}};
   client.endpoints().stats = {files::StoredAddress(Base(service.Port()) + "/stats"), files::CipherKey::Addresses};
   TempDir dir;
-  club::TNuvTour account = app::PresetTourAccount();
+  club::TNuvTour account = dialogs::PresetTourAccount();
   account.Country = "1-015";
   bool registered = false;
   std::vector<QString> messages;
-  app::TFAcCreate window(client, account, registered, QString::fromStdString(dir.File(files::kTourFileName)),
-                         [&](const QString& a, const QString&) { messages.push_back(a); });
+  dialogs::TFAcCreate window(client, account, registered, QString::fromStdString(dir.File(files::kTourFileName)),
+                             [&](const QString& a, const QString&) { messages.push_back(a); });
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   EXPECT_EQ(window.ComboCountry->currentText(), "France");

@@ -49,8 +49,9 @@ class RecordingView : public game::GameView {
     static const char* names[] = {"WHod", "WRub", "WBad", "WWin", "STop10Y", "STop10N", "SMessage"};
     sounds.push_back(std::string(names[static_cast<int>(s)]) + (wait ? "!" : ""));
   }
-  void SpeakSquare(char c, int row, int col, bool wait) override {
-    sounds.push_back(std::string("say") + c + std::to_string(row) + std::to_string(col) + (wait ? "!" : ""));
+  void SpeakSquare(game::SquareEvent event, int row, int col, bool wait) override {
+    sounds.push_back(std::string("say") + static_cast<char>(event) + std::to_string(row) + std::to_string(col) +
+                     (wait ? "!" : ""));
   }
   void LeaderFigures(int outcome) override { leader = outcome; }
   int Ask(int id) override {

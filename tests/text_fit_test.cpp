@@ -21,10 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "app/form_chat.h"
-#include "app/form_stat.h"
 #include "app/main_window.h"
-#include "app/tour_windows.h"
 #include "app_fixture.h"
 #include "board_view/asset_store.h"
 #include "board_view/color_scheme.h"
@@ -35,8 +32,10 @@
 #include "club/account.h"
 #include "club/club_client.h"
 #include "dialogs/form_about.h"
+#include "dialogs/form_ac_create.h"
 #include "dialogs/form_acc1.h"
 #include "dialogs/form_acc2.h"
+#include "dialogs/form_chat.h"
 #include "dialogs/form_info.h"
 #include "dialogs/form_link.h"
 #include "dialogs/form_opt.h"
@@ -46,7 +45,10 @@
 #include "dialogs/form_server_info.h"
 #include "dialogs/form_server_read.h"
 #include "dialogs/form_server_write.h"
+#include "dialogs/form_stat.h"
 #include "dialogs/form_table.h"
+#include "dialogs/form_tour.h"
+#include "dialogs/form_tour_top10.h"
 #include "dialogs/info_pages.h"
 #include "dialogs/options_model.h"
 #include "dialogs/options_target.h"
@@ -313,7 +315,7 @@ TEST_P(TextFitTest, TournamentChatAndStatisticsWindows) {
   files::Settings settings;
   const auto message = [](const QString&, const QString&) {};
 
-  app::TFTour tour(client, connection, settings, QString::fromStdString(dir.File("Quarnel.wot")), message);
+  dialogs::TFTour tour(client, connection, settings, QString::fromStdString(dir.File("Quarnel.wot")), message);
   tour.Prepare();
   ASSERT_TRUE(QTest::qWaitFor([&] { return tour.Ready(); }, 10000));
   tour.show();
@@ -328,9 +330,9 @@ TEST_P(TextFitTest, TournamentChatAndStatisticsWindows) {
   }
   tour.hide();
 
-  club::TNuvTour account = app::PresetTourAccount();
+  club::TNuvTour account = dialogs::PresetTourAccount();
   bool registered = false;
-  app::TFAcCreate create(client, account, registered, QString::fromStdString(dir.File("Quarnel.wot")), message);
+  dialogs::TFAcCreate create(client, account, registered, QString::fromStdString(dir.File("Quarnel.wot")), message);
   create.show();
   ExpectAllFit(create, "tournament account");
   for (int c = 0; c < create.ComboContinent->count(); ++c) {
@@ -342,7 +344,7 @@ TEST_P(TextFitTest, TournamentChatAndStatisticsWindows) {
   }
   create.hide();
 
-  app::TFormTourTop10 top(client);
+  dialogs::TFormTourTop10 top(client);
   top.show();
   ASSERT_TRUE(QTest::qWaitFor([&] { return top.Refreshes() >= 1; }, 10000));
   ExpectAllFit(top, "tournament Top Ten");
@@ -353,12 +355,12 @@ TEST_P(TextFitTest, TournamentChatAndStatisticsWindows) {
   for (const std::string& misfit : GridMisfits(*top.Grid)) ADD_FAILURE() << "Top Ten grid: " << misfit;
   top.hide();
 
-  app::TFormChat chat(client, settings);
+  dialogs::TFormChat chat(client, settings);
   chat.show();
   ExpectAllFit(chat, "chat");
   chat.hide();
 
-  app::TFStat stat(client, settings, [] {});
+  dialogs::TFStat stat(client, settings, [] {});
   stat.show();
   ExpectAllFit(stat, "statistics");
   for (const std::string& misfit : GridMisfits(*stat.SG)) ADD_FAILURE() << "statistics grid: " << misfit;

@@ -16,11 +16,12 @@
 #include "app/asset_names.h"
 #include "app/client_area.h"
 #include "app/main_window.h"
-#include "app/picture_box.h"
+#include "app/program_state.h"
 #include "app/qt_words.h"
 #include "board_view/asset_store.h"
 #include "board_view/color_scheme.h"
 #include "board_view/controls/animated_picture.h"
+#include "board_view/controls/picture_box.h"
 #include "board_view/controls/styled_button.h"
 #include "board_view/fonts.h"
 #include "board_view/geometry.h"
@@ -197,11 +198,11 @@ void TForm1::ShowGameScene(game::Mode, bool networkGame, game::Side playerColour
   Memo2->clear();
   Memo1->clear();
   ApplyLanguage();
-  if (m_settings.rain) SetRain(false);
+  if (m_state.Settings().rain) SetRain(false);
 
   m_renderer.ApplyCoordinateLabels(game::SideNumber(m_shown.playerColour));
   LayoutGameScreen();
-  SetMenuState(2);
+  SetMenuState(Scene::Game);
   NuvLabelName->SetCaption(QString());
   NuvLabelScore->SetCaption("0:00:00 : 0:00:00");
   NuvLabelTime->SetCaption("0:00:00");
@@ -263,7 +264,7 @@ void TForm1::ShowCommands(const game::Commands& c) {
 
 void TForm1::ShowThinkingStarted() {
   ProgressBar1->setValue(0);
-  ProgressBar1->setVisible(m_settings.showTime && !m_shown.networkGame);
+  ProgressBar1->setVisible(m_state.Settings().showTime && !m_shown.networkGame);
 }
 
 void TForm1::ShowThinkingProgress(int percent) { ProgressBar1->setValue(percent); }
@@ -271,7 +272,7 @@ void TForm1::ShowThinkingProgress(int percent) { ProgressBar1->setValue(percent)
 void TForm1::ShowThinkingTime(const QString& time) {
   ProgressBar1->hide();
   NuvLabelTime->SetCaption(time);
-  NuvLabelTime->setVisible(m_settings.showTime && !m_shown.networkGame);
+  NuvLabelTime->setVisible(m_state.Settings().showTime && !m_shown.networkGame);
 }
 
 // --- dragging a piece -------------------------------------------------------------
@@ -377,7 +378,7 @@ void TForm1::LayoutGameScreen() {
   in.progressBarHeight = kProgressBarHeight;
   in.chatInputHeight = kChatInputHeight;
   in.networkGame = m_shown.networkGame;
-  in.showTime = m_settings.showTime;
+  in.showTime = m_state.Settings().showTime;
   m_layout = bv::ComputeGameScreenLayout(in);
   ApplyLayout();
 
@@ -545,9 +546,9 @@ void TForm1::AddChatLine(game::Side side, const QString& text) {
 // --- settings changed while the program runs -------------------------------------
 
 void TForm1::LoadBoardTheme(int theme) {
-  const bv::BoardRenderer::BoardLoad load = m_renderer.LoadBoardPictures(theme, m_packFolders);
-  m_settings.boardTheme = load.theme;
-  if (load.packMissing) m_showMessage(Word(104) + bv::BoardRenderer::kBoardPackFile, QString());
+  const bv::BoardRenderer::BoardLoad load = m_renderer.LoadBoardPictures(theme, m_state.PackFolders());
+  m_state.Settings().boardTheme = load.theme;
+  if (load.packMissing) m_state.ShowMessage(Word(104) + bv::BoardRenderer::kBoardPackFile);
   if (m_scene == Scene::Game) m_renderer.ApplyCoordinateLabels(game::SideNumber(m_shown.playerColour));
 }
 
@@ -558,7 +559,7 @@ void TForm1::RelayoutGameScreen() {
 
 void TForm1::ChangePieceSet(int set) {
   m_renderer.LoadPiecePictures(set);
-  m_settings.pieceSet = m_renderer.PieceSet();
+  m_state.Settings().pieceSet = m_renderer.PieceSet();
   if (m_scene != Scene::Game) return;
   m_renderer.RedrawCells(m_shown.board);
   PresentBoard();
@@ -571,7 +572,7 @@ void TForm1::ChangePieceSet(int set) {
 }
 
 void TForm1::ChangeColourScheme(int scheme) {
-  m_settings.colourTheme = scheme == 1 ? 1 : 0;
+  m_state.Settings().colourTheme = scheme == 1 ? 1 : 0;
   ApplyColorScheme();
   LoadBackground();
   if (m_scene == Scene::Menu) {

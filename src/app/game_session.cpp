@@ -7,7 +7,10 @@
 #include <chrono>
 
 #include "app/club_reports.h"
-#include "app/main_window.h"
+#include "app/club_session.h"
+#include "app/game_screen_view.h"
+#include "app/program_state.h"
+#include "app/program_windows.h"
 #include "app/qt_words.h"
 #include "board_view/asset_store.h"
 #include "board_view/geometry.h"
@@ -19,6 +22,7 @@
 #include "dialogs/form_pw.h"
 #include "dialogs/form_quest.h"
 #include "dialogs/form_table.h"
+#include "dialogs/form_tour.h"
 #include "dialogs/network_setup.h"
 #include "files/history_logs.h"
 #include "files/saved_game.h"
@@ -86,22 +90,25 @@ QString FileName(const std::string& path) { return QFileInfo(QString::fromStdStr
 
 }  // namespace
 
-GameSession::GameSession(TForm1& form, game::Opponent* computer)
-    : m_form(form),
-      m_screen(form),
-      m_search([&form](std::function<void()> call) {
-        QMetaObject::invokeMethod(&form, std::move(call), Qt::QueuedConnection);
+GameSession::GameSession(GameScreen& screen, ProgramWindows& windows, ProgramState& state, ClubSession& club,
+                         game::Opponent* computer)
+    : m_screen(screen),
+      m_windows(windows),
+      m_state(state),
+      m_clubSession(club),
+      m_search([this](std::function<void()> call) {
+        QMetaObject::invokeMethod(m_screen.DialogParent(), std::move(call), Qt::QueuedConnection);
       }),
       m_computer(m_search, static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())),
-      m_club(std::make_unique<game::ClubTournament>(form.DataFile(TForm1::kClubFile).toStdString(),
-                                                    form.ClubLogForUpdate())),
+      m_club(std::make_unique<game::ClubTournament>(state.DataFile(ProgramState::kClubFile).toStdString(),
+                                                    state.ClubLogForUpdate())),
       m_controller(*this, computer ? *computer : m_computer, m_time),
       m_setup(std::make_unique<PeerSetup>(m_connection)),
-      m_hintSearch([&form](std::function<void()> call) {
-        QMetaObject::invokeMethod(&form, std::move(call), Qt::QueuedConnection);
+      m_hintSearch([this](std::function<void()> call) {
+        QMetaObject::invokeMethod(m_screen.DialogParent(), std::move(call), Qt::QueuedConnection);
       }),
-      m_reviewSearch([&form](std::function<void()> call) {
-        QMetaObject::invokeMethod(&form, std::move(call), Qt::QueuedConnection);
+      m_reviewSearch([this](std::function<void()> call) {
+        QMetaObject::invokeMethod(m_screen.DialogParent(), std::move(call), Qt::QueuedConnection);
       }) {
   m_controller.SetClub(m_club.get());
   m_controller.SetHintSearch(&m_hintSearch, [this](int moveNumber, bool savedGameLoaded) {
@@ -112,22 +119,22 @@ GameSession::GameSession(TForm1& form, game::Opponent* computer)
   // Both copies of a network game finish it; only the server's counts it.
   m_controller.GameHooks().statistics = [this](int resultValue, bool localGame) {
     const bool server = !localGame && m_connection.Role() == net::NetRole::Server;
-    m_form.ReportGameStatistics(GameStatistics(resultValue, localGame, server));
+    m_clubSession.ReportGameStatistics(GameStatistics(resultValue, localGame, server));
   };
   m_controller.GameHooks().clubRatedRecord = [this] {
     std::weak_ptr<int> life = m_life;
-    m_form.Account().EndRatedGame(m_club->Log().table[files::ClubTable::kClubGameSlot], [this, life] {
-      if (!life.expired()) m_form.ShowAccountIcon();
+    m_clubSession.Account().EndRatedGame(m_club->Log().table[files::ClubTable::kClubGameSlot], [this, life] {
+      if (!life.expired()) m_windows.ShowAccountIcon();
     });
   };
   // A rated game left unfinished keeps the lost round written at its start;
   // the account is free at once.
   m_controller.GameHooks().clubRatedLeft = [this] {
-    m_form.Account().AbandonRatedGame();
-    m_form.ShowAccountIcon();
+    m_clubSession.Account().AbandonRatedGame();
+    m_windows.ShowAccountIcon();
   };
   m_controller.GameHooks().clubRatedCycle = [this](bool complete, int score) { RecordClubRatedCycle(complete, score); };
-  m_controller.GameHooks().worldTopTen = [this](int cycleScore) { m_form.OpenWorldTopTenSending(cycleScore); };
+  m_controller.GameHooks().worldTopTen = [this](int cycleScore) { m_windows.OpenWorldTopTenSending(cycleScore); };
   m_controller.GameHooks().worldTournamentResult = [this](game::Result r) { ReportWorldResult(r); };
 }
 
@@ -136,14 +143,14 @@ GameSession::GameSession(TForm1& form, game::Opponent* computer)
 GameSession::~GameSession() { m_controller.SetHintSearch(nullptr, {}); }
 
 void GameSession::SyncOptions() {
-  const files::Settings& s = m_form.Settings();
+  const files::Settings& s = m_state.Settings();
   game::GameOptions& o = m_controller.Options();
   o.firstCourse = game::SideOf(s.firstCourse);
   m_computer.SetLevel(s.level);
   o.sound = s.sound;
-  o.voice = s.voice && !m_form.VoiceLocked();
-  m_form.Sounds().SetSoundOn(o.sound);
-  m_form.Sounds().SetVoiceOn(o.voice);
+  o.voice = s.voice && !m_windows.VoiceLocked();
+  m_windows.Sounds().SetSoundOn(o.sound);
+  m_windows.Sounds().SetVoiceOn(o.voice);
 }
 
 // --- commands ---------------------------------------------------------------------
@@ -156,10 +163,14 @@ void GameSession::StartGame(GameKind kind) {
     // The members window picks the player; the welcome dialog checks them,
     // or the account window starts a game for the global rating.
     Welcome();
-    m_welcome->SetLastPlayerName(m_form.Settings().LastPlayerName);
+    m_welcome->SetLastPlayerName(m_state.Settings().LastPlayerName);
     const std::optional<int> chosen = m_members->Choose();
-    m_form.Settings().LastPlayerName = m_welcome->LastPlayerName();
+    m_state.Settings().LastPlayerName = m_welcome->LastPlayerName();
     if (!chosen) return;
+    // A new player waits in the working slot until their first game counts.
+    if (const auto& newPlayer = m_welcome->ConfirmedNewPlayer();
+        newPlayer && *chosen == game::ModeNumber(game::Mode::NewPlayer))
+      m_club->EnterNewPlayer(newPlayer->name, newPlayer->password);
     if (*chosen == dialogs::TFormTable::kClubRatedMode) {
       StartClubRatedGame();
       return;
@@ -172,19 +183,19 @@ void GameSession::StartGame(GameKind kind) {
 }
 
 bool GameSession::StartClubRatedGame() {
-  club::Account& account = m_form.Account();
+  club::Account& account = m_clubSession.Account();
   if (account.State() != club::AccountState::Rated || account.RatedStartPending() || account.RatedGameInProgress())
     return false;
   SyncOptions();
   std::weak_ptr<int> life = m_life;
   account.StartRatedGame([this, life](bool started) {
     if (life.expired()) return;
-    m_form.ShowAccountIcon();
-    club::Account& account = m_form.Account();
+    m_windows.ShowAccountIcon();
+    club::Account& account = m_clubSession.Account();
     if (!started) {
       // The member chooses again, as after a start refused by the window.
-      QTimer::singleShot(0, &m_form, [this, life] {
-        if (!life.expired() && !m_controller.GameActive() && m_form.isVisible())
+      QTimer::singleShot(0, m_screen.DialogParent(), [this, life] {
+        if (!life.expired() && !m_controller.GameActive() && m_windows.WindowShown())
           StartGame(GameKind::TournamentComputer);
       });
       return;
@@ -192,7 +203,7 @@ bool GameSession::StartClubRatedGame() {
     if (m_controller.GameActive()) {
       // Another game began meanwhile: this one is left, its lost round stands.
       account.AbandonRatedGame();
-      m_form.ShowAccountIcon();
+      m_windows.ShowAccountIcon();
       return;
     }
     files::PlayerRecord& slot = m_club->Log().table[files::ClubTable::kClubGameSlot];
@@ -206,39 +217,40 @@ bool GameSession::StartClubRatedGame() {
 // The rated game's result goes to the service; a completed cycle enters the
 // club's Top Ten list, and the player hears the place and the score.
 void GameSession::RecordClubRatedCycle(bool cycleComplete, int cycleScore) {
-  club::Account& account = m_form.Account();
-  m_form.ShowAccountIcon();
+  club::Account& account = m_clubSession.Account();
+  m_windows.ShowAccountIcon();
   if (!cycleComplete) return;
   std::weak_ptr<int> life = m_life;
   account.WriteTopTenEntry(cycleScore, [this, life, cycleScore](std::optional<int> place) {
     if (life.expired() || !place) return;
     if (*place >= 1 && *place <= 10) PlaySound(game::Sound::Top10Yes, false);
-    m_form.ShowMessage(QString::fromStdString(Word(216) + ": " + std::to_string(*place)),
-                       QString::fromStdString(Word(215) + ": " + std::to_string(cycleScore)));
+    m_state.ShowMessage(QString::fromStdString(Word(216) + ": " + std::to_string(*place)),
+                        QString::fromStdString(Word(215) + ": " + std::to_string(cycleScore)));
   });
 }
 
 dialogs::TFormPw& GameSession::Welcome() {
   if (!m_welcome) {
-    m_welcome = std::make_unique<dialogs::TFormPw>(*m_club, &m_form);
-    m_members = std::make_unique<dialogs::TFormTable>(*m_club, *m_welcome, m_form.InfoWindow(), &m_form);
+    m_welcome = std::make_unique<dialogs::TFormPw>(*m_club, m_screen.DialogParent());
+    m_members =
+        std::make_unique<dialogs::TFormTable>(*m_club, *m_welcome, m_windows.InfoWindow(), m_screen.DialogParent());
     // Slot 5 belongs to the logged-in club account.
     m_members->SetAccountSource([this]() -> std::optional<std::string> {
-      const club::Account& account = m_form.Account();
+      const club::Account& account = m_clubSession.Account();
       if (!account.LoggedIn()) return std::nullopt;
       return account.User().Nick;
     });
     m_members->SetClubGameStarter([this] {
-      m_form.OpenAccountWindow(true);
-      const club::Account& account = m_form.Account();
+      m_windows.OpenAccountWindow(true);
+      const club::Account& account = m_clubSession.Account();
       return account.State() == club::AccountState::Rated && !account.RatedStartPending() &&
              !account.RatedGameInProgress();
     });
     m_members->SetClubRecordReader([this](std::function<void(bool)> done) {
       std::weak_ptr<int> life = m_life;
-      m_form.Account().RefreshGame([this, life, done](bool read) {
+      m_clubSession.Account().RefreshGame([this, life, done](bool read) {
         if (life.expired()) return;
-        if (read) m_form.Account().FillClubSlot(m_club->Log().table[files::ClubTable::kClubGameSlot]);
+        if (read) m_clubSession.Account().FillClubSlot(m_club->Log().table[files::ClubTable::kClubGameSlot]);
         done(read);
       });
     });
@@ -251,7 +263,7 @@ dialogs::TFormPw& GameSession::Welcome() {
 void GameSession::StartNetworkGame(game::Mode mode) {
   m_connection.SetWorldTournament(std::nullopt);
   dialogs::TFormPw& welcome = Welcome();
-  files::Settings& settings = m_form.Settings();
+  files::Settings& settings = m_state.Settings();
   welcome.SetLastPlayerName(settings.LastPlayerName);
   welcome.SetLastAddress(settings.peerAddress);
   welcome.SetLastPort(settings.peerPort);
@@ -269,12 +281,12 @@ void GameSession::StartNetworkGame(game::Mode mode) {
 
 void GameSession::StartWorldTournament() {
   SyncOptions();
-  TFTour tour(
-      m_form.Club(), m_connection, m_form.Settings(), m_form.DataFile(TForm1::kWorldTournamentFile),
-      [this](const QString& a, const QString& b) { m_form.ShowMessage(a, b); }, &m_form);
-  tour.SetClubIdentity([this] { return m_form.ClubIdentity(); });
-  tour.SetHelpOpener([this] { m_form.ImHelpClick(); });
-  tour.SetOutbox(m_form.Outbox());
+  dialogs::TFTour tour(
+      m_clubSession.Client(), m_connection, m_state.Settings(), m_state.DataFile(ProgramState::kWorldTournamentFile),
+      [this](const QString& a, const QString& b) { m_state.ShowMessage(a, b); }, m_screen.DialogParent());
+  tour.SetClubIdentity([this] { return m_clubSession.ClubIdentity(); });
+  tour.SetHelpOpener([this] { m_windows.OpenHelp(); });
+  tour.SetOutbox(m_clubSession.Outbox());
   if (!tour.Run() || !m_connection.Connected()) {
     m_connection.Close();
     m_connection.SetWorldTournament(std::nullopt);
@@ -283,7 +295,7 @@ void GameSession::StartWorldTournament() {
   StartWorldGame(tour.Game());
 }
 
-void GameSession::StartWorldGame(const WorldGame& game) {
+void GameSession::StartWorldGame(const dialogs::WorldGame& game) {
   m_worldGame = game;
   m_lastWorldReport.reset();
   m_controller.SetNames(files::FirstChars(game.account.Nick, 10), net::ShownName(m_connection.OpponentName()));
@@ -295,9 +307,9 @@ void GameSession::StartWorldGame(const WorldGame& game) {
 // computed from the rating before the game.
 void GameSession::ReportWorldResult(game::Result result) {
   if (!m_worldGame) return;
-  m_worldGame->account = RatedAccount(*m_worldGame, result);
+  m_worldGame->account = dialogs::RatedAccount(*m_worldGame, result);
   std::string kept;
-  club::SendResult(m_form.Club(), m_form.Outbox(), club::OutboxKind::TourResult,
+  club::SendResult(m_clubSession.Client(), m_clubSession.Outbox(), club::OutboxKind::TourResult,
                    club::TourReportResultRequest(m_worldGame->account), kept,
                    [this](bool ok, const auto&) { m_lastWorldReport = ok; });
 }
@@ -307,9 +319,8 @@ void GameSession::RecordNetworkResult(game::Result result) {
   const auto& lines = m_controller.MoveList().lines;
   const files::NetGame game{lines.empty() ? std::string() : lines.front(), m_controller.OwnName(),
                             m_controller.OpponentName(), static_cast<int>(result)};
-  const std::string path = m_form.DataFile(TForm1::kNetFile).toStdString();
-  if (auto error = files::WriteNetLog(m_form.NetLogForUpdate(), path, game)) FileWriteFailed(error->path);
-  m_form.InfoWindow().SetNetLog(m_form.NetLog());
+  if (const auto failed = m_state.RecordNetworkGame(game)) FileWriteFailed(*failed);
+  m_windows.InfoWindow().SetNetLog(m_state.NetLog());
 }
 
 void GameSession::Chat(const QString& line) { m_controller.Chat(net::ShownChatLine(line.toStdString())); }
@@ -317,20 +328,20 @@ void GameSession::Chat(const QString& line) { m_controller.Chat(net::ShownChatLi
 int GameSession::CurrentGameMode() const { return game::ModeNumber(m_controller.GameMode()); }
 
 void GameSession::SaveGame() {
-  const QString start = m_form.ProgramFolder() + "/Game1.orn";
-  const QString path = QFileDialog::getSaveFileName(&m_form, app::Word(kSaveEntry), start, kGameFilter);
+  const QString start = m_state.DataFolder() + "/Game1.orn";
+  const QString path = QFileDialog::getSaveFileName(m_screen.DialogParent(), app::Word(kSaveEntry), start, kGameFilter);
   if (path.isEmpty()) return;
   if (auto error = files::SaveGame(path.toStdString(), m_controller.CurrentGame())) FileWriteFailed(error->path);
 }
 
 void GameSession::LoadGame() {
   const QString path =
-      QFileDialog::getOpenFileName(&m_form, app::Word(kLoadEntry), m_form.ProgramFolder(), kGameFilter);
+      QFileDialog::getOpenFileName(m_screen.DialogParent(), app::Word(kLoadEntry), m_state.DataFolder(), kGameFilter);
   if (path.isEmpty()) return;
   const auto game = files::LoadGame(path.toStdString());
   if (!game) {
     // The reason goes on the second line; the current game stays as it is.
-    dialogs::ShowMessageWindow(&m_form, app::Word(kBadFileEntry) + QFileInfo(path).fileName(),
+    dialogs::ShowMessageWindow(m_screen.DialogParent(), app::Word(kBadFileEntry) + QFileInfo(path).fileName(),
                                QString::fromStdString(game.error().what));
     return;
   }
@@ -341,8 +352,9 @@ void GameSession::LoadGame() {
 }
 
 void GameSession::SaveMoveList() {
-  const QString start = m_form.ProgramFolder() + "/Game1.txt";
-  const QString path = QFileDialog::getSaveFileName(&m_form, app::Word(kSaveHistoryEntry), start, kTextFilter);
+  const QString start = m_state.DataFolder() + "/Game1.txt";
+  const QString path =
+      QFileDialog::getSaveFileName(m_screen.DialogParent(), app::Word(kSaveHistoryEntry), start, kTextFilter);
   if (path.isEmpty()) return;
   if (auto error = files::SaveMoveList(path.toStdString(), m_controller.MoveList())) FileWriteFailed(error->path);
 }
@@ -414,12 +426,12 @@ void GameSession::ThinkingFinished(double thinkingTime) {
   m_screen.ShowThinkingTime(QString::fromStdString(game::TimeText(thinkingTime)));
 }
 
-void GameSession::PlaySound(game::Sound sound, bool wait) { m_form.Sounds().PlaySound(SoundName(sound), wait); }
+void GameSession::PlaySound(game::Sound sound, bool wait) { m_windows.Sounds().PlaySound(SoundName(sound), wait); }
 
-void GameSession::SpeakSquare(char liftOrLand, int row, int col, bool wait) {
+void GameSession::SpeakSquare(game::SquareEvent event, int row, int col, bool wait) {
   const std::string clip = bv::SpokenSquareClip(row, col, game::SideNumber(m_controller.PlayerColour()),
-                                                m_form.Settings().language, liftOrLand == '2');
-  if (!clip.empty()) m_form.Sounds().PlaySpokenSquare(QString::fromStdString(clip), wait);
+                                                m_state.Settings().language, event == game::SquareEvent::Land);
+  if (!clip.empty()) m_windows.Sounds().PlaySpokenSquare(QString::fromStdString(clip), wait);
 }
 
 void GameSession::LeaderFigures(int outcome) { m_screen.UpdateLeaderFigures(outcome); }

@@ -1,7 +1,8 @@
 // The game as the main window sees it: joins the window-free game
-// controller to TForm1. Window events become controller calls (GamePort);
-// what the controller decides becomes drawing on the game screen, sounds,
-// dialogs and command states (GameView). Whether a pick or a drop is
+// controller to the game screen, the program's other windows, the program
+// state and the club session. Window events become controller calls
+// (GamePort); what the controller decides becomes drawing on the game
+// screen, sounds, dialogs and command states (GameView). Whether a pick or a drop is
 // allowed is the controller's to say; the session only follows the pointer.
 #pragma once
 
@@ -10,7 +11,7 @@
 #include <memory>
 
 #include "app/game_port.h"
-#include "app/tour_windows.h"
+#include "dialogs/world_tournament.h"
 #include "files/pdn.h"
 #include "game/club_tournament.h"
 #include "game/computer_opponent.h"
@@ -27,16 +28,21 @@ class TFormTable;
 
 namespace quarnel::app {
 
+class ClubSession;
 class GameScreen;
-class TForm1;
 class PeerSetup;
+class ProgramState;
+class ProgramWindows;
 
 class GameSession : public GamePort, public game::GameView {
  public:
   // Call after the window's first paint: the club log has been read then.
-  // `computer` plays side 1 in local games; without one the session's own
-  // computer searches on a worker thread.
-  explicit GameSession(TForm1& form, game::Opponent* computer = nullptr);
+  // The game draws on `screen` and opens the program's other `windows`;
+  // the settings and logs are `state`'s, the club's client and account
+  // `club`'s. `computer` plays side 1 in local games; without one the
+  // session's own computer searches on a worker thread.
+  GameSession(GameScreen& screen, ProgramWindows& windows, ProgramState& state, ClubSession& club,
+              game::Opponent* computer = nullptr);
   ~GameSession() override;
 
   game::GameController& Controller() { return m_controller; }
@@ -60,11 +66,11 @@ class GameSession : public GamePort, public game::GameView {
   void StartWorldTournament() override;
   // The world tournament game being played (its ratings), and whether the
   // service took its last result report (tests).
-  const std::optional<WorldGame>& CurrentWorldGame() const { return m_worldGame; }
+  const std::optional<dialogs::WorldGame>& CurrentWorldGame() const { return m_worldGame; }
   std::optional<bool> LastWorldReport() const { return m_lastWorldReport; }
   // Starts the world tournament game over a connection already made (the
   // tournament window's doing).
-  void StartWorldGame(const WorldGame& game);
+  void StartWorldGame(const dialogs::WorldGame& game);
   void Surrender() override { m_controller.Surrender(); }
   void Draw() override { m_controller.Draw(); }
   void SaveGame() override;
@@ -96,7 +102,7 @@ class GameSession : public GamePort, public game::GameView {
   void ThinkingProgress(int percent) override;
   void ThinkingFinished(double thinkingTime) override;
   void PlaySound(game::Sound sound, bool wait) override;
-  void SpeakSquare(char liftOrLand, int row, int col, bool wait) override;
+  void SpeakSquare(game::SquareEvent event, int row, int col, bool wait) override;
   void LeaderFigures(int outcome) override;
   int Ask(int messageId) override;
   void AnnounceTop10(bool in, int score, int place) override;
@@ -143,8 +149,10 @@ class GameSession : public GamePort, public game::GameView {
   void ShowReviewColumn();
   void LeaveReview(bool toMenu);
 
-  TForm1& m_form;
   GameScreen& m_screen;
+  ProgramWindows& m_windows;
+  ProgramState& m_state;
+  ClubSession& m_clubSession;
   game::SystemTime m_time;
   game::ThreadedComputer m_search;
   game::ComputerOpponent m_computer;
@@ -159,7 +167,7 @@ class GameSession : public GamePort, public game::GameView {
   std::unique_ptr<dialogs::TFormPw> m_welcome;
   std::unique_ptr<dialogs::TFormTable> m_members;
 
-  std::optional<WorldGame> m_worldGame;
+  std::optional<dialogs::WorldGame> m_worldGame;
   std::optional<bool> m_lastWorldReport;
 
   int m_pickedRow = 0, m_pickedCol = 0;

@@ -9,7 +9,7 @@
 
 #include "app/game_screen_view.h"
 #include "app/game_session.h"
-#include "app/main_window.h"
+#include "app/program_state.h"
 #include "app/qt_words.h"
 
 namespace quarnel::app {
@@ -101,8 +101,9 @@ files::PdnGame GameSession::CurrentPdn() const {
 
 void GameSession::SavePdn() {
   if (!ExtrasAvailable().savePdn) return;
-  const QString start = m_form.ProgramFolder() + "/Game1.pdn";
-  const QString path = QFileDialog::getSaveFileName(&m_form, app::Word(kSavePdnEntry), start, kPdnFilter);
+  const QString start = m_state.DataFolder() + "/Game1.pdn";
+  const QString path =
+      QFileDialog::getSaveFileName(m_screen.DialogParent(), app::Word(kSavePdnEntry), start, kPdnFilter);
   if (path.isEmpty()) return;
   if (auto error = files::SavePdn(path.toStdString(), CurrentPdn())) FileWriteFailed(error->path);
 }
@@ -117,12 +118,12 @@ void GameSession::CopyPdn() {
 void GameSession::OpenPdn() {
   if (!ExtrasAvailable().openPdn) return;
   const QString path =
-      QFileDialog::getOpenFileName(&m_form, app::Word(kOpenPdnEntry), m_form.ProgramFolder(), kPdnFilter);
+      QFileDialog::getOpenFileName(m_screen.DialogParent(), app::Word(kOpenPdnEntry), m_state.DataFolder(), kPdnFilter);
   if (path.isEmpty()) return;
   OpenPdnFile(path, [this](const QStringList& games) {
     bool ok = false;
-    const QString chosen =
-        QInputDialog::getItem(&m_form, app::Word(kPickTitleEntry), app::Word(kPickLabelEntry), games, 0, false, &ok);
+    const QString chosen = QInputDialog::getItem(m_screen.DialogParent(), app::Word(kPickTitleEntry),
+                                                 app::Word(kPickLabelEntry), games, 0, false, &ok);
     return ok ? static_cast<int>(games.indexOf(chosen)) : -1;
   });
 }
@@ -133,7 +134,7 @@ bool GameSession::OpenPdnFile(const QString& path, const std::function<int(const
   const files::PdnReadResult read = files::LoadPdn(path.toStdString(), game::SideNumber(game::Side::Player));
   if (read.error) {
     // Nothing the player had changes; the reason goes on the second line.
-    m_form.ShowMessage(app::Word(kBadPdnEntry) + QFileInfo(path).fileName(), FaultText(*read.error));
+    m_state.ShowMessage(app::Word(kBadPdnEntry) + QFileInfo(path).fileName(), FaultText(*read.error));
     return false;
   }
   int index = 0;

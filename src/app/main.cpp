@@ -5,10 +5,12 @@
 #include <QTextStream>
 #include <cstdio>
 
+#include "app/club_session.h"
 #include "app/command_line.h"
 #include "app/game_session.h"
 #include "app/main_window.h"
 #include "app/program_paths.h"
+#include "app/program_state.h"
 #include "board_view/asset_store.h"
 #include "club/club_client.h"
 #include "club/local_service.h"
@@ -74,10 +76,13 @@ int main(int argc, char* argv[]) {
   }
   quarnel::club::LocalService localClub(
       quarnel::club::InstalledLocalService(QCoreApplication::applicationDirPath(), dataFolder, localPort));
-  quarnel::app::TForm1 form(dataFolder, quarnel::app::InstalledFolders(QCoreApplication::applicationDirPath()));
-  if (localPort != 0) form.Club().SetLocalService(&localClub);
+  // The program's data and its club outlive the window that shows them.
+  quarnel::app::ProgramState state(dataFolder, quarnel::app::InstalledFolders(QCoreApplication::applicationDirPath()));
+  quarnel::app::ClubSession club(state);
+  if (localPort != 0) club.Client().SetLocalService(&localClub);
+  quarnel::app::TForm1 form(state, club);
   // The game plays in the window for as long as the window lives.
-  quarnel::app::GameSession session(form);
+  quarnel::app::GameSession session(form, form, state, club);
   form.SetGame(&session);
   // A missing or damaged history log ends the program after the message.
   QObject::connect(

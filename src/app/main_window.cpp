@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QDir>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLayout>
@@ -14,30 +13,29 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
-#include <QScopeGuard>
 #include <QTimer>
 #include <QUrl>
 
 #include "app/client_area.h"
-#include "app/form_chat.h"
-#include "app/form_stat.h"
+#include "app/club_session.h"
 #include "app/help_window.h"
-#include "app/picture_box.h"
 #include "app/program_paths.h"
+#include "app/program_state.h"
 #include "app/qt_words.h"
 #include "board_view/color_scheme.h"
 #include "board_view/controls/animated_picture.h"
 #include "board_view/controls/balloon_hint.h"
+#include "board_view/controls/picture_box.h"
 #include "board_view/controls/styled_button.h"
 #include "board_view/fonts.h"
 #include "board_view/nuv_label.h"
 #include "board_view/sound_board.h"
 #include "board_view/splash.h"
 #include "club/account.h"
-#include "club/club_client.h"
 #include "club/outbox_sender.h"
 #include "dialogs/form_about.h"
 #include "dialogs/form_acc1.h"
+#include "dialogs/form_chat.h"
 #include "dialogs/form_info.h"
 #include "dialogs/form_link.h"
 #include "dialogs/form_opt.h"
@@ -46,6 +44,7 @@
 #include "dialogs/form_server_info.h"
 #include "dialogs/form_server_read.h"
 #include "dialogs/form_server_write.h"
+#include "dialogs/form_stat.h"
 #include "game/game_view.h"
 #include "words/words.h"
 
@@ -72,26 +71,24 @@ class TForm1::Figures : public bv::LeaderFigurePair {
   TForm1& m_form;
 };
 
-TForm1::TForm1(QString dataFolder, QStringList packFolders, QWidget* parent)
+TForm1::TForm1(ProgramState& state, ClubSession& club, QWidget* parent)
     : QMainWindow(parent),
-      m_programFolder(std::move(dataFolder)),
-      m_packFolders(packFolders.isEmpty() ? QStringList{m_programFolder} : std::move(packFolders)),
+      m_state(state),
+      m_club(club),
       m_sounds(std::make_unique<bv::SoundBoard>()),
       m_figures(std::make_unique<Figures>(*this)) {
   setObjectName("Form1");
-  m_showMessage = [this](const QString& line1, const QString& line2) {
-    dialogs::ShowMessageWindow(this, line1, line2);
-  };
-
-  m_clubClient =
-      std::make_unique<club::ClubClient>(club::BuiltInEndpoints(m_settings.RecordsService, m_settings.StatsService));
-  m_account = std::make_unique<club::Account>(*m_clubClient, m_programFolder.toStdString());
-  m_account->SetPrompts({[this](int entry) { m_showMessage(Word(entry), QString()); },
-                         [this](int entry, int) {
-                           return dialogs::AskQuestion(this, entry == club::account_words::kNotWritten
-                                                                 ? game::msg::RepeatResult
-                                                                 : game::msg::RepeatConnect) == 1;
-                         }});
+  SetMessageWindow(
+      [this](const QString& line1, const QString& line2) { dialogs::ShowMessageWindow(this, line1, line2); });
+  // The account's messages and questions belong over this window.
+  m_club.Account().SetPrompts({[this](int entry) { m_state.ShowMessage(Word(entry)); },
+                               [this](int entry, int) {
+                                 return dialogs::AskQuestion(this, entry == club::account_words::kNotWritten
+                                                                       ? game::msg::RepeatResult
+                                                                       : game::msg::RepeatConnect) == 1;
+                               }});
+  connect(&m_club, &ClubSession::accountChanged, this, [this] { ShowAccountIcon(); });
+  connect(&m_club, &ClubSession::outboxChanged, this, [this] { ShowOutboxLine(); });
 
   m_client = new ClientArea(this);
   m_client->setFixedSize(kClientWidth, kClientHeight);
@@ -121,13 +118,14 @@ TForm1::TForm1(QString dataFolder, QStringList packFolders, QWidget* parent)
   m_client->SetPressed([this] { ClientPressed(); });
 }
 
-TForm1::~TForm1() = default;
+// The account's messages and questions no longer have a window to go over.
+TForm1::~TForm1() { m_club.Account().SetPrompts({}); }
 
 void TForm1::UpdateLeaderFigures(int balance) {
   m_leader.Update(balance, game::SideNumber(m_shown.playerColour), *m_figures);
 }
 
-QString TForm1::DataFile(const char* name) const { return QDir(m_programFolder).filePath(name); }
+void TForm1::SetMessageWindow(MessageFn show) { m_state.SetMessageWindow(std::move(show)); }
 
 void TForm1::CreateMenu() {
   const auto item = [this](QMenu* menu, QAction*& action, const char* name, void (TForm1::*handler)(),
@@ -191,87 +189,6 @@ void TForm1::ClientPressed() {
   if (m_scene == Scene::Splash) EndSplash();
 }
 
-void TForm1::ReadSettingsFile() {
-  const files::SettingsReadResult read = files::ReadSettings(DataFile(kSettingsFile).toStdString());
-  m_settings = read.settings;
-  m_settingsRead = true;
-  // The World Top Ten goes to the address the file keeps until the
-  // directory names another.
-  m_clubClient->endpoints().records = {m_settings.RecordsService, files::CipherKey::Addresses};
-  if (read.directoryDue) FetchClubDirectory();
-}
-
-// Asks the club's service directory once for every address it may name;
-// the answer comes later, so the window starts at once even when the club
-// is out of reach. A failed fetch changes nothing.
-void TForm1::FetchClubDirectory() {
-  m_directoryPending = true;
-  m_clubClient->FetchDirectory([this](std::optional<std::string> text) {
-    m_directoryPending = false;
-    if (m_closing) return;
-    // The account service's address is settled now.
-    const auto loginAfterwards = qScopeGuard([this] {
-      if (m_autoLoginDue) AutoLogin();
-    });
-    m_clubDirectory = club::ApplyDirectory(m_clubClient->endpoints(), text);
-    bool changed = false;
-    if (m_clubDirectory.storedRecords && *m_clubDirectory.storedRecords != m_settings.RecordsService) {
-      m_settings.RecordsService = *m_clubDirectory.storedRecords;
-      changed = true;
-    }
-    if (m_clubDirectory.storedStats && *m_clubDirectory.storedStats != m_settings.StatsService) {
-      m_settings.StatsService = *m_clubDirectory.storedStats;
-      changed = true;
-    }
-    if (changed) WriteSettingsFile();
-    if (m_startReportDue) SendStartReport();
-    if (m_outbox) m_outbox->SendWaiting();
-  });
-}
-
-void TForm1::ReportStartUp() {
-  if (files::StatisticsMarker(m_club) == "zur") return;
-  m_startReportDue = true;
-  // Sent once the window is up; the directory's answer sends it otherwise.
-  if (!m_directoryPending)
-    QTimer::singleShot(0, this, [this] {
-      if (!m_closing && m_startReportDue && !m_directoryPending) SendStartReport();
-    });
-}
-
-// A unique start counts as reported only once the service has acknowledged
-// it; a failed report leaves the flag for the next start to try again.
-// A unique start counts as reported only once the service has acknowledged
-// it; a failed report leaves the flag for the next start to try again (so
-// it needs no place in the outbox).
-void TForm1::SendStartReport() {
-  m_startReportDue = false;
-  const bool unique = !m_settings.startReported;
-  m_clubClient->ReportStart(files::GameCode, 1, unique ? 1 : 0, [this, unique](bool acknowledged) {
-    if (m_closing || !acknowledged || !unique) return;
-    m_settings.startReported = true;
-    WriteSettingsFile();
-  });
-}
-
-void TForm1::ReportGameStatistics(const std::array<int, 12>& counters) {
-  std::string kept;
-  club::SendResult(*m_clubClient, m_outbox.get(), club::OutboxKind::GameStats,
-                   club::ReportGameStatsRequest(files::GameCode, counters), kept, {});
-}
-
-// The outbox of results lives in the data folder; what it could not read
-// stays beside it and the player hears where.
-void TForm1::OpenOutbox() {
-  m_outbox = std::make_unique<club::Outbox>(*m_clubClient, DataFile(club::kOutboxFileName).toStdString());
-  m_account->SetOutbox(m_outbox.get());
-  connect(m_outbox.get(), &club::Outbox::waitingChanged, this, [this] { ShowOutboxLine(); });
-  if (m_outbox->DamagedLines() > 0)
-    m_showMessage(Word(641), QDir::toNativeSeparators(QString::fromStdString(m_outbox->Path() + ".damaged")));
-  ShowOutboxLine();
-  if (!m_directoryPending) m_outbox->SendWaiting();
-}
-
 void TForm1::ShowOutboxLine() {
   if (!m_outboxLine) {
     m_outboxLine = new QLabel(m_client);
@@ -279,48 +196,21 @@ void TForm1::ShowOutboxLine() {
     m_outboxLine->setGeometry(8, kClientHeight - 20, 420, 18);
     m_outboxLine->setAttribute(Qt::WA_TransparentForMouseEvents);
   }
-  const int waiting = m_outbox ? m_outbox->WaitingGameResults() : 0;
+  const club::Outbox* outbox = m_club.Outbox();
+  const int waiting = outbox ? outbox->WaitingGameResults() : 0;
   m_outboxLine->setText(Word(640) + QStringLiteral(" %1").arg(waiting));
   m_outboxLine->setVisible(waiting > 0);
   if (waiting > 0) m_outboxLine->raise();
 }
 
-bool TForm1::WriteSettingsFile() {
-  if (!m_settingsRead) return true;  // never replace a file that was not read
-  if (files::WriteSettings(DataFile(kSettingsFile).toStdString(), m_settings)) {
-    m_showMessage(Word(104) + kSettingsFile, QString());
-    return false;
-  }
-  return true;
-}
-
-// Both logs must be present and intact; the program refuses to run on a
-// club file changed by hand rather than lose or corrupt it.
-bool TForm1::CheckHistoryLogs() {
-  const auto refuse = [this](const char* file) {
-    m_showMessage(Word(105) + QDir::toNativeSeparators(DataFile(file)), QString());
-    return false;
-  };
-  const std::string clubPath = DataFile(kClubFile).toStdString();
-  const std::string netPath = DataFile(kNetFile).toStdString();
-  if (files::CheckLog(clubPath, files::LogKind::Club) != files::LogCheck::Valid) return refuse(kClubFile);
-  if (files::CheckLog(netPath, files::LogKind::Net) != files::LogCheck::Valid) return refuse(kNetFile);
-  auto club = files::ReadClubLog(clubPath);
-  if (!club) return refuse(kClubFile);
-  auto net = files::ReadNetLog(netPath);
-  if (!net) return refuse(kNetFile);
-  m_club = std::move(*club);
-  m_netLog = std::move(*net);
-  return true;
-}
-
 void TForm1::LoadPacksAndPictures() {
-  const bv::BoardRenderer::BoardLoad load = m_renderer.LoadBoardPictures(m_settings.boardTheme, m_packFolders);
+  const bv::BoardRenderer::BoardLoad load =
+      m_renderer.LoadBoardPictures(m_state.Settings().boardTheme, m_state.PackFolders());
   if (load.packMissing) {
-    m_showMessage(Word(104) + bv::BoardRenderer::kBoardPackFile, QString());
-    m_settings.boardTheme = load.theme;
+    m_state.ShowMessage(Word(104) + bv::BoardRenderer::kBoardPackFile);
+    m_state.Settings().boardTheme = load.theme;
   }
-  m_renderer.LoadPiecePictures(m_settings.pieceSet);
+  m_renderer.LoadPiecePictures(m_state.Settings().pieceSet);
   LoadMenuAnimations();
 }
 
@@ -329,14 +219,15 @@ bool TForm1::FirstPaint() {
   m_started = true;
 
   // 1. Settings and the words of their language.
-  ReadSettingsFile();
-  words::ProgramWords().SetLanguage(m_settings.language);
-  m_sounds->SetSoundOn(m_settings.sound);
-  m_sounds->SetVoiceOn(m_settings.voice);
+  const bool directoryDue = m_state.ReadSettingsFile();
+  m_club.SettingsRead(directoryDue);
+  words::ProgramWords().SetLanguage(m_state.Settings().language);
+  m_sounds->SetSoundOn(m_state.Settings().sound);
+  m_sounds->SetVoiceOn(m_state.Settings().voice);
 
   // 2. Words, scheme and the splash.
   ApplyLanguage();
-  SetMenuState(0);
+  SetMenuState(Scene::Splash);
   LoadBackground();
   ApplyColorScheme();
   DrawSplash(true);
@@ -347,45 +238,35 @@ bool TForm1::FirstPaint() {
 
   // 4. Spoken squares are optional: without the pack the voice is off for
   // the whole run.
-  if (!m_sounds->LoadSpeechPack(m_packFolders)) {
-    m_showMessage(Word(104) + bv::SoundBoard::kSpeechPackFile, QString());
-    m_settings.voice = false;
+  if (!m_sounds->LoadSpeechPack(m_state.PackFolders())) {
+    m_state.ShowMessage(Word(104) + bv::SoundBoard::kSpeechPackFile);
+    m_state.Settings().voice = false;
     m_sounds->SetVoiceOn(false);
     m_voiceLocked = true;
   }
 
   // 5. The club file and the network history, or no program. A fresh data
   // folder gets empty ones first.
-  if (const QString problem = PrepareDataFolder(m_programFolder); !problem.isEmpty())
+  if (const QString problem = PrepareDataFolder(m_state.DataFolder()); !problem.isEmpty())
     qWarning("%s", qUtf8Printable(problem));
-  if (!CheckHistoryLogs()) {
+  if (!m_state.ReadHistoryLogs()) {
     m_startupFailed = true;
     emit startupFailed();
     close();
     return false;
   }
 
-  // 6. The settings as they now stand, the results still waiting for the
-  // club, and the club's start report.
-  WriteSettingsFile();
-  OpenOutbox();
-  ReportStartUp();
-  // 7. The stored club login, in the background.
-  m_autoLoginDue = true;
-  if (!m_directoryPending) AutoLogin();
+  // 6. The settings as they now stand; then the club: the results still
+  // waiting for it, its start report and the stored login, in the
+  // background.
+  m_state.WriteSettingsFile();
+  m_club.Start();
   return true;
-}
-
-void TForm1::AutoLogin() {
-  m_autoLoginDue = false;
-  m_account->AutoLogin([this](bool) {
-    if (!m_closing) ShowAccountIcon();
-  });
 }
 
 void TForm1::OpenAccountWindow(bool fromMembers) {
   {
-    dialogs::TFAcc1 window(*m_account, fromMembers, this);
+    dialogs::TFAcc1 window(m_club.Account(), fromMembers, this);
     window.Open();
   }
   ShowAccountIcon();
@@ -411,6 +292,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 void TForm1::CloseDown() {
   if (m_closing) return;
   m_closing = true;
+  m_club.Close();
   Timer2->stop();
   if (m_game) m_game->Closing();
   PutDownPiece();
@@ -419,23 +301,23 @@ void TForm1::CloseDown() {
     a->clear();
   }
   SetRain(false);
-  WriteSettingsFile();
+  m_state.WriteSettingsFile();
   m_sounds->UnloadSpeechPack();
   m_splash.reset();
 }
 
 // --- menu states, language, colours ----------------------------------------------
 
-void TForm1::SetMenuState(int state) {
+void TForm1::SetMenuState(Scene scene) {
   const auto enable = [](std::initializer_list<QAction*> actions, bool on) {
     for (QAction* a : actions) a->setEnabled(on);
   };
-  if (state == 0) {
+  if (scene == Scene::Splash) {
     enable({MGame->menuAction(), MClub->menuAction(), MHelp->menuAction()}, false);
     return;
   }
   enable({MGame->menuAction(), MClub->menuAction(), MHelp->menuAction(), MOptions, MExit, MChamp, MNet, MAbout}, true);
-  if (state == 1) {
+  if (scene == Scene::Menu) {
     // No game: only the game-start commands.
     ShowCommands(game::Commands{});
     MSaveH->setEnabled(false);
@@ -506,7 +388,7 @@ void TForm1::SetCommandButtonFonts() {
 }
 
 void TForm1::ApplyColorScheme() {
-  bv::SetActiveColorScheme(m_settings.colourTheme);
+  bv::SetActiveColorScheme(m_state.Settings().colourTheme);
   const bv::ColorScheme& scheme = bv::ActiveColorScheme();
   Hint->applyScheme(scheme);
   for (bv::StyledButton* b : CButtons) b->applyScheme(scheme);
@@ -558,7 +440,7 @@ void TForm1::RxGIFAnOptionsClick() { OpenOptions(false); }
 void TForm1::CButton5Click() { OpenOptions(true); }
 
 void TForm1::OpenOptions(bool gameShown) {
-  if (!m_formOpt) m_formOpt = std::make_unique<dialogs::TFormOpt>(m_settings, *this, this);
+  if (!m_formOpt) m_formOpt = std::make_unique<dialogs::TFormOpt>(m_state.Settings(), *this, this);
   const int theme = m_renderer.Theme();
   m_formOpt->Execute({gameShown, m_scene == Scene::Menu, !m_voiceLocked});
   // A new board is laid out once the dialog has closed.
@@ -604,9 +486,9 @@ void TForm1::LanguageChanged(int) { ApplyLanguage(); }
 dialogs::TFormInfo& TForm1::InfoWindow() {
   if (!m_formInfo) {
     m_formInfo = std::make_unique<dialogs::TFormInfo>(this);
-    m_formInfo->SetClub(&m_club);
-    m_formInfo->SetNetLogPath(DataFile(kNetFile).toStdString());
-    m_formInfo->SetNetLog(m_netLog);
+    m_formInfo->SetClub(&m_state.ClubLog());
+    m_formInfo->SetNetLogPath(m_state.DataFile(ProgramState::kNetFile).toStdString());
+    m_formInfo->SetNetLog(m_state.NetLog());
   }
   return *m_formInfo;
 }
@@ -627,9 +509,9 @@ void TForm1::MAboutClick() {
 
 void TForm1::ImHelpClick() {
   const int language = words::ProgramWords().Language();
-  const QString page = FindHelpPage(m_packFolders, language);
+  const QString page = FindHelpPage(m_state.PackFolders(), language);
   if (page.isEmpty()) {
-    m_showMessage(Word(104) + "help/" + HelpPageName(language), QString());
+    m_state.ShowMessage(Word(104) + "help/" + HelpPageName(language));
     return;
   }
   if (!m_help) m_help = new HelpWindow(this);
@@ -643,23 +525,24 @@ void TForm1::MExitMClick() { ReturnToMenu(); }
 void TForm1::MExitClick() { close(); }
 
 // No download address of the Android edition is known to this copy.
-void TForm1::ImAndroidClick() { m_showMessage("\"" + Word(14) + "\" " + Word(49), QString()); }
+void TForm1::ImAndroidClick() { m_state.ShowMessage("\"" + Word(14) + "\" " + Word(49)); }
 
 void TForm1::ImChatClick() {
-  if (!m_clubDirectory.chatOn) {
-    m_showMessage(Word(48), QString());
+  if (!m_club.Directory().chatOn) {
+    m_state.ShowMessage(Word(48));
     return;
   }
   // A passport still at its defaults takes the logged-in member's identity.
-  if (const auto identity = ClubIdentity(); identity && dialogs::PrefillPassport(m_settings, *identity))
-    WriteSettingsFile();
-  TFormChat chat(*m_clubClient, m_settings, this);
-  chat.SetMessageWindow([this](const QString& line) { m_showMessage(line, QString()); });
+  files::Settings& settings = m_state.Settings();
+  if (const auto identity = m_club.ClubIdentity(); identity && dialogs::PrefillPassport(settings, *identity))
+    m_state.WriteSettingsFile();
+  dialogs::TFormChat chat(m_club.Client(), settings, this);
+  chat.SetMessageWindow([this](const QString& line) { m_state.ShowMessage(line); });
   // The passport the chat posts under is the World Top Ten's, kept in the settings.
   chat.SetPassportOpener([this, &chat] {
-    dialogs::TFormServerInfo passport(m_settings, &chat);
+    dialogs::TFormServerInfo passport(m_state.Settings(), &chat);
     passport.exec();
-    WriteSettingsFile();
+    m_state.WriteSettingsFile();
   });
   chat.centreOn(this);
   // Taller than the main window: its title bar must stay on the screen.
@@ -668,40 +551,33 @@ void TForm1::ImChatClick() {
 }
 
 void TForm1::ImStatClick() {
-  TFStat stat(
-      *m_clubClient, m_settings, [this] { WriteSettingsFile(); }, this);
+  dialogs::TFStat stat(
+      m_club.Client(), m_state.Settings(), [this] { m_state.WriteSettingsFile(); }, this);
   stat.centreOn(this);
   stat.exec();
 }
 
 void TForm1::ImWTClick() {
-  if (!m_clubDirectory.worldTopTenOn) {
-    m_showMessage(Word(kWorldTopTenOffEntry), QString());
+  if (!m_club.Directory().worldTopTenOn) {
+    m_state.ShowMessage(Word(kWorldTopTenOffEntry));
     return;
   }
-  dialogs::TFormServerRead lists(Club(), m_settings, m_worldTopTenList, this);
+  dialogs::TFormServerRead lists(m_club.Client(), m_state.Settings(), m_worldTopTenList, this);
   // The club members list follows the logged-in account unless told otherwise.
-  lists.SetAccountSource([this] { return ClubIdentity(); });
-  lists.SetPassportChanged([this] { WriteSettingsFile(); });
+  lists.SetAccountSource([this] { return m_club.ClubIdentity(); });
+  lists.SetPassportChanged([this] { m_state.WriteSettingsFile(); });
   lists.exec();
   m_worldTopTenList = lists.List();
 }
 
-std::optional<dialogs::ClubAccountView> TForm1::ClubIdentity() const {
-  if (m_clubAccount) return m_clubAccount();
-  if (!m_account->LoggedIn()) return std::nullopt;
-  const club::TNuvUser& user = m_account->User();
-  return dialogs::ClubAccountView{user.Nick, user.City, user.Country2, user.Sex};
-}
-
 void TForm1::OpenWorldTopTenSending(int cycleScore) {
-  if (!m_clubDirectory.worldTopTenOn) return;
-  dialogs::TFormServerWrite sending(Club(), m_settings, cycleScore, this);
-  sending.SetPassportChanged([this] { WriteSettingsFile(); });
+  if (!m_club.Directory().worldTopTenOn) return;
+  dialogs::TFormServerWrite sending(m_club.Client(), m_state.Settings(), cycleScore, this);
+  sending.SetPassportChanged([this] { m_state.WriteSettingsFile(); });
   sending.exec();
 }
 
-void TForm1::ImGPClick() { m_showMessage("\"" + Word(14) + "\"" + Word(45) + Word(50), QString()); }
+void TForm1::ImGPClick() { m_state.ShowMessage("\"" + Word(14) + "\"" + Word(45) + Word(50)); }
 
 // The world tournament has its own service: the World Top Ten's switch
 // does not close it.

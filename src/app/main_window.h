@@ -2,10 +2,12 @@
 // menu bar, showing one of three scenes - the splash until the first click,
 // the menu scene of the room whose animated objects are the commands, and
 // the game screen laid out around the board picture of the current theme.
-// The window reads and writes the settings, checks the two history logs at
-// start-up, loads the packs, draws, and turns menu
-// commands, clicks, timer ticks and the mouse on the board into calls of
-// the game plugged into it (GamePort). It keeps no game rules itself.
+// The window starts the program's steps in order (settings, packs, history
+// logs, the club), draws, and turns menu commands, clicks, timer ticks and
+// the mouse on the board into calls of the game plugged into it (GamePort).
+// The settings and logs belong to the program state, the club's client and
+// account to the club session; the window keeps no game rules and no data
+// of its own beyond what it shows.
 #pragma once
 
 #include <QImage>
@@ -20,14 +22,11 @@
 
 #include "app/game_port.h"
 #include "app/game_screen_view.h"
+#include "app/program_windows.h"
 #include "board_view/layout.h"
 #include "board_view/rendering.h"
-#include "club_wire/operations.h"
 #include "dialogs/options_target.h"
 #include "dialogs/world_top_ten.h"
-#include "files/club.h"
-#include "files/history_logs.h"
-#include "files/settings.h"
 #include "rules/board.h"
 
 class QAction;
@@ -43,65 +42,51 @@ class QTimer;
 namespace quarnel::board_view {
 class AnimatedPicture;
 class BalloonHint;
+class PictureBox;
 class SoundBoard;
 class SplashPainter;
 class StyledButton;
 class TNuvLabel;
 }  // namespace quarnel::board_view
 
-namespace quarnel::club {
-class Account;
-class ClubClient;
-class Outbox;
-}  // namespace quarnel::club
-
 namespace quarnel::dialogs {
 class TFormInfo;
 class TFormOpt;
 }  // namespace quarnel::dialogs
 
-namespace quarnel::testing {
-class TForm1UnderTest;
-}
-
 namespace quarnel::app {
 
+class ClubSession;
 class ReviewPanel;
 class HelpWindow;
+class ProgramState;
 
 class ClientArea;
-class PictureBox;
+using board_view::PictureBox;
 struct SceneTables;
 
-class TForm1 : public QMainWindow, public dialogs::OptionsTarget, public GameScreen {
+class TForm1 : public QMainWindow, public dialogs::OptionsTarget, public GameScreen, public ProgramWindows {
   Q_OBJECT
 
  public:
   static constexpr int kClientWidth = 900;
   static constexpr int kClientHeight = 600;
-  static constexpr const char* kSettingsFile = "Quarnel.cfg";
-  static constexpr const char* kClubFile = "Quarnel.clb";
-  static constexpr const char* kNetFile = "Quarnel.net";
-  static constexpr const char* kWorldTournamentFile = "Quarnel.wot";
 
   enum class Scene { Splash, Menu, Game };
 
-  // `dataFolder` holds the player's files (settings, history logs, saved
-  // games by default): the player's data folder in the program, a temporary
-  // folder in tests. The packs and the help pages are looked up in
-  // `packFolders` in order; with none given, in the data folder.
-  explicit TForm1(QString dataFolder, QStringList packFolders = {}, QWidget* parent = nullptr);
+  // The window shows `state` (its data folder, settings and logs) and
+  // `club`; both outlive it.
+  TForm1(ProgramState& state, ClubSession& club, QWidget* parent = nullptr);
   ~TForm1() override;
 
   // --- wiring -------------------------------------------------------------
 
   // Plugs the game in (not owned); null unplugs it.
   void SetGame(GamePort* game) { m_game = game; }
-  // How short messages reach the player; the message window by default.
+  // How short messages reach the player (the program state's); the
+  // message window by default.
   using MessageFn = std::function<void(const QString& line1, const QString& line2)>;
-  void SetMessageWindow(MessageFn show) { m_showMessage = std::move(show); }
-  // A short message to the player through the message window.
-  void ShowMessage(const QString& line1, const QString& line2) { m_showMessage(line1, line2); }
+  void SetMessageWindow(MessageFn show);
 
   // --- start-up and closing -------------------------------------------------
 
@@ -126,8 +111,8 @@ class TForm1 : public QMainWindow, public dialogs::OptionsTarget, public GameScr
   void LoadBackground();
   void ApplyColorScheme();
   void ApplyLanguage();
-  // 0 splash, 1 menu scene, 2 game screen.
-  void SetMenuState(int state);
+  // The menu commands open in `scene`.
+  void SetMenuState(Scene scene);
   void SetRain(bool on);
 
   // --- the game screen (GameScreen) --------------------------------------------
@@ -181,56 +166,22 @@ class TForm1 : public QMainWindow, public dialogs::OptionsTarget, public GameScr
 
   // --- state for the game and for tests ---------------------------------------
 
-  // The data folder (the game's dialogs start there).
-  const QString& ProgramFolder() const { return m_programFolder; }
-  const QStringList& PackFolders() const { return m_packFolders; }
-  QString DataFile(const char* name) const;
-  files::Settings& Settings() { return m_settings; }
-  const files::ClubLog& ClubLog() const { return m_club; }
-  // The club as the tournament changes it (read at start-up).
-  files::ClubLog& ClubLogForUpdate() { return m_club; }
-  const files::NetLog& NetLog() const { return m_netLog; }
-  // The network history as a finished network tournament game changes it.
-  files::NetLog& NetLogForUpdate() { return m_netLog; }
-  // The one client of the club service for the whole run; every club
-  // window sends through it.
-  club::ClubClient& Club() { return *m_clubClient; }
-  // What the club's service directory switched at start-up: the chat and
-  // the World Top Ten stay on until it says otherwise.
-  const club::DirectoryOutcome& ClubDirectory() const { return m_clubDirectory; }
-  // The club statistics of a finished game (twelve counters); sent once,
-  // its answer not awaited.
-  void ReportGameStatistics(const std::array<int, 12>& counters);
-  // The player's club account for the whole run: its state, the logged-in
-  // member, the game record. The club members window and the rated game
-  // read and change it here.
-  club::Account& Account() { return *m_account; }
-  const club::Account& Account() const { return *m_account; }
-  // The results waiting for the club (made when the data folder is ready
-  // at start-up; null before).
-  club::Outbox* Outbox() { return m_outbox.get(); }
   // The quiet line that says how many results wait for the club.
   QLabel* OutboxLine() const { return m_outboxLine; }
   // The help window (null until help was first asked for).
   HelpWindow* Help() const { return m_help; }
-  // Opens the account window; `fromMembers` when the club members window
-  // opens it (the only place "Play global rating" can be switched on).
-  void OpenAccountWindow(bool fromMembers);
-  // The account icon's lamp and hint follow the account's state.
-  void ShowAccountIcon();
-  // The logged-in club account for the World Top Ten's club members list.
-  void SetClubAccountSource(dialogs::ClubAccountSource source) { m_clubAccount = std::move(source); }
-  // The logged-in club account's identity (the source set above, or the
-  // account's own); nothing while logged out. The windows that ask for a
-  // nick, city, country and sex start from it.
-  std::optional<dialogs::ClubAccountView> ClubIdentity() const;
-  // The sending window of the World Top Ten for a completed tournament
-  // cycle's score (nothing while the World Top Ten is switched off); the
-  // passport changed there is saved with the settings.
-  void OpenWorldTopTenSending(int cycleScore);
+  // The windows and sounds the game uses (ProgramWindows).
+  void OpenAccountWindow(bool fromMembers) override;
+  void ShowAccountIcon() override;
+  // The passport changed in the sending window is saved with the settings.
+  void OpenWorldTopTenSending(int cycleScore) override;
+  dialogs::TFormInfo& InfoWindow() override;
+  void OpenHelp() override { ImHelpClick(); }
+  bool WindowShown() const override { return isVisible(); }
+  board_view::SoundBoard& Sounds() override { return *m_sounds; }
+  bool VoiceLocked() const override { return m_voiceLocked; }
   // The list the World Top Ten window shows when it opens next.
   dialogs::TopTenList WorldTopTenList() const { return m_worldTopTenList; }
-  board_view::SoundBoard& Sounds() { return *m_sounds; }
   board_view::BoardRenderer& Renderer() { return m_renderer; }
   const board_view::GameScreenLayout& Layout() const { return m_layout; }
   const board_view::SplashPainter* Splash() const { return m_splash.get(); }
@@ -238,8 +189,8 @@ class TForm1 : public QMainWindow, public dialogs::OptionsTarget, public GameScr
   bool GameShown() const { return m_scene == Scene::Game; }
   // The first mover the game screen is drawn for.
   game::Side ShownPlayerColour() const { return m_shown.playerColour; }
-  // Voice cannot be switched on for the rest of the run (no speech pack).
-  bool VoiceLocked() const { return m_voiceLocked; }
+  // The position the game screen was last told to show.
+  const rules::Board& ShownBoard() const { return m_shown.board; }
   const std::vector<QColor>& ChatColours() const { return m_chatColours; }
   // The client area as the player sees it, children included.
   QImage RenderClientArea();
@@ -313,8 +264,6 @@ class TForm1 : public QMainWindow, public dialogs::OptionsTarget, public GameScr
   // The options dialog, over the game screen (`gameShown`) or the room.
   void OpenOptions(bool gameShown);
   dialogs::TFormOpt* OptionsDialog() { return m_formOpt.get(); }
-  // The score and information window (made on first use).
-  dialogs::TFormInfo& InfoWindow();
 
   // Every option takes effect at once (OptionsTarget).
   void FirstCourseChanged(int firstCourse) override;
@@ -332,14 +281,8 @@ class TForm1 : public QMainWindow, public dialogs::OptionsTarget, public GameScr
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
- private:
-  friend class ClientArea;
-  friend struct SceneTables;
-  // Tests drive the controls by name.
-  friend class testing::TForm1UnderTest;
-  class Figures;
-
-  // Controls, named as in the window's form.
+  // Controls, named as in the window's form. Tests drive them by name
+  // through a subclass, as a player would.
 
   QMenu* MGame = nullptr;
   QAction* MGamePC1 = nullptr;
@@ -362,13 +305,6 @@ class TForm1 : public QMainWindow, public dialogs::OptionsTarget, public GameScr
   QAction* MHint = nullptr;
   QAction* MReview = nullptr;
   ReviewPanel* m_reviewPanel = nullptr;
-  std::optional<rules::Move> m_hintLeg;
-  // The menu entries and review keys of the extras (extras_window.cpp).
-  void CreateExtrasMenu();
-  void CreateReviewPanel();
-  void ApplyExtrasLanguage();
-  void UpdateExtrasMenu();
-  void DrawHintMarks(QImage& board) const;
   QMenu* MClub = nullptr;
   QAction* MChamp = nullptr;
   QAction* MNet = nullptr;
@@ -430,24 +366,26 @@ class TForm1 : public QMainWindow, public dialogs::OptionsTarget, public GameScr
   QLineEdit* Edit1 = nullptr;
   board_view::BalloonHint* Hint = nullptr;
 
+ private:
+  friend class ClientArea;
+  friend struct SceneTables;
+  class Figures;
+
+  std::optional<rules::Move> m_hintLeg;
+  // The menu entries and review keys of the extras (extras_window.cpp).
+  void CreateExtrasMenu();
+  void CreateReviewPanel();
+  void ApplyExtrasLanguage();
+  void UpdateExtrasMenu();
+  void DrawHintMarks(QImage& board) const;
+
   void CreateMenu();
   void CreateControls();
   void CreateMenuScene();
   void CreateGameScreen();
   void ClientPainted();
   void ClientPressed();
-  void ReadSettingsFile();
-  bool WriteSettingsFile();
-  void FetchClubDirectory();
-  // The club statistics' start report, once per run, to the statistics
-  // service the directory names (so after its answer when one is asked).
-  void ReportStartUp();
-  void SendStartReport();
-  void OpenOutbox();
   void ShowOutboxLine();
-  // Logs in with the stored login once the service addresses are settled.
-  void AutoLogin();
-  bool CheckHistoryLogs();
   void LoadPacksAndPictures();
   void HideGameScreen();
   void ApplyLayout();
@@ -457,12 +395,11 @@ class TForm1 : public QMainWindow, public dialogs::OptionsTarget, public GameScr
   void CloseDown();
   QImage BackgroundPart(const QRect& area) const;
 
-  QString m_programFolder;
-  QStringList m_packFolders;
+  ProgramState& m_state;
+  ClubSession& m_club;
   GamePort* m_game = nullptr;
   std::unique_ptr<dialogs::TFormOpt> m_formOpt;
   std::unique_ptr<dialogs::TFormInfo> m_formInfo;
-  MessageFn m_showMessage;
 
   ClientArea* m_client = nullptr;
   std::unique_ptr<board_view::SoundBoard> m_sounds;
@@ -472,21 +409,9 @@ class TForm1 : public QMainWindow, public dialogs::OptionsTarget, public GameScr
   board_view::LeaderState m_leader;
   board_view::GameScreenLayout m_layout;
 
-  files::Settings m_settings;
-  files::ClubLog m_club;
-  files::NetLog m_netLog;
-  std::unique_ptr<club::ClubClient> m_clubClient;
-  club::DirectoryOutcome m_clubDirectory;
-  bool m_directoryPending = false;
-  bool m_startReportDue = false;
-  std::unique_ptr<club::Account> m_account;
-  std::unique_ptr<club::Outbox> m_outbox;
   QLabel* m_outboxLine = nullptr;
   HelpWindow* m_help = nullptr;
-  bool m_autoLoginDue = false;
-  dialogs::ClubAccountSource m_clubAccount;
   dialogs::TopTenList m_worldTopTenList = dialogs::TopTenList::Windows;
-  bool m_settingsRead = false;
   bool m_started = false;
   bool m_startupFailed = false;
   bool m_closing = false;

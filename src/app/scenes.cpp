@@ -6,12 +6,14 @@
 
 #include "app/asset_names.h"
 #include "app/client_area.h"
+#include "app/club_session.h"
 #include "app/main_window.h"
-#include "app/picture_box.h"
+#include "app/program_state.h"
 #include "app/qt_words.h"
 #include "board_view/asset_store.h"
 #include "board_view/color_scheme.h"
 #include "board_view/controls/animated_picture.h"
+#include "board_view/controls/picture_box.h"
 #include "board_view/scene_pictures.h"
 #include "board_view/sound_board.h"
 #include "board_view/splash.h"
@@ -91,7 +93,7 @@ struct SceneTables {
     if (icon == form.ImHelp) return Word(38);
     if (icon == form.ImGP) return "\"Quarnel\"" + Word(45) + "Google Play";
     // The account icon: its hint follows the account's state.
-    switch (form.Account().State()) {
+    switch (form.m_club.Account().State()) {
       case club::AccountState::LoggedOut:
         return Word(275);
       case club::AccountState::LoggedIn:
@@ -105,7 +107,7 @@ struct SceneTables {
   // The account icon's lamp: red logged out, yellow logged in, green while
   // playing for the global rating.
   static const char* AccountLamp(TForm1& form) {
-    switch (form.Account().State()) {
+    switch (form.m_club.Account().State()) {
       case club::AccountState::LoggedOut:
         return asset_names::kAccountLamps[0];
       case club::AccountState::LoggedIn:
@@ -212,7 +214,7 @@ void TForm1::LoadMenuAnimations() {
 }
 
 void TForm1::LoadBackground() {
-  const int scheme = m_settings.colourTheme == 1 ? 1 : 0;
+  const int scheme = m_state.Settings().colourTheme == 1 ? 1 : 0;
   m_menuBackground = bv::BuiltinPicture(asset_names::kMenuBackground[static_cast<std::size_t>(scheme)], "jpg");
   if (m_menuBackground.isNull()) {
     m_menuBackground = QImage(kClientWidth, kClientHeight, QImage::Format_RGB32);
@@ -222,7 +224,7 @@ void TForm1::LoadBackground() {
 }
 
 void TForm1::ShowMenuScene(bool visible) {
-  if (visible) SetMenuState(1);
+  if (visible) SetMenuState(Scene::Menu);
   HideGameScreen();
   m_client->SetPicture(m_menuBackground);
   for (const MenuObject& o : SceneTables::kMenuObjects) {
@@ -246,7 +248,7 @@ void TForm1::ShowMenuScene(bool visible) {
   }
   ShowTitlePicture();
   ShowLinkIcons(visible);
-  if (visible && m_settings.rain) SetRain(true);
+  if (visible && m_state.Settings().rain) SetRain(true);
 }
 
 QImage TForm1::BackgroundPart(const QRect& area) const { return m_menuBackground.copy(area); }

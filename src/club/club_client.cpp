@@ -297,11 +297,12 @@ void ClubClient::TourRegister(const TNuvTour& account, Done<bool> done) {
 void ClubClient::TourLogin(const TNuvTour& account, Done<TourLoginResult> done) {
   Post(TourLoginRequest(account), [account, done = std::move(done)](std::optional<std::string> reply) {
     if (!reply) {
-      done(TourLoginResult{1, account});
+      done(TourLoginResult{TourLoginResult::Code::NoConnection, account});
       return;
     }
     const auto found = ReadTourLoginReply(*reply, account);
-    done(found ? TourLoginResult{0, *found} : TourLoginResult{2, account});
+    done(found ? TourLoginResult{TourLoginResult::Code::Found, *found}
+               : TourLoginResult{TourLoginResult::Code::NotFound, account});
   });
 }
 

@@ -24,9 +24,11 @@ namespace quarnel::club {
 
 class LocalService;
 
-// TourLogin's outcome: 0 found, 1 no connection, 2 not found.
+// TourLogin's outcome: the account found (with the service's copy), the
+// service out of reach, or no such account (the one asked about).
 struct TourLoginResult {
-  int code = 1;
+  enum class Code { Found = 0, NoConnection = 1, NotFound = 2 };
+  Code code = Code::NoConnection;
   TNuvTour account;
 };
 

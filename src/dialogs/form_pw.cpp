@@ -96,7 +96,7 @@ QStringList LocalIpv4Addresses() {
   return addresses;
 }
 
-TFormPw::TFormPw(game::ClubTournament& club, QWidget* parent) : ProgramDialog(parent), m_club(club) {
+TFormPw::TFormPw(const game::ClubTournament& club, QWidget* parent) : ProgramDialog(parent), m_club(club) {
   RxGIFAn1 = new board_view::AnimatedPicture(this);
   RxGIFAn1->move(5, 5);
   Label1 = new QLabel(this);
@@ -186,6 +186,7 @@ void TFormPw::showEvent(QShowEvent* event) {
   // Nothing confirmed yet, nothing waited for.
   m_connecting = false;
   m_startConfirmed = false;
+  m_newPlayer.reset();
   centreOn();
   ProgramDialog::showEvent(event);
 }
@@ -364,11 +365,11 @@ void TFormPw::okTournament() {
     refuse(verdict);
     return;
   }
-  // A new player waits in the working slot until the first game counts.
+  // A new player is reported as the club keeps them; whoever asked enters
+  // them into the club.
   const std::string name = files::FirstChars(input.name, kClubNameLength);
-  if (m_gameMode == files::ClubTable::kWorkingSlot) {
-    m_club.EnterNewPlayer(name, files::FirstChars(input.password, kClubPasswordLength));
-  }
+  if (m_gameMode == files::ClubTable::kWorkingSlot)
+    m_newPlayer = NewPlayer{name, files::FirstChars(input.password, kClubPasswordLength)};
   // The names of the game; the dialog closes with the start confirmed.
   m_opponentName = words::WordText(kComputerNameEntry);
   m_ownName = name;

@@ -19,6 +19,7 @@
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "dialogs/program_dialog.h"
@@ -64,8 +65,8 @@ QStringList LocalIpv4Addresses();
 class TFormPw : public ProgramDialog {
   Q_OBJECT
  public:
-  // The club must outlive the dialog.
-  explicit TFormPw(game::ClubTournament& club, QWidget* parent = nullptr);
+  // The club must outlive the dialog, which only reads it.
+  explicit TFormPw(const game::ClubTournament& club, QWidget* parent = nullptr);
 
   // Shows the dialog modally for tournament mode `gameMode` (1-5 a member,
   // 6 a new player) and tells whether the game may start.
@@ -87,6 +88,16 @@ class TFormPw : public ProgramDialog {
   // The sides' names of the confirmed game.
   const std::string& OwnName() const { return m_ownName; }
   const std::string& OpponentName() const { return m_opponentName; }
+  // The new player a confirmed "New player" start names, their name and
+  // password cut to what the club keeps; nothing for a member, a network
+  // game or an unconfirmed show. The dialog changes no club: the caller
+  // enters the new player.
+  struct NewPlayer {
+    std::string name;
+    std::string password;
+    bool operator==(const NewPlayer&) const = default;
+  };
+  const std::optional<NewPlayer>& ConfirmedNewPlayer() const { return m_newPlayer; }
   // The name last typed here, kept in the settings between runs.
   void SetLastPlayerName(const std::string& name) { m_lastPlayerName = name; }
   const std::string& LastPlayerName() const { return m_lastPlayerName; }
@@ -152,7 +163,8 @@ class TFormPw : public ProgramDialog {
   void onHandshakeDone(const QString& opponentName);
   void onConnectFailed();
 
-  game::ClubTournament& m_club;
+  const game::ClubTournament& m_club;
+  std::optional<NewPlayer> m_newPlayer;
   int m_gameMode = 6;
   bool m_startConfirmed = false;
   std::string m_ownName;

@@ -38,8 +38,8 @@ void GameController::Play(Sound s, bool wait) {
   if (m_options.sound) m_view.PlaySound(s, wait);
 }
 
-void GameController::Speak(char liftOrLand, int row, int col, bool wait) {
-  if (m_options.voice) m_view.SpeakSquare(liftOrLand, row, col, wait);
+void GameController::Speak(SquareEvent event, int row, int col, bool wait) {
+  if (m_options.voice) m_view.SpeakSquare(event, row, col, wait);
 }
 
 void GameController::SetCommands(const Commands& c) {
@@ -238,7 +238,7 @@ void GameController::PlayOpponentLeg(const rules::Move& leg) {
   constexpr int side = SideNumber(Side::Opponent);
   if (rules::LegalKindOf(m_pos.board, m_pos.movable, side, leg) == 0) return OpponentGone(GoneReason::InvalidMessage);
   // The square the piece leaves is spoken on the first leg of the turn.
-  if (m_lastMover != Side::Opponent) Speak('1', leg.fromRow, leg.fromCol, true);
+  if (m_lastMover != Side::Opponent) Speak(SquareEvent::Lift, leg.fromRow, leg.fromCol, true);
   m_lastMover = Side::Opponent;
   rules::ApplyLeg(m_pos.board, leg);
   RecordPathLeg(leg);
@@ -254,7 +254,7 @@ void GameController::PlayOpponentLeg(const rules::Move& leg) {
   // The turn passes to the player; a person who sent more legs than the
   // turn had has sent something no copy of this program sends.
   if (!m_unaskedLegs.empty()) return OpponentGone(GoneReason::InvalidMessage);
-  Speak('2', leg.toRow, leg.toCol, false);
+  Speak(SquareEvent::Land, leg.toRow, leg.toCol, false);
   m_pos.movable = rules::FindMovable(SideNumber(Side::Player), m_pos.board);
   m_pos.sideToMove = SideNumber(Side::Player);
   files::RecordLeg(m_moveList, side, leg.fromRow, leg.fromCol, leg.toRow, leg.toCol);
@@ -313,7 +313,7 @@ bool GameController::CanPick(int row, int col) const {
 }
 
 void GameController::PiecePicked(int row, int col) {
-  if (m_lastMover != Side::Player) Speak('1', row, col, false);
+  if (m_lastMover != Side::Player) Speak(SquareEvent::Lift, row, col, false);
 }
 
 GameController::Drop GameController::DropPiece(int fromRow, int fromCol, int toRow, int toCol) {
@@ -329,7 +329,7 @@ GameController::Drop GameController::DropPiece(int fromRow, int fromCol, int toR
   m_view.BoardChanged();
   if (!leg.IsJump()) {
     if (m_options.voice)
-      Speak('2', toRow, toCol, true);
+      Speak(SquareEvent::Land, toRow, toCol, true);
     else
       Play(Sound::Step, false);
     TurnHandOver(leg);
@@ -341,7 +341,7 @@ GameController::Drop GameController::DropPiece(int fromRow, int fromCol, int toR
     m_opponent->LocalLeg(leg, false);
     return Drop::MustContinue;
   }
-  Speak('2', toRow, toCol, true);
+  Speak(SquareEvent::Land, toRow, toCol, true);
   TurnHandOver(leg);
   return Drop::TurnOver;
 }

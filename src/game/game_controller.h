@@ -219,7 +219,7 @@ class GameController : private OpponentListener {
   void LeaveGameScene();
   void Play(Sound s, bool wait);
   void Abandon();
-  void Speak(char liftOrLand, int row, int col, bool wait);
+  void Speak(SquareEvent event, int row, int col, bool wait);
   void EndByOpponent(Result result, int message);
   // The local player's world tournament time is used up.
   void LocalTimeUp();

@@ -46,6 +46,10 @@ struct ClockDisplay {
   friend bool operator==(const ClockDisplay&, const ClockDisplay&) = default;
 };
 
+// What happens on a spoken square: a piece leaves it or lands on it (the
+// values are the speech clips' own marks).
+enum class SquareEvent : char { Lift = '1', Land = '2' };
+
 class GameView {
  public:
   virtual ~GameView() = default;
@@ -68,9 +72,8 @@ class GameView {
   // A sound, only ever called while sound is on. `wait` asks that what
   // follows is heard after it (never that the window blocks).
   virtual void PlaySound(Sound sound, bool wait) = 0;
-  // The square a piece leaves ('1') or lands on ('2'); only called while the
-  // voice is on.
-  virtual void SpeakSquare(char liftOrLand, int row, int col, bool wait) = 0;
+  // The square a piece leaves or lands on; only called while the voice is on.
+  virtual void SpeakSquare(SquareEvent event, int row, int col, bool wait) = 0;
   // The leader figures: -1 lost, 1 won, 0 draw; or the material balance
   // while the game goes on.
   virtual void LeaderFigures(int outcome) = 0;

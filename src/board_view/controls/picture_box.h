@@ -1,4 +1,4 @@
-// A windowless picture control for the main window's pictures (board,
+// A windowless picture control for the program's pictures (board,
 // strip, title, icons): it paints one picture at its top-left corner with the
 // picture's own transparency over whatever lies under it, and reports the
 // mouse (the board image needs press, move and release; icons need clicks).
@@ -7,7 +7,7 @@
 #include <QImage>
 #include <QWidget>
 
-namespace quarnel::app {
+namespace quarnel::board_view {
 
 class PictureBox : public QWidget {
   Q_OBJECT
@@ -42,4 +42,4 @@ class PictureBox : public QWidget {
   bool m_pressed = false;
 };
 
-}  // namespace quarnel::app
+}  // namespace quarnel::board_view

@@ -1,9 +1,9 @@
-#include "app/picture_box.h"
+#include "board_view/controls/picture_box.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
-namespace quarnel::app {
+namespace quarnel::board_view {
 
 PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_NoSystemBackground);
@@ -50,4 +50,4 @@ void PictureBox::enterEvent(QEnterEvent*) { emit pointerEntered(); }
 
 void PictureBox::leaveEvent(QEvent*) { emit pointerLeft(); }
 
-}  // namespace quarnel::app
+}  // namespace quarnel::board_view

@@ -1,7 +1,7 @@
-// The world online tournament: the tournament window TFTour (open a table
-// or sit at one, then the network game starts), the tournament account
-// window TFAcCreate, and the tournament Top Ten TFormTourTop10. All of them
-// talk to the club service through the main window's one client: a request
+// The world online tournament's window TFTour: open a table or sit at one,
+// then the network game starts (the account window TFAcCreate and the Top
+// Ten TFormTourTop10 open from it). It talks to the club service through
+// the program's one client: a request
 // goes out, the window's controls rest while it runs, and the answer comes
 // back as an event. A window closed meanwhile simply ignores its answers
 // (a table the service opened for a window that is gone is removed again).
@@ -16,6 +16,7 @@
 #include "club/club_client.h"
 #include "dialogs/program_dialog.h"
 #include "dialogs/world_top_ten.h"
+#include "dialogs/world_tournament.h"
 #include "files/settings.h"
 #include "game/game_types.h"
 
@@ -27,8 +28,9 @@ class QTableWidget;
 class QTimer;
 
 namespace quarnel::board_view {
+class PictureBox;
 class StyledButton;
-}
+}  // namespace quarnel::board_view
 
 namespace quarnel::net {
 class PeerConnection;
@@ -38,109 +40,11 @@ namespace quarnel::club {
 class Outbox;
 }  // namespace quarnel::club
 
-namespace quarnel::app {
+namespace quarnel::dialogs {
 
-class PictureBox;
+using board_view::PictureBox;
 
-// How the tournament windows tell the player something; the message window
-// by default.
-using TourMessageFn = std::function<void(const QString& line1, const QString& line2)>;
-
-// A new tournament account: nick, city and e-mail empty, country "1-001",
-// sex "M", no dates, rating 1000.
-club::TNuvTour PresetTourAccount();
-// A fresh account key: 30 characters of the 62 letters and digits, drawn
-// from the system's secure generator.
-std::string NewTourKey();
-// Today in the system's short date form (dd.MM.yyyy).
-std::string TodayText();
-// A table's address as the service hands it on: four decimal groups of at
-// most three digits, each 0-255; nothing else is connected to.
-bool IsTableAddress(const std::string& ip);
-
-// A world tournament game about to start or being played: the account,
-// the rating before the game and the opponent's rating.
-struct WorldGame {
-  club::TNuvTour account;
-  int ratingBefore = 1000;
-  int opponentRating = 1000;
-  bool server = false;
-};
-
-// The account's rating after the game's result (from the rating before it)
-// with the game's date; what goes to the service.
-club::TNuvTour RatedAccount(const WorldGame& game, game::Result result);
-
-class TFAcCreate : public dialogs::ProgramDialog {
-  Q_OBJECT
- public:
-  // `account` and `registered` are the tournament window's; they change
-  // when the service accepts the new account.
-  TFAcCreate(club::ClubClient& client, club::TNuvTour& account, bool& registered, QString filePath,
-             TourMessageFn message, QWidget* parent = nullptr);
-
-  // Called with the account when the service accepts it, even when this
-  // window has been closed while the request was under way.
-  void SetRegisteredHook(std::function<void(const club::TNuvTour&)> hook) { m_onRegistered = std::move(hook); }
-  // The registration is under way.
-  bool Registering() const { return m_registering; }
-
-  QLineEdit* EditNick = nullptr;
-  QLineEdit* EditCity = nullptr;
-  QLineEdit* EditEmail = nullptr;
-  QLineEdit* EditKey = nullptr;
-  QComboBox* ComboContinent = nullptr;
-  QComboBox* ComboCountry = nullptr;
-  QComboBox* ComboSex = nullptr;
-  std::array<QLabel*, 3> Lamps{};  // nick, city, e-mail
-  board_view::StyledButton* ButtonCreate = nullptr;
-  board_view::StyledButton* ButtonOk = nullptr;
-
- private:
-  void FillCountries();
-  void Check();
-  void Create();
-  void EnableAll(bool on);
-
-  club::ClubClient& m_client;
-  club::TNuvTour& m_account;
-  bool& m_registered;
-  QString m_filePath;
-  TourMessageFn m_message;
-  std::function<void(const club::TNuvTour&)> m_onRegistered;
-  bool m_registering = false;
-};
-
-class TFormTourTop10 : public dialogs::ProgramDialog {
-  Q_OBJECT
- public:
-  TFormTourTop10(club::ClubClient& client, QWidget* parent = nullptr);
-  // Asks the service again (the timer does it every 10 seconds); the
-  // answers are shown when they come.
-  void Refresh();
-  // How many times the list has been asked for and the answer shown.
-  int Refreshes() const { return m_refreshes; }
-
-  QTableWidget* Grid = nullptr;  // place, country, sex, nick, city, rating
-  QLabel* LabelTotal = nullptr;
-  QLabel* LabelNoConnect = nullptr;  // shown while the service does not answer
-  QTimer* Timer1 = nullptr;
-  board_view::StyledButton* ButtonOk = nullptr;
-
- protected:
-  void showEvent(QShowEvent* event) override;
-  void hideEvent(QHideEvent* event) override;
-
- private:
-  void ShowTop(const std::optional<club::List10<club::TNuvTour>>& top);
-  void ShowCount(const std::optional<int>& count, bool listed);
-
-  club::ClubClient& m_client;
-  bool m_busy = false;
-  int m_refreshes = 0;
-};
-
-class TFTour : public dialogs::ProgramDialog {
+class TFTour : public ProgramDialog {
   Q_OBJECT
  public:
   TFTour(club::ClubClient& client, net::PeerConnection& connection, files::Settings& settings, QString filePath,
@@ -162,7 +66,7 @@ class TFTour : public dialogs::ProgramDialog {
   int Requests() const { return m_requests; }
   // The logged-in club account, whose identity a new tournament account
   // starts from.
-  void SetClubIdentity(dialogs::ClubAccountSource source) { m_identity = std::move(source); }
+  void SetClubIdentity(ClubAccountSource source) { m_identity = std::move(source); }
   // Opens the help (the help picture's click); without one the picture
   // does nothing.
   void SetHelpOpener(std::function<void()> open) { m_openHelp = std::move(open); }
@@ -247,7 +151,7 @@ class TFTour : public dialogs::ProgramDialog {
   int m_requests = 0;
   bool m_inAccountWindow = false;
   std::optional<bool> m_lossReported;
-  dialogs::ClubAccountSource m_identity;
+  ClubAccountSource m_identity;
   std::function<void()> m_openHelp;
   club::Outbox* m_outbox = nullptr;
   enum class Role { None, Server, Client } m_role = Role::None;
@@ -258,4 +162,4 @@ class TFTour : public dialogs::ProgramDialog {
   club::TNuvTable m_table;
 };
 
-}  // namespace quarnel::app
+}  // namespace quarnel::dialogs

@@ -1,4 +1,4 @@
-#include "app/form_chat.h"
+#include "dialogs/form_chat.h"
 
 #include <QDateTime>
 #include <QKeyEvent>
@@ -9,18 +9,20 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "app/club_reports.h"
-#include "app/picture_box.h"
-#include "app/qt_words.h"
+#include "board_view/controls/picture_box.h"
 #include "board_view/fonts.h"
 #include "club/club_client.h"
+#include "dialogs/chat_text.h"
 #include "dialogs/form_link.h"
 #include "dialogs/world_top_ten.h"
 #include "files/constants.h"
+#include "words/words.h"
 
-namespace quarnel::app {
+namespace quarnel::dialogs {
 
 namespace {
+
+QString Word(int entry) { return QString::fromStdString(words::WordText(entry)); }
 
 constexpr int kClientWidth = 720;
 constexpr int kClientHeight = 642;
@@ -229,4 +231,4 @@ void TFormChat::Button2Click() {
   Edit1->setEnabled(InputAllowed() && !m_guarded && !m_sending);
 }
 
-}  // namespace quarnel::app
+}  // namespace quarnel::dialogs

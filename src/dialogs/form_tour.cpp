@@ -1,4 +1,4 @@
-#include "app/tour_windows.h"
+#include "dialogs/form_tour.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -16,329 +16,30 @@
 #include <QTimer>
 #include <cmath>
 
-#include "app/picture_box.h"
-#include "app/qt_words.h"
 #include "board_view/asset_store.h"
+#include "board_view/controls/picture_box.h"
 #include "board_view/controls/styled_button.h"
 #include "board_view/fonts.h"
 #include "club/outbox_sender.h"
 #include "club_wire/operations.h"
 #include "countries/countries.h"
+#include "dialogs/form_ac_create.h"
 #include "dialogs/form_link.h"
+#include "dialogs/form_tour_top10.h"
+#include "dialogs/tour_common.h"
 #include "dialogs/world_top_ten.h"
 #include "files/club.h"
 #include "files/constants.h"
 #include "files/text.h"
 #include "files/tour_file.h"
 #include "net/peer_connection.h"
+#include "words/words.h"
 
-namespace quarnel::app {
+namespace quarnel::dialogs {
 
 namespace bv = board_view;
 
-namespace {
-
-// Words of the tournament windows.
-constexpr int kTitle = 440, kTop10Title = 441, kNoConnect = 442;
-constexpr int kSitAt = 255, kTimeFor = 269, kMinutes = 270, kYou = 161, kPort = 69, kMyIps = 68;
-constexpr int kCreateTable = 260, kRefresh = 271, kClose = 211, kTop10 = 360, kMyAccount = 256, kCreateAccount = 257;
-constexpr int kNick = 219, kRating = 250, kPlace = 112, kGames = 217, kRegistration = 251, kLastGame = 252;
-constexpr int kServerSilent = 258, kTableGone = 253, kLostServer = 254, kExpecting = 78, kNoGames = 79,
-              kTableNotCreated = 259, kCancel = 44;
-constexpr int kCountry = 220, kCity = 221, kSex = 222, kKey = 261, kMale = 229, kFemale = 230, kCreate = 262;
-constexpr int kFile = 263, kExists = 264, kFailedServer = 265, kFailedDisk = 266, kCreated = 267, kTotal = 268;
-constexpr int kIncorrectPort = 74, kHelp = 38;
-constexpr const char* kUnknownOpponent = "Unknown";
-constexpr int kNameLength = 10;
-constexpr int kKeyLength = 30;
-constexpr int kTop10RefreshMs = 10000;
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-bv::StyledButton* MakeButton(QWidget* parent, const QRect& at) {
-  auto* b = new bv::StyledButton(parent);
-  b->setGeometry(at);
-  return b;
-}
-
-QLabel* MakeLabel(QWidget* parent, const QRect& at) {
-  auto* l = new QLabel(parent);
-  l->setGeometry(at);
-  return l;
-}
-
-int RoundRating(double r) { return static_cast<int>(files::RoundHalfEven(r)); }
-
-}  // namespace
-
-// --- account, key, dates, addresses ---------------------------------------------------
-
-club::TNuvTour PresetTourAccount() {
-  club::TNuvTour a;
-  a.GID = files::GameCode;
-  a.Nick = a.City = a.Email = a.Key = "";
-  a.Country = "1-001";
-  a.Sex = "M";
-  a.Date1 = a.Date2 = "00.00.0000";
-  a.Rating = 1000;
-  a.Sessions = 0;
-  a.R13 = a.R14 = 0;
-  a.R15 = "#";
-  return a;
-}
-
-std::string NewTourKey() {
-  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  std::string key;
-  QRandomGenerator* random = QRandomGenerator::system();
-  for (int i = 0; i < kKeyLength; ++i) key += kAlphabet[random->bounded(62)];
-  return key;
-}
-
-std::string TodayText() { return QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")).toStdString(); }
-
-bool IsTableAddress(const std::string& ip) {
-  int groups = 0, digits = 0, value = 0;
-  for (std::size_t i = 0; i <= ip.size(); ++i) {
-    if (i == ip.size() || ip[i] == '.') {
-      if (digits == 0 || value > 255) return false;
-      ++groups;
-      digits = value = 0;
-      continue;
-    }
-    if (ip[i] < '0' || ip[i] > '9' || ++digits > 3) return false;
-    value = value * 10 + (ip[i] - '0');
-  }
-  return groups == 4;
-}
-
-club::TNuvTour RatedAccount(const WorldGame& game, game::Result result) {
-  const double score = result == game::Result::Won ? 1.0 : result == game::Result::Lost ? 0.0 : 0.5;
-  club::TNuvTour a = game.account;
-  a.Rating = files::EloUpdate(game.ratingBefore, game.opponentRating, score);
-  a.Date2 = TodayText();
-  return a;
-}
-
-// --- TFAcCreate ----------------------------------------------------------------------
-
-TFAcCreate::TFAcCreate(club::ClubClient& client, club::TNuvTour& account, bool& registered, QString filePath,
-                       TourMessageFn message, QWidget* parent)
-    : ProgramDialog(parent),
-      m_client(client),
-      m_account(account),
-      m_registered(registered),
-      m_filePath(std::move(filePath)),
-      m_message(std::move(message)) {
-  setWindowTitle(Word(kMyAccount));
-  const int labels[] = {kNick, kCountry, kCity, 339, kSex, kKey};
-  for (int i = 0; i < 6; ++i) MakeLabel(this, {10, 12 + 34 * i, 90, 24})->setText(Word(labels[i]) + ":");
-  EditNick = new QLineEdit(this);
-  EditNick->setGeometry(105, 10, 200, 26);
-  EditNick->setMaxLength(12);
-  ComboContinent = new QComboBox(this);
-  ComboContinent->setGeometry(105, 44, 150, 26);
-  dialogs::FillContinentChoice(*ComboContinent);
-  ComboCountry = new QComboBox(this);
-  // Wide enough for the longest country name with its flag.
-  ComboCountry->setGeometry(260, 44, 340, 26);
-  EditCity = new QLineEdit(this);
-  EditCity->setGeometry(105, 78, 200, 26);
-  EditCity->setMaxLength(15);
-  EditEmail = new QLineEdit(this);
-  EditEmail->setGeometry(105, 112, 200, 26);
-  EditEmail->setMaxLength(30);
-  ComboSex = new QComboBox(this);
-  ComboSex->setGeometry(105, 146, 200, 26);
-  ComboSex->addItems({Word(kMale), Word(kFemale)});
-  EditKey = new QLineEdit(this);
-  EditKey->setGeometry(105, 180, 260, 26);
-  EditKey->setReadOnly(true);
-  for (int i = 0; i < 3; ++i) {
-    Lamps[static_cast<std::size_t>(i)] = MakeLabel(this, {312, 14 + 34 * (i == 0 ? 0 : i + 1), 16, 16});
-    Lamps[static_cast<std::size_t>(i)]->setAutoFillBackground(true);
-  }
-  ButtonCreate = MakeButton(this, {10, 220, 170, 36});
-  ButtonCreate->setText(Word(kCreate));
-  ButtonOk = MakeButton(this, {430, 220, 170, 36});
-  ButtonOk->setText(QStringLiteral("Ok"));
-  setClientSize(610, 266);
-
-  EditNick->setText(Q(m_account.Nick));
-  EditCity->setText(Q(m_account.City));
-  EditEmail->setText(Q(m_account.Email));
-  ComboSex->setCurrentIndex(m_account.Sex == "W" ? 1 : 0);
-  const std::string country = countries::IsCountryCode(m_account.Country) ? m_account.Country : "1-001";
-  ComboContinent->setCurrentIndex(country[0] - '1');
-  FillCountries();
-  ComboCountry->setCurrentIndex(ComboCountry->findData(Q(country)));
-  if (!m_registered) m_account.Key = NewTourKey();
-  EditKey->setText(Q(m_account.Key));
-  EnableAll(!m_registered);
-
-  connect(ComboContinent, &QComboBox::currentIndexChanged, this, [this] { FillCountries(); });
-  for (QLineEdit* e : {EditNick, EditCity, EditEmail}) connect(e, &QLineEdit::textChanged, this, [this] { Check(); });
-  connect(ButtonCreate, &bv::StyledButton::activated, this, [this] { Create(); });
-  connect(ButtonOk, &bv::StyledButton::activated, this, &QDialog::accept);
-  Check();
-}
-
-void TFAcCreate::FillCountries() { dialogs::FillCountryChoice(*ComboCountry, ComboContinent->currentIndex() + 1); }
-
-void TFAcCreate::EnableAll(bool on) {
-  for (QWidget* w :
-       std::initializer_list<QWidget*>{EditNick, EditCity, EditEmail, ComboContinent, ComboCountry, ComboSex})
-    w->setEnabled(on);
-  ButtonCreate->setEnabled(on);
-}
-
-// The lamps show each field's check; "Create" needs all three good.
-void TFAcCreate::Check() {
-  const club::FieldCheck checks[] = {
-      club::CheckPassportField(club::FieldKind::Nick, EditNick->text().toStdString()),
-      club::CheckPassportField(club::FieldKind::City, EditCity->text().toStdString()),
-      club::CheckPassportField(club::FieldKind::EMail, EditEmail->text().toStdString()),
-  };
-  // Green for a good field, yellow for one in Cyrillic letters (good for
-  // the nick and the city, never for an e-mail address), red otherwise.
-  for (int i = 0; i < 3; ++i) {
-    QPalette p = Lamps[static_cast<std::size_t>(i)]->palette();
-    p.setColor(QPalette::Window, checks[i] == club::FieldCheck::Valid           ? QColor(Qt::green)
-                                 : checks[i] == club::FieldCheck::ValidCyrillic ? QColor(Qt::yellow)
-                                                                                : QColor(Qt::red));
-    Lamps[static_cast<std::size_t>(i)]->setPalette(p);
-  }
-  if (m_registered || m_registering) return;
-  ButtonCreate->setEnabled(checks[0] != club::FieldCheck::Invalid && checks[1] != club::FieldCheck::Invalid &&
-                           checks[2] == club::FieldCheck::Valid);
-}
-
-void TFAcCreate::Create() {
-  if (m_registered || m_registering) return;
-  if (QFileInfo::exists(m_filePath)) {
-    m_message(Word(kFile) + " \"" + QFileInfo(m_filePath).fileName() + "\" " + Word(kExists), QString());
-    return;
-  }
-  club::TNuvTour a = m_account;
-  a.Nick = EditNick->text().toStdString();
-  a.City = EditCity->text().toStdString();
-  a.Email = EditEmail->text().toStdString();
-  a.Country = ComboCountry->currentData().toString().toStdString();
-  a.Sex = ComboSex->currentIndex() == 1 ? "W" : "M";
-  const std::string path = m_filePath.toStdString();
-  if (files::WriteTourFile(path, {files::GameCode, a.Nick, a.Country, a.City, a.Email, a.Sex, a.Key})) {
-    m_message(Word(kFailedDisk), QString());
-    return;
-  }
-  a.Date1 = TodayText();
-  m_registering = true;
-  EnableAll(false);
-  QPointer<TFAcCreate> self(this);
-  m_client.TourRegister(a, [self, a, path, hook = m_onRegistered](bool accepted) {
-    if (!accepted) {
-      // A file of an account the service does not know would only stand in
-      // the way of the next attempt.
-      std::remove(path.c_str());
-      if (!self) return;
-      self->m_registering = false;
-      self->EnableAll(true);
-      self->Check();
-      self->m_message(Word(kFailedServer), QString());
-      return;
-    }
-    if (self) {
-      self->m_registering = false;
-      self->m_account = a;
-      self->m_registered = true;
-      self->EnableAll(false);
-    }
-    if (hook) hook(a);
-    if (self) self->m_message(Word(kCreated), QString());
-  });
-}
-
-// --- TFormTourTop10 ------------------------------------------------------------------
-
-TFormTourTop10::TFormTourTop10(club::ClubClient& client, QWidget* parent) : ProgramDialog(parent), m_client(client) {
-  setWindowTitle(Word(kTop10Title));
-  Grid = new QTableWidget(10, 6, this);
-  Grid->setGeometry(10, 10, 520, 304);
-  Grid->horizontalHeader()->hide();
-  Grid->verticalHeader()->hide();
-  Grid->verticalHeader()->setDefaultSectionSize(30);
-  Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  Grid->setIconSize(QSize(16, 16));
-  Grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  Grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  const int widths[] = {50, 26, 26, 160, 150, 100};  // place, flag, face, nick, city, rating
-  for (int c = 0; c < 6; ++c) Grid->setColumnWidth(c, widths[c]);
-  LabelTotal = MakeLabel(this, {10, 322, 250, 24});
-  LabelNoConnect = MakeLabel(this, {265, 322, 125, 24});
-  LabelNoConnect->setText(Word(kNoConnect));
-  LabelNoConnect->hide();
-  ButtonOk = MakeButton(this, {400, 318, 130, 34});
-  ButtonOk->setText(QStringLiteral("Ok"));
-  connect(ButtonOk, &bv::StyledButton::activated, this, &QDialog::accept);
-  Timer1 = new QTimer(this);
-  Timer1->setInterval(kTop10RefreshMs);
-  connect(Timer1, &QTimer::timeout, this, &TFormTourTop10::Refresh);
-  setClientSize(540, 362);
-}
-
-void TFormTourTop10::showEvent(QShowEvent* event) {
-  ProgramDialog::showEvent(event);
-  QTimer::singleShot(0, this, &TFormTourTop10::Refresh);
-  Timer1->start();
-}
-
-void TFormTourTop10::hideEvent(QHideEvent* event) {
-  Timer1->stop();
-  ProgramDialog::hideEvent(event);
-}
-
-// A read that fails keeps the rows of the last one that worked: the
-// player still sees the list, with word that the service is silent.
-void TFormTourTop10::Refresh() {
-  if (m_busy) return;  // a poll never overlaps another
-  m_busy = true;
-  QPointer<TFormTourTop10> self(this);
-  m_client.TourReadTop10(files::GameCode, [self](std::optional<club::List10<club::TNuvTour>> top) {
-    if (!self) return;
-    self->ShowTop(top);
-    self->m_client.TourCountPlayers(files::GameCode, [self, listed = top.has_value()](std::optional<int> count) {
-      if (!self) return;
-      self->ShowCount(count, listed);
-    });
-  });
-}
-
-void TFormTourTop10::ShowTop(const std::optional<club::List10<club::TNuvTour>>& top) {
-  if (top) {
-    Grid->clearContents();
-    int row = 0;
-    for (const club::TNuvTour& t : *top) {
-      if (t.Nick == "#") continue;
-      const QString cells[] = {QString::number(t.Place) + ".",        QString(), QString(), Q(t.Nick), Q(t.City),
-                               QString::number(RoundRating(t.Rating))};
-      for (int c = 0; c < 6; ++c) Grid->setItem(row, c, new QTableWidgetItem(cells[c]));
-      // The country as its flag (grey for a code that names none), the sex as a face.
-      Grid->item(row, 1)->setIcon(QIcon(QPixmap::fromImage(dialogs::FlagOfCode(t.Country))));
-      Grid->item(row, 2)->setIcon(QIcon(QPixmap::fromImage(dialogs::FaceIcon(t.Sex == "W"))));
-      ++row;
-    }
-  }
-}
-
-void TFormTourTop10::ShowCount(const std::optional<int>& count, bool listed) {
-  if (count) {
-    LabelTotal->setText(Word(kTotal) + ": " + QString::number(*count));
-  } else if (LabelTotal->text().isEmpty()) {
-    LabelTotal->setText(Word(kTotal) + ":");
-  }
-  LabelNoConnect->setVisible(!listed || !count);
-  m_busy = false;
-  ++m_refreshes;
-}
+using namespace tour;
 
 // --- TFTour -------------------------------------------------------------------------
 
@@ -477,14 +178,14 @@ void TFTour::Prepare() {
   m_client.TourLogin(a, [self, generation = m_generation](club::TourLoginResult login) {
     if (!self || self->m_generation != generation) return;
     self->EndRequest();
-    if (login.code == 1) {
+    if (login.code == club::TourLoginResult::Code::NoConnection) {
       self->m_opening = Opening::Failed;
       self->ProgramDialog::done(QDialog::Rejected);
       self->m_message(Word(kServerSilent), QString());
       return;
     }
     club::TNuvTour& account = self->m_game.account;
-    if (login.code == 0) {
+    if (login.code == club::TourLoginResult::Code::Found) {
       account.Date1 = login.account.Date1;
       account.Rating = login.account.Rating;
       account.Sessions = login.account.Sessions;
@@ -858,4 +559,4 @@ void TFTour::OpenTop10() {
   top.exec();
 }
 
-}  // namespace quarnel::app
+}  // namespace quarnel::dialogs

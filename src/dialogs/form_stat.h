@@ -21,9 +21,9 @@ namespace quarnel::club {
 class ClubClient;
 }
 
-namespace quarnel::app {
+namespace quarnel::dialogs {
 
-class TFStat : public dialogs::ProgramDialog {
+class TFStat : public ProgramDialog {
   Q_OBJECT
  public:
   static constexpr int kRows = 11;
@@ -66,4 +66,4 @@ class TFStat : public dialogs::ProgramDialog {
   bool m_liking = false;
 };
 
-}  // namespace quarnel::app
+}  // namespace quarnel::dialogs

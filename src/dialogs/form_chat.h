@@ -20,15 +20,19 @@ class QLineEdit;
 class QPushButton;
 class QTimer;
 
+namespace quarnel::board_view {
+class PictureBox;
+}
+
 namespace quarnel::club {
 class ClubClient;
 }
 
-namespace quarnel::app {
+namespace quarnel::dialogs {
 
-class PictureBox;
+using board_view::PictureBox;
 
-class TFormChat : public dialogs::ProgramDialog {
+class TFormChat : public ProgramDialog {
   Q_OBJECT
  public:
   static constexpr int kBoardWidth = 700;
@@ -91,4 +95,4 @@ class TFormChat : public dialogs::ProgramDialog {
   bool m_guarded = false;
 };
 
-}  // namespace quarnel::app
+}  // namespace quarnel::dialogs

@@ -1,4 +1,4 @@
-#include "app/form_stat.h"
+#include "dialogs/form_stat.h"
 
 #include <QHeaderView>
 #include <QInputDialog>
@@ -6,15 +6,17 @@
 #include <QPushButton>
 #include <QTableWidget>
 
-#include "app/club_reports.h"
-#include "app/qt_words.h"
 #include "board_view/fonts.h"
 #include "club/club_client.h"
+#include "dialogs/chat_text.h"
 #include "files/constants.h"
+#include "words/words.h"
 
-namespace quarnel::app {
+namespace quarnel::dialogs {
 
 namespace {
+
+QString Word(int entry) { return QString::fromStdString(words::WordText(entry)); }
 
 constexpr int kClientWidth = 460;
 constexpr int kClientHeight = 470;
@@ -140,4 +142,4 @@ void TFStat::Button2Click() {
   });
 }
 
-}  // namespace quarnel::app
+}  // namespace quarnel::dialogs

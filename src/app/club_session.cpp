@@ -1,0 +1,132 @@
+#include "app/club_session.h"
+
+#include <QDir>
+#include <QScopeGuard>
+#include <QTimer>
+
+#include "app/program_state.h"
+#include "app/qt_words.h"
+#include "club/account.h"
+#include "club/club_client.h"
+#include "club/outbox_sender.h"
+#include "files/constants.h"
+
+namespace quarnel::app {
+
+namespace {
+
+constexpr int kOutboxDamagedEntry = 641;
+
+}  // namespace
+
+ClubSession::ClubSession(ProgramState& state, QObject* parent)
+    : QObject(parent),
+      m_state(state),
+      m_client(std::make_unique<club::ClubClient>(
+          club::BuiltInEndpoints(state.Settings().RecordsService, state.Settings().StatsService))),
+      m_account(std::make_unique<club::Account>(*m_client, state.DataFolder().toStdString())) {}
+
+// The outbox and the account go before the client they send through.
+ClubSession::~ClubSession() = default;
+
+void ClubSession::SettingsRead(bool directoryDue) {
+  // The World Top Ten goes to the address the file keeps until the
+  // directory names another.
+  m_client->endpoints().records = {m_state.Settings().RecordsService, files::CipherKey::Addresses};
+  if (directoryDue) FetchDirectory();
+}
+
+// Asks the club's service directory once for every address it may name;
+// the answer comes later, so the program starts at once even when the club
+// is out of reach. A failed fetch changes nothing.
+void ClubSession::FetchDirectory() {
+  m_directoryPending = true;
+  m_client->FetchDirectory([this](std::optional<std::string> text) {
+    m_directoryPending = false;
+    if (m_closing) return;
+    // The account service's address is settled now.
+    const auto loginAfterwards = qScopeGuard([this] {
+      if (m_autoLoginDue) AutoLogin();
+    });
+    m_directory = club::ApplyDirectory(m_client->endpoints(), text);
+    files::Settings& settings = m_state.Settings();
+    bool changed = false;
+    if (m_directory.storedRecords && *m_directory.storedRecords != settings.RecordsService) {
+      settings.RecordsService = *m_directory.storedRecords;
+      changed = true;
+    }
+    if (m_directory.storedStats && *m_directory.storedStats != settings.StatsService) {
+      settings.StatsService = *m_directory.storedStats;
+      changed = true;
+    }
+    if (changed) m_state.WriteSettingsFile();
+    if (m_startReportDue) SendStartReport();
+    if (m_outbox) m_outbox->SendWaiting();
+  });
+}
+
+void ClubSession::Start() {
+  OpenOutbox();
+  ReportStartUp();
+  m_autoLoginDue = true;
+  if (!m_directoryPending) AutoLogin();
+}
+
+void ClubSession::ReportStartUp() {
+  if (files::StatisticsMarker(m_state.ClubLog()) == "zur") return;
+  m_startReportDue = true;
+  // Sent once the window is up; the directory's answer sends it otherwise.
+  if (!m_directoryPending)
+    QTimer::singleShot(0, this, [this] {
+      if (!m_closing && m_startReportDue && !m_directoryPending) SendStartReport();
+    });
+}
+
+// A unique start counts as reported only once the service has acknowledged
+// it; a failed report leaves the flag for the next start to try again (so
+// it needs no place in the outbox).
+void ClubSession::SendStartReport() {
+  m_startReportDue = false;
+  const bool unique = !m_state.Settings().startReported;
+  m_client->ReportStart(files::GameCode, 1, unique ? 1 : 0, [this, unique](bool acknowledged) {
+    if (m_closing || !acknowledged || !unique) return;
+    m_state.Settings().startReported = true;
+    m_state.WriteSettingsFile();
+  });
+}
+
+void ClubSession::ReportGameStatistics(const std::array<int, 12>& counters) {
+  std::string kept;
+  club::SendResult(*m_client, m_outbox.get(), club::OutboxKind::GameStats,
+                   club::ReportGameStatsRequest(files::GameCode, counters), kept, {});
+}
+
+// The outbox of results lives in the data folder; what it could not read
+// stays beside it and the player hears where.
+void ClubSession::OpenOutbox() {
+  m_outbox = std::make_unique<club::Outbox>(*m_client, m_state.DataFile(club::kOutboxFileName).toStdString());
+  m_account->SetOutbox(m_outbox.get());
+  connect(m_outbox.get(), &club::Outbox::waitingChanged, this, [this] { emit outboxChanged(); });
+  if (m_outbox->DamagedLines() > 0)
+    m_state.ShowMessage(Word(kOutboxDamagedEntry),
+                        QDir::toNativeSeparators(QString::fromStdString(m_outbox->Path() + ".damaged")));
+  emit outboxChanged();
+  if (!m_directoryPending) m_outbox->SendWaiting();
+}
+
+// Logs in with the stored login once the service addresses are settled.
+void ClubSession::AutoLogin() {
+  m_autoLoginDue = false;
+  m_account->AutoLogin([this](bool) {
+    if (!m_closing) emit accountChanged();
+  });
+}
+
+std::optional<dialogs::ClubAccountView> ClubSession::ClubIdentity() const {
+  if (m_accountSource) return m_accountSource();
+  if (!m_account->LoggedIn()) return std::nullopt;
+  const club::TNuvUser& user = m_account->User();
+  return dialogs::ClubAccountView{user.Nick, user.City, user.Country2, user.Sex};
+}
+
+}  // namespace quarnel::app

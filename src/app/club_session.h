@@ -1,0 +1,90 @@
+// The program's side of the online club for the whole run: the one client
+// of the club service every club window sends through, the player's club
+// account, what the service directory switched at start-up, the results
+// waiting for the club, the start report and the automatic login with the
+// stored login. Windows show it and ask it; they keep none of it.
+#pragma once
+
+#include <QObject>
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "club_wire/operations.h"
+#include "dialogs/world_top_ten.h"
+
+namespace quarnel::club {
+class Account;
+class ClubClient;
+class Outbox;
+}  // namespace quarnel::club
+
+namespace quarnel::app {
+
+class ProgramState;
+
+class ClubSession : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit ClubSession(ProgramState& state, QObject* parent = nullptr);
+  ~ClubSession() override;
+
+  club::ClubClient& Client() { return *m_client; }
+  // The player's club account: its state, the logged-in member, the game
+  // record. The club members window and the rated game read and change it.
+  club::Account& Account() { return *m_account; }
+  const club::Account& Account() const { return *m_account; }
+  // What the club's service directory switched at start-up: the chat and
+  // the World Top Ten stay on until it says otherwise.
+  const club::DirectoryOutcome& Directory() const { return m_directory; }
+  // The results waiting for the club (made by Start; null before).
+  club::Outbox* Outbox() { return m_outbox.get(); }
+
+  // The settings have just been read: the World Top Ten goes to the
+  // address they keep, and the directory is asked when it is due.
+  void SettingsRead(bool directoryDue);
+  // The history logs are read: the outbox opens, the start report goes
+  // once, and the stored login is tried in the background.
+  void Start();
+  // The program closes: answers that arrive afterwards change nothing.
+  void Close() { m_closing = true; }
+
+  // The club statistics of a finished game (twelve counters); sent once,
+  // its answer not awaited.
+  void ReportGameStatistics(const std::array<int, 12>& counters);
+
+  // Where the logged-in identity comes from for the windows that ask for a
+  // nick, city, country and sex (tests set their own; by default the
+  // account's).
+  void SetClubAccountSource(dialogs::ClubAccountSource source) { m_accountSource = std::move(source); }
+  // The logged-in club account's identity; nothing while logged out.
+  std::optional<dialogs::ClubAccountView> ClubIdentity() const;
+
+ signals:
+  // The account changed on its own (the automatic login answered).
+  void accountChanged();
+  // The number of results waiting for the club changed (or the outbox opened).
+  void outboxChanged();
+
+ private:
+  void FetchDirectory();
+  void ReportStartUp();
+  void SendStartReport();
+  void OpenOutbox();
+  void AutoLogin();
+
+  ProgramState& m_state;
+  std::unique_ptr<club::ClubClient> m_client;
+  std::unique_ptr<club::Account> m_account;
+  std::unique_ptr<club::Outbox> m_outbox;
+  club::DirectoryOutcome m_directory;
+  dialogs::ClubAccountSource m_accountSource;
+  bool m_directoryPending = false;
+  bool m_startReportDue = false;
+  bool m_autoLoginDue = false;
+  bool m_closing = false;
+};
+
+}  // namespace quarnel::app

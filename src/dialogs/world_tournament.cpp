@@ -1,0 +1,63 @@
+#include "dialogs/world_tournament.h"
+
+#include <QDate>
+#include <QRandomGenerator>
+
+#include "dialogs/tour_common.h"
+#include "files/club.h"
+#include "files/constants.h"
+
+namespace quarnel::dialogs {
+
+using namespace tour;
+
+// --- account, key, dates, addresses ---------------------------------------------------
+
+club::TNuvTour PresetTourAccount() {
+  club::TNuvTour a;
+  a.GID = files::GameCode;
+  a.Nick = a.City = a.Email = a.Key = "";
+  a.Country = "1-001";
+  a.Sex = "M";
+  a.Date1 = a.Date2 = "00.00.0000";
+  a.Rating = 1000;
+  a.Sessions = 0;
+  a.R13 = a.R14 = 0;
+  a.R15 = "#";
+  return a;
+}
+
+std::string NewTourKey() {
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::string key;
+  QRandomGenerator* random = QRandomGenerator::system();
+  for (int i = 0; i < kKeyLength; ++i) key += kAlphabet[random->bounded(62)];
+  return key;
+}
+
+std::string TodayText() { return QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")).toStdString(); }
+
+bool IsTableAddress(const std::string& ip) {
+  int groups = 0, digits = 0, value = 0;
+  for (std::size_t i = 0; i <= ip.size(); ++i) {
+    if (i == ip.size() || ip[i] == '.') {
+      if (digits == 0 || value > 255) return false;
+      ++groups;
+      digits = value = 0;
+      continue;
+    }
+    if (ip[i] < '0' || ip[i] > '9' || ++digits > 3) return false;
+    value = value * 10 + (ip[i] - '0');
+  }
+  return groups == 4;
+}
+
+club::TNuvTour RatedAccount(const WorldGame& game, game::Result result) {
+  const double score = result == game::Result::Won ? 1.0 : result == game::Result::Lost ? 0.0 : 0.5;
+  club::TNuvTour a = game.account;
+  a.Rating = files::EloUpdate(game.ratingBefore, game.opponentRating, score);
+  a.Date2 = TodayText();
+  return a;
+}
+
+}  // namespace quarnel::dialogs
