@@ -1,5 +1,7 @@
 #include "dialogs/form_ac_create.h"
 
+#include "countries/countries.h"
+
 #include <QComboBox>
 #include <QDate>
 #include <QEvent>
@@ -86,7 +88,7 @@ TFAcCreate::TFAcCreate(club::ClubClient& client, club::TNuvTour& account, bool& 
   EditCity->setText(Q(m_account.City));
   EditEmail->setText(Q(m_account.Email));
   ComboSex->setCurrentIndex(m_account.Sex == "W" ? 1 : 0);
-  const std::string country = files::IsCountryCode(m_account.Country) ? m_account.Country : "1-001";
+  const std::string country = countries::IsCountryCode(m_account.Country) ? m_account.Country : "1-001";
   ComboContinent->setCurrentIndex(country[0] - '1');
   FillCountries();
   ComboCountry->setCurrentIndex(ComboCountry->findData(Q(country)));
