@@ -39,6 +39,7 @@
 #include "qt_environment.h"
 #include "qt_test_helpers.h"
 #include "temp_dir.h"
+#include "words/qt_words.h"
 #include "words/words.h"
 
 namespace {
@@ -103,8 +104,6 @@ void Type(QWidget* widget, const QString& text) {
     QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
   }
 }
-
-QString Word(int entry) { return QString::fromStdString(words::WordText(entry)); }
 
 // ---- Welcome checks without the window --------------------------------------
 
@@ -721,13 +720,13 @@ TEST_F(ClubDialogTest, AboutLinesFollowTheLanguage) {
   const QStringList lines = AboutFaderLines();
   ASSERT_EQ(lines.size(), 9);
   EXPECT_EQ(lines[0], "V 4.0");
-  EXPECT_EQ(lines[1], Word(0));
+  EXPECT_EQ(lines[1], Word(words::Entry::ReleaseDate));
   EXPECT_EQ(lines[1], QString::fromUtf8("21 Октября, 2023"));
-  EXPECT_EQ(lines[2], Word(13));
+  EXPECT_EQ(lines[2], Word(words::Entry::Platform));
   EXPECT_TRUE(lines[3].isEmpty());
-  EXPECT_EQ(lines[4], Word(80));
-  EXPECT_EQ(lines[6], Word(81));
-  EXPECT_EQ(lines[7], Word(12));
+  EXPECT_EQ(lines[4], Word(words::Entry::ThanksTo));
+  EXPECT_EQ(lines[6], Word(words::Entry::AuthorLabel));
+  EXPECT_EQ(lines[7], Word(words::Entry::AuthorName));
   EXPECT_TRUE(lines[8].isEmpty());
 }
 
@@ -735,7 +734,7 @@ TEST_F(ClubDialogTest, DedicationWindowOpensAndCloses) {
   WhenShown<TFormPapa>([](TFormPapa* papa) {
     EXPECT_EQ(papa->windowTitle(), "Dedication");
     EXPECT_EQ(papa->size(), QSize(360, 500));
-    EXPECT_EQ(papa->Label1->text(), Word(355));
+    EXPECT_EQ(papa->Label1->text(), Word(words::Entry::DedicationText));
     EXPECT_TRUE(papa->Label1->text().contains('\n'));
     EXPECT_EQ(papa->Label1->font(), board_view::FontByHeight(board_view::FontFace::Comic, 24));
     EXPECT_EQ(papa->Label1->geometry(), QRect(5, 410, 350, 77));
@@ -779,7 +778,7 @@ TEST_F(ClubDialogTest, GermanDedicationUsesASmallerFont) {
   TFormPapa form;
   form.show();
   EXPECT_EQ(form.Label1->font(), board_view::FontByHeight(board_view::FontFace::Comic, 22));
-  EXPECT_EQ(form.Label1->text(), Word(355));
+  EXPECT_EQ(form.Label1->text(), Word(words::Entry::DedicationText));
   form.close();
   EXPECT_FALSE(form.RxGIFAn3->isAnimating());
 }

@@ -7,10 +7,10 @@
 #include <QTableWidget>
 
 #include "app/club_reports.h"
-#include "app/qt_words.h"
 #include "board_view/fonts.h"
 #include "club/club_client.h"
 #include "files/constants.h"
+#include "words/qt_words.h"
 
 namespace quarnel::app {
 
@@ -19,12 +19,13 @@ namespace {
 constexpr int kClientWidth = 460;
 constexpr int kClientHeight = 470;
 // The words of the rows: "Number of starts" .. "Played games Net".
-constexpr int kFirstRowWord = 235;
+constexpr int kFirstRowWord = words::Entry::StatStarts;
 constexpr int kNickLength = 12;
 
 std::optional<QString> AskNickInBox(QWidget* parent, const QString& current) {
   bool ok = false;
-  const QString answer = QInputDialog::getText(parent, Word(219), Word(219), QLineEdit::Normal, current, &ok);
+  const QString answer = QInputDialog::getText(parent, Word(words::Entry::Nick), Word(words::Entry::Nick),
+                                               QLineEdit::Normal, current, &ok);
   if (!ok) return std::nullopt;
   return answer;
 }
@@ -39,7 +40,7 @@ TFStat::TFStat(club::ClubClient& club, files::Settings& settings, std::function<
       m_askNick(AskNickInBox) {
   setObjectName("FStat");
   setClientSize(kClientWidth, kClientHeight);
-  setWindowTitle(Word(234));
+  setWindowTitle(Word(words::Entry::Statistics));
 
   Label1 = new QLabel(QStringLiteral("WORLD STATS"), this);
   Label1->setGeometry(10, 8, kClientWidth - 20, 36);
@@ -61,13 +62,13 @@ TFStat::TFStat(club::ClubClient& club, files::Settings& settings, std::function<
     SG->setItem(row, 1, new QTableWidgetItem(QString()));
   }
 
-  Label2 = new QLabel(Word(246), this);
+  Label2 = new QLabel(Word(words::Entry::StatisticsSince), this);
   Label2->setGeometry(10, 50 + kRows * 26 + 12, kClientWidth - 20, 24);
   Label2->setAlignment(Qt::AlignCenter);
   Label2->setWordWrap(true);
 
   const int buttonTop = kClientHeight - 44;
-  Button2 = new QPushButton(Word(247), this);
+  Button2 = new QPushButton(Word(words::Entry::ILikeThisGame), this);
   Button2->setGeometry(10, buttonTop, 250, 32);
   Button2->setAutoDefault(false);
   Button2->setEnabled(!m_settings.likeReported);
@@ -98,7 +99,7 @@ void TFStat::Show(const std::optional<club::TNuvStat>& stats) {
   m_stats = stats;
   if (!stats) {
     for (int row = 0; row < kRows; ++row) SetValue(row, QString());
-    SetValue(0, Word(442));  // "No Connect"
+    SetValue(0, Word(words::Entry::TourNoConnect));  // "No Connect"
     return;
   }
   SetValue(0, QString::number(stats->Stat1));

@@ -17,7 +17,6 @@
 #include "app/client_area.h"
 #include "app/main_window.h"
 #include "app/picture_box.h"
-#include "app/qt_words.h"
 #include "board_view/asset_store.h"
 #include "board_view/color_scheme.h"
 #include "board_view/controls/animated_picture.h"
@@ -26,6 +25,7 @@
 #include "board_view/geometry.h"
 #include "board_view/nuv_label.h"
 #include "dialogs/options_model.h"
+#include "words/qt_words.h"
 #include "words/words.h"
 
 namespace quarnel::app {
@@ -547,7 +547,7 @@ void TForm1::AddChatLine(game::Side side, const QString& text) {
 void TForm1::LoadBoardTheme(int theme) {
   const bv::BoardRenderer::BoardLoad load = m_renderer.LoadBoardPictures(theme, m_packFolders);
   m_settings.boardTheme = load.theme;
-  if (load.packMissing) m_showMessage(Word(104) + bv::BoardRenderer::kBoardPackFile, QString());
+  if (load.packMissing) m_showMessage(Word(words::Entry::CantFind) + bv::BoardRenderer::kBoardPackFile, QString());
   if (m_scene == Scene::Game) m_renderer.ApplyCoordinateLabels(game::SideNumber(m_shown.playerColour));
 }
 

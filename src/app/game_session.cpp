@@ -8,7 +8,6 @@
 
 #include "app/club_reports.h"
 #include "app/main_window.h"
-#include "app/qt_words.h"
 #include "board_view/asset_store.h"
 #include "board_view/geometry.h"
 #include "board_view/sound_board.h"
@@ -23,6 +22,7 @@
 #include "files/history_logs.h"
 #include "files/saved_game.h"
 #include "files/text.h"
+#include "words/qt_words.h"
 #include "words/words.h"
 
 namespace quarnel::app {
@@ -56,9 +56,10 @@ class PeerSetup : public dialogs::NetworkSetup {
 
 namespace {
 
-constexpr int kSaveEntry = 23, kLoadEntry = 24, kSaveHistoryEntry = 25;
-constexpr int kCantFindEntry = 104, kBadFileEntry = 105;
-constexpr int kComputerWord = 127;  // "Computer"
+constexpr int kSaveEntry = words::Entry::MenuSave, kLoadEntry = words::Entry::MenuLoad,
+              kSaveHistoryEntry = words::Entry::MenuSaveHistory;
+constexpr int kCantFindEntry = words::Entry::CantFind, kBadFileEntry = words::Entry::FileIncorrectOrAbsent;
+constexpr int kComputerWord = words::Entry::Computer;  // "Computer"
 constexpr const char* kGameFilter = "Orlune Files (*.orn)";
 constexpr const char* kTextFilter = "Text Files (*.txt)";
 
@@ -213,8 +214,8 @@ void GameSession::RecordClubRatedCycle(bool cycleComplete, int cycleScore) {
   account.WriteTopTenEntry(cycleScore, [this, life, cycleScore](std::optional<int> place) {
     if (life.expired() || !place) return;
     if (*place >= 1 && *place <= 10) PlaySound(game::Sound::Top10Yes, false);
-    m_form.ShowMessage(QString::fromStdString(Word(216) + ": " + std::to_string(*place)),
-                       QString::fromStdString(Word(215) + ": " + std::to_string(cycleScore)));
+    m_form.ShowMessage(QString::fromStdString(Word(words::Entry::YourPlace) + ": " + std::to_string(*place)),
+                       QString::fromStdString(Word(words::Entry::YourScore) + ": " + std::to_string(cycleScore)));
   });
 }
 
@@ -318,19 +319,19 @@ int GameSession::CurrentGameMode() const { return game::ModeNumber(m_controller.
 
 void GameSession::SaveGame() {
   const QString start = m_form.ProgramFolder() + "/Game1.orn";
-  const QString path = QFileDialog::getSaveFileName(&m_form, app::Word(kSaveEntry), start, kGameFilter);
+  const QString path = QFileDialog::getSaveFileName(&m_form, quarnel::Word(kSaveEntry), start, kGameFilter);
   if (path.isEmpty()) return;
   if (auto error = files::SaveGame(path.toStdString(), m_controller.CurrentGame())) FileWriteFailed(error->path);
 }
 
 void GameSession::LoadGame() {
   const QString path =
-      QFileDialog::getOpenFileName(&m_form, app::Word(kLoadEntry), m_form.ProgramFolder(), kGameFilter);
+      QFileDialog::getOpenFileName(&m_form, quarnel::Word(kLoadEntry), m_form.ProgramFolder(), kGameFilter);
   if (path.isEmpty()) return;
   const auto game = files::LoadGame(path.toStdString());
   if (!game) {
     // The reason goes on the second line; the current game stays as it is.
-    dialogs::ShowMessageWindow(&m_form, app::Word(kBadFileEntry) + QFileInfo(path).fileName(),
+    dialogs::ShowMessageWindow(&m_form, quarnel::Word(kBadFileEntry) + QFileInfo(path).fileName(),
                                QString::fromStdString(game.error().what));
     return;
   }
@@ -342,7 +343,7 @@ void GameSession::LoadGame() {
 
 void GameSession::SaveMoveList() {
   const QString start = m_form.ProgramFolder() + "/Game1.txt";
-  const QString path = QFileDialog::getSaveFileName(&m_form, app::Word(kSaveHistoryEntry), start, kTextFilter);
+  const QString path = QFileDialog::getSaveFileName(&m_form, quarnel::Word(kSaveHistoryEntry), start, kTextFilter);
   if (path.isEmpty()) return;
   if (auto error = files::SaveMoveList(path.toStdString(), m_controller.MoveList())) FileWriteFailed(error->path);
 }
@@ -431,7 +432,7 @@ void GameSession::AnnounceTop10(bool in, int score, int place) {
 }
 
 void GameSession::FileWriteFailed(const std::string& path) {
-  dialogs::ShowMessageWindow(m_screen.DialogParent(), app::Word(kCantFindEntry) + FileName(path));
+  dialogs::ShowMessageWindow(m_screen.DialogParent(), quarnel::Word(kCantFindEntry) + FileName(path));
 }
 
 void GameSession::ShowMenu() {
@@ -453,23 +454,26 @@ void GameSession::ChatLine(game::Side side, const std::string& text) {
 // Notices about the opponent go into the chat list: seen without a box in
 // the way of the board or the commands.
 void GameSession::OpponentSilent(bool silent) {
-  constexpr int kNotAnswering = 460, kAnsweringAgain = 461;
-  m_screen.AddChatLine(game::Side::None, app::Word(silent ? kNotAnswering : kAnsweringAgain));
+  constexpr int kNotAnswering = words::Entry::OpponentNotAnswering,
+                kAnsweringAgain = words::Entry::OpponentAnsweringAgain;
+  m_screen.AddChatLine(game::Side::None, quarnel::Word(silent ? kNotAnswering : kAnsweringAgain));
 }
 
 void GameSession::ChatNotDelivered() {
-  constexpr int kLineNotSent = 462;
-  m_screen.AddChatLine(game::Side::None, app::Word(kLineNotSent));
+  constexpr int kLineNotSent = words::Entry::LineNotSent;
+  m_screen.AddChatLine(game::Side::None, quarnel::Word(kLineNotSent));
 }
 
 void GameSession::OpponentGone(game::GoneReason reason) {
   // The copy left behind says who broke off; a program that sent something
   // invalid is named as such.
-  constexpr int kServerInterrupted = 128, kClientInterrupted = 129, kInvalidMessage = 356;
+  constexpr int kServerInterrupted = words::Entry::ServerInterruptedGame,
+                kClientInterrupted = words::Entry::ClientInterruptedGame,
+                kInvalidMessage = words::Entry::OpponentSentInvalid;
   int entry = kInvalidMessage;
   if (reason == game::GoneReason::Disconnected)
     entry = m_connection.Role() == net::NetRole::Server ? kClientInterrupted : kServerInterrupted;
-  dialogs::ShowMessageWindow(m_screen.DialogParent(), app::Word(entry));
+  dialogs::ShowMessageWindow(m_screen.DialogParent(), quarnel::Word(entry));
 }
 
 }  // namespace quarnel::app

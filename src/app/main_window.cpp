@@ -24,7 +24,6 @@
 #include "app/help_window.h"
 #include "app/picture_box.h"
 #include "app/program_paths.h"
-#include "app/qt_words.h"
 #include "board_view/color_scheme.h"
 #include "board_view/controls/animated_picture.h"
 #include "board_view/controls/balloon_hint.h"
@@ -47,6 +46,7 @@
 #include "dialogs/form_server_read.h"
 #include "dialogs/form_server_write.h"
 #include "game/game_view.h"
+#include "words/qt_words.h"
 #include "words/words.h"
 
 namespace quarnel::app {
@@ -55,7 +55,8 @@ namespace bv = board_view;
 
 namespace {
 
-constexpr int kWorldTopTenOffEntry = 47;  // "World Top Ten Tournament is temporarily unavailable!"
+constexpr int kWorldTopTenOffEntry =
+    words::Entry::WorldTopTenUnavailable;  // "World Top Ten Tournament is temporarily unavailable!"
 
 }  // namespace
 
@@ -101,7 +102,7 @@ TForm1::TForm1(QString dataFolder, QStringList packFolders, QWidget* parent)
   // Not resizable: the window is exactly the menu bar over the client area.
   layout()->setSizeConstraint(QLayout::SetFixedSize);
   setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
-  setWindowTitle(Word(14));
+  setWindowTitle(Word(words::Entry::MenuGame));
 
   Timer1 = new QTimer(this);
   Timer1->setInterval(1000);
@@ -267,7 +268,8 @@ void TForm1::OpenOutbox() {
   m_account->SetOutbox(m_outbox.get());
   connect(m_outbox.get(), &club::Outbox::waitingChanged, this, [this] { ShowOutboxLine(); });
   if (m_outbox->DamagedLines() > 0)
-    m_showMessage(Word(641), QDir::toNativeSeparators(QString::fromStdString(m_outbox->Path() + ".damaged")));
+    m_showMessage(Word(words::Entry::ResultsWaitingDamaged),
+                  QDir::toNativeSeparators(QString::fromStdString(m_outbox->Path() + ".damaged")));
   ShowOutboxLine();
   if (!m_directoryPending) m_outbox->SendWaiting();
 }
@@ -280,7 +282,7 @@ void TForm1::ShowOutboxLine() {
     m_outboxLine->setAttribute(Qt::WA_TransparentForMouseEvents);
   }
   const int waiting = m_outbox ? m_outbox->WaitingGameResults() : 0;
-  m_outboxLine->setText(Word(640) + QStringLiteral(" %1").arg(waiting));
+  m_outboxLine->setText(Word(words::Entry::ResultsWaiting) + QStringLiteral(" %1").arg(waiting));
   m_outboxLine->setVisible(waiting > 0);
   if (waiting > 0) m_outboxLine->raise();
 }
@@ -288,7 +290,7 @@ void TForm1::ShowOutboxLine() {
 bool TForm1::WriteSettingsFile() {
   if (!m_settingsRead) return true;  // never replace a file that was not read
   if (files::WriteSettings(DataFile(kSettingsFile).toStdString(), m_settings)) {
-    m_showMessage(Word(104) + kSettingsFile, QString());
+    m_showMessage(Word(words::Entry::CantFind) + kSettingsFile, QString());
     return false;
   }
   return true;
@@ -298,7 +300,7 @@ bool TForm1::WriteSettingsFile() {
 // club file changed by hand rather than lose or corrupt it.
 bool TForm1::CheckHistoryLogs() {
   const auto refuse = [this](const char* file) {
-    m_showMessage(Word(105) + QDir::toNativeSeparators(DataFile(file)), QString());
+    m_showMessage(Word(words::Entry::FileIncorrectOrAbsent) + QDir::toNativeSeparators(DataFile(file)), QString());
     return false;
   };
   const std::string clubPath = DataFile(kClubFile).toStdString();
@@ -317,7 +319,7 @@ bool TForm1::CheckHistoryLogs() {
 void TForm1::LoadPacksAndPictures() {
   const bv::BoardRenderer::BoardLoad load = m_renderer.LoadBoardPictures(m_settings.boardTheme, m_packFolders);
   if (load.packMissing) {
-    m_showMessage(Word(104) + bv::BoardRenderer::kBoardPackFile, QString());
+    m_showMessage(Word(words::Entry::CantFind) + bv::BoardRenderer::kBoardPackFile, QString());
     m_settings.boardTheme = load.theme;
   }
   m_renderer.LoadPiecePictures(m_settings.pieceSet);
@@ -348,7 +350,7 @@ bool TForm1::FirstPaint() {
   // 4. Spoken squares are optional: without the pack the voice is off for
   // the whole run.
   if (!m_sounds->LoadSpeechPack(m_packFolders)) {
-    m_showMessage(Word(104) + bv::SoundBoard::kSpeechPackFile, QString());
+    m_showMessage(Word(words::Entry::CantFind) + bv::SoundBoard::kSpeechPackFile, QString());
     m_settings.voice = false;
     m_sounds->SetVoiceOn(false);
     m_voiceLocked = true;
@@ -443,7 +445,7 @@ void TForm1::SetMenuState(int state) {
   }
   // The game's own commands come from the game (ShowCommands).
   MSaveH->setEnabled(true);
-  MNih->setText(Word(m_shown.networkGame ? 21 : 20));
+  MNih->setText(Word(m_shown.networkGame ? words::Entry::MenuOfferDraw : words::Entry::MenuAgreeDraw));
 }
 
 void TForm1::ApplyLanguage() {
@@ -451,41 +453,45 @@ void TForm1::ApplyLanguage() {
     QAction* action;
     int entry;
   };
-  const Caption captions[] = {{MGame->menuAction(), 14},
-                              {MGamePC1, 15},
-                              {MGamePCT, 16},
-                              {MGameNet1, 17},
-                              {MGameNetT, 18},
-                              {MWon, 19},
-                              {MSave, 23},
-                              {MLoad, 24},
-                              {MSaveH, 25},
-                              {MOptions, 26},
-                              {MExitM, 27},
-                              {MExit, 29},
-                              {MClub->menuAction(), 30},
-                              {MChamp, 31},
-                              {MNet, 32},
-                              {MScore, 37},
-                              {MHelp->menuAction(), 38},
-                              {MHelpPage, 38},
-                              {MAbout, 40},
-                              {MPapa, 354}};
+  const Caption captions[] = {{MGame->menuAction(), words::Entry::MenuGame},
+                              {MGamePC1, words::Entry::MenuSingleGame},
+                              {MGamePCT, words::Entry::MenuTournament},
+                              {MGameNet1, words::Entry::MenuNetworkGame},
+                              {MGameNetT, words::Entry::MenuNetworkTournament},
+                              {MWon, words::Entry::MenuSurrender},
+                              {MSave, words::Entry::MenuSave},
+                              {MLoad, words::Entry::MenuLoad},
+                              {MSaveH, words::Entry::MenuSaveHistory},
+                              {MOptions, words::Entry::MenuSetup},
+                              {MExitM, words::Entry::MenuExitToMenu},
+                              {MExit, words::Entry::MenuExit},
+                              {MClub->menuAction(), words::Entry::MenuClub},
+                              {MChamp, words::Entry::MenuChampions},
+                              {MNet, words::Entry::MenuNetworkHistory},
+                              {MScore, words::Entry::Score},
+                              {MHelp->menuAction(), words::Entry::MenuHelp},
+                              {MHelpPage, words::Entry::MenuHelp},
+                              {MAbout, words::Entry::MenuAbout},
+                              {MPapa, words::Entry::Dedication}};
   for (const Caption& c : captions) c.action->setText(Word(c.entry));
   ApplyExtrasLanguage();
-  MNih->setText(Word(GameShown() && m_shown.networkGame ? 21 : 20));
+  MNih->setText(Word(GameShown() && m_shown.networkGame ? words::Entry::MenuOfferDraw : words::Entry::MenuAgreeDraw));
 
-  const std::pair<bv::AnimatedPicture*, int> hints[] = {{RxGIFAnRose, 32},  {RxGIFAnExit, 29}, {RxGIFAnOptions, 26},
-                                                        {RxGIFAnKubok, 31}, {RxGIFAnPopR, 17}, {RxGIFAnPopB, 18},
-                                                        {RxGIFAnPCL, 15},   {RxGIFAnPCR, 16},  {RxGIFAnLarezR, 40}};
+  const std::pair<bv::AnimatedPicture*, int> hints[] = {
+      {RxGIFAnRose, words::Entry::MenuNetworkHistory}, {RxGIFAnExit, words::Entry::MenuExit},
+      {RxGIFAnOptions, words::Entry::MenuSetup},       {RxGIFAnKubok, words::Entry::MenuChampions},
+      {RxGIFAnPopR, words::Entry::MenuNetworkGame},    {RxGIFAnPopB, words::Entry::MenuNetworkTournament},
+      {RxGIFAnPCL, words::Entry::MenuSingleGame},      {RxGIFAnPCR, words::Entry::MenuTournament},
+      {RxGIFAnLarezR, words::Entry::MenuAbout}};
   for (const auto& [picture, entry] : hints) picture->setToolTip(Word(entry));
 
-  setWindowTitle(Word(1));
+  setWindowTitle(Word(words::Entry::GameTitle));
   if (ImCapt->isVisible()) ShowTitlePicture();
   if (m_scene == Scene::Menu) ShowLinkIcons(true);
   if (m_outboxLine) ShowOutboxLine();
 
-  const int buttonEntries[] = {37, 19, 22, 23, 26, 28};
+  const int buttonEntries[] = {words::Entry::Score,    words::Entry::MenuSurrender, words::Entry::MenuDrawnGame,
+                               words::Entry::MenuSave, words::Entry::MenuSetup,     words::Entry::ToMenu};
   for (std::size_t i = 0; i < CButtons.size(); ++i) CButtons[i]->setText(Word(buttonEntries[i]));
   SetCommandButtonFonts();
 }
@@ -629,7 +635,7 @@ void TForm1::ImHelpClick() {
   const int language = words::ProgramWords().Language();
   const QString page = FindHelpPage(m_packFolders, language);
   if (page.isEmpty()) {
-    m_showMessage(Word(104) + "help/" + HelpPageName(language), QString());
+    m_showMessage(Word(words::Entry::CantFind) + "help/" + HelpPageName(language), QString());
     return;
   }
   if (!m_help) m_help = new HelpWindow(this);
@@ -643,11 +649,13 @@ void TForm1::MExitMClick() { ReturnToMenu(); }
 void TForm1::MExitClick() { close(); }
 
 // No download address of the Android edition is known to this copy.
-void TForm1::ImAndroidClick() { m_showMessage("\"" + Word(14) + "\" " + Word(49), QString()); }
+void TForm1::ImAndroidClick() {
+  m_showMessage("\"" + Word(words::Entry::MenuGame) + "\" " + Word(words::Entry::ApkUnavailable), QString());
+}
 
 void TForm1::ImChatClick() {
   if (!m_clubDirectory.chatOn) {
-    m_showMessage(Word(48), QString());
+    m_showMessage(Word(words::Entry::ChatUnavailable), QString());
     return;
   }
   // A passport still at its defaults takes the logged-in member's identity.
@@ -701,7 +709,11 @@ void TForm1::OpenWorldTopTenSending(int cycleScore) {
   sending.exec();
 }
 
-void TForm1::ImGPClick() { m_showMessage("\"" + Word(14) + "\"" + Word(45) + Word(50), QString()); }
+void TForm1::ImGPClick() {
+  m_showMessage("\"" + Word(words::Entry::MenuGame) + "\"" + Word(words::Entry::OnSeparator) +
+                    Word(words::Entry::GooglePlayUnavailable),
+                QString());
+}
 
 // The world tournament has its own service: the World Top Ten's switch
 // does not close it.

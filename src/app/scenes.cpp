@@ -8,7 +8,6 @@
 #include "app/client_area.h"
 #include "app/main_window.h"
 #include "app/picture_box.h"
-#include "app/qt_words.h"
 #include "board_view/asset_store.h"
 #include "board_view/color_scheme.h"
 #include "board_view/controls/animated_picture.h"
@@ -17,6 +16,7 @@
 #include "board_view/splash.h"
 #include "club/account.h"
 #include "dialogs/options_model.h"
+#include "words/qt_words.h"
 #include "words/words.h"
 
 namespace quarnel::app {
@@ -85,19 +85,19 @@ struct SceneTables {
   static QString LinkIconHint(const PictureBox* icon, const TForm1& form) {
     if (icon == form.ImWT) return "World Top Ten";
     if (icon == form.ImChat) return "Nuv Chat";
-    if (icon == form.ImAndroid) return Word(46) + " \"Quarnel.apk\"";
-    if (icon == form.ImStat) return Word(234);
+    if (icon == form.ImAndroid) return Word(words::Entry::Download) + " \"Quarnel.apk\"";
+    if (icon == form.ImStat) return Word(words::Entry::Statistics);
     if (icon == form.ImTour) return "World Tournament";
-    if (icon == form.ImHelp) return Word(38);
-    if (icon == form.ImGP) return "\"Quarnel\"" + Word(45) + "Google Play";
+    if (icon == form.ImHelp) return Word(words::Entry::MenuHelp);
+    if (icon == form.ImGP) return "\"Quarnel\"" + Word(words::Entry::OnSeparator) + "Google Play";
     // The account icon: its hint follows the account's state.
     switch (form.Account().State()) {
       case club::AccountState::LoggedOut:
-        return Word(275);
+        return Word(words::Entry::NotLoggedIn);
       case club::AccountState::LoggedIn:
-        return Word(276);
+        return Word(words::Entry::LoggedIn);
       case club::AccountState::Rated:
-        return Word(274);
+        return Word(words::Entry::RatedGameInPlay);
     }
     return {};
   }
@@ -177,10 +177,10 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 void TForm1::DrawSplash(bool first) {
   if (first) {
     bv::SplashTexts texts;
-    texts.title = Word(6);
-    texts.date = Word(0);
-    texts.author = Word(12);
-    texts.subtitle = Word(10);
+    texts.title = Word(words::Entry::SplashTitle);
+    texts.date = Word(words::Entry::ReleaseDate);
+    texts.author = Word(words::Entry::AuthorName);
+    texts.subtitle = Word(words::Entry::SplashSubtitle);
     texts.charset = dialogs::FontCharset(words::ProgramWords().Language());
     std::array<QImage, 4> sprites;
     for (std::size_t i = 0; i < sprites.size(); ++i) sprites[i] = bv::BuiltinPicture(asset_names::kSplashSprites[i]);

@@ -17,7 +17,6 @@
 #include <cmath>
 
 #include "app/picture_box.h"
-#include "app/qt_words.h"
 #include "board_view/asset_store.h"
 #include "board_view/controls/styled_button.h"
 #include "board_view/fonts.h"
@@ -30,6 +29,7 @@
 #include "files/text.h"
 #include "files/tour_file.h"
 #include "net/peer_connection.h"
+#include "words/qt_words.h"
 
 namespace quarnel::app {
 
@@ -38,15 +38,29 @@ namespace bv = board_view;
 namespace {
 
 // Words of the tournament windows.
-constexpr int kTitle = 440, kTop10Title = 441, kNoConnect = 442;
-constexpr int kSitAt = 255, kTimeFor = 269, kMinutes = 270, kYou = 161, kPort = 69, kMyIps = 68;
-constexpr int kCreateTable = 260, kRefresh = 271, kClose = 211, kTop10 = 360, kMyAccount = 256, kCreateAccount = 257;
-constexpr int kNick = 219, kRating = 250, kPlace = 112, kGames = 217, kRegistration = 251, kLastGame = 252;
-constexpr int kServerSilent = 258, kTableGone = 253, kLostServer = 254, kExpecting = 78, kNoGames = 79,
-              kTableNotCreated = 259, kCancel = 44;
-constexpr int kCountry = 220, kCity = 221, kSex = 222, kKey = 261, kMale = 229, kFemale = 230, kCreate = 262;
-constexpr int kFile = 263, kExists = 264, kFailedServer = 265, kFailedDisk = 266, kCreated = 267, kTotal = 268;
-constexpr int kIncorrectPort = 74, kHelp = 38;
+constexpr int kTitle = words::Entry::TourTitle, kTop10Title = words::Entry::TourTopTenTitle,
+              kNoConnect = words::Entry::TourNoConnect;
+constexpr int kSitAt = words::Entry::SitAtTable, kTimeFor = words::Entry::TimeForReflection,
+              kMinutes = words::Entry::Minutes, kYou = words::Entry::You, kPort = words::Entry::Port,
+              kMyIps = words::Entry::MyIpAddresses;
+constexpr int kCreateTable = words::Entry::CreateTable, kRefresh = words::Entry::Refresh, kClose = words::Entry::Close,
+              kTop10 = words::Entry::TopTenTab, kMyAccount = words::Entry::MyAccount,
+              kCreateAccount = words::Entry::CreateAnAccount;
+constexpr int kNick = words::Entry::Nick, kRating = words::Entry::Rating, kPlace = words::Entry::Place,
+              kGames = words::Entry::NumberOfGames, kRegistration = words::Entry::Registration,
+              kLastGame = words::Entry::LastGame;
+constexpr int kServerSilent = words::Entry::ServerSilent, kTableGone = words::Entry::TableGone,
+              kLostServer = words::Entry::LostServer, kExpecting = words::Entry::WaitingForOpponent,
+              kNoGames = words::Entry::NoGamesOpen, kTableNotCreated = words::Entry::TableNotCreated,
+              kCancel = words::Entry::Cancel;
+constexpr int kCountry = words::Entry::Country, kCity = words::Entry::City, kSex = words::Entry::Sex,
+              kKey = words::Entry::Key, kMale = words::Entry::Male, kFemale = words::Entry::Female,
+              kCreate = words::Entry::Create;
+constexpr int kFile = words::Entry::FileLabel, kExists = words::Entry::AlreadyExists,
+              kFailedServer = words::Entry::AccountNotCreatedOnServer,
+              kFailedDisk = words::Entry::AccountNotCreatedOnDisk, kCreated = words::Entry::TourAccountCreated,
+              kTotal = words::Entry::TotalPlayers;
+constexpr int kIncorrectPort = words::Entry::IncorrectPort, kHelp = words::Entry::MenuHelp;
 constexpr const char* kUnknownOpponent = "Unknown";
 constexpr int kNameLength = 10;
 constexpr int kKeyLength = 30;
@@ -130,7 +144,7 @@ TFAcCreate::TFAcCreate(club::ClubClient& client, club::TNuvTour& account, bool& 
       m_filePath(std::move(filePath)),
       m_message(std::move(message)) {
   setWindowTitle(Word(kMyAccount));
-  const int labels[] = {kNick, kCountry, kCity, 339, kSex, kKey};
+  const int labels[] = {kNick, kCountry, kCity, words::Entry::YourEmail, kSex, kKey};
   for (int i = 0; i < 6; ++i) MakeLabel(this, {10, 12 + 34 * i, 90, 24})->setText(Word(labels[i]) + ":");
   EditNick = new QLineEdit(this);
   EditNick->setGeometry(105, 10, 200, 26);
@@ -726,7 +740,7 @@ void TFTour::TableCreated(bool created, quint16 port) {
     // Nobody could reach a table on a port this machine cannot listen on.
     m_connection.SetWorldTournament(std::nullopt);
     m_client.TourRemoveTable(files::GameCode, a.Nick, a.Key, [](bool) {});
-    constexpr int kPortInUse = 463;
+    constexpr int kPortInUse = words::Entry::PortInUse;
     m_message(Word(m_connection.ListenError() == QAbstractSocket::AddressInUseError ? kPortInUse : kTableNotCreated),
               QString());
     return;

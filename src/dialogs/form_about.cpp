@@ -16,6 +16,7 @@
 #include "board_view/fonts.h"
 #include "board_view/scene_pictures.h"
 #include "board_view/sound_board.h"
+#include "words/qt_words.h"
 #include "words/words.h"
 
 namespace quarnel::dialogs {
@@ -37,8 +38,6 @@ constexpr const char* kCreditLine = "Qt 6 \u00B7 Comic Neue \u00B7 DejaVu";
 constexpr const char* kDefaultSite = "quarnel.example.org";
 constexpr const char* kDefaultMail = "team@quarnel.example.org";
 
-QString Word(int entry) { return QString::fromStdString(words::WordText(entry)); }
-
 // The title of the current language, coloured for the scheme as on the game
 // screen and fitted to the title box.
 QPixmap TitlePicture(int scheme) {
@@ -59,8 +58,15 @@ QLabel* PictureLabel(QWidget* parent, const QRect& box) {
 }  // namespace
 
 QStringList AboutFaderLines() {
-  return {QString::fromLatin1(kVersionLine), Word(0),  Word(13), QString(), Word(80),
-          QString::fromUtf8(kCreditLine),    Word(81), Word(12), QString()};
+  return {QString::fromLatin1(kVersionLine),
+          Word(words::Entry::ReleaseDate),
+          Word(words::Entry::Platform),
+          QString(),
+          Word(words::Entry::ThanksTo),
+          QString::fromUtf8(kCreditLine),
+          Word(words::Entry::AuthorLabel),
+          Word(words::Entry::AuthorName),
+          QString()};
 }
 
 TFormAbout::TFormAbout(QWidget* parent)
@@ -118,7 +124,7 @@ void TFormAbout::showEvent(QShowEvent* event) {
 void TFormAbout::prepare() {
   const int schemeIndex = board_view::ActiveColorSchemeIndex();
   const board_view::ColorScheme& scheme = board_view::ActiveColorScheme();
-  setWindowTitle(Word(40));
+  setWindowTitle(Word(words::Entry::MenuAbout));
 
   Image4->setPixmap(QPixmap::fromImage(board_view::BuiltinPicture(QStringLiteral("AppIcon"))));
   Image0->setPixmap(TitlePicture(schemeIndex));
@@ -142,9 +148,9 @@ void TFormAbout::prepare() {
     label->setPalette(text);
     label->setFont(contactFont);
   }
-  LabelAuthor->setText(Word(81) + "\n" + Word(12));
-  LabelSite->setText(Word(82) + "\n" + m_site);
-  LabelMail->setText(Word(83) + "\n" + m_mail);
+  LabelAuthor->setText(Word(words::Entry::AuthorLabel) + "\n" + Word(words::Entry::AuthorName));
+  LabelSite->setText(Word(words::Entry::SiteLabel) + "\n" + m_site);
+  LabelMail->setText(Word(words::Entry::MailLabel) + "\n" + m_mail);
 
   for (board_view::AnimatedPicture* hand : {RxGIFAn1, RxGIFAn2}) {
     if (hand->loadResource(QStringLiteral("GHand"))) hand->start();

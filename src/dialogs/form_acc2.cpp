@@ -15,6 +15,7 @@
 #include "board_view/controls/styled_button.h"
 #include "board_view/fonts.h"
 #include "dialogs/form_acc1.h"
+#include "words/qt_words.h"
 #include "words/words.h"
 
 namespace quarnel::dialogs {
@@ -29,8 +30,6 @@ constexpr int kPhotoLeft = 500;
 // A photo of 200 x 250 pixels is a few dozen kilobytes; a much larger file
 // is not one and is not read whole.
 constexpr qint64 kLongestPhotoFile = 4 * 1024 * 1024;
-
-QString Word(int entry) { return QString::fromStdString(words::WordText(entry)); }
 
 TFAcc2::PhotoChooser& Chooser() {
   static TFAcc2::PhotoChooser chooser;
@@ -59,7 +58,7 @@ void TFAcc2::SetPhotoChooser(PhotoChooser chooser) { Chooser() = std::move(choos
 TFAcc2::TFAcc2(club::Account& account, QWidget* parent) : ProgramDialog(parent), m_account(account) {
   setObjectName("TFAcc2");
   setClientSize(kClientWidth, kClientHeight);
-  setWindowTitle(Word(330));
+  setWindowTitle(Word(words::Entry::AboutMe));
   for (std::size_t i = 0; i < club::kInfoFields; ++i) {
     const club::InfoField& field = club::kInfoFieldTable[i];
     const int top = kRowTop + kRowStep * static_cast<int>(i);
@@ -79,7 +78,7 @@ TFAcc2::TFAcc2(club::Account& account, QWidget* parent) : ProgramDialog(parent),
       showWaiting();
     });
   }
-  LabelNote = new QLabel(Word(351), this);
+  LabelNote = new QLabel(Word(words::Entry::VisibleToMembers), this);
   LabelNote->setGeometry(12, kRowTop + kRowStep * static_cast<int>(club::kInfoFields) + 2, kClientWidth - 24, 26);
 
   Image1 = new QLabel(this);
@@ -91,11 +90,11 @@ TFAcc2::TFAcc2(club::Account& account, QWidget* parent) : ProgramDialog(parent),
   Image1->installEventFilter(this);
 
   const int buttonTop = kClientHeight - 52;
-  ButtonOkI = new board_view::StyledButton(Word(352), this);
+  ButtonOkI = new board_view::StyledButton(Word(words::Entry::UpdateInfo), this);
   ButtonOkI->setGeometry(12, buttonTop, 230, 40);
-  ButtonOKF = new board_view::StyledButton(Word(353), this);
+  ButtonOKF = new board_view::StyledButton(Word(words::Entry::RefreshPhoto), this);
   ButtonOKF->setGeometry(kPhotoLeft - 15, kRowTop + club::kPhotoHeight + 12, 230, 40);
-  ButtonCancel = new board_view::StyledButton(Word(211), this);
+  ButtonCancel = new board_view::StyledButton(Word(words::Entry::Close), this);
   ButtonCancel->setGeometry(kClientWidth - 172, buttonTop, 160, 40);
   const QFont font = board_view::FontByHeight(board_view::FontFace::Comic, 18);
   const QFont hot = board_view::FontByHeight(board_view::FontFace::Comic, 19);

@@ -14,6 +14,7 @@
 #include "board_view/nuv_label.h"
 #include "dialogs/form_link.h"
 #include "dialogs/options_model.h"
+#include "words/entries.h"
 #include "words/words.h"
 
 namespace quarnel::dialogs {
@@ -104,7 +105,9 @@ void TFormInfo::ReloadNetLog() {
   std::error_code ec;
   const bool missing = !std::filesystem::exists(m_netLogPath, ec);
   const std::string fileName = std::filesystem::path(m_netLogPath).filename().string();
-  ShowMessageWindow(parentWidget() ? parentWidget() : this, Q(words::WordText(missing ? 104 : 105) + fileName));
+  ShowMessageWindow(
+      parentWidget() ? parentWidget() : this,
+      Q(words::WordText(missing ? words::Entry::CantFind : words::Entry::FileIncorrectOrAbsent) + fileName));
 }
 
 void TFormInfo::showEvent(QShowEvent* event) {

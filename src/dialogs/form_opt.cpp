@@ -16,6 +16,7 @@
 #include "board_view/fonts.h"
 #include "board_view/rendering.h"
 #include "dialogs/font_charset.h"
+#include "words/qt_words.h"
 #include "words/words.h"
 
 namespace quarnel::dialogs {
@@ -44,8 +45,6 @@ const QRect kOptionsBox(440, 185, 100, 100);
 // The flag animation of each language.
 constexpr const char* kFlags[words::LanguageCount] = {"GFEng", "GFRus", "GFDeu", "GFFra"};
 constexpr const char* kOptionsPicture = "GOptionsSm";
-
-QString Word(int entry) { return QString::fromStdString(words::WordText(entry)); }
 
 void SetTexts(QComboBox* list, std::initializer_list<QString> texts) {
   list->clear();
@@ -289,44 +288,48 @@ void TFormOpt::ApplyLanguage() {
   ApplyFonts();
 
   // 2. Caption, labels, hints, items and selections.
-  setWindowTitle(Word(26));
-  LabelFHod->setText(Word(160));
-  LabelFHod->setToolTip(Word(164));
-  SetTexts(ComboBoxFHod, {Word(161), Word(162)});
-  ComboBoxFHod->setToolTip(Word(164));
+  setWindowTitle(Word(words::Entry::MenuSetup));
+  LabelFHod->setText(Word(words::Entry::FirstMoveLabel));
+  LabelFHod->setToolTip(Word(words::Entry::SingleGameOnlyHint));
+  SetTexts(ComboBoxFHod, {Word(words::Entry::You), Word(words::Entry::Contender)});
+  ComboBoxFHod->setToolTip(Word(words::Entry::SingleGameOnlyHint));
   ComboBoxFHod->setCurrentIndex(FirstMoveItemOf(s.firstCourse));
 
-  LabelItMax->setText(Word(163));
-  LabelItMax->setToolTip(Word(164));
-  SetTexts(ComboBoxItMax, {Word(165), Word(166), Word(167), Word(168)});
+  LabelItMax->setText(Word(words::Entry::LevelLabel));
+  LabelItMax->setToolTip(Word(words::Entry::SingleGameOnlyHint));
+  SetTexts(ComboBoxItMax, {Word(words::Entry::LevelLoh), Word(words::Entry::LevelBeginner),
+                           Word(words::Entry::LevelFan), Word(words::Entry::LevelPro)});
   ComboBoxItMax->setCurrentIndex(LevelItemOf(s.level));
   SetLevelHint();
 
-  CheckBoxDiagonal->setText(Word(170));
-  CheckBoxDiagonal->setToolTip(Word(171));
+  CheckBoxDiagonal->setText(Word(words::Entry::DiagonalMoves));
+  CheckBoxDiagonal->setToolTip(Word(words::Entry::ExceptComputerTournament));
 
-  LabelTema->setText(Word(172));
-  SetTexts(ComboBoxTema, {Word(173), Word(174)});
+  LabelTema->setText(Word(words::Entry::ThemeLabel));
+  SetTexts(ComboBoxTema, {Word(words::Entry::ThemeDarkBlueGreen), Word(words::Entry::ThemeRedYellow)});
   ComboBoxTema->setCurrentIndex(s.colourTheme == 0 || s.colourTheme == 1 ? s.colourTheme : -1);
 
-  LabelSound->setText(Word(175));
-  LabelVoice->setText(Word(176));
-  LabelRain->setText(Word(177));
-  LabelShowTime->setText(Word(178));
-  for (QCheckBox* box : {CheckBoxSound, CheckBoxVoice, CheckBoxRain, CheckBoxShowTime}) box->setText(Word(179));
+  LabelSound->setText(Word(words::Entry::SoundLabel));
+  LabelVoice->setText(Word(words::Entry::VoiceLabel));
+  LabelRain->setText(Word(words::Entry::RainLabel));
+  LabelShowTime->setText(Word(words::Entry::ShowTimeLabel));
+  for (QCheckBox* box : {CheckBoxSound, CheckBoxVoice, CheckBoxRain, CheckBoxShowTime})
+    box->setText(Word(words::Entry::Enabled));
 
-  LabelBoard->setText(Word(155));
+  LabelBoard->setText(Word(words::Entry::BoardLabel));
   ComboBoxBoard->clear();
   for (int entry = 130; entry <= 154; ++entry) ComboBoxBoard->addItem(Word(entry));
   ComboBoxBoard->setCurrentIndex(s.boardTheme >= 0 && s.boardTheme < ComboBoxBoard->count() ? s.boardTheme : -1);
 
-  LabelCheck->setText(Word(156));
-  const QString pieceNames[] = {Word(157), Word(158) + QStringLiteral(" 1"), Word(159),
-                                Word(158) + QStringLiteral(" 2")};
+  LabelCheck->setText(Word(words::Entry::PiecesLabel));
+  const QString pieceNames[] = {
+      Word(words::Entry::PiecesWhiteRed), Word(words::Entry::PiecesDarkBlueRed) + QStringLiteral(" 1"),
+      Word(words::Entry::PiecesYellowViolet), Word(words::Entry::PiecesDarkBlueRed) + QStringLiteral(" 2")};
   for (std::size_t i = 0; i < RadioItems.size(); ++i) RadioItems[i]->setText(pieceNames[i]);
 
-  LabelLang->setText(Word(180));
-  SetTexts(ComboBoxLang, {Word(181), Word(182), Word(183), Word(184)});
+  LabelLang->setText(Word(words::Entry::LanguageLabel));
+  SetTexts(ComboBoxLang, {Word(words::Entry::EnglishLanguage), Word(words::Entry::RussianLanguage),
+                          Word(words::Entry::GermanLanguage), Word(words::Entry::FrenchLanguage)});
   ComboBoxLang->setCurrentIndex(words::EffectiveLanguage(s.language));
 }
 

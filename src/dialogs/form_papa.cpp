@@ -8,6 +8,7 @@
 #include "board_view/asset_store.h"
 #include "board_view/controls/animated_picture.h"
 #include "board_view/fonts.h"
+#include "words/qt_words.h"
 #include "words/words.h"
 
 namespace quarnel::dialogs {
@@ -64,9 +65,9 @@ TFormPapa::TFormPapa(QWidget* parent) : ProgramDialog(parent) {
 
 void TFormPapa::showEvent(QShowEvent* event) {
   const int language = words::ProgramWords().Language();
-  setWindowTitle(QString::fromStdString(words::WordText(354)));
+  setWindowTitle(Word(words::Entry::Dedication));
   Label1->setFont(board_view::FontByHeight(board_view::FontFace::Comic, DedicationFontHeight(language)));
-  Label1->setText(QString::fromStdString(words::WordText(355)));
+  Label1->setText(Word(words::Entry::DedicationText));
   const auto figures = Figures();
   for (std::size_t i = 0; i < kFigures.size(); ++i) {
     if (figures[i]->loadResource(QString::fromLatin1(kFigures[i].animation))) figures[i]->start();

@@ -20,6 +20,7 @@
 #include "dialogs/network_setup.h"
 #include "files/text.h"
 #include "game/club_tournament.h"
+#include "words/qt_words.h"
 #include "words/words.h"
 
 namespace quarnel::dialogs {
@@ -32,23 +33,21 @@ using board_view::FontFace;
 constexpr int kClientWidth = 520;
 constexpr int kTournamentHeight = 175;
 constexpr int kNetworkHeight = 240;
-constexpr int kComputerNameEntry = 127;  // "Computer"
-constexpr int kServerClientEntry = 75;   // "Server / Client"
-constexpr int kServerItemEntry = 76;     // "The server creates game"
-constexpr int kClientItemEntry = 77;     // "The client enters game"
-constexpr int kMyAddressesEntry = 68;    // "My IP-addresses"
-constexpr int kWaitingEntry = 78;        // "Expectation of connection of the contender..."
-constexpr int kNoGamesEntry = 79;        // "There are no accessible games"
-constexpr int kServerAddressEntry = 66;  // "Enter IP of server:"
-constexpr int kServerPortEntry = 67;     // "Enter port of a server:"
-constexpr int kPortInUseEntry = 463;     // "The port is already in use!"
+constexpr int kComputerNameEntry = words::Entry::Computer;         // "Computer"
+constexpr int kServerClientEntry = words::Entry::ServerClient;     // "Server / Client"
+constexpr int kServerItemEntry = words::Entry::ServerCreatesGame;  // "The server creates game"
+constexpr int kClientItemEntry = words::Entry::ClientEntersGame;   // "The client enters game"
+constexpr int kMyAddressesEntry = words::Entry::MyIpAddresses;     // "My IP-addresses"
+constexpr int kWaitingEntry = words::Entry::WaitingForOpponent;    // "Expectation of connection of the contender..."
+constexpr int kNoGamesEntry = words::Entry::NoGamesOpen;           // "There are no accessible games"
+constexpr int kServerAddressEntry = words::Entry::EnterServerIp;   // "Enter IP of server:"
+constexpr int kServerPortEntry = words::Entry::EnterServerPort;    // "Enter port of a server:"
+constexpr int kPortInUseEntry = words::Entry::PortInUse;           // "The port is already in use!"
 constexpr int kServerRole = 1;
 constexpr int kClientRole = 2;
 constexpr int kWatchInterval = 1000;  // ms between two looks for a failed connection
 // The other player's name until the handshake brings it.
 constexpr const char* kUnknownOpponent = "Unknown";
-
-QString Word(int entry) { return QString::fromStdString(words::WordText(entry)); }
 
 // Refuses characters the club file cannot keep, so what is typed is what the
 // club remembers after the next start.
@@ -196,12 +195,12 @@ void TFormPw::showEvent(QShowEvent* event) {
 void TFormPw::prepareCommon() {
   const board_view::ColorScheme& scheme = board_view::ActiveColorScheme();
 
-  setWindowTitle(Word(62));
-  Label1->setText(Word(63));
+  setWindowTitle(Word(words::Entry::Welcome));
+  Label1->setText(Word(words::Entry::EnterName));
   Label5->setText(Word(kServerClientEntry));
   RadioServer->setText(Word(kServerItemEntry));
   RadioClient->setText(Word(kClientItemEntry));
-  CButton2->setText(Word(44));
+  CButton2->setText(Word(words::Entry::Cancel));
   CButton3->setText(Word(kMyAddressesEntry));
   const QFont labelFont = FontByHeight(FontFace::Comic, 15);
   const QFont buttonFont = FontByHeight(FontFace::Comic, 20);
@@ -253,8 +252,8 @@ void TFormPw::prepareCommon() {
 // Against the computer: the name and two masked password fields, of which a
 // member may use only the first.
 void TFormPw::prepareTournament() {
-  Label2->setText(Word(64));
-  Label3->setText(Word(65));
+  Label2->setText(Word(words::Entry::EnterPassword));
+  Label3->setText(Word(words::Entry::CheckingPassword));
   for (QWidget* networkOnly : std::initializer_list<QWidget*>{Label5, RadioGroup1, CButton3}) networkOnly->hide();
   // Passwords of at most five characters, each shown as "#".
   for (QLineEdit* edit : {Edit2, Edit3}) {

@@ -12,6 +12,7 @@
 #include "board_view/geometry.h"
 #include "board_view/nuv_label.h"
 #include "dialogs/options_model.h"
+#include "words/qt_words.h"
 #include "words/words.h"
 
 namespace quarnel::dialogs {
@@ -58,13 +59,29 @@ struct QuestWords {
   int addendum;
 };
 constexpr std::array<QuestWords, 22> kQuestWords = {{
-    {1, 107, 0},   {2, 108, 0},   {18, 109, 0},   {3, 110, 0},    {4, 111, 0},    {5, 114, 0},
-    {6, 114, 116}, {7, 114, 117}, {8, 115, 0},    {9, 115, 116},  {10, 115, 117}, {11, 120, 0},
-    {12, 121, 0},  {13, 122, 0},  {14, 123, 0},   {15, 124, 0},   {16, 125, 0},   {17, 126, 0},
-    {19, 248, 0},  {20, 249, 0},  {21, 272, 273}, {22, 212, 273},
+    {1, words::Entry::YouWon, 0},
+    {2, words::Entry::YouLost, 0},
+    {18, words::Entry::DrawnGameResult, 0},
+    {3, words::Entry::GotInTopTen, 0},
+    {4, words::Entry::NotInTopTen, 0},
+    {5, words::Entry::LeaveGameQuestion, 0},
+    {6, words::Entry::LeaveGameQuestion, words::Entry::GameCountsAsLost},
+    {7, words::Entry::LeaveGameQuestion, words::Entry::ScoreWillBeLost},
+    {8, words::Entry::LeaveToMenuQuestion, 0},
+    {9, words::Entry::LeaveToMenuQuestion, words::Entry::GameCountsAsLost},
+    {10, words::Entry::LeaveToMenuQuestion, words::Entry::ScoreWillBeLost},
+    {11, words::Entry::ThreeIdenticalMoves, 0},
+    {12, words::Entry::SurrenderQuestion, 0},
+    {13, words::Entry::OfferDrawQuestion, 0},
+    {14, words::Entry::AgreeDrawQuestion, 0},
+    {15, words::Entry::OpponentSurrendered, 0},
+    {16, words::Entry::OpponentAgreedDraw, 0},
+    {17, words::Entry::OpponentDeclinedDraw, 0},
+    {19, words::Entry::YourTimeIsUp, 0},
+    {20, words::Entry::OpponentTimeExpired, 0},
+    {21, words::Entry::CouldNotConnect, words::Entry::RepeatQuestion},
+    {22, words::Entry::ResultNotWritten, words::Entry::RepeatQuestion},
 }};
-
-QString Word(int entry) { return QString::fromStdString(words::WordText(entry)); }
 
 }  // namespace
 
@@ -85,22 +102,23 @@ QuestTexts QuestMessageTexts(int id, int topScore, int topPlace) {
   const QuestEntry* entry = FindQuestEntry(id);
   if (!entry) return texts;
   if (id == 3) {
-    texts.second = Word(37) + ": " + QString::number(topScore) + "; " + Word(112) + ": " + QString::number(topPlace);
+    texts.second = Word(words::Entry::Score) + ": " + QString::number(topScore) + "; " + Word(words::Entry::Place) +
+                   ": " + QString::number(topPlace);
   } else if (id == 4) {
-    texts.second = Word(37) + ": " + QString::number(topScore) + "; " + Word(113);
+    texts.second = Word(words::Entry::Score) + ": " + QString::number(topScore) + "; " + Word(words::Entry::OurRegrets);
   }
   switch (entry->kind) {
     case QuestKind::Result:
       texts.button1 = QStringLiteral("Ok");
-      texts.button2 = Word(28);
+      texts.button2 = Word(words::Entry::ToMenu);
       break;
     case QuestKind::Top10:
     case QuestKind::Single:
       texts.button1 = QStringLiteral("Ok");
       break;
     case QuestKind::Question:
-      texts.button1 = Word(118);
-      texts.button2 = Word(119);
+      texts.button1 = Word(words::Entry::Yes);
+      texts.button2 = Word(words::Entry::No);
       break;
   }
   return texts;
@@ -149,7 +167,7 @@ void TFormQuest::layoutMessage() {
   CButton1->setFonts(font24, font24);
   CButton2->setFonts(font24, font24);
   Label1->setFont(font24);
-  setWindowTitle(Word(106));
+  setWindowTitle(Word(words::Entry::MessageTitle));
 
   // 2. Colours.
   CButton1->applyScheme(scheme);

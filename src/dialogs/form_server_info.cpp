@@ -10,6 +10,7 @@
 #include "board_view/controls/styled_button.h"
 #include "board_view/fonts.h"
 #include "club/countries.h"
+#include "words/qt_words.h"
 #include "words/words.h"
 
 namespace quarnel::dialogs {
@@ -21,10 +22,10 @@ constexpr int kClientWidth = 480, kClientHeight = 300;
 // in either language of the lists, beside its flag.
 constexpr int kListWidth = 330;
 constexpr int kNickBox = 12, kCityBox = 15;
-constexpr int kNickEntry = 219, kCountryEntry = 220, kCityEntry = 221, kSexEntry = 222;
-constexpr int kPassportCaptionEntry = 402, kManEntry = 404, kWomanEntry = 405, kOkEntry = 406;
-
-QString Word(int entry) { return QString::fromStdString(words::WordText(entry)); }
+constexpr int kNickEntry = words::Entry::Nick, kCountryEntry = words::Entry::Country, kCityEntry = words::Entry::City,
+              kSexEntry = words::Entry::Sex;
+constexpr int kPassportCaptionEntry = words::Entry::MyPassport, kManEntry = words::Entry::Man,
+              kWomanEntry = words::Entry::Woman, kOkEntry = words::Entry::PassportOk;
 
 // Lets through only the characters a nick or city may hold.
 class PassportCharacters : public QValidator {

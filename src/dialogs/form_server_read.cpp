@@ -15,6 +15,7 @@
 #include "board_view/fonts.h"
 #include "club/club_client.h"
 #include "dialogs/form_server_info.h"
+#include "words/qt_words.h"
 #include "words/words.h"
 
 namespace quarnel::dialogs {
@@ -23,12 +24,11 @@ namespace {
 
 constexpr int kClientWidth = 520, kClientHeight = 620;
 constexpr int kIconSize = 48, kFrame = 3;
-constexpr int kNumberOfGamesEntry = 217, kPassportEntry = 218;
-constexpr int kNoConnectEntry = 400, kCaptionEntry = 403, kOkEntry = 406, kFirstListEntry = 407;
+constexpr int kNumberOfGamesEntry = words::Entry::NumberOfGames, kPassportEntry = words::Entry::Passport;
+constexpr int kNoConnectEntry = words::Entry::PassportNoConnect, kCaptionEntry = words::Entry::WorldTopTen,
+              kOkEntry = words::Entry::PassportOk, kFirstListEntry = words::Entry::WindowsPlayers;
 constexpr std::array<const char*, 3> kIconPictures = {"AppIcon", "Android", "AccountGreen"};
 const QColor kText(20, 20, 120);
-
-QString Word(int entry) { return QString::fromStdString(words::WordText(entry)); }
 
 TopTenList ListAt(std::size_t i) { return static_cast<TopTenList>(static_cast<int>(i) + 1); }
 

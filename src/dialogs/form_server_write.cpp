@@ -10,6 +10,7 @@
 #include "club/club_client.h"
 #include "dialogs/form_link.h"
 #include "dialogs/form_server_info.h"
+#include "words/qt_words.h"
 #include "words/words.h"
 
 namespace quarnel::dialogs {
@@ -17,11 +18,12 @@ namespace quarnel::dialogs {
 namespace {
 
 constexpr int kClientWidth = 420, kClientHeight = 280;
-constexpr int kCloseEntry = 211, kWriteFailedEntry = 212, kSendEntry = 214, kScoreEntry = 215, kPlaceEntry = 216;
-constexpr int kPassportEntry = 218, kNickEntry = 219, kCountryEntry = 220, kCityEntry = 221;
-constexpr int kCaptionEntry = 403;
-
-QString Word(int entry) { return QString::fromStdString(words::WordText(entry)); }
+constexpr int kCloseEntry = words::Entry::Close, kWriteFailedEntry = words::Entry::ResultNotWritten,
+              kSendEntry = words::Entry::Send, kScoreEntry = words::Entry::YourScore,
+              kPlaceEntry = words::Entry::YourPlace;
+constexpr int kPassportEntry = words::Entry::Passport, kNickEntry = words::Entry::Nick,
+              kCountryEntry = words::Entry::Country, kCityEntry = words::Entry::City;
+constexpr int kCaptionEntry = words::Entry::WorldTopTen;
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include "dialogs/form_link.h"
 #include "dialogs/form_pw.h"
 #include "game/club_tournament.h"
+#include "words/qt_words.h"
 #include "words/words.h"
 
 namespace quarnel::dialogs {
@@ -25,10 +26,8 @@ constexpr int kClientHeight = 300;
 constexpr int kRowHeight = 44;
 constexpr int kButtonHeight = 38;
 constexpr int kAccountSlot = 5;
-constexpr int kClubSheet = 10;        // the club game's score sheet
-constexpr int kNoConnectEntry = 401;  // "No Connect!"
-
-QString Word(int entry) { return QString::fromStdString(words::WordText(entry)); }
+constexpr int kClubSheet = 10;                                     // the club game's score sheet
+constexpr int kNoConnectEntry = words::Entry::NoConnectExclaimed;  // "No Connect!"
 
 }  // namespace
 
@@ -90,9 +89,9 @@ void TFormTable::showEvent(QShowEvent* event) {
 // Captions, fonts and colours, and which slots can be chosen, from the club
 // as it is now.
 void TFormTable::refresh() {
-  setWindowTitle(Word(41));
-  CButtonX->setText(Word(43));
-  CButtonY->setText(Word(44));
+  setWindowTitle(Word(words::Entry::ClubMembersTitle));
+  CButtonX->setText(Word(words::Entry::NewPlayer));
+  CButtonY->setText(Word(words::Entry::Cancel));
   const auto view = ClubMembersView(m_club.Log().table);
   const auto slotButtons = SlotButtons();
   const auto infoButtons = InfoButtons();
