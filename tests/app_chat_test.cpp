@@ -42,7 +42,6 @@ namespace {
 
 using app::TFormChat;
 using app::TFStat;
-using app::Word;
 
 constexpr int kAnswerMs = 10000;
 

@@ -200,6 +200,7 @@ class Rewriter:
         text = re.sub(r"^QString Word\(int entry\) \{ return QString::fromStdString\(words::WordText\(entry\)\); \}\n\n?",
                       "", text, flags=re.M)
         text = re.sub(r"\bapp::Word\(", "quarnel::Word(", text)
+        text = re.sub(r"^using app::Word;\n", "", text, flags=re.M)
         text = re.sub(r"QString::fromStdString\(words::WordText\(([^()]*)\)\)", r"Word(\1)", text)
         uses = re.search(r"(?<![\w.>:])Word\(|quarnel::Word\(", text)
         defines = re.search(r"^\s*(QString|std::string) (\w+::)?Word\(", text, re.M)
