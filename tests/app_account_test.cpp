@@ -400,7 +400,7 @@ TEST(AccountWindow, CreateAnAccountAndSaveTheLogin) {
     EXPECT_EQ(w->Button2->text(), Word(words::Entry::SignOut));
     // "Sign out" took the place of "Login to account": it is not armed for
     // a click meant for the old caption.
-    EXPECT_FALSE(w->Button2->isArmed());
+    EXPECT_FALSE(w->Button2->IsArmed());
     EXPECT_FALSE(w->Edit1->isEnabled());
     EXPECT_TRUE(w->Button3->isEnabled());
     EXPECT_FALSE(w->Button4->isEnabled());
@@ -951,9 +951,9 @@ TEST(AccountWindow, SilhouetteBySexWithoutAPhoto) {
       EXPECT_EQ(shown.pixel(at), expected.pixel(at)) << at.x() << "," << at.y();
     }
     EXPECT_FALSE(w.ButtonAva1->isEnabled());  // nothing to edit while logged out
-    EXPECT_EQ(w.ImageStar->resourceName(), "AccountStarRed");
-    EXPECT_TRUE(w.ImageStar->isAnimating());
-    const QRgb centre = w.ImageStar->currentImage().pixel(16, 17);
+    EXPECT_EQ(w.ImageStar->ResourceName(), "AccountStarRed");
+    EXPECT_TRUE(w.ImageStar->IsAnimating());
+    const QRgb centre = w.ImageStar->CurrentImage().pixel(16, 17);
     EXPECT_GT(qRed(centre), qGreen(centre) + 60);
   }
 }
@@ -981,7 +981,7 @@ TEST(AccountWindow, PersonalInformationAndPhotoThroughTheWindows) {
   w.PageControl1->setCurrentIndex(3);
   w.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-  EXPECT_EQ(w.ImageStar->resourceName(), "AccountStarYellow");
+  EXPECT_EQ(w.ImageStar->ResourceName(), "AccountStarYellow");
   // No photo yet: the woman's silhouette.
   const QImage female = board_view::BuiltinPicture("SilhouetteFemale").convertToFormat(QImage::Format_RGB32);
   EXPECT_EQ(ShownPhoto(w.TabSheet5).pixel(100, 120), female.pixel(100, 120));
@@ -1180,7 +1180,7 @@ TEST(AccountWindow, ChairmanRowsOpenWebAddressesAndCopyTheRest) {
 
   m.account.SetPlayRated(true);
   w.Redraw();
-  EXPECT_EQ(w.ImageStar->resourceName(), "AccountStarGreen");
+  EXPECT_EQ(w.ImageStar->ResourceName(), "AccountStarGreen");
 }
 
 // ---- Requests under way ------------------------------------------------------------
@@ -1376,7 +1376,7 @@ TEST(RatedGame, LeftForTheMenuTheAccountIsUsableAtOnce) {
     EXPECT_TRUE(w->ButtonRef3->isEnabled());
     EXPECT_TRUE(w->ButtonAva1->isEnabled());
     EXPECT_FALSE(w->CheckBox2->isChecked());
-    EXPECT_EQ(w->ImageStar->resourceName(), "AccountStarYellow");
+    EXPECT_EQ(w->ImageStar->ResourceName(), "AccountStarYellow");
     PressKeyOn(w->Button3);  // "Save"
     EXPECT_TRUE(w->Button4->isEnabled());
     checked = true;

@@ -491,7 +491,7 @@ TEST_P(MainWindowFitTest, GameScreen) {
   const QStringList families = bv::CharsetFamilies(bv::FontFace::Comic, dialogs::FontCharset(GetParam()));
   for (const bv::StyledButton* b : p.form.CButtons) {
     EXPECT_EQ(b->font().families(), families);
-    EXPECT_EQ(b->hotFont().families(), families);
+    EXPECT_EQ(b->HotFont().families(), families);
   }
   EXPECT_EQ(p.form.NuvLabelMes->font().families(), families);
   EXPECT_EQ(p.form.Hint->font().families(), families);

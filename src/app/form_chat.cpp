@@ -62,7 +62,7 @@ TFormChat::TFormChat(club::ClubClient& club, const files::Settings& passport, QW
     : ProgramDialog(parent), m_club(club), m_passport(passport) {
   setObjectName("FormChat");
   setAttribute(Qt::WA_DeleteOnClose, false);
-  setClientSize(kClientWidth, kClientHeight);
+  SetClientSize(kClientWidth, kClientHeight);
   const QString title = Word(words::Entry::ChatTitle);
   setWindowTitle(title);
   m_showMessage = [this](const QString& line) { dialogs::ShowMessageWindow(this, line); };
@@ -88,7 +88,7 @@ TFormChat::TFormChat(club::ClubClient& club, const files::Settings& passport, QW
   Image3->SetPictureAndSize(IndicatorPicture());
   Image3->move(kBoardLeft + kBoardWidth - 26, lineTop + 4);
   Image3->hide();
-  connect(Image3, &PictureBox::clicked, Image3, &QWidget::hide);
+  connect(Image3, &PictureBox::Clicked, Image3, &QWidget::hide);
 
   const int buttonTop = lineTop + 40;
   Button2 = new QPushButton(Word(words::Entry::Passport), this);

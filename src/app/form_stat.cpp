@@ -39,7 +39,7 @@ TFStat::TFStat(club::ClubClient& club, files::Settings& settings, std::function<
       m_writeSettings(std::move(writeSettings)),
       m_askNick(AskNickInBox) {
   setObjectName("FStat");
-  setClientSize(kClientWidth, kClientHeight);
+  SetClientSize(kClientWidth, kClientHeight);
   setWindowTitle(Word(words::Entry::Statistics));
 
   Label1 = new QLabel(QStringLiteral("WORLD STATS"), this);

@@ -33,10 +33,10 @@ namespace bv = board_view;
 class PeerSetup : public dialogs::NetworkSetup {
  public:
   explicit PeerSetup(net::PeerConnection& connection) : m_connection(connection) {
-    QObject::connect(&connection, &net::PeerConnection::handshakeDone, &connection, [this](const QString& name) {
+    QObject::connect(&connection, &net::PeerConnection::HandshakeDone, &connection, [this](const QString& name) {
       if (handshakeDone) handshakeDone(name);
     });
-    QObject::connect(&connection, &net::PeerConnection::connectFailed, &connection, [this] {
+    QObject::connect(&connection, &net::PeerConnection::ConnectFailed, &connection, [this] {
       if (connectFailed) connectFailed();
     });
   }

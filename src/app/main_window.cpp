@@ -65,8 +65,8 @@ constexpr int kWorldTopTenOffEntry =
 class TForm1::Figures : public bv::LeaderFigurePair {
  public:
   explicit Figures(TForm1& form) : m_form(form) {}
-  bool IsAnimating(bv::Slot figure) const override { return Of(figure)->isAnimating(); }
-  void Start(bv::Slot figure) override { Of(figure)->start(); }
+  bool IsAnimating(bv::Slot figure) const override { return Of(figure)->IsAnimating(); }
+  void Start(bv::Slot figure) override { Of(figure)->Start(); }
 
  private:
   bv::AnimatedPicture* Of(bv::Slot figure) const { return figure == bv::Slot::Red ? m_form.RxGIFAn1 : m_form.RxGIFAn2; }
@@ -179,7 +179,7 @@ void TForm1::CreateControls() {
   CreateGameScreen();
   CreateReviewPanel();
   ApplyExtrasLanguage();
-  Hint->watch(m_client);
+  Hint->Watch(m_client);
 }
 
 // --- start-up ------------------------------------------------------------------
@@ -266,7 +266,7 @@ void TForm1::ReportGameStatistics(const std::array<int, 12>& counters) {
 void TForm1::OpenOutbox() {
   m_outbox = std::make_unique<club::Outbox>(*m_clubClient, DataFile(club::kOutboxFileName).toStdString());
   m_account->SetOutbox(m_outbox.get());
-  connect(m_outbox.get(), &club::Outbox::waitingChanged, this, [this] { ShowOutboxLine(); });
+  connect(m_outbox.get(), &club::Outbox::WaitingChanged, this, [this] { ShowOutboxLine(); });
   if (m_outbox->DamagedLines() > 0)
     m_showMessage(Word(words::Entry::ResultsWaitingDamaged),
                   QDir::toNativeSeparators(QString::fromStdString(m_outbox->Path() + ".damaged")));
@@ -417,8 +417,8 @@ void TForm1::CloseDown() {
   if (m_game) m_game->Closing();
   PutDownPiece();
   for (bv::AnimatedPicture* a : findChildren<bv::AnimatedPicture*>()) {
-    a->stop();
-    a->clear();
+    a->Stop();
+    a->Clear();
   }
   SetRain(false);
   WriteSettingsFile();
@@ -505,18 +505,18 @@ void TForm1::SetCommandButtonFonts() {
   const int charset = dialogs::FontCharset(language);
   const QFont normal = bv::FontBySize(bv::FontFace::Comic, german ? 10 : 12, false, false, charset);
   const QFont hot = bv::FontBySize(bv::FontFace::Comic, german ? 10 : 14, false, false, charset);
-  for (bv::StyledButton* b : CButtons) b->setFonts(normal, hot);
-  CButtonNo->setFonts(normal, hot);
-  Hint->setCharset(charset);
+  for (bv::StyledButton* b : CButtons) b->SetFonts(normal, hot);
+  CButtonNo->SetFonts(normal, hot);
+  Hint->SetCharset(charset);
   NuvLabelMes->SetLabelFont(bv::FontBySize(bv::FontFace::Comic, 14, false, false, charset));
 }
 
 void TForm1::ApplyColorScheme() {
   bv::SetActiveColorScheme(m_settings.colourTheme);
   const bv::ColorScheme& scheme = bv::ActiveColorScheme();
-  Hint->applyScheme(scheme);
-  for (bv::StyledButton* b : CButtons) b->applyScheme(scheme);
-  CButtonNo->applyScheme(scheme);
+  Hint->ApplyScheme(scheme);
+  for (bv::StyledButton* b : CButtons) b->ApplyScheme(scheme);
+  CButtonNo->ApplyScheme(scheme);
   NuvLabelName->SetFontColor(bv::ToQColor(scheme.labelText));
   NuvLabelScore->SetFontColor(bv::ToQColor(scheme.labelText));
 }
@@ -669,16 +669,16 @@ void TForm1::ImChatClick() {
     passport.exec();
     WriteSettingsFile();
   });
-  chat.centreOn(this);
+  chat.CentreOn(this);
   // Taller than the main window: its title bar must stay on the screen.
-  chat.keepOnScreen();
+  chat.KeepOnScreen();
   chat.exec();
 }
 
 void TForm1::ImStatClick() {
   TFStat stat(
       *m_clubClient, m_settings, [this] { WriteSettingsFile(); }, this);
-  stat.centreOn(this);
+  stat.CentreOn(this);
   stat.exec();
 }
 

@@ -130,7 +130,7 @@ void TForm1::CreateMenuScene() {
     picture->move(o.left, o.top);
     picture->hide();
     this->*o.control = picture;
-    if (o.click) connect(picture, &bv::AnimatedPicture::clicked, this, o.click);
+    if (o.click) connect(picture, &bv::AnimatedPicture::Clicked, this, o.click);
     picture->installEventFilter(this);
   }
   for (const LinkIcon& icon : SceneTables::kLinkIcons) {
@@ -140,14 +140,14 @@ void TForm1::CreateMenuScene() {
     box->hide();
     this->*icon.control = box;
   }
-  connect(ImAndroid, &PictureBox::clicked, this, &TForm1::ImAndroidClick);
-  connect(ImGP, &PictureBox::clicked, this, &TForm1::ImGPClick);
-  connect(ImTour, &PictureBox::clicked, this, &TForm1::ImTourClick);
-  connect(ImHelp, &PictureBox::clicked, this, &TForm1::ImHelpClick);
-  connect(ImChat, &PictureBox::clicked, this, &TForm1::ImChatClick);
-  connect(ImStat, &PictureBox::clicked, this, &TForm1::ImStatClick);
-  connect(ImAc, &PictureBox::clicked, this, &TForm1::ImAcClick);
-  connect(ImWT, &PictureBox::clicked, this, &TForm1::ImWTClick);
+  connect(ImAndroid, &PictureBox::Clicked, this, &TForm1::ImAndroidClick);
+  connect(ImGP, &PictureBox::Clicked, this, &TForm1::ImGPClick);
+  connect(ImTour, &PictureBox::Clicked, this, &TForm1::ImTourClick);
+  connect(ImHelp, &PictureBox::Clicked, this, &TForm1::ImHelpClick);
+  connect(ImChat, &PictureBox::Clicked, this, &TForm1::ImChatClick);
+  connect(ImStat, &PictureBox::Clicked, this, &TForm1::ImStatClick);
+  connect(ImAc, &PictureBox::Clicked, this, &TForm1::ImAcClick);
+  connect(ImWT, &PictureBox::Clicked, this, &TForm1::ImWTClick);
   ImCapt = new PictureBox(m_client);
   ImCapt->setObjectName("ImCapt");
   ImCapt->setGeometry(QRect(kTitlePosition, kTitleSize));
@@ -162,10 +162,10 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (o && o->showing == Showing::Still) {
       bv::AnimatedPicture* picture = this->*o->control;
       if (event->type() == QEvent::Enter) {
-        picture->start();
+        picture->Start();
       } else {
-        picture->stop();
-        picture->setFrame(o->stillFrame);
+        picture->Stop();
+        picture->SetFrame(o->stillFrame);
       }
     }
   }
@@ -206,7 +206,7 @@ void TForm1::EndSplash() {
 void TForm1::LoadMenuAnimations() {
   for (const MenuObject& o : SceneTables::kMenuObjects) {
     bv::AnimatedPicture* picture = this->*o.control;
-    picture->loadResource(o.animation);
+    picture->LoadResource(o.animation);
     picture->move(o.left, o.top);
   }
 }
@@ -230,19 +230,19 @@ void TForm1::ShowMenuScene(bool visible) {
     switch (o.showing) {
       case Showing::Animating:
         picture->setVisible(visible);
-        if (visible) picture->start();
+        if (visible) picture->Start();
         break;
       case Showing::Still:
-        picture->stop();
-        picture->setFrame(o.stillFrame);
+        picture->Stop();
+        picture->SetFrame(o.stillFrame);
         picture->setVisible(visible);
         break;
       case Showing::HiddenRunning:
         picture->hide();
-        picture->start();
+        picture->Start();
         break;
     }
-    if (!visible) picture->stop();
+    if (!visible) picture->Stop();
   }
   ShowTitlePicture();
   ShowLinkIcons(visible);

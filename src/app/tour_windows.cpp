@@ -175,7 +175,7 @@ TFAcCreate::TFAcCreate(club::ClubClient& client, club::TNuvTour& account, bool& 
   ButtonCreate->setText(Word(kCreate));
   ButtonOk = MakeButton(this, {430, 220, 170, 36});
   ButtonOk->setText(QStringLiteral("Ok"));
-  setClientSize(610, 266);
+  SetClientSize(610, 266);
 
   EditNick->setText(Q(m_account.Nick));
   EditCity->setText(Q(m_account.City));
@@ -191,8 +191,8 @@ TFAcCreate::TFAcCreate(club::ClubClient& client, club::TNuvTour& account, bool& 
 
   connect(ComboContinent, &QComboBox::currentIndexChanged, this, [this] { FillCountries(); });
   for (QLineEdit* e : {EditNick, EditCity, EditEmail}) connect(e, &QLineEdit::textChanged, this, [this] { Check(); });
-  connect(ButtonCreate, &bv::StyledButton::activated, this, [this] { Create(); });
-  connect(ButtonOk, &bv::StyledButton::activated, this, &QDialog::accept);
+  connect(ButtonCreate, &bv::StyledButton::Activated, this, [this] { Create(); });
+  connect(ButtonOk, &bv::StyledButton::Activated, this, &QDialog::accept);
   Check();
 }
 
@@ -291,11 +291,11 @@ TFormTourTop10::TFormTourTop10(club::ClubClient& client, QWidget* parent) : Prog
   LabelNoConnect->hide();
   ButtonOk = MakeButton(this, {400, 318, 130, 34});
   ButtonOk->setText(QStringLiteral("Ok"));
-  connect(ButtonOk, &bv::StyledButton::activated, this, &QDialog::accept);
+  connect(ButtonOk, &bv::StyledButton::Activated, this, &QDialog::accept);
   Timer1 = new QTimer(this);
   Timer1->setInterval(kTop10RefreshMs);
   connect(Timer1, &QTimer::timeout, this, &TFormTourTop10::Refresh);
-  setClientSize(540, 362);
+  SetClientSize(540, 362);
 }
 
 void TFormTourTop10::showEvent(QShowEvent* event) {
@@ -378,14 +378,14 @@ TFTour::TFTour(club::ClubClient& client, net::PeerConnection& connection, files:
   ImageHelp->setGeometry(600, 6, 32, 32);
   ImageHelp->setToolTip(Word(kHelp));
   ImageHelp->setCursor(Qt::PointingHandCursor);
-  connect(ImageHelp, &PictureBox::clicked, this, [this] {
+  connect(ImageHelp, &PictureBox::Clicked, this, [this] {
     if (m_openHelp) m_openHelp();
   });
   LabelSit = MakeLabel(this, {10, kTop + 8, 300, 22});
   LabelSit->setText(Word(kSitAt));
   for (int i = 0; i < 10; ++i) {
     ButtonT[static_cast<std::size_t>(i)] = MakeButton(this, {10, kTop + 32 + 36 * i, 300, 32});
-    connect(ButtonT[static_cast<std::size_t>(i)], &bv::StyledButton::activated, this, [this, i] { SitAt(i + 1); });
+    connect(ButtonT[static_cast<std::size_t>(i)], &bv::StyledButton::Activated, this, [this, i] { SitAt(i + 1); });
   }
   LabelYou = MakeLabel(this, {330, kTop + 8, 300, 22});
   LabelYou->setText(Word(kYou) + ":");
@@ -429,17 +429,17 @@ TFTour::TFTour(club::ClubClient& client, net::PeerConnection& connection, files:
   TimerTable = new QTimer(this);
   TimerTable->setInterval(kTableRenewMs);
   connect(TimerTable, &QTimer::timeout, this, [this] { RenewTable(); });
-  setClientSize(640, kTop + 494);
+  SetClientSize(640, kTop + 494);
 
-  connect(ButtonCreate, &bv::StyledButton::activated, this, [this] { CreateOrCancel(); });
-  connect(ButtonUp, &bv::StyledButton::activated, this, [this] {
+  connect(ButtonCreate, &bv::StyledButton::Activated, this, [this] { CreateOrCancel(); });
+  connect(ButtonUp, &bv::StyledButton::Activated, this, [this] {
     if (m_requests > 0 || m_waiting) return;
     RefreshGrid();
     RefreshTables();
   });
-  connect(ButtonClose, &bv::StyledButton::activated, this, [this] { done(QDialog::Rejected); });
-  connect(ButtonAc, &bv::StyledButton::activated, this, [this] { OpenAccount(); });
-  connect(ButtonTop, &bv::StyledButton::activated, this, [this] { OpenTop10(); });
+  connect(ButtonClose, &bv::StyledButton::Activated, this, [this] { done(QDialog::Rejected); });
+  connect(ButtonAc, &bv::StyledButton::Activated, this, [this] { OpenAccount(); });
+  connect(ButtonTop, &bv::StyledButton::Activated, this, [this] { OpenTop10(); });
   connect(Timer1, &QTimer::timeout, this, [this] { ConnectionFailedTick(); });
   connect(EditPort, &QLineEdit::textEdited, this, [this](const QString& text) {
     bool digits = true;
@@ -451,8 +451,8 @@ TFTour::TFTour(club::ClubClient& client, net::PeerConnection& connection, files:
     m_lastPort = text;
     m_settings.peerPort = text.toStdString();
   });
-  connect(&m_connection, &net::PeerConnection::handshakeDone, this, [this] { Connected(); });
-  connect(&m_connection, &net::PeerConnection::connectFailed, this, [this] { m_connectFailed = true; });
+  connect(&m_connection, &net::PeerConnection::HandshakeDone, this, [this] { Connected(); });
+  connect(&m_connection, &net::PeerConnection::ConnectFailed, this, [this] { m_connectFailed = true; });
 }
 
 TFTour::~TFTour() { m_connection.disconnect(this); }
@@ -631,7 +631,7 @@ void TFTour::SetIdleControls(bool enabled) {
   for (std::size_t k = 0; k < ButtonT.size(); ++k)
     ButtonT[k]->setEnabled(enabled && m_registered && m_tables && (*m_tables)[k].Nick != "#");
   for (QLineEdit* e : EditIP) e->setEnabled(enabled);
-  setCloseRefused(m_waiting);
+  SetCloseRefused(m_waiting);
 }
 
 void TFTour::SitAt(int place) {

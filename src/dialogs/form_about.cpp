@@ -82,8 +82,8 @@ TFormAbout::TFormAbout(QWidget* parent)
 
   TextFader1 = new board_view::TextFader(this);
   TextFader1->setGeometry(195, 71, 290, 50);
-  TextFader1->setTransparent(true);
-  TextFader1->setLineDelay(1000);
+  TextFader1->SetTransparent(true);
+  TextFader1->SetLineDelay(1000);
 
   Panel1 = new QFrame(this);
   Panel1->setGeometry(215, 140, 250, 120);
@@ -102,11 +102,11 @@ TFormAbout::TFormAbout(QWidget* parent)
 
   CButton1 = new board_view::StyledButton(QStringLiteral("Ok"), this);
   CButton1->setGeometry(215, 286, 250, 31);
-  connect(CButton1, &board_view::StyledButton::activated, this, [this] {
-    TextFader1->stop();
+  connect(CButton1, &board_view::StyledButton::Activated, this, [this] {
+    TextFader1->Stop();
     accept();
   });
-  setClientSize(kClientWidth, kClientHeight);
+  SetClientSize(kClientWidth, kClientHeight);
 }
 
 void TFormAbout::SetContactLines(const QString& site, const QString& mail) {
@@ -115,13 +115,13 @@ void TFormAbout::SetContactLines(const QString& site, const QString& mail) {
 }
 
 void TFormAbout::showEvent(QShowEvent* event) {
-  prepare();
+  Prepare();
   ProgramDialog::showEvent(event);
 }
 
 // Caption, pictures, colours and the contact lines; the panel's animations
 // start, and the next paint is the first of this showing.
-void TFormAbout::prepare() {
+void TFormAbout::Prepare() {
   const int schemeIndex = board_view::ActiveColorSchemeIndex();
   const board_view::ColorScheme& scheme = board_view::ActiveColorScheme();
   setWindowTitle(Word(words::Entry::MenuAbout));
@@ -135,11 +135,11 @@ void TFormAbout::prepare() {
   Panel2->setPalette(line);
 
   const QFont buttonFont = FontByHeight(FontFace::Comic, 24);
-  CButton1->setFonts(buttonFont, buttonFont);
-  CButton1->applyScheme(scheme);
-  CButton1->disarm();
+  CButton1->SetFonts(buttonFont, buttonFont);
+  CButton1->ApplyScheme(scheme);
+  CButton1->Disarm();
   TextFader1->setFont(FontByHeight(FontFace::Comic, 18, true));
-  TextFader1->setTextColor(board_view::ToQColor(scheme.dialogText));
+  TextFader1->SetTextColor(board_view::ToQColor(scheme.dialogText));
 
   QPalette text = palette();
   text.setColor(QPalette::WindowText, board_view::ToQColor(scheme.dialogText));
@@ -153,29 +153,29 @@ void TFormAbout::prepare() {
   LabelMail->setText(Word(words::Entry::MailLabel) + "\n" + m_mail);
 
   for (board_view::AnimatedPicture* hand : {RxGIFAn1, RxGIFAn2}) {
-    if (hand->loadResource(QStringLiteral("GHand"))) hand->start();
+    if (hand->LoadResource(QStringLiteral("GHand"))) hand->Start();
   }
-  TextFader1->stop();
+  TextFader1->Stop();
   m_firstPaintDue = true;
-  centreOn();
+  CentreOn();
 }
 
 void TFormAbout::paintEvent(QPaintEvent* event) {
   ProgramDialog::paintEvent(event);
-  if (m_firstPaintDue) firstPaint();
+  if (m_firstPaintDue) FirstPaint();
 }
 
-void TFormAbout::firstPaint() {
+void TFormAbout::FirstPaint() {
   m_firstPaintDue = false;
   if (m_sounds) m_sounds->PlaySound(QStringLiteral("WAbout"), false);
-  TextFader1->setLines(AboutFaderLines());
-  TextFader1->start();
+  TextFader1->SetLines(AboutFaderLines());
+  TextFader1->Start();
 }
 
 void TFormAbout::done(int result) {
-  TextFader1->stop();
-  RxGIFAn1->stop();
-  RxGIFAn2->stop();
+  TextFader1->Stop();
+  RxGIFAn1->Stop();
+  RxGIFAn2->Stop();
   ProgramDialog::done(result);
 }
 

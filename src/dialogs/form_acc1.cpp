@@ -187,7 +187,7 @@ int InfoSheet::RowAt(QPoint point) {
 void InfoSheet::mousePressEvent(QMouseEvent* event) {
   const int row = event->button() == Qt::LeftButton ? RowAt(event->position().toPoint()) : -1;
   if (row >= 0) {
-    emit rowPressed(row);
+    emit RowPressed(row);
   } else {
     QWidget::mousePressEvent(event);
   }
@@ -203,7 +203,7 @@ QString TodayShortDate() {
 TFAcc1::TFAcc1(club::Account& account, bool fromMembers, QWidget* parent)
     : ProgramDialog(parent), m_account(account), m_fromMembers(fromMembers) {
   setObjectName("TFAcc1");
-  setClientSize(kClientWidth, kClientHeight);
+  SetClientSize(kClientWidth, kClientHeight);
   // The club's name heads the window as it names it.
   LabelHeading = new QLabel(Word(words::Entry::ClubHeading), this);
   LabelHeading->setObjectName("LabelHeading");
@@ -223,26 +223,26 @@ TFAcc1::TFAcc1(club::Account& account, bool fromMembers, QWidget* parent)
   PageControl1->addTab(TabSheet3, Word(words::Entry::TopTenTab));
   PageControl1->addTab(TabSheet5, Word(words::Entry::AboutMe));
   PageControl1->addTab(TabSheet6, Word(words::Entry::TheChairman));
-  buildAccountTab();
-  buildResultsTab();
-  buildTop10Tab();
-  buildInfoTabs();
+  BuildAccountTab();
+  BuildResultsTab();
+  BuildTop10Tab();
+  BuildInfoTabs();
   ButtonOk = new board_view::StyledButton(Word(words::Entry::Ok), this);
   ButtonOk->setGeometry(kClientWidth - 140, kClientHeight - 48, 130, 38);
-  connect(ButtonOk, &board_view::StyledButton::activated, this, &QDialog::accept);
+  connect(ButtonOk, &board_view::StyledButton::Activated, this, &QDialog::accept);
   setWindowTitle(Word(words::Entry::ClubHeading));
   // The window shows the account as it changes: an answer of the service,
   // the automatic login, a rated game left or finished.
-  connect(&m_account, &club::Account::changed, this, &TFAcc1::Redraw);
+  connect(&m_account, &club::Account::Changed, this, &TFAcc1::Redraw);
   const QFont font = board_view::FontByHeight(board_view::FontFace::Comic, 18);
   const QFont hot = board_view::FontByHeight(board_view::FontFace::Comic, 19);
   for (auto* button : findChildren<board_view::StyledButton*>()) {
-    button->setFonts(font, hot);
-    button->applyScheme(board_view::ActiveColorScheme());
+    button->SetFonts(font, hot);
+    button->ApplyScheme(board_view::ActiveColorScheme());
   }
 }
 
-void TFAcc1::buildAccountTab() {
+void TFAcc1::BuildAccountTab() {
   QWidget* t = TabSheet1;
   auto label = [t](const QString& text, int x, int y, int w = 120) {
     auto* l = new QLabel(text, t);
@@ -254,7 +254,7 @@ void TFAcc1::buildAccountTab() {
   ImageStar = new board_view::AnimatedPicture(t);
   ImageStar->setObjectName("ImageStar");
   ImageStar->move(656, 36);
-  ImageStar->setTransparent(true);
+  ImageStar->SetTransparent(true);
   auto edit = [t](int y, int maxLength, bool cyrillic) {
     auto* e = new QLineEdit(t);
     e->setGeometry(140, y, 220, 26);
@@ -313,7 +313,7 @@ void TFAcc1::buildAccountTab() {
   Button3 = button(10, 336);
   Button4 = button(240, 336);
 
-  for (QLineEdit* e : {Edit1, Edit2, Edit4, Edit5}) connect(e, &QLineEdit::textEdited, this, &TFAcc1::fieldsChanged);
+  for (QLineEdit* e : {Edit1, Edit2, Edit4, Edit5}) connect(e, &QLineEdit::textEdited, this, &TFAcc1::FieldsChanged);
   connect(CheckBox1, &QCheckBox::toggled, this,
           [this](bool hide) { Edit2->setEchoMode(hide ? QLineEdit::Password : QLineEdit::Normal); });
   connect(CheckBox2, &QCheckBox::toggled, this, [this](bool on) {
@@ -321,19 +321,19 @@ void TFAcc1::buildAccountTab() {
     m_account.SetPlayRated(on);
     Redraw();
   });
-  connect(ComboBox1, &QComboBox::activated, this, &TFAcc1::continentChosen);
-  connect(ComboBox2, &QComboBox::activated, this, &TFAcc1::countryChosen);
+  connect(ComboBox1, &QComboBox::activated, this, &TFAcc1::ContinentChosen);
+  connect(ComboBox2, &QComboBox::activated, this, &TFAcc1::CountryChosen);
   connect(ComboBox3, &QComboBox::activated, this, [this](int index) {
     m_account.EditUser().Sex = index == 1 ? "W" : "M";
-    enableControls();
+    EnableControls();
   });
-  connect(Button1, &board_view::StyledButton::activated, this, &TFAcc1::createAccount);
-  connect(Button2, &board_view::StyledButton::activated, this, &TFAcc1::loginOrOut);
-  connect(Button3, &board_view::StyledButton::activated, this, &TFAcc1::saveLogin);
-  connect(Button4, &board_view::StyledButton::activated, this, &TFAcc1::deleteLogin);
+  connect(Button1, &board_view::StyledButton::Activated, this, &TFAcc1::CreateAccount);
+  connect(Button2, &board_view::StyledButton::Activated, this, &TFAcc1::LoginOrOut);
+  connect(Button3, &board_view::StyledButton::Activated, this, &TFAcc1::SaveLogin);
+  connect(Button4, &board_view::StyledButton::Activated, this, &TFAcc1::DeleteLogin);
 }
 
-void TFAcc1::buildResultsTab() {
+void TFAcc1::BuildResultsTab() {
   auto* heading = new QLabel(Word(words::Entry::YourGamesInformation), TabSheet2);
   heading->setGeometry(10, 6, 500, 26);
   StringGrid1 = new QTableWidget(2, 6, TabSheet2);
@@ -347,10 +347,10 @@ void TFAcc1::buildResultsTab() {
   LabelTotals->setAlignment(Qt::AlignTop | Qt::AlignLeft);
   ButtonRef2 = new board_view::StyledButton(Word(words::Entry::Refresh), TabSheet2);
   ButtonRef2->setGeometry(10, 380, 180, 38);
-  connect(ButtonRef2, &board_view::StyledButton::activated, this, [this] { m_account.RefreshGame(); });
+  connect(ButtonRef2, &board_view::StyledButton::Activated, this, [this] { m_account.RefreshGame(); });
 }
 
-void TFAcc1::buildTop10Tab() {
+void TFAcc1::BuildTop10Tab() {
   auto* heading = new QLabel(Word(words::Entry::TopTenRatedPlayers), TabSheet3);
   heading->setGeometry(10, 2, 500, 24);
   StringGrid2 = new QTableWidget(11, 6, TabSheet3);
@@ -362,13 +362,13 @@ void TFAcc1::buildTop10Tab() {
   StringGrid2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   ButtonRef3 = new board_view::StyledButton(Word(words::Entry::Refresh), TabSheet3);
   ButtonRef3->setGeometry(10, 370, 180, 38);
-  connect(ButtonRef3, &board_view::StyledButton::activated, this, [this] { m_account.RefreshTop10(); });
+  connect(ButtonRef3, &board_view::StyledButton::Activated, this, [this] { m_account.RefreshTop10(); });
 }
 
-void TFAcc1::buildInfoTabs() {
+void TFAcc1::BuildInfoTabs() {
   ButtonAva1 = new board_view::StyledButton(Word(words::Entry::RefreshAboutMe), TabSheet5);
   ButtonAva1->setGeometry(20, InfoSheet::kRowTop + club::kPhotoHeight + 14, club::kPhotoWidth, 38);
-  connect(ButtonAva1, &board_view::StyledButton::activated, this, &TFAcc1::openPersonalInformation);
+  connect(ButtonAva1, &board_view::StyledButton::Activated, this, &TFAcc1::OpenPersonalInformation);
 
   LabelChairman = new QLabel(Word(words::Entry::TheChairman), TabSheet6);
   LabelChairman->setGeometry(20, 4, 680, 30);
@@ -380,10 +380,10 @@ void TFAcc1::buildInfoTabs() {
   LabelChairmanOf->setGeometry(10, InfoSheet::kRowTop + club::kPhotoHeight + 12, 240, 96);
   LabelChairmanOf->setWordWrap(true);
   LabelChairmanOf->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-  connect(TabSheet6, &InfoSheet::rowPressed, this, &TFAcc1::chairmanRowPressed);
+  connect(TabSheet6, &InfoSheet::RowPressed, this, &TFAcc1::ChairmanRowPressed);
 }
 
-void TFAcc1::drawInfo() {
+void TFAcc1::DrawInfo() {
   const club::TNuvUser& u = m_account.User();
   const bool in = m_account.LoggedIn();
   TabSheet5->Show(in ? u.Info : club::TInfo14{}, in ? m_account.OwnPhoto() : QByteArray(), u.Sex);
@@ -391,17 +391,17 @@ void TFAcc1::drawInfo() {
   TabSheet6->Show(m_account.ChairmanInfo(), m_account.ChairmanPhoto(), m_account.ChairmanSex());
 }
 
-void TFAcc1::openPersonalInformation() {
+void TFAcc1::OpenPersonalInformation() {
   if (!m_account.LoggedIn() || m_account.Busy()) return;
   {
     TFAcc2 window(m_account, this);
     window.Open();
   }
   m_account.RefreshChairman();
-  drawInfo();
+  DrawInfo();
 }
 
-void TFAcc1::chairmanRowPressed(int row) {
+void TFAcc1::ChairmanRowPressed(int row) {
   if (row < 0 || row >= static_cast<int>(club::kInfoFields)) return;
   const club::InfoField& field = club::kInfoFieldTable[static_cast<std::size_t>(row)];
   const std::string& text = m_account.ChairmanInfo().*field.text;
@@ -434,7 +434,7 @@ void TFAcc1::Open() {
   m_account.ReadForWindow();
   Redraw();
   PageControl1->setCurrentIndex(0);
-  centreOn();
+  CentreOn();
   exec();
 }
 
@@ -463,15 +463,15 @@ void TFAcc1::Redraw() {
   const QString star = state == club::AccountState::Rated      ? QStringLiteral("AccountStarGreen")
                        : state == club::AccountState::LoggedIn ? QStringLiteral("AccountStarYellow")
                                                                : QStringLiteral("AccountStarRed");
-  if (ImageStar->resourceName() != star && ImageStar->loadResource(star)) ImageStar->start();
+  if (ImageStar->ResourceName() != star && ImageStar->LoadResource(star)) ImageStar->Start();
   m_filling = false;
-  enableControls();
-  drawResults();
-  drawTop10();
-  drawInfo();
+  EnableControls();
+  DrawResults();
+  DrawTop10();
+  DrawInfo();
 }
 
-void TFAcc1::fieldsChanged() {
+void TFAcc1::FieldsChanged() {
   if (m_filling) return;
   club::TNuvUser& u = m_account.EditUser();
   if (!m_account.LoggedIn()) {
@@ -480,20 +480,20 @@ void TFAcc1::fieldsChanged() {
     u.City = Edit4->text().toStdString();
     u.EMail = Edit5->text().toStdString();
   }
-  enableControls();
+  EnableControls();
 }
 
-void TFAcc1::continentChosen(int index) {
+void TFAcc1::ContinentChosen(int index) {
   const int continent = index + 1;
   club::TNuvUser& u = m_account.EditUser();
   u.Country2 = club::CountryCode(continent, 0);
   u.Country1 = club::Continent(continent)[0].compact;
   FillCountryChoice(*ComboBox2, continent);
   Edit3->setText(Text(u.Country1));
-  enableControls();
+  EnableControls();
 }
 
-void TFAcc1::countryChosen(int index) {
+void TFAcc1::CountryChosen(int index) {
   const int continent = ComboBox1->currentIndex() + 1;
   const auto list = club::Continent(continent);
   if (index < 0 || index >= static_cast<int>(list.size())) return;
@@ -501,10 +501,10 @@ void TFAcc1::countryChosen(int index) {
   u.Country2 = club::CountryCode(continent, index);
   u.Country1 = list[static_cast<std::size_t>(index)].compact;
   Edit3->setText(Text(u.Country1));
-  enableControls();
+  EnableControls();
 }
 
-void TFAcc1::enableControls() {
+void TFAcc1::EnableControls() {
   using club::FieldCheck;
   using club::FieldKind;
   const auto check = [](FieldKind kind, QLineEdit* e) {
@@ -538,7 +538,7 @@ void TFAcc1::enableControls() {
   const QString button2 = Word(in ? words::Entry::SignOut : words::Entry::LoginToAccount);
   if (Button2->text() != button2) {
     Button2->setText(button2);
-    Button2->disarm();
+    Button2->Disarm();
   }
   Button2->setEnabled(!locked && (in || (nick != FieldCheck::Invalid && pw == FieldCheck::Valid)));
   const bool file = m_account.LocalFileExists();
@@ -551,34 +551,34 @@ void TFAcc1::enableControls() {
   ButtonRef3->setEnabled(!waiting);
 }
 
-void TFAcc1::createAccount() {
+void TFAcc1::CreateAccount() {
   if (m_account.Busy() || m_account.LoggedIn()) return;
-  fieldsChanged();
+  FieldsChanged();
   m_account.Create(CheckBox2->isChecked(), TodayShortDate().toStdString());
-  enableControls();
+  EnableControls();
 }
 
-void TFAcc1::loginOrOut() {
+void TFAcc1::LoginOrOut() {
   if (m_account.Busy() || m_account.RatedGameInProgress()) return;
   if (m_account.LoggedIn()) {
     m_account.SignOut();
   } else {
     m_account.LogIn(Edit1->text().toStdString(), Edit2->text().toStdString());
   }
-  enableControls();
+  EnableControls();
 }
 
-void TFAcc1::saveLogin() {
+void TFAcc1::SaveLogin() {
   m_account.SaveLogin();
-  enableControls();
+  EnableControls();
 }
 
-void TFAcc1::deleteLogin() {
+void TFAcc1::DeleteLogin() {
   m_account.DeleteLogin();
-  enableControls();
+  EnableControls();
 }
 
-void TFAcc1::drawResults() {
+void TFAcc1::DrawResults() {
   const club::TNuvGame& g = m_account.Game();
   StringGrid1->clearContents();
   const int headings[] = {297, 298, 299, 300, 301, 306};
@@ -601,7 +601,7 @@ void TFAcc1::drawResults() {
   LabelTotals->setText(totals);
 }
 
-void TFAcc1::drawTop10() {
+void TFAcc1::DrawTop10() {
   StringGrid2->clearContents();
   StringGrid2->setIconSize(QSize(16, 16));
   const QString headings[] = {QStringLiteral("№"),     Word(words::Entry::Nick), QStringLiteral("C"),

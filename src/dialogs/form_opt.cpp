@@ -74,7 +74,7 @@ TFormOpt::TFormOpt(files::Settings& settings, OptionsTarget& target, QWidget* pa
     : ProgramDialog(parent),
       m_model(settings, target),
       m_pictures([](const QString& name) { return bv::BuiltinPicture(name); }) {
-  setClientSize(kClientWidth, kClientHeight);
+  SetClientSize(kClientWidth, kClientHeight);
   CreateControls();
   ApplyLanguage();
 }
@@ -156,11 +156,11 @@ void TFormOpt::CreateControls() {
   connect(ComboBoxBoard, &QComboBox::activated, this, &TFormOpt::ComboBoxBoardChange);
   connect(m_pieceButtons, &QButtonGroup::idClicked, this, &TFormOpt::RadioGroup1Click);
   connect(ComboBoxLang, &QComboBox::activated, this, &TFormOpt::ComboBoxLangChange);
-  connect(CButton1, &bv::StyledButton::activated, this, &QDialog::accept);
+  connect(CButton1, &bv::StyledButton::Activated, this, &QDialog::accept);
   // The options picture nods: every change runs it on to the next of its
   // two resting frames.
-  connect(RxGIFAn1, &bv::AnimatedPicture::frameChanged, this, [this](int frame) {
-    if (frame == kOptionsStopFrame || frame == kOptionsOtherStopFrame) RxGIFAn1->stop();
+  connect(RxGIFAn1, &bv::AnimatedPicture::FrameChanged, this, [this](int frame) {
+    if (frame == kOptionsStopFrame || frame == kOptionsOtherStopFrame) RxGIFAn1->Stop();
   });
 }
 
@@ -176,7 +176,7 @@ void TFormOpt::MarkForInitialisation(const OptionsContext& context) {
 
 void TFormOpt::Execute(const OptionsContext& context) {
   MarkForInitialisation(context);
-  centreOn();
+  CentreOn();
   exec();
 }
 
@@ -213,7 +213,7 @@ void TFormOpt::ApplyFonts() {
     w->setFont(plain);
   }
   const QFont buttonFont = bv::FontByHeight(bv::FontFace::Comic, kButtonFontHeight);
-  CButton1->setFonts(buttonFont, buttonFont);
+  CButton1->SetFonts(buttonFont, buttonFont);
 }
 
 // The controls from the settings, once per opening.
@@ -226,11 +226,11 @@ void TFormOpt::FirstPaint() {
   CheckBoxRain->setChecked(s.rain);
   CheckBoxShowTime->setChecked(s.showTime);
   LoadControls();
-  RxGIFAn1->loadResource(kOptionsPicture);
-  RxGIFAn1->setFrame(kOptionsStopFrame);
+  RxGIFAn1->LoadResource(kOptionsPicture);
+  RxGIFAn1->SetFrame(kOptionsStopFrame);
   PlaceInBox(RxGIFAn1, kOptionsBox);
   LoadFlag();
-  RxGIFAn2->start();
+  RxGIFAn2->Start();
 }
 
 // The piece-set group, the previews and what may be changed now.
@@ -274,11 +274,11 @@ void TFormOpt::SetLevelHint() {
 }
 
 void TFormOpt::LoadFlag() {
-  RxGIFAn2->loadResource(kFlags[words::EffectiveLanguage(m_model.Values().language)]);
+  RxGIFAn2->LoadResource(kFlags[words::EffectiveLanguage(m_model.Values().language)]);
   PlaceInBox(RxGIFAn2, kFlagBox);
 }
 
-void TFormOpt::Nod() { RxGIFAn1->start(); }
+void TFormOpt::Nod() { RxGIFAn1->Start(); }
 
 void TFormOpt::ApplyLanguage() {
   const files::Settings& s = m_model.Values();
@@ -348,7 +348,7 @@ void TFormOpt::ApplyColorScheme() {
   QPalette own = palette();
   own.setColor(QPalette::Window, bv::ToQColor(scheme.dialogBottom));
   setPalette(own);
-  CButton1->applyScheme(scheme);
+  CButton1->ApplyScheme(scheme);
   update();
 }
 
@@ -423,7 +423,7 @@ void TFormOpt::ComboBoxLangChange(int item) {
   if (m_model.ChooseLanguage(item)) {
     LoadFlag();
     ApplyLanguage();
-    RxGIFAn2->start();
+    RxGIFAn2->Start();
   }
   Nod();
 }
@@ -432,8 +432,8 @@ void TFormOpt::ComboBoxLangChange(int item) {
 
 void TFormOpt::done(int result) {
   for (bv::AnimatedPicture* picture : {RxGIFAn1, RxGIFAn2}) {
-    picture->stop();
-    picture->clear();
+    picture->Stop();
+    picture->Clear();
   }
   ProgramDialog::done(result);
 }

@@ -60,7 +60,7 @@ TFormPapa::TFormPapa(QWidget* parent) : ProgramDialog(parent) {
   Button1->setGeometry(kButtonPlace);
   Button1->setFont(board_view::FontByHeight(board_view::FontFace::Comic, kButtonFontHeight));
   connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
-  setClientSize(kClientWidth, kClientHeight);
+  SetClientSize(kClientWidth, kClientHeight);
 }
 
 void TFormPapa::showEvent(QShowEvent* event) {
@@ -70,9 +70,9 @@ void TFormPapa::showEvent(QShowEvent* event) {
   Label1->setText(Word(words::Entry::DedicationText));
   const auto figures = Figures();
   for (std::size_t i = 0; i < kFigures.size(); ++i) {
-    if (figures[i]->loadResource(QString::fromLatin1(kFigures[i].animation))) figures[i]->start();
+    if (figures[i]->LoadResource(QString::fromLatin1(kFigures[i].animation))) figures[i]->Start();
   }
-  centreOn();
+  CentreOn();
   ProgramDialog::showEvent(event);
 }
 
@@ -87,7 +87,7 @@ void TFormPapa::paintEvent(QPaintEvent* event) {
 }
 
 void TFormPapa::done(int result) {
-  for (board_view::AnimatedPicture* figure : Figures()) figure->stop();
+  for (board_view::AnimatedPicture* figure : Figures()) figure->Stop();
   ProgramDialog::done(result);
 }
 

@@ -125,7 +125,7 @@ QuestTexts QuestMessageTexts(int id, int topScore, int topPlace) {
 }
 
 TFormQuest::TFormQuest(QWidget* parent) : ProgramDialog(parent) {
-  setCloseRefused(true);
+  SetCloseRefused(true);
   RxGIFAn1 = new board_view::AnimatedPicture(this);
   NuvLabel1 = new board_view::TNuvLabel(this);
   NuvLabel2 = new board_view::TNuvLabel(this);
@@ -135,9 +135,9 @@ TFormQuest::TFormQuest(QWidget* parent) : ProgramDialog(parent) {
   for (auto* label : {NuvLabel1, NuvLabel2}) label->SetAlign(board_view::TAlign::DCenter);
   Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   Label1->setWordWrap(true);
-  connect(CButton1, &board_view::StyledButton::activated, this, [this] { answer(1); });
-  connect(CButton2, &board_view::StyledButton::activated, this, [this] { answer(2); });
-  setClientSize(500, 110);
+  connect(CButton1, &board_view::StyledButton::Activated, this, [this] { Answer(1); });
+  connect(CButton2, &board_view::StyledButton::Activated, this, [this] { Answer(2); });
+  SetClientSize(500, 110);
 }
 
 int TFormQuest::Ask(int messageId) {
@@ -148,13 +148,13 @@ int TFormQuest::Ask(int messageId) {
 }
 
 void TFormQuest::showEvent(QShowEvent* event) {
-  layoutMessage();
+  LayoutMessage();
   ProgramDialog::showEvent(event);
 }
 
 // Everything the window shows is rebuilt from the message number on every
 // show: fonts, colours, texts, the layout of its family and the animation.
-void TFormQuest::layoutMessage() {
+void TFormQuest::LayoutMessage() {
   const QuestEntry* entry = FindQuestEntry(m_messageId);
   static constexpr QuestEntry kUnknown{0, QuestKind::Single, "GZnak1", -1, false, false};
   if (!entry) entry = &kUnknown;
@@ -164,14 +164,14 @@ void TFormQuest::layoutMessage() {
   // 1. Fonts in the language's character set, and the caption.
   const int charset = FontCharset(words::ProgramWords().Language());
   const QFont font24 = FontByHeight(FontFace::Comic, 24, false, false, charset);
-  CButton1->setFonts(font24, font24);
-  CButton2->setFonts(font24, font24);
+  CButton1->SetFonts(font24, font24);
+  CButton2->SetFonts(font24, font24);
   Label1->setFont(font24);
   setWindowTitle(Word(words::Entry::MessageTitle));
 
   // 2. Colours.
-  CButton1->applyScheme(scheme);
-  CButton2->applyScheme(scheme);
+  CButton1->ApplyScheme(scheme);
+  CButton2->ApplyScheme(scheme);
   QPalette palette = Label1->palette();
   palette.setColor(QPalette::WindowText, board_view::ToQColor(scheme.dialogText));
   Label1->setPalette(palette);
@@ -185,7 +185,7 @@ void TFormQuest::layoutMessage() {
   QPoint animationAt;
   switch (entry->kind) {
     case QuestKind::Result: {
-      setClientSize(470, 130);
+      SetClientSize(470, 130);
       animationAt = {5, 35};
       NuvLabel1->SetLabelFont(FontBySize(FontFace::Comic, 24, false, false, charset));
       NuvLabel1->SetCaption(texts.first);
@@ -200,7 +200,7 @@ void TFormQuest::layoutMessage() {
       break;
     }
     case QuestKind::Top10: {
-      setClientSize(560, 150);
+      SetClientSize(560, 150);
       animationAt = {10, 10};
       const QFont font16 = FontBySize(FontFace::Comic, 16, false, false, charset);
       NuvLabel1->SetLabelFont(font16);
@@ -220,7 +220,7 @@ void TFormQuest::layoutMessage() {
     case QuestKind::Single:
     case QuestKind::Question: {
       const int clientWidth = 500;
-      setClientSize(clientWidth, 110);
+      SetClientSize(clientWidth, 110);
       NuvLabel1->hide();
       NuvLabel2->hide();
       int labelLeft = 70;
@@ -254,28 +254,28 @@ void TFormQuest::layoutMessage() {
   CButton1->raise();
   CButton2->raise();
 
-  RxGIFAn1->stop();
-  RxGIFAn1->setStopFrame(entry->stopFrame);
-  if (RxGIFAn1->loadResource(QString::fromLatin1(entry->animation))) {
-    RxGIFAn1->setFrame(0);
-    if (!entry->still) RxGIFAn1->start();
+  RxGIFAn1->Stop();
+  RxGIFAn1->SetStopFrame(entry->stopFrame);
+  if (RxGIFAn1->LoadResource(QString::fromLatin1(entry->animation))) {
+    RxGIFAn1->SetFrame(0);
+    if (!entry->still) RxGIFAn1->Start();
   }
   RxGIFAn1->move(animationAt);
   RxGIFAn1->show();
 
   // 4. Centre on the main window.
-  centreOn();
+  CentreOn();
 
   // 5. Nothing is armed and nothing answered yet.
-  CButton1->disarm();
-  CButton2->disarm();
+  CButton1->Disarm();
+  CButton2->Disarm();
   m_answer = 0;
 }
 
-void TFormQuest::answer(int value) {
+void TFormQuest::Answer(int value) {
   m_answer = value;
-  RxGIFAn1->stop();
-  RxGIFAn1->clear();
+  RxGIFAn1->Stop();
+  RxGIFAn1->Clear();
   done(value);
 }
 
@@ -284,8 +284,8 @@ void TFormQuest::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  RxGIFAn1->stop();
-  RxGIFAn1->clear();
+  RxGIFAn1->Stop();
+  RxGIFAn1->Clear();
   QDialog::closeEvent(event);
 }
 
