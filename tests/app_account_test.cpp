@@ -48,6 +48,7 @@
 #include "question_answerer.h"
 #include "rules/movegen.h"
 #include "url_recorder.h"
+#include "words/qt_words.h"
 
 namespace quarnel::testing {
 namespace {
@@ -348,11 +349,11 @@ TEST(AccountWindow, CreateAnAccountAndSaveTheLogin) {
   TForm1UnderTest& form = room.p.form;
   AccountAt(room.p.club.Client(), service.Port());
   ASSERT_TRUE(form.ImAc->isVisible());
-  EXPECT_EQ(form.ImAc->toolTip(), QString::fromStdString(words::WordText(275)));
+  EXPECT_EQ(form.ImAc->toolTip(), Word(words::Entry::NotLoggedIn));
 
   bool checked = false;
   WhenShown<dialogs::TFAcc1>([&](dialogs::TFAcc1* w) {
-    EXPECT_EQ(w->LabelHeading->text(), QString::fromStdString(words::WordText(277)));
+    EXPECT_EQ(w->LabelHeading->text(), Word(words::Entry::ClubHeading));
     // The window waits for what it reads when it opens.
     QTRY_VERIFY_WITH_TIMEOUT(!w->Waiting(), kAccountAnswerMs);
     // A Cyrillic letter may be typed in the nick box; the lamp says such a
@@ -396,10 +397,10 @@ TEST(AccountWindow, CreateAnAccountAndSaveTheLogin) {
     EXPECT_FALSE(w->Button1->isEnabled());
     EXPECT_FALSE(w->Button2->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(!w->Waiting(), kAccountAnswerMs);
-    EXPECT_EQ(w->Button2->text(), QString::fromStdString(words::WordText(281)));
+    EXPECT_EQ(w->Button2->text(), Word(words::Entry::SignOut));
     // "Sign out" took the place of "Login to account": it is not armed for
     // a click meant for the old caption.
-    EXPECT_FALSE(w->Button2->isArmed());
+    EXPECT_FALSE(w->Button2->IsArmed());
     EXPECT_FALSE(w->Edit1->isEnabled());
     EXPECT_TRUE(w->Button3->isEnabled());
     EXPECT_FALSE(w->Button4->isEnabled());
@@ -414,7 +415,7 @@ TEST(AccountWindow, CreateAnAccountAndSaveTheLogin) {
   EXPECT_EQ(room.p.messages.size(), 1u);
   EXPECT_EQ(room.p.club.Account().State(), AccountState::LoggedIn);
   EXPECT_EQ(room.p.club.Account().User().Country2, "3-034");
-  EXPECT_EQ(form.ImAc->toolTip(), QString::fromStdString(words::WordText(276)));
+  EXPECT_EQ(form.ImAc->toolTip(), Word(words::Entry::LoggedIn));
   EXPECT_TRUE(QFile::exists(room.folder.Path() + "/NuvUser.nuv"));
 }
 
@@ -436,7 +437,7 @@ TEST(AccountWindow, AutomaticLoginAtStartUpLightsTheAccountIcon) {
   p.ClickSplash();
   QTRY_COMPARE_WITH_TIMEOUT(p.club.Account().State(), AccountState::LoggedIn, 10000);
   EXPECT_EQ(p.club.Account().User().Nick, "Zoya");
-  EXPECT_EQ(p.form.ImAc->toolTip(), QString::fromStdString(words::WordText(276)));
+  EXPECT_EQ(p.form.ImAc->toolTip(), Word(words::Entry::LoggedIn));
 }
 
 // The club members window's rated slot starts the game through the session:
@@ -457,7 +458,7 @@ TEST(RatedGame, StartFromTheSessionFillsSlotTenAndPlaysModeTen) {
   EXPECT_FALSE(session.StartClubRatedGame()) << "one rated game at a time";
   EXPECT_EQ(room.p.state.ClubLog().table[files::ClubTable::kClubGameSlot].name, "Hanna");
   EXPECT_EQ(OnService(service.Port(), "Hanna", "pass77").Won, 1);
-  EXPECT_EQ(room.p.form.ImAc->toolTip(), QString::fromStdString(words::WordText(274)));
+  EXPECT_EQ(room.p.form.ImAc->toolTip(), Word(words::Entry::RatedGameInPlay));
 }
 
 // ---- A whole cycle of games for the global rating through the program -------------
@@ -631,7 +632,7 @@ TEST(RatedCycle, TenthGameCompletesTheCycleWithTheTopTenEntry) {
   room.CreateAndLogIn("Rada", "pw1234", "Kazan");
   ASSERT_EQ(room.p.club.Account().State(), AccountState::LoggedIn);
   ASSERT_EQ(room.p.messages.size(), 1u);
-  EXPECT_EQ(room.p.messages[0].first, QString::fromStdString(words::WordText(292)));
+  EXPECT_EQ(room.p.messages[0].first, Word(words::Entry::AccountCreated));
   room.p.messages.clear();
 
   // Yes to giving up, "To menu" after the result.
@@ -733,7 +734,7 @@ TEST(RatedCycle, TenthGameCompletesTheCycleWithTheTopTenEntry) {
     const std::pair<int, int> lines[] = {{52, kon}, {53, wins}, {54, losses}, {55, draws}, {56, score},
                                          {57, 0},   {58, 0},    {59, 0},      {60, 0},     {61, 0}};
     for (const auto& [entry, value] : lines) {
-      const QString line = QString::fromStdString(words::WordText(entry)) + " " + QString::number(value);
+      const QString line = Word(entry) + " " + QString::number(value);
       EXPECT_TRUE(totals.split('\n').contains(line)) << line.toStdString() << " in " << totals.toStdString();
     }
     for (std::size_t i = 0; i < club.size(); ++i) {
@@ -778,7 +779,7 @@ TEST(AccountWindow, RefreshWithTheServiceStoppedKeepsTheTabsAndSaysNoConnect) {
   ASSERT_TRUE(room.started);
   AccountAt(room.p.club.Client(), port);
   ASSERT_TRUE(LogInNow(room.p.club.Account(), "Olga", "pass00"));
-  const QString noConnect = QString::fromStdString(words::WordText(361));
+  const QString noConnect = Word(words::Entry::NoConnect);
 
   bool checked = false;
   WhenShown<dialogs::TFAcc1>([&](dialogs::TFAcc1* w) {
@@ -823,7 +824,7 @@ TEST(AccountWindow, OpenedWithoutTheServiceTheTablesSayNoConnect) {
   InTheRoom room;
   ASSERT_TRUE(room.started);
   AccountAt(room.p.club.Client(), DeadPort());
-  const QString noConnect = QString::fromStdString(words::WordText(361));
+  const QString noConnect = Word(words::Entry::NoConnect);
   bool checked = false;
   WhenShown<dialogs::TFAcc1>([&](dialogs::TFAcc1* w) {
     QTRY_VERIFY_WITH_TIMEOUT(!w->Waiting(), kAccountAnswerMs);
@@ -950,9 +951,9 @@ TEST(AccountWindow, SilhouetteBySexWithoutAPhoto) {
       EXPECT_EQ(shown.pixel(at), expected.pixel(at)) << at.x() << "," << at.y();
     }
     EXPECT_FALSE(w.ButtonAva1->isEnabled());  // nothing to edit while logged out
-    EXPECT_EQ(w.ImageStar->resourceName(), "AccountStarRed");
-    EXPECT_TRUE(w.ImageStar->isAnimating());
-    const QRgb centre = w.ImageStar->currentImage().pixel(16, 17);
+    EXPECT_EQ(w.ImageStar->ResourceName(), "AccountStarRed");
+    EXPECT_TRUE(w.ImageStar->IsAnimating());
+    const QRgb centre = w.ImageStar->CurrentImage().pixel(16, 17);
     EXPECT_GT(qRed(centre), qGreen(centre) + 60);
   }
 }
@@ -980,7 +981,7 @@ TEST(AccountWindow, PersonalInformationAndPhotoThroughTheWindows) {
   w.PageControl1->setCurrentIndex(3);
   w.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-  EXPECT_EQ(w.ImageStar->resourceName(), "AccountStarYellow");
+  EXPECT_EQ(w.ImageStar->ResourceName(), "AccountStarYellow");
   // No photo yet: the woman's silhouette.
   const QImage female = board_view::BuiltinPicture("SilhouetteFemale").convertToFormat(QImage::Format_RGB32);
   EXPECT_EQ(ShownPhoto(w.TabSheet5).pixel(100, 120), female.pixel(100, 120));
@@ -1126,7 +1127,7 @@ TEST(AccountWindow, ChairmanRowsOpenWebAddressesAndCopyTheRest) {
   w.PageControl1->setCurrentIndex(4);
   w.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-  EXPECT_EQ(w.LabelChairmanOf->text(), QString::fromStdString(words::WordText(334)) + " \"Quarnel\"");
+  EXPECT_EQ(w.LabelChairmanOf->text(), Word(words::Entry::ChairmanOfClub) + " \"Quarnel\"");
   EXPECT_EQ(w.TabSheet6->Texts[Row("Name1")]->text(), "Pavel");
   // Markup typed by a member is shown as it stands.
   EXPECT_EQ(w.TabSheet6->Texts[Row("YouTube")]->textFormat(), Qt::PlainText);
@@ -1179,7 +1180,7 @@ TEST(AccountWindow, ChairmanRowsOpenWebAddressesAndCopyTheRest) {
 
   m.account.SetPlayRated(true);
   w.Redraw();
-  EXPECT_EQ(w.ImageStar->resourceName(), "AccountStarGreen");
+  EXPECT_EQ(w.ImageStar->ResourceName(), "AccountStarGreen");
 }
 
 // ---- Requests under way ------------------------------------------------------------
@@ -1351,7 +1352,7 @@ TEST(RatedGame, LeftForTheMenuTheAccountIsUsableAtOnce) {
   room.p.form.MGamePCT->trigger();
   game::GameController& game = room.session->Controller();
   ASSERT_TRUE(QTest::qWaitFor([&] { return game.GameMode() == game::Mode::ClubRated; }, kAccountAnswerMs));
-  EXPECT_EQ(room.p.form.ImAc->toolTip(), QString::fromStdString(words::WordText(274)));
+  EXPECT_EQ(room.p.form.ImAc->toolTip(), Word(words::Entry::RatedGameInPlay));
   EXPECT_TRUE(room.p.club.Account().RatedGameInProgress());
 
   room.p.form.MExitMClick();
@@ -1359,7 +1360,7 @@ TEST(RatedGame, LeftForTheMenuTheAccountIsUsableAtOnce) {
   EXPECT_EQ(std::count(player.shown.begin(), player.shown.end(), game::msg::LeaveToMenuScoreLost), 1);
   EXPECT_EQ(room.p.club.Account().State(), AccountState::LoggedIn);
   EXPECT_FALSE(room.p.club.Account().RatedGameInProgress());
-  EXPECT_EQ(room.p.form.ImAc->toolTip(), QString::fromStdString(words::WordText(276)));
+  EXPECT_EQ(room.p.form.ImAc->toolTip(), Word(words::Entry::LoggedIn));
   const club::TNuvGame held = OnService(service.Port(), "Lena", "pw5678");
   EXPECT_EQ(held.Kon, 1);
   EXPECT_EQ(held.Won, 1);
@@ -1368,14 +1369,14 @@ TEST(RatedGame, LeftForTheMenuTheAccountIsUsableAtOnce) {
   bool checked = false;
   WhenShown<dialogs::TFAcc1>([&](dialogs::TFAcc1* w) {
     QTRY_VERIFY_WITH_TIMEOUT(!w->Waiting(), kAccountAnswerMs);
-    EXPECT_EQ(w->Button2->text(), QString::fromStdString(words::WordText(281)));
+    EXPECT_EQ(w->Button2->text(), Word(words::Entry::SignOut));
     EXPECT_TRUE(w->Button2->isEnabled());
     EXPECT_TRUE(w->Button3->isEnabled());
     EXPECT_TRUE(w->ButtonRef2->isEnabled());
     EXPECT_TRUE(w->ButtonRef3->isEnabled());
     EXPECT_TRUE(w->ButtonAva1->isEnabled());
     EXPECT_FALSE(w->CheckBox2->isChecked());
-    EXPECT_EQ(w->ImageStar->resourceName(), "AccountStarYellow");
+    EXPECT_EQ(w->ImageStar->ResourceName(), "AccountStarYellow");
     PressKeyOn(w->Button3);  // "Save"
     EXPECT_TRUE(w->Button4->isEnabled());
     checked = true;
@@ -1438,9 +1439,9 @@ TEST(RatedGame, FailedStartReturnsToTheMembersWindow) {
       3000);
   EXPECT_TRUE(QTest::qWaitFor([&] { return again; }, kAccountAnswerMs));
   ASSERT_EQ(room.p.messages.size(), 1u);
-  EXPECT_EQ(room.p.messages[0].first, QString::fromStdString(words::WordText(272)));
+  EXPECT_EQ(room.p.messages[0].first, Word(words::Entry::CouldNotConnect));
   EXPECT_EQ(room.p.club.Account().State(), AccountState::LoggedOut);
-  EXPECT_EQ(room.p.form.ImAc->toolTip(), QString::fromStdString(words::WordText(275)));
+  EXPECT_EQ(room.p.form.ImAc->toolTip(), Word(words::Entry::NotLoggedIn));
   EXPECT_FALSE(room.session->Controller().GameActive());
   EXPECT_EQ(OnService(service.Port(), "Mila", "pw9012").Kon, 0);
 }

@@ -21,7 +21,6 @@
 #include <string>
 
 #include "app/club_reports.h"
-#include "app/qt_words.h"
 #include "app_fixture.h"
 #include "board_view/controls/picture_box.h"
 #include "club/club_client.h"
@@ -37,11 +36,11 @@
 #include "server/database.h"
 #include "server/handlers.h"
 #include "server/http_server.h"
+#include "words/qt_words.h"
 
 namespace quarnel::testing {
 namespace {
 
-using app::Word;
 using dialogs::TFormChat;
 using dialogs::TFStat;
 
@@ -201,7 +200,7 @@ TEST(ChatBoard, AServiceThatStopsLosesNothingTyped) {
     QTest::keyClick(chat.Edit1, Qt::Key_Return);
     ASSERT_TRUE(WaitIdle(chat));
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], Word(213));  // "Unable to send a message!"
+    EXPECT_EQ(messages[0], Word(words::Entry::MessageNotSent));  // "Unable to send a message!"
     EXPECT_EQ(chat.Edit1->text(), "anyone here?");
     EXPECT_TRUE(chat.Edit1->isEnabled());
     EXPECT_FALSE(chat.NoConnect());  // the board as it was read
@@ -293,9 +292,9 @@ TEST(ChatBoard, NoConnectIsSaidInThePlayersLanguage) {
     boards.push_back(chat.Board());
     TFStat stat(program.p.club.Client(), program.p.state.Settings(), [] {});
     ASSERT_TRUE(WaitIdle(stat));
-    EXPECT_EQ(stat.Value(0), Word(442));
+    EXPECT_EQ(stat.Value(0), Word(words::Entry::TourNoConnect));
   }
-  EXPECT_EQ(Word(442), QString::fromUtf8("Нет связи"));
+  EXPECT_EQ(Word(words::Entry::TourNoConnect), QString::fromUtf8("Нет связи"));
   EXPECT_NE(boards[0], boards[1]);  // the words on the board changed with the language
   words::ProgramWords().SetLanguage(words::LanguageEnglish);
 }
@@ -339,7 +338,7 @@ TEST(ChatBoard, SwitchedOffByTheDirectory) {
   QTest::qWait(50);  // time for a chat window that should not come
   EXPECT_FALSE(opened);
   ASSERT_EQ(p.messages.size(), 1u);
-  EXPECT_EQ(p.messages[0].first, Word(48));  // "Chat is temporarily unavailable!"
+  EXPECT_EQ(p.messages[0].first, Word(words::Entry::ChatUnavailable));  // "Chat is temporarily unavailable!"
 }
 
 // ---- Statistics --------------------------------------------------------------------

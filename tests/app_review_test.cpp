@@ -12,7 +12,6 @@
 #include <QToolButton>
 
 #include "app/game_session.h"
-#include "app/qt_words.h"
 #include "app/review_panel.h"
 #include "app_fixture.h"
 #include "board_view/controls/picture_box.h"
@@ -20,6 +19,7 @@
 #include "engine/search.h"
 #include "files/pdn.h"
 #include "game/side_search.h"
+#include "words/qt_words.h"
 
 namespace {
 
@@ -126,9 +126,11 @@ TEST(AppReview, ABadPdnFileIsRefusedWithGameAndMoveAndChangesNothing) {
   EXPECT_FALSE(w.session.OpenPdnFile(path, [&](const QStringList&) { return ++picks, 0; }));
   EXPECT_EQ(picks, 0);
   ASSERT_EQ(w.p.messages.size(), 1u);
-  EXPECT_EQ(w.p.messages[0].first, app::Word(506) + "bad.pdn");
-  EXPECT_EQ(w.p.messages[0].second, app::Word(507).arg(2) + ", " + app::Word(508).arg("15-11") + " (" +
-                                        app::Word(533).arg(4) + "): " + app::Word(517));
+  EXPECT_EQ(w.p.messages[0].first, quarnel::Word(words::Entry::PdnUnreadable) + "bad.pdn");
+  EXPECT_EQ(w.p.messages[0].second, quarnel::Word(words::Entry::PdnGameNumber).arg(2) + ", " +
+                                        quarnel::Word(words::Entry::PdnMoveNumber).arg("15-11") + " (" +
+                                        quarnel::Word(words::Entry::PdnLineNumber).arg(4) +
+                                        "): " + quarnel::Word(words::Entry::PdnIllegalMove));
   EXPECT_FALSE(w.session.Reviewing());
   EXPECT_FALSE(w.p.form.GameShown());
 

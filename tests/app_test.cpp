@@ -163,13 +163,13 @@ TEST(MenuScene, AClickEndsTheSplashAndShowsTheRoom) {
   EXPECT_FALSE(p.form.MScore->isEnabled());
 
   EXPECT_TRUE(p.form.RxGIFAnKamin->isVisible());
-  EXPECT_TRUE(p.form.RxGIFAnKamin->isAnimating());
+  EXPECT_TRUE(p.form.RxGIFAnKamin->IsAnimating());
   EXPECT_FALSE(p.form.RxGIFAnLamp->isVisible());
-  EXPECT_TRUE(p.form.RxGIFAnLamp->isAnimating());
+  EXPECT_TRUE(p.form.RxGIFAnLamp->IsAnimating());
   EXPECT_TRUE(p.form.RxGIFAnExit->isVisible());
-  EXPECT_FALSE(p.form.RxGIFAnExit->isAnimating());
-  EXPECT_EQ(p.form.RxGIFAnExit->frame(), 7);
-  EXPECT_EQ(p.form.RxGIFAnPCL->frame(), 5);
+  EXPECT_FALSE(p.form.RxGIFAnExit->IsAnimating());
+  EXPECT_EQ(p.form.RxGIFAnExit->Frame(), 7);
+  EXPECT_EQ(p.form.RxGIFAnPCL->Frame(), 5);
   EXPECT_EQ(p.form.RxGIFAnPCL->pos(), QPoint(355, 368));
   EXPECT_EQ(p.form.RxGIFAnPCL->toolTip(), "Single game with PC");
   EXPECT_TRUE(p.form.ImCapt->isVisible());
@@ -200,15 +200,15 @@ TEST(MenuScene, AStillObjectComesAliveUnderThePointer) {
   ASSERT_TRUE(room.started);
   Program& p = room.p;
   bv::AnimatedPicture* options = p.form.RxGIFAnOptions;
-  ASSERT_EQ(options->frame(), 5);
+  ASSERT_EQ(options->Frame(), 5);
   QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
   QApplication::sendEvent(options, &enter);
-  EXPECT_TRUE(options->isAnimating());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return options->frame() != 5; }, kWaitMs)) << "the animation runs";
+  EXPECT_TRUE(options->IsAnimating());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return options->Frame() != 5; }, kWaitMs)) << "the animation runs";
   QEvent leave(QEvent::Leave);
   QApplication::sendEvent(options, &leave);
-  EXPECT_FALSE(options->isAnimating());
-  EXPECT_EQ(options->frame(), 5);
+  EXPECT_FALSE(options->IsAnimating());
+  EXPECT_EQ(options->Frame(), 5);
 }
 
 // ---- the game screen --------------------------------------------------------------
@@ -301,15 +301,15 @@ TEST(GameScreen, TheLeadersFigurePlaysToItsPeakWhenTheBalanceTurns) {
   ASSERT_TRUE(room.started);
   Program& p = room.p;
   p.form.ShowGameScene(quarnel::game::Mode::Single, false, quarnel::game::Side::Player);
-  EXPECT_FALSE(p.form.RxGIFAn1->isAnimating());
-  EXPECT_FALSE(p.form.RxGIFAn2->isAnimating());
+  EXPECT_FALSE(p.form.RxGIFAn1->IsAnimating());
+  EXPECT_FALSE(p.form.RxGIFAn2->IsAnimating());
   quarnel::rules::Board b = quarnel::rules::Board::Start();
   b.at(3, 4) = quarnel::rules::Empty;  // side 1 has lost a man
   p.form.ShowPosition(b);
-  EXPECT_FALSE(p.form.RxGIFAn1->isAnimating());
-  EXPECT_TRUE(p.form.RxGIFAn2->isAnimating());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !p.form.RxGIFAn2->isAnimating(); }, kWaitMs)) << "it stops at its peak";
-  EXPECT_EQ(p.form.RxGIFAn2->frame(), 4);
+  EXPECT_FALSE(p.form.RxGIFAn1->IsAnimating());
+  EXPECT_TRUE(p.form.RxGIFAn2->IsAnimating());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !p.form.RxGIFAn2->IsAnimating(); }, kWaitMs)) << "it stops at its peak";
+  EXPECT_EQ(p.form.RxGIFAn2->Frame(), 4);
 }
 
 // The options dialog changes theme, pieces and scheme in the middle of a
@@ -326,10 +326,10 @@ TEST(GameScreen, ANewThemePieceSetAndSchemeTakeEffectDuringAGame) {
   QImage shown = p.form.RenderClientArea();
   ExpectPieceOnCell(p, shown, 3, 4, 1);
   ExpectPieceOnCell(p, shown, 10, 3, 2);
-  EXPECT_EQ(p.form.RxGIFAn1->resourceName(), "GPopF");
+  EXPECT_EQ(p.form.RxGIFAn1->ResourceName(), "GPopF");
   p.form.ChangeColourScheme(1);
   EXPECT_EQ(p.state.Settings().colourTheme, 1);
-  EXPECT_EQ(p.form.CButtons[0]->colors().hot, QColor(255, 0, 0));
+  EXPECT_EQ(p.form.CButtons[0]->Colors().hot, QColor(255, 0, 0));
   EXPECT_EQ(p.form.NuvLabelName->FontColor(), QColor(255, 100, 100));
 }
 

@@ -52,6 +52,7 @@
 #include "server/handlers.h"
 #include "server/http_server.h"
 #include "temp_dir.h"
+#include "words/qt_words.h"
 #include "words/words.h"
 
 namespace quarnel::testing {
@@ -61,7 +62,7 @@ using dialogs::TFAcCreate;
 using dialogs::TFormTourTop10;
 using dialogs::TFTour;
 
-QString W(int entry) { return QString::fromStdString(words::WordText(entry)); }
+QString W(int entry) { return Word(entry); }
 
 constexpr int kAnswerMs = 10000;
 

@@ -384,7 +384,7 @@ TEST(FontSizeTest, PointsAreTheEmSquareAt96DotsPerInch) {
 TEST(BalloonHintTest, TheCharsetOrdersTheFamilies) {
   BalloonHint hint;
   EXPECT_EQ(hint.font().families(), CharsetFamilies(FontFace::Comic, kEastEuropeCharset));
-  hint.setCharset(kCyrillicCharset);
+  hint.SetCharset(kCyrillicCharset);
   EXPECT_EQ(hint.font(), FontByHeight(FontFace::Comic, 16, false, false, kCyrillicCharset));
   EXPECT_TRUE(QFontDatabase::writingSystems(hint.font().families().front()).contains(QFontDatabase::Cyrillic));
 }
@@ -515,7 +515,7 @@ TEST(NuvLabelWidgetTest, ClickIsReported) {
   LabelScene scene;
   scene.parent.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&scene.parent));
-  QSignalSpy clicks(scene.label, &TNuvLabel::clicked);
+  QSignalSpy clicks(scene.label, &TNuvLabel::Clicked);
   QTest::mouseClick(scene.label, Qt::LeftButton, {}, QPoint(5, 5));
   EXPECT_EQ(clicks.count(), 1);
 }
@@ -546,11 +546,11 @@ TEST_P(ButtonArmedTest, ClickActsOnlyWhileArmed) {
   window.resize(300, 200);
   auto* button = new StyledButton("Ok", &window);
   button->setGeometry(50, 50, 120, 40);
-  button->setGuarded(c.guarded);
+  button->SetGuarded(c.guarded);
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   button->setFocus();
-  QSignalSpy accepted(button, &StyledButton::activated);
+  QSignalSpy accepted(button, &StyledButton::Activated);
   QSignalSpy clicked(button, &QAbstractButton::clicked);
   int clicks = 0;
   for (Step step : c.steps) {
@@ -588,7 +588,7 @@ TEST_P(ButtonArmedTest, ClickActsOnlyWhileArmed) {
         ++clicks;
         break;
       case Step::Disarm:
-        button->disarm();
+        button->Disarm();
         break;
     }
     QApplication::processEvents();
@@ -617,7 +617,7 @@ TEST(StyledButtonTest, PaintsFaceAndHotColours) {
   window.resize(300, 200);
   auto* button = new StyledButton("", &window);
   button->setGeometry(10, 10, 100, 40);
-  button->applyScheme(ColorSchemeAt(1));
+  button->ApplyScheme(ColorSchemeAt(1));
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   const Rgb face = PixelRgb(button->grab().toImage(), 50, 20);
@@ -627,7 +627,7 @@ TEST(StyledButtonTest, PaintsFaceAndHotColours) {
   EXPECT_EQ(PixelRgb(edges, 50, 39), ColorSchemeAt(1).buttonShadow);
   QEnterEvent enter(QPointF(5, 5), QPointF(15, 15), button->mapToGlobal(QPointF(5, 5)));
   QApplication::sendEvent(button, &enter);
-  EXPECT_TRUE(button->isHot());
+  EXPECT_TRUE(button->IsHot());
   EXPECT_EQ(PixelRgb(button->grab().toImage(), 50, 20), ColorSchemeAt(1).buttonHot);
 }
 
@@ -665,9 +665,9 @@ TEST(AnimatedPictureTest, RefusesDamagedData) {
   EXPECT_FALSE(DecodeAnimation(QByteArray("GIF89a not really")));
   EXPECT_FALSE(DecodeAnimation(MakeStrip(3, "10,20,30", 5))) << "5 frames do not divide 12 rows";
   AnimatedPicture picture;
-  picture.setFrames(*DecodeAnimation(MakeStrip(2, "10,10")));
-  EXPECT_FALSE(picture.loadData("junk"));
-  EXPECT_TRUE(picture.isEmpty()) << "a failed load leaves no stale picture";
+  picture.SetFrames(*DecodeAnimation(MakeStrip(2, "10,10")));
+  EXPECT_FALSE(picture.LoadData("junk"));
+  EXPECT_TRUE(picture.IsEmpty()) << "a failed load leaves no stale picture";
 }
 
 TEST(AnimatedPictureTest, MissingDelaysFallBackToADefault) {
@@ -680,89 +680,89 @@ TEST(AnimatedPictureTest, MissingDelaysFallBackToADefault) {
 TEST(AnimatedPictureTest, LoadsByResourceName) {
   SetResourceResolver([](const QString& name) { return name == "GTest" ? MakeStrip(4, "10,10,10,10") : QByteArray(); });
   AnimatedPicture picture;
-  EXPECT_TRUE(picture.loadResource("GTest"));
-  EXPECT_EQ(picture.frameCount(), 4);
+  EXPECT_TRUE(picture.LoadResource("GTest"));
+  EXPECT_EQ(picture.FrameCount(), 4);
   EXPECT_EQ(picture.size(), QSize(6, 4));
-  EXPECT_EQ(picture.resourceName(), "GTest");
-  EXPECT_FALSE(picture.loadResource("GMissing"));
-  EXPECT_TRUE(picture.isEmpty());
+  EXPECT_EQ(picture.ResourceName(), "GTest");
+  EXPECT_FALSE(picture.LoadResource("GMissing"));
+  EXPECT_TRUE(picture.IsEmpty());
   SetResourceResolver(nullptr);
 }
 
 TEST(AnimatedPictureTest, RunsAndStopsAtTheStopFrame) {
   AnimatedPicture picture;
-  ASSERT_TRUE(picture.loadData(MakeStrip(5, "5,5,5,5,5")));
-  QSignalSpy changes(&picture, &AnimatedPicture::frameChanged);
-  picture.setStopFrame(3);
-  picture.start();
-  EXPECT_TRUE(picture.isAnimating());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !picture.isAnimating(); }, 2000));
-  EXPECT_EQ(picture.frame(), 3);
+  ASSERT_TRUE(picture.LoadData(MakeStrip(5, "5,5,5,5,5")));
+  QSignalSpy changes(&picture, &AnimatedPicture::FrameChanged);
+  picture.SetStopFrame(3);
+  picture.Start();
+  EXPECT_TRUE(picture.IsAnimating());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !picture.IsAnimating(); }, 2000));
+  EXPECT_EQ(picture.Frame(), 3);
   std::vector<int> seen;
   for (const auto& args : changes) seen.push_back(args.at(0).toInt());
   EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
-  EXPECT_EQ(picture.currentImage().pixelColor(0, 0), QColor(40, 40, 40));
+  EXPECT_EQ(picture.CurrentImage().pixelColor(0, 0), QColor(40, 40, 40));
 }
 
 TEST(AnimatedPictureTest, LoopsWithoutAStopFrame) {
   AnimatedPicture picture;
-  ASSERT_TRUE(picture.loadData(MakeStrip(3, "5,5,5")));
-  QSignalSpy changes(&picture, &AnimatedPicture::frameChanged);
-  picture.start();
+  ASSERT_TRUE(picture.LoadData(MakeStrip(3, "5,5,5")));
+  QSignalSpy changes(&picture, &AnimatedPicture::FrameChanged);
+  picture.Start();
   ASSERT_TRUE(QTest::qWaitFor([&] { return changes.count() >= 5; }, 2000));
-  picture.stop();
+  picture.Stop();
   std::vector<int> seen;
   for (int i = 0; i < 5; ++i) seen.push_back(changes.at(i).at(0).toInt());
   EXPECT_EQ(seen, (std::vector<int>{1, 2, 0, 1, 2}));
-  const int stoppedAt = picture.frame();
+  const int stoppedAt = picture.Frame();
   QTest::qWait(40);  // frames that should not come
-  EXPECT_EQ(picture.frame(), stoppedAt);
+  EXPECT_EQ(picture.Frame(), stoppedAt);
 }
 
 TEST(AnimatedPictureTest, StartingAtTheStopFrameRunsAFullRound) {
   AnimatedPicture picture;
-  ASSERT_TRUE(picture.loadData(MakeStrip(4, "5,5,5,5")));
-  picture.setFrame(2);
-  picture.setStopFrame(2);
-  QSignalSpy changes(&picture, &AnimatedPicture::frameChanged);
-  picture.start();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !picture.isAnimating(); }, 2000));
+  ASSERT_TRUE(picture.LoadData(MakeStrip(4, "5,5,5,5")));
+  picture.SetFrame(2);
+  picture.SetStopFrame(2);
+  QSignalSpy changes(&picture, &AnimatedPicture::FrameChanged);
+  picture.Start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !picture.IsAnimating(); }, 2000));
   EXPECT_EQ(changes.count(), 4);  // 3, 0, 1, 2
-  EXPECT_EQ(picture.frame(), 2);
+  EXPECT_EQ(picture.Frame(), 2);
 }
 
 TEST(AnimatedPictureTest, FrameHandlerMayStopTheAnimation) {
   AnimatedPicture picture;
-  ASSERT_TRUE(picture.loadData(MakeStrip(6, "5,5,5,5,5,5")));
-  QObject::connect(&picture, &AnimatedPicture::frameChanged, &picture, [&](int frame) {
-    if (frame == 4) picture.stop();
+  ASSERT_TRUE(picture.LoadData(MakeStrip(6, "5,5,5,5,5,5")));
+  QObject::connect(&picture, &AnimatedPicture::FrameChanged, &picture, [&](int frame) {
+    if (frame == 4) picture.Stop();
   });
-  picture.start();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !picture.isAnimating(); }, 2000));
-  EXPECT_EQ(picture.frame(), 4);
+  picture.Start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !picture.IsAnimating(); }, 2000));
+  EXPECT_EQ(picture.Frame(), 4);
 }
 
 TEST(AnimatedPictureTest, SetFrameReportsOnlyChanges) {
   AnimatedPicture picture;
-  ASSERT_TRUE(picture.loadData(MakeStrip(3, "5,5,5")));
-  QSignalSpy changes(&picture, &AnimatedPicture::frameChanged);
-  picture.setFrame(2);
-  picture.setFrame(2);
-  picture.setFrame(7);  // out of range: ignored
+  ASSERT_TRUE(picture.LoadData(MakeStrip(3, "5,5,5")));
+  QSignalSpy changes(&picture, &AnimatedPicture::FrameChanged);
+  picture.SetFrame(2);
+  picture.SetFrame(2);
+  picture.SetFrame(7);  // out of range: ignored
   ASSERT_EQ(changes.count(), 1);
   EXPECT_EQ(changes.at(0).at(0).toInt(), 2);
-  EXPECT_EQ(picture.frame(), 2);
-  EXPECT_FALSE(picture.isAnimating());
+  EXPECT_EQ(picture.Frame(), 2);
+  EXPECT_FALSE(picture.IsAnimating());
 }
 
 TEST(AnimatedPictureTest, ClearStopsAndEmpties) {
   AnimatedPicture picture;
-  ASSERT_TRUE(picture.loadData(MakeStrip(3, "5,5,5")));
-  picture.start();
-  picture.clear();
-  EXPECT_FALSE(picture.isAnimating());
-  EXPECT_TRUE(picture.isEmpty());
-  EXPECT_TRUE(picture.currentImage().isNull());
+  ASSERT_TRUE(picture.LoadData(MakeStrip(3, "5,5,5")));
+  picture.Start();
+  picture.Clear();
+  EXPECT_FALSE(picture.IsAnimating());
+  EXPECT_TRUE(picture.IsEmpty());
+  EXPECT_TRUE(picture.CurrentImage().isNull());
 }
 
 TEST(AnimatedPictureTest, TransparencyShowsWhatLiesUnder) {
@@ -779,11 +779,11 @@ TEST(AnimatedPictureTest, TransparencyShowsWhatLiesUnder) {
   frame.setPixelColor(2, 2, QColor(0, 0, 255));
   frames.frames = {frame};
   frames.delays = {100};
-  picture->setFrames(frames);
+  picture->SetFrames(frames);
   QImage image = parent.grab().toImage();
   EXPECT_EQ(image.pixelColor(5, 5), QColor(Qt::red));
   EXPECT_EQ(image.pixelColor(2, 2), QColor(0, 0, 255));
-  picture->setTransparent(false);
+  picture->SetTransparent(false);
   QPalette own = picture->palette();
   own.setColor(QPalette::Window, Qt::green);
   picture->setPalette(own);
@@ -795,11 +795,11 @@ TEST(AnimatedPictureTest, ClickAndPointerSignals) {
   QWidget window;
   window.resize(100, 100);
   auto* picture = new AnimatedPicture(&window);
-  ASSERT_TRUE(picture->loadData(MakeStrip(2, "5,5")));
+  ASSERT_TRUE(picture->LoadData(MakeStrip(2, "5,5")));
   picture->resize(40, 40);
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  QSignalSpy clicks(picture, &AnimatedPicture::clicked);
+  QSignalSpy clicks(picture, &AnimatedPicture::Clicked);
   QTest::mouseClick(picture, Qt::LeftButton, {}, QPoint(3, 3));
   EXPECT_EQ(clicks.count(), 1);
 }
@@ -808,22 +808,22 @@ TEST(AnimatedPictureTest, ClickAndPointerSignals) {
 
 TEST(BalloonHintTest, ShowsWithItsColoursBelowTheTip) {
   BalloonHint hint;
-  hint.applyScheme(ColorSchemeAt(1));
-  EXPECT_EQ(hint.arrowColor(), ToQColor(ColorSchemeAt(1).hintArrow));
-  EXPECT_EQ(hint.arrowBackColor(), ToQColor(ColorSchemeAt(1).hintArrowBack));
-  EXPECT_EQ(hint.backColor(), ToQColor(ColorSchemeAt(1).hintBack));
-  EXPECT_EQ(hint.borderColor(), ToQColor(ColorSchemeAt(1).hintBorder));
-  EXPECT_EQ(hint.textColor(), hint.borderColor()) << "the border colour is the font colour";
+  hint.ApplyScheme(ColorSchemeAt(1));
+  EXPECT_EQ(hint.ArrowColor(), ToQColor(ColorSchemeAt(1).hintArrow));
+  EXPECT_EQ(hint.ArrowBackColor(), ToQColor(ColorSchemeAt(1).hintArrowBack));
+  EXPECT_EQ(hint.BackColor(), ToQColor(ColorSchemeAt(1).hintBack));
+  EXPECT_EQ(hint.BorderColor(), ToQColor(ColorSchemeAt(1).hintBorder));
+  EXPECT_EQ(hint.TextColor(), hint.BorderColor()) << "the border colour is the font colour";
 
-  hint.showHint(QPoint(200, 150), "Options", 0);
+  hint.ShowHint(QPoint(200, 150), "Options", 0);
   EXPECT_TRUE(hint.isVisible());
-  EXPECT_TRUE(hint.arrowOnTop());
+  EXPECT_TRUE(hint.ArrowOnTop());
   EXPECT_EQ(hint.geometry().top(), 150);
   EXPECT_TRUE(hint.geometry().contains(QPoint(200, 150)));
   const QImage image = hint.grab().toImage();
   // Inside the body, right of the text's last letter: the background colour.
   EXPECT_EQ(FromQColor(image.pixelColor(image.width() - 4, image.height() - 4)), ColorSchemeAt(1).hintBack);
-  hint.showHint(QPoint(200, 150), "");
+  hint.ShowHint(QPoint(200, 150), "");
   EXPECT_FALSE(hint.isVisible());
 }
 
@@ -836,11 +836,11 @@ TEST(BalloonHintTest, TakesOverToolTipsOfWatchedWidgets) {
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   BalloonHint hint;
-  hint.watch(&window);
+  hint.Watch(&window);
   QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), child->mapToGlobal(QPoint(5, 5)));
   QApplication::sendEvent(child, &help);
   EXPECT_TRUE(hint.isVisible());
-  EXPECT_EQ(hint.text(), "Exit");
+  EXPECT_EQ(hint.Text(), "Exit");
   QEvent leave(QEvent::Leave);
   QApplication::sendEvent(child, &leave);
   EXPECT_FALSE(hint.isVisible());
@@ -848,35 +848,35 @@ TEST(BalloonHintTest, TakesOverToolTipsOfWatchedWidgets) {
 
 TEST(TextFaderTest, ShowsTheLinesInTurnAndStartsOver) {
   TextFader fader;
-  fader.setLines({"V 4.0", "", "Quarnel"});
-  fader.setLineDelay(0);
-  fader.setFadeTime(0);
-  QSignalSpy shown(&fader, &TextFader::lineShown);
-  fader.start();
+  fader.SetLines({"V 4.0", "", "Quarnel"});
+  fader.SetLineDelay(0);
+  fader.SetFadeTime(0);
+  QSignalSpy shown(&fader, &TextFader::LineShown);
+  fader.Start();
   ASSERT_TRUE(QTest::qWaitFor([&] { return shown.count() >= 5; }, 3000));
-  fader.stop();
+  fader.Stop();
   std::vector<int> seen;
   for (int i = 0; i < 5; ++i) seen.push_back(shown.at(i).at(0).toInt());
   EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 0, 1}));
-  EXPECT_FALSE(fader.isRunning());
+  EXPECT_FALSE(fader.IsRunning());
 }
 
 TEST(TextFaderTest, FadesInStandsAndFadesOut) {
   TextFader fader;
-  fader.setLines({"one"});
-  fader.setLineDelay(400);
-  fader.setFadeTime(200);
-  fader.start();
-  EXPECT_DOUBLE_EQ(fader.opacity(), 0.0);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return fader.opacity() >= 1.0; }, 2000));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return fader.opacity() < 1.0; }, 2000));
-  fader.stop();
+  fader.SetLines({"one"});
+  fader.SetLineDelay(400);
+  fader.SetFadeTime(200);
+  fader.Start();
+  EXPECT_DOUBLE_EQ(fader.Opacity(), 0.0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fader.Opacity() >= 1.0; }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fader.Opacity() < 1.0; }, 2000));
+  fader.Stop();
 }
 
 TEST(TextFaderTest, EmptyListDoesNotStart) {
   TextFader fader;
-  fader.start();
-  EXPECT_FALSE(fader.isRunning());
+  fader.Start();
+  EXPECT_FALSE(fader.IsRunning());
 }
 
 }  // namespace

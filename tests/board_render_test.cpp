@@ -640,7 +640,7 @@ TEST(SoundBoard, StepsAfterAWaitedForSoundRunOnlyWhenItHasPlayed) {
   SoundBoard sounds;
   sounds.SetAudioEnabled(false);
   QStringList log;
-  QObject::connect(&sounds, &SoundBoard::soundStarted, [&log](const QString& name) { log << name; });
+  QObject::connect(&sounds, &SoundBoard::SoundStarted, [&log](const QString& name) { log << name; });
   sounds.PlaySound("WHod", false);
   sounds.PlaySound("WRub", true);
   sounds.Then([&log] { log << "step"; });
@@ -658,7 +658,7 @@ TEST(SoundBoard, StepsAfterAWaitedForSoundRunOnlyWhenItHasPlayed) {
 TEST(SoundBoard, SoundsFollowTheSettingAndUnknownNamesPlayNothing) {
   SoundBoard sounds;
   sounds.SetAudioEnabled(false);
-  QSignalSpy started(&sounds, &SoundBoard::soundStarted);
+  QSignalSpy started(&sounds, &SoundBoard::SoundStarted);
   sounds.PlaySound("NoSuchSound", true);
   EXPECT_FALSE(sounds.Busy());
   sounds.SetSoundOn(false);
@@ -670,7 +670,7 @@ TEST(SoundBoard, SoundsFollowTheSettingAndUnknownNamesPlayNothing) {
 TEST(SoundBoard, SpokenSquaresNeedThePackAndTheVoiceSetting) {
   SoundBoard sounds;
   sounds.SetAudioEnabled(false);
-  QSignalSpy started(&sounds, &SoundBoard::soundStarted);
+  QSignalSpy started(&sounds, &SoundBoard::SoundStarted);
   const QString clip = QString::fromStdString(SpokenSquareClip(10, 3, 2, 0, true));
   EXPECT_FALSE(sounds.LoadSpeechPack("/nonexistent/folder"));
   sounds.PlaySpokenSquare(clip, false);

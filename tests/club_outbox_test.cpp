@@ -234,7 +234,7 @@ TEST(OutboxDelivery, ResultSentWhileTheServiceIsAwayArrivesOnceItIsBack) {
     Outbox outbox(client, outboxPath);
     EXPECT_EQ(outbox.Waiting(), 1);
     int changes = 0;
-    QObject::connect(&outbox, &Outbox::waitingChanged, [&](int) { ++changes; });
+    QObject::connect(&outbox, &Outbox::WaitingChanged, [&](int) { ++changes; });
     outbox.SendWaiting();
     ASSERT_TRUE(WaitFor([&] { return outbox.Waiting() == 0; }));
     EXPECT_EQ(changes, 1);

@@ -39,6 +39,7 @@
 #include "qt_environment.h"
 #include "qt_test_helpers.h"
 #include "temp_dir.h"
+#include "words/qt_words.h"
 #include "words/words.h"
 
 namespace {
@@ -103,8 +104,6 @@ void Type(QWidget* widget, const QString& text) {
     QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
   }
 }
-
-QString Word(int entry) { return QString::fromStdString(words::WordText(entry)); }
 
 // ---- Welcome checks without the window --------------------------------------
 
@@ -389,7 +388,7 @@ TEST_F(ClubTableTest, CancelledWelcomeKeepsTheWindowOpen) {
       // Back in the members window: a free slot does nothing, Cancel closes.
       QTimer::singleShot(0, [members] {
         EXPECT_TRUE(members->isVisible());
-        members->CButton4->setArmed(true);
+        members->CButton4->SetArmed(true);
         members->CButton4->click();
         EXPECT_TRUE(members->isVisible());
         PointAndClick(members->CButtonY);
@@ -666,22 +665,22 @@ TEST_F(ClubDialogTest, PageAnimations) {
   TFormInfo form;
   form.SetInfoPage(InfoPage::Champions);
   form.show();
-  EXPECT_EQ(form.RxGIFAn1->resourceName(), "GSafeMBg");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !form.RxGIFAn1->isAnimating(); }, 3000));
-  EXPECT_EQ(form.RxGIFAn1->frame(), 10);
+  EXPECT_EQ(form.RxGIFAn1->ResourceName(), "GSafeMBg");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !form.RxGIFAn1->IsAnimating(); }, 3000));
+  EXPECT_EQ(form.RxGIFAn1->Frame(), 10);
   form.close();
 
   form.SetInfoPage(InfoPage::NetworkGames);
   form.show();
-  EXPECT_EQ(form.RxGIFAn1->resourceName(), "GRose");
-  EXPECT_FALSE(form.RxGIFAn1->isAnimating());
-  EXPECT_EQ(form.RxGIFAn1->frame(), 10);
+  EXPECT_EQ(form.RxGIFAn1->ResourceName(), "GRose");
+  EXPECT_FALSE(form.RxGIFAn1->IsAnimating());
+  EXPECT_EQ(form.RxGIFAn1->Frame(), 10);
   form.close();
 
   form.SetInfoPage(InfoPage::ScoreSheet);
   form.show();
-  EXPECT_EQ(form.RxGIFAn1->resourceName(), "GInfo");
-  QSignalSpy frames(form.RxGIFAn1, &board_view::AnimatedPicture::frameChanged);
+  EXPECT_EQ(form.RxGIFAn1->ResourceName(), "GInfo");
+  QSignalSpy frames(form.RxGIFAn1, &board_view::AnimatedPicture::FrameChanged);
   ASSERT_TRUE(QTest::qWaitFor([&] { return frames.count() >= 20; }, 3000)) << "runs on past the last frame";
 }
 
@@ -693,7 +692,7 @@ TEST_F(ClubDialogTest, InfoWindowClosesByEscOrArmedOk) {
     PointAndClick(window->CButton1);
   });
   form.ShowPage(InfoPage::ScoreSheet, 1);
-  EXPECT_TRUE(form.RxGIFAn1->isEmpty()) << "closing clears the animation";
+  EXPECT_TRUE(form.RxGIFAn1->IsEmpty()) << "closing clears the animation";
   WhenShown<TFormInfo>([](TFormInfo* info) { QTest::keyClick(info, Qt::Key_Escape); });
   form.ShowPage(InfoPage::Champions);
   EXPECT_FALSE(form.isVisible());
@@ -706,18 +705,18 @@ TEST_F(ClubDialogTest, AboutWindowFadesItsLinesAndCloses) {
   WhenShown<TFormAbout>([](TFormAbout* about) {
     EXPECT_EQ(about->windowTitle(), "About");
     EXPECT_EQ(about->size(), QSize(500, 350));
-    EXPECT_TRUE(about->RxGIFAn1->isAnimating());
-    EXPECT_TRUE(about->RxGIFAn2->isAnimating());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return about->TextFader1->isRunning(); }, 2000));
-    EXPECT_EQ(about->TextFader1->lines(), AboutFaderLines());
+    EXPECT_TRUE(about->RxGIFAn1->IsAnimating());
+    EXPECT_TRUE(about->RxGIFAn2->IsAnimating());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return about->TextFader1->IsRunning(); }, 2000));
+    EXPECT_EQ(about->TextFader1->Lines(), AboutFaderLines());
     EXPECT_EQ(about->CButton1->geometry(), QRect(215, 286, 250, 31));
     about->CButton1->click();  // disarmed
     EXPECT_TRUE(about->isVisible());
     PointAndClick(about->CButton1);
   });
   form.exec();
-  EXPECT_FALSE(form.TextFader1->isRunning());
-  EXPECT_FALSE(form.RxGIFAn1->isAnimating());
+  EXPECT_FALSE(form.TextFader1->IsRunning());
+  EXPECT_FALSE(form.RxGIFAn1->IsAnimating());
 
   WhenShown<TFormAbout>([](TFormAbout* about) { QTest::keyClick(about, Qt::Key_Escape); });
   form.exec();
@@ -729,13 +728,13 @@ TEST_F(ClubDialogTest, AboutLinesFollowTheLanguage) {
   const QStringList lines = AboutFaderLines();
   ASSERT_EQ(lines.size(), 9);
   EXPECT_EQ(lines[0], "V 4.0");
-  EXPECT_EQ(lines[1], Word(0));
+  EXPECT_EQ(lines[1], Word(words::Entry::ReleaseDate));
   EXPECT_EQ(lines[1], QString::fromUtf8("21 Октября, 2023"));
-  EXPECT_EQ(lines[2], Word(13));
+  EXPECT_EQ(lines[2], Word(words::Entry::Platform));
   EXPECT_TRUE(lines[3].isEmpty());
-  EXPECT_EQ(lines[4], Word(80));
-  EXPECT_EQ(lines[6], Word(81));
-  EXPECT_EQ(lines[7], Word(12));
+  EXPECT_EQ(lines[4], Word(words::Entry::ThanksTo));
+  EXPECT_EQ(lines[6], Word(words::Entry::AuthorLabel));
+  EXPECT_EQ(lines[7], Word(words::Entry::AuthorName));
   EXPECT_TRUE(lines[8].isEmpty());
 }
 
@@ -743,7 +742,7 @@ TEST_F(ClubDialogTest, DedicationWindowOpensAndCloses) {
   WhenShown<TFormPapa>([](TFormPapa* papa) {
     EXPECT_EQ(papa->windowTitle(), "Dedication");
     EXPECT_EQ(papa->size(), QSize(360, 500));
-    EXPECT_EQ(papa->Label1->text(), Word(355));
+    EXPECT_EQ(papa->Label1->text(), Word(words::Entry::DedicationText));
     EXPECT_TRUE(papa->Label1->text().contains('\n'));
     EXPECT_EQ(papa->Label1->font(), board_view::FontByHeight(board_view::FontFace::Comic, 24));
     EXPECT_EQ(papa->Label1->geometry(), QRect(5, 410, 350, 77));
@@ -751,8 +750,8 @@ TEST_F(ClubDialogTest, DedicationWindowOpensAndCloses) {
     const char* names[] = {"GifMama070", "GifMama100", "GifMama130", "GifMama100", "GifMama070"};
     for (std::size_t i = 0; i < 5; ++i) {
       EXPECT_EQ(papa->Figures()[i]->pos(), places[i]);
-      EXPECT_EQ(papa->Figures()[i]->resourceName(), names[i]);
-      EXPECT_TRUE(papa->Figures()[i]->isAnimating());
+      EXPECT_EQ(papa->Figures()[i]->ResourceName(), names[i]);
+      EXPECT_TRUE(papa->Figures()[i]->IsAnimating());
     }
     QTest::keyClick(papa, Qt::Key_Escape);
   });
@@ -773,7 +772,7 @@ TEST_F(ClubDialogTest, TheDedicationButtonCloses) {
     EXPECT_FALSE(papa->Button1->geometry().intersects(papa->Label1->geometry()));
     EXPECT_TRUE(papa->rect().contains(papa->Button1->geometry()));
     QObject::connect(papa, &QDialog::finished,
-                     [&figuresStopped, papa] { figuresStopped = !papa->RxGIFAn3->isAnimating(); });
+                     [&figuresStopped, papa] { figuresStopped = !papa->RxGIFAn3->IsAnimating(); });
     QTest::mouseClick(papa->Button1, Qt::LeftButton);
   });
   ShowDedication(nullptr);
@@ -787,9 +786,9 @@ TEST_F(ClubDialogTest, GermanDedicationUsesASmallerFont) {
   TFormPapa form;
   form.show();
   EXPECT_EQ(form.Label1->font(), board_view::FontByHeight(board_view::FontFace::Comic, 22));
-  EXPECT_EQ(form.Label1->text(), Word(355));
+  EXPECT_EQ(form.Label1->text(), Word(words::Entry::DedicationText));
   form.close();
-  EXPECT_FALSE(form.RxGIFAn3->isAnimating());
+  EXPECT_FALSE(form.RxGIFAn3->IsAnimating());
 }
 
 }  // namespace

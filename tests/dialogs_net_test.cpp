@@ -26,6 +26,7 @@
 #include "qt_test_helpers.h"
 #include "temp_dir.h"
 #include "text_fit.h"
+#include "words/qt_words.h"
 #include "words/words.h"
 
 namespace {
@@ -627,7 +628,7 @@ TEST_P(NetDialogFitTest, TextsFit) {
   ShowNetwork();
   PointAndClick(m_form.CButton3);
   for (const int entry : {78, 79, 73, 74, 70}) {
-    m_form.Label4->setText(QString::fromStdString(words::WordText(entry)));
+    m_form.Label4->setText(Word(entry));
     m_form.Label4->show();
     for (const std::string& misfit : quarnel::testing::Misfits(&m_form)) ADD_FAILURE() << misfit;
   }

@@ -288,11 +288,11 @@ TEST_F(OptionsDialogTest, OpeningShowsTheSettings) {
   EXPECT_TRUE(form.CheckBoxRain->isChecked());
   EXPECT_FALSE(form.CheckBoxShowTime->isChecked());
   EXPECT_FALSE(form.CheckBoxDiagonal->isVisible());
-  EXPECT_EQ(form.RxGIFAn2->resourceName(), "GFEng");
-  EXPECT_TRUE(form.RxGIFAn2->isAnimating());
-  EXPECT_EQ(form.RxGIFAn1->resourceName(), "GOptionsSm");
-  EXPECT_EQ(form.RxGIFAn1->frame(), 3);
-  EXPECT_FALSE(form.RxGIFAn1->isAnimating());
+  EXPECT_EQ(form.RxGIFAn2->ResourceName(), "GFEng");
+  EXPECT_TRUE(form.RxGIFAn2->IsAnimating());
+  EXPECT_EQ(form.RxGIFAn1->ResourceName(), "GOptionsSm");
+  EXPECT_EQ(form.RxGIFAn1->Frame(), 3);
+  EXPECT_FALSE(form.RxGIFAn1->IsAnimating());
   EXPECT_TRUE(target.calls.empty());
 }
 
@@ -316,7 +316,7 @@ TEST_F(OptionsDialogTest, LevelAppliesAtOnceWithItsHint) {
   QTest::keyClick(form.ComboBoxItMax, Qt::Key_Down);
   EXPECT_EQ(settings.level, 10);
   EXPECT_EQ(target.calls, (Calls{"Level 9", "Level 10"}));
-  EXPECT_TRUE(form.RxGIFAn1->isAnimating());  // the options picture nods
+  EXPECT_TRUE(form.RxGIFAn1->IsAnimating());  // the options picture nods
 }
 
 TEST_F(OptionsDialogTest, LevelHintUsesTheDecimalSeparatorOfTheLocale) {
@@ -506,7 +506,7 @@ TEST_F(OptionsDialogTest, SchemeChangeRecoloursTheDialogAtOnce) {
   const bv::ColorScheme& scheme = bv::ColorSchemeAt(1);
   EXPECT_EQ(form.LabelTema->palette().color(QPalette::WindowText), bv::ToQColor(scheme.dialogText));
   EXPECT_EQ(form.ComboBoxBoard->palette().color(QPalette::Base), bv::ToQColor(scheme.inputBack));
-  EXPECT_EQ(form.CButton1->colors().face, bv::ToQColor(scheme.buttonFace));
+  EXPECT_EQ(form.CButton1->Colors().face, bv::ToQColor(scheme.buttonFace));
   // An empty spot between the columns shows the new gradient; the piece-set
   // group its input colour.
   const QImage shot = form.grab().toImage();
@@ -546,9 +546,9 @@ TEST_F(OptionsDialogTest, LanguageSwitchRelabelsAtOnce) {
   EXPECT_EQ(form.ComboBoxLang->currentIndex(), ru);
   EXPECT_EQ(form.CheckBoxSound->text(), QString::fromUtf8("Включить"));
   EXPECT_EQ(form.ComboBoxBoard->itemText(0), Word(130, ru));
-  EXPECT_EQ(form.RxGIFAn2->resourceName(), "GFRus");
-  EXPECT_TRUE(form.RxGIFAn2->isAnimating());
-  EXPECT_TRUE(form.RxGIFAn1->isAnimating());
+  EXPECT_EQ(form.RxGIFAn2->ResourceName(), "GFRus");
+  EXPECT_TRUE(form.RxGIFAn2->IsAnimating());
+  EXPECT_TRUE(form.RxGIFAn1->IsAnimating());
 
   EXPECT_EQ(form.FontCharsetInUse(), 204);
   const QStringList cyrillic = CharsetFamilies(bv::FontFace::Comic, kCyrillicCharset);
@@ -569,7 +569,7 @@ TEST_F(OptionsDialogTest, LanguageSwitchRelabelsAtOnce) {
   EXPECT_EQ(form.ComboBoxBoard->font().families(), CharsetFamilies(bv::FontFace::Comic, kEastEuropeCharset));
   EXPECT_EQ(form.LabelFHod->text(), "The first course:");
   EXPECT_EQ(form.windowTitle(), "Setup");
-  EXPECT_EQ(form.RxGIFAn2->resourceName(), "GFEng");
+  EXPECT_EQ(form.RxGIFAn2->ResourceName(), "GFEng");
 }
 
 // A dialog opened with French in the settings comes up in French.
@@ -579,7 +579,7 @@ TEST_F(OptionsDialogTest, OpensInTheLanguageOfTheSettings) {
   TFormOpt& form = Open();
   EXPECT_EQ(form.LabelLang->text(), Word(180, words::LanguageFrench));
   EXPECT_EQ(form.ComboBoxLang->currentIndex(), words::LanguageFrench);
-  EXPECT_EQ(form.RxGIFAn2->resourceName(), "GFFra");
+  EXPECT_EQ(form.RxGIFAn2->ResourceName(), "GFFra");
   EXPECT_EQ(form.FontCharsetInUse(), 238);
 }
 
@@ -609,9 +609,9 @@ TEST_F(OptionsDialogTest, EscapeClosesAndClearsTheAnimations) {
   TFormOpt& form = Open();
   QTest::keyClick(&form, Qt::Key_Escape);
   EXPECT_FALSE(form.isVisible());
-  EXPECT_TRUE(form.RxGIFAn1->isEmpty());
-  EXPECT_TRUE(form.RxGIFAn2->isEmpty());
-  EXPECT_FALSE(form.RxGIFAn2->isAnimating());
+  EXPECT_TRUE(form.RxGIFAn1->IsEmpty());
+  EXPECT_TRUE(form.RxGIFAn2->IsEmpty());
+  EXPECT_FALSE(form.RxGIFAn2->IsAnimating());
 }
 
 TEST_F(OptionsDialogTest, OkClosesOnlyWhenArmed) {

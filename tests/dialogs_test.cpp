@@ -150,7 +150,7 @@ TEST_P(QuestLayoutTest, PlacesEveryControl) {
   }
   EXPECT_EQ(form.NuvLabel1->isVisible(), c.nuv1);
   EXPECT_EQ(form.NuvLabel2->isVisible(), c.nuv2);
-  form.CButton1->setArmed(true);
+  form.CButton1->SetArmed(true);
   form.CButton1->click();
 }
 
@@ -211,28 +211,28 @@ TEST_F(DialogTest, WinnerAnimationRunsAndStopsAtFrame14) {
   TFormQuest form;
   form.SetMessageId(1);
   form.show();
-  EXPECT_EQ(form.RxGIFAn1->resourceName(), "GWin");
-  EXPECT_TRUE(form.RxGIFAn1->isAnimating());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !form.RxGIFAn1->isAnimating(); }, 3000));
-  EXPECT_EQ(form.RxGIFAn1->frame(), 14);
+  EXPECT_EQ(form.RxGIFAn1->ResourceName(), "GWin");
+  EXPECT_TRUE(form.RxGIFAn1->IsAnimating());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !form.RxGIFAn1->IsAnimating(); }, 3000));
+  EXPECT_EQ(form.RxGIFAn1->Frame(), 14);
 }
 
 TEST_F(DialogTest, DrawShowsTheWinnerStill) {
   TFormQuest form;
   form.SetMessageId(18);
   form.show();
-  EXPECT_EQ(form.RxGIFAn1->resourceName(), "GWin");
-  EXPECT_FALSE(form.RxGIFAn1->isAnimating());
-  EXPECT_EQ(form.RxGIFAn1->frame(), 0);
+  EXPECT_EQ(form.RxGIFAn1->ResourceName(), "GWin");
+  EXPECT_FALSE(form.RxGIFAn1->IsAnimating());
+  EXPECT_EQ(form.RxGIFAn1->Frame(), 0);
 }
 
 TEST_F(DialogTest, QuestionAnimationLoops) {
   TFormQuest form;
   form.SetMessageId(8);
   form.show();
-  EXPECT_EQ(form.RxGIFAn1->resourceName(), "GBack");
-  EXPECT_EQ(form.RxGIFAn1->stopFrame(), -1);
-  QSignalSpy frames(form.RxGIFAn1, &board_view::AnimatedPicture::frameChanged);
+  EXPECT_EQ(form.RxGIFAn1->ResourceName(), "GBack");
+  EXPECT_EQ(form.RxGIFAn1->StopFrame(), -1);
+  QSignalSpy frames(form.RxGIFAn1, &board_view::AnimatedPicture::FrameChanged);
   ASSERT_TRUE(QTest::qWaitFor([&] { return frames.count() >= 20; }, 3000)) << "runs past the last frame";
 }
 
@@ -241,7 +241,7 @@ TEST_F(DialogTest, MissingAnimationLeavesTheWindowUsable) {
   TFormQuest form;
   form.SetMessageId(12);
   form.show();
-  EXPECT_TRUE(form.RxGIFAn1->isEmpty());
+  EXPECT_TRUE(form.RxGIFAn1->IsEmpty());
   PointAndClick(form.CButton2);
   EXPECT_EQ(form.MessageAnswer(), 2);
 }
@@ -270,7 +270,7 @@ TEST_F(DialogTest, ClickOnADisarmedButtonDoesNothing) {
   QTest::keyClick(form.CButton1, Qt::Key_Return);  // the key arms it first
   EXPECT_FALSE(form.isVisible());
   EXPECT_EQ(form.MessageAnswer(), 1);
-  EXPECT_TRUE(form.RxGIFAn1->isEmpty()) << "closing clears the animation";
+  EXPECT_TRUE(form.RxGIFAn1->IsEmpty()) << "closing clears the animation";
 }
 
 TEST_F(DialogTest, RefusesToCloseUntilAnswered) {
@@ -297,8 +297,8 @@ TEST_F(DialogTest, EachShowStartsUnansweredAndDisarmed) {
   WhenModal([](QWidget* modal) {
     auto* form = static_cast<TFormQuest*>(modal);
     EXPECT_EQ(form->MessageAnswer(), 0);
-    EXPECT_FALSE(form->CButton1->isArmed());
-    EXPECT_FALSE(form->CButton2->isArmed());
+    EXPECT_FALSE(form->CButton1->IsArmed());
+    EXPECT_FALSE(form->CButton2->IsArmed());
     EXPECT_EQ(form->Label1->text(), "You agree a drawn game?");
     PointAndClick(form->CButton1);
   });
@@ -334,14 +334,14 @@ TEST_F(DialogTest, ColoursComeFromTheActiveScheme) {
   form.show();
   EXPECT_EQ(form.Label1->palette().color(QPalette::WindowText), board_view::ToQColor(scheme.dialogText));
   EXPECT_EQ(form.NuvLabel1->FontColor(), board_view::ToQColor(scheme.labelText));
-  EXPECT_EQ(form.CButton1->colors().face, board_view::ToQColor(scheme.buttonFace));
-  EXPECT_EQ(form.CButton2->colors().hotText, board_view::ToQColor(scheme.buttonHotText));
+  EXPECT_EQ(form.CButton1->Colors().face, board_view::ToQColor(scheme.buttonFace));
+  EXPECT_EQ(form.CButton2->Colors().hotText, board_view::ToQColor(scheme.buttonHotText));
   // The background is the dialog gradient: its first and last rows are the
   // end colours (column 2 is clear of every control).
   const QImage image = form.grab().toImage();
   EXPECT_EQ(board_view::FromQColor(image.pixelColor(2, 0)), scheme.dialogTop);
   EXPECT_EQ(board_view::FromQColor(image.pixelColor(2, image.height() - 1)), scheme.dialogBottom);
-  form.CButton1->setArmed(true);
+  form.CButton1->SetArmed(true);
   form.CButton1->click();
 }
 

@@ -53,7 +53,7 @@ struct Copy {
 // `name`, and a single game begins with the server's player to move.
 bool RawPeerInGame(Copy& server, QTcpSocket& raw, const std::string& name) {
   if (!server.connection.Listen(0, "Sam")) return false;
-  QSignalSpy ready(&server.connection, &net::PeerConnection::handshakeDone);
+  QSignalSpy ready(&server.connection, &net::PeerConnection::HandshakeDone);
   raw.connectToHost("127.0.0.1", server.connection.Port());
   if (!raw.waitForConnected(5000)) return false;
   const std::string hello = "nuv2315connect1" + name;
@@ -82,8 +82,8 @@ struct Match {
   // Connects the two copies and starts a game of `mode` on both.
   void Start(game::Mode mode = game::Mode::NewPlayer) {
     ASSERT_TRUE(server.connection.Listen(0, server.name));
-    QSignalSpy serverReady(&server.connection, &net::PeerConnection::handshakeDone);
-    QSignalSpy clientReady(&client.connection, &net::PeerConnection::handshakeDone);
+    QSignalSpy serverReady(&server.connection, &net::PeerConnection::HandshakeDone);
+    QSignalSpy clientReady(&client.connection, &net::PeerConnection::HandshakeDone);
     client.connection.Connect("127.0.0.1", server.connection.Port(), client.name);
     ASSERT_TRUE(QTest::qWaitFor([&] { return serverReady.count() == 1 && clientReady.count() == 1; }, 5000));
     EXPECT_EQ(serverReady.at(0).at(0).toString(), "Cleo");
@@ -304,8 +304,8 @@ TEST(WorldTournamentConnection, TheClientsRatingReachesTheServer) {
     server.SetWorldTournament(1000.0);
     client.SetWorldTournament(1015.5);
     ASSERT_TRUE(server.Listen(0, "Sam"));
-    QSignalSpy serverReady(&server, &net::PeerConnection::handshakeDone);
-    QSignalSpy clientReady(&client, &net::PeerConnection::handshakeDone);
+    QSignalSpy serverReady(&server, &net::PeerConnection::HandshakeDone);
+    QSignalSpy clientReady(&client, &net::PeerConnection::HandshakeDone);
     client.Connect("127.0.0.1", server.Port(), "Cleo");
     ASSERT_TRUE(QTest::qWaitFor([&] { return serverReady.count() == 1 && clientReady.count() == 1; }, 5000));
     EXPECT_EQ(serverReady.at(0).at(0).toString(), "Cleo");
@@ -328,7 +328,7 @@ TEST(WorldTournamentConnection, TheClientsRatingReachesTheServer) {
     net::PeerConnection server;
     server.SetWorldTournament(1000.0);
     ASSERT_TRUE(server.Listen(0, "Sam"));
-    QSignalSpy ready(&server, &net::PeerConnection::handshakeDone);
+    QSignalSpy ready(&server, &net::PeerConnection::HandshakeDone);
     QTcpSocket other;
     other.connectToHost("127.0.0.1", server.Port());
     ASSERT_TRUE(other.waitForConnected(5000));
@@ -371,8 +371,8 @@ TEST(PeerHandshakeOverTcp, LongNamesAreCutNotRefused) {
     QTcpServer table;
     ASSERT_TRUE(table.listen(QHostAddress::LocalHost));
     net::PeerConnection client;
-    QSignalSpy ready(&client, &net::PeerConnection::handshakeDone);
-    QSignalSpy failed(&client, &net::PeerConnection::connectFailed);
+    QSignalSpy ready(&client, &net::PeerConnection::HandshakeDone);
+    QSignalSpy failed(&client, &net::PeerConnection::ConnectFailed);
     client.Connect("127.0.0.1", table.serverPort(), "Cleo");
     ASSERT_TRUE(QTest::qWaitFor([&] { return table.hasPendingConnections(); }, 5000));
     QTcpSocket* owner = table.nextPendingConnection();
@@ -386,7 +386,7 @@ TEST(PeerHandshakeOverTcp, LongNamesAreCutNotRefused) {
 
     net::PeerConnection server;
     ASSERT_TRUE(server.Listen(0, "Sam"));
-    QSignalSpy serverReady(&server, &net::PeerConnection::handshakeDone);
+    QSignalSpy serverReady(&server, &net::PeerConnection::HandshakeDone);
     QTcpSocket joiner;
     joiner.connectToHost("127.0.0.1", server.Port());
     ASSERT_TRUE(joiner.waitForConnected(5000));
@@ -411,8 +411,8 @@ TEST(PeerHandshakeOverTcp, AClientsWaitEndsWithoutAnAnswerOrWithAnInvalidOne) {
     ASSERT_TRUE(table.listen(QHostAddress::LocalHost));
     net::PeerConnection client;
     client.SetHandshakeTimeout(500);
-    QSignalSpy ready(&client, &net::PeerConnection::handshakeDone);
-    QSignalSpy failed(&client, &net::PeerConnection::connectFailed);
+    QSignalSpy ready(&client, &net::PeerConnection::HandshakeDone);
+    QSignalSpy failed(&client, &net::PeerConnection::ConnectFailed);
     client.Connect("127.0.0.1", table.serverPort(), "Cleo");
     ASSERT_TRUE(QTest::qWaitFor([&] { return table.hasPendingConnections(); }, 5000));
     QTcpSocket* owner = table.nextPendingConnection();
@@ -427,7 +427,7 @@ TEST(PeerHandshakeOverTcp, AClientsWaitEndsWithoutAnAnswerOrWithAnInvalidOne) {
   // never taken still completes; so a port nobody listens on stands in
   // for an unanswered address, and must fail fast).
   net::PeerConnection client;
-  QSignalSpy failed(&client, &net::PeerConnection::connectFailed);
+  QSignalSpy failed(&client, &net::PeerConnection::ConnectFailed);
   QTcpServer closed;
   ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
   const quint16 port = closed.serverPort();
@@ -489,8 +489,8 @@ TEST(PeerFlood, ChatStreamedWhileTheMessageBoxIsOpenEndsTheConnection) {
 TEST(PeerSilence, EveryByteAfterTheHandshakeIsASignOfLife) {
   Copy server("Sam");
   ASSERT_TRUE(server.connection.Listen(0, "Sam"));
-  QSignalSpy ready(&server.connection, &net::PeerConnection::handshakeDone);
-  QSignalSpy alive(&server.connection, &net::PeerConnection::dataArrived);
+  QSignalSpy ready(&server.connection, &net::PeerConnection::HandshakeDone);
+  QSignalSpy alive(&server.connection, &net::PeerConnection::DataArrived);
   QTcpSocket other;
   other.connectToHost("127.0.0.1", server.connection.Port());
   ASSERT_TRUE(other.waitForConnected(5000));

@@ -31,7 +31,7 @@ class QuestionAnswerer : public QObject {
       if (onShown) onShown(id);
       board_view::StyledButton* button =
           m_buttonFor(id) == 2 && quest->CButton2->isVisible() ? quest->CButton2 : quest->CButton1;
-      button->setArmed(true);
+      button->SetArmed(true);
       button->click();
     });
     m_timer.start(5);

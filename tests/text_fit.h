@@ -68,7 +68,7 @@ inline std::string Misfit(const QWidget* w) {
   // the two-pixel bevel.
   if (const auto* b = qobject_cast<const board_view::StyledButton*>(w)) {
     const QSize room = b->size() - QSize(4, 4);
-    for (const QFont& font : {b->font(), b->hotFont()}) {
+    for (const QFont& font : {b->font(), b->HotFont()}) {
       const QSize need(QFontMetrics(font).horizontalAdvance(b->text()), board_view::CellHeight(font));
       if (!fits(need, room)) return describe(b->text(), need, room);
     }

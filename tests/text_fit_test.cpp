@@ -59,6 +59,7 @@
 #include "local_club.h"
 #include "net/peer_connection.h"
 #include "temp_dir.h"
+#include "words/qt_words.h"
 #include "words/words.h"
 
 namespace {
@@ -71,8 +72,6 @@ namespace bv = quarnel::board_view;
 
 constexpr int kLanguages[] = {words::LanguageEnglish, words::LanguageRussian, words::LanguageGerman,
                               words::LanguageFrench};
-
-QString Word(int entry) { return QString::fromStdString(words::WordText(entry)); }
 
 std::string LanguageName(int language) {
   static const char* const names[] = {"English", "Russian", "German", "French"};
@@ -321,8 +320,8 @@ TEST_P(TextFitTest, TournamentChatAndStatisticsWindows) {
   tour.show();
   ExpectAllFit(tour, "tournament");
   for (const std::string& misfit : GridMisfits(*tour.SG)) ADD_FAILURE() << "tournament grid: " << misfit;
-  tour.ButtonAc->setText(Word(256));
-  tour.ButtonCreate->setText(Word(44));
+  tour.ButtonAc->setText(Word(words::Entry::MyAccount));
+  tour.ButtonCreate->setText(Word(words::Entry::Cancel));
   for (int info : {78, 254}) {
     tour.LabelInfo->setText(Word(info));
     tour.LabelInfo->show();
@@ -348,7 +347,7 @@ TEST_P(TextFitTest, TournamentChatAndStatisticsWindows) {
   top.show();
   ASSERT_TRUE(QTest::qWaitFor([&] { return top.Refreshes() >= 1; }, 10000));
   ExpectAllFit(top, "tournament Top Ten");
-  top.LabelTotal->setText(Word(268) + ": 123456");
+  top.LabelTotal->setText(Word(words::Entry::TotalPlayers) + ": 123456");
   const QString cells[] = {"10.", "", "", "Maximilienne", "Saint-Petersb", "10000"};
   for (int c = 0; c < 6; ++c) top.Grid->setItem(9, c, new QTableWidgetItem(cells[c]));
   ExpectAllFit(top, "tournament Top Ten, full");
@@ -371,7 +370,8 @@ TEST_P(TextFitTest, TournamentChatAndStatisticsWindows) {
 
 // Two lines of a real message: neither runs into the other, in any language.
 TEST_P(TextFitTest, MessageWindowLinesStayApart) {
-  dialogs::TFormLink form(Word(105) + "Quarnel.orn", Word(104) + "Quarnel.clb (gjpqy)");
+  dialogs::TFormLink form(Word(words::Entry::FileIncorrectOrAbsent) + "Quarnel.orn",
+                          Word(words::Entry::CantFind) + "Quarnel.clb (gjpqy)");
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
   ExpectAllFit(form, "message window");
@@ -425,10 +425,10 @@ TEST_P(TextFitTest, DedicationShowsEveryLine) {
 // touches none of the texts beside it.
 TEST_P(TextFitTest, SplashTextsStayApart) {
   bv::SplashTexts texts;
-  texts.title = Word(6);
-  texts.date = Word(0);
-  texts.author = Word(12);
-  texts.subtitle = Word(10);
+  texts.title = Word(words::Entry::SplashTitle);
+  texts.date = Word(words::Entry::ReleaseDate);
+  texts.author = Word(words::Entry::AuthorName);
+  texts.subtitle = Word(words::Entry::SplashSubtitle);
   texts.charset = dialogs::FontCharset(GetParam());
   const QFont font = bv::FontByHeight(bv::FontFace::Comic, 24, false, false, texts.charset);
   EXPECT_LE(TextRoom(font, texts.date).width(), 745 - 155);
@@ -493,7 +493,7 @@ TEST_P(MainWindowFitTest, GameScreen) {
   const QStringList families = bv::CharsetFamilies(bv::FontFace::Comic, dialogs::FontCharset(GetParam()));
   for (const bv::StyledButton* b : p.form.CButtons) {
     EXPECT_EQ(b->font().families(), families);
-    EXPECT_EQ(b->hotFont().families(), families);
+    EXPECT_EQ(b->HotFont().families(), families);
   }
   EXPECT_EQ(p.form.NuvLabelMes->font().families(), families);
   EXPECT_EQ(p.form.Hint->font().families(), families);

@@ -5,15 +5,19 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "words/entries.h"
 #include "words/words_data.h"
 
 namespace {
 
+using quarnel::words::Entry;
 using quarnel::words::EntryCount;
 using quarnel::words::HasEntry;
 using quarnel::words::LanguageCount;
@@ -256,8 +260,45 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"NegativeNumber", "@-1\nen |a|\n", 1, "not an entry number"},
         Malformed{"HugeNumber", "@3550\nen |a|\nru |b|\nde |c|\nfr |d|\n", 1, "above the highest"},
         Malformed{"TextOutsideBlock", "en |a|\n", 1, "outside an entry"},
+        Malformed{"NameInLowerCase", "@1 close\nen |a|\nru |b|\nde |c|\nfr |d|\n", 1, "not an entry name"},
+        Malformed{"NameWithPunctuation", "@1 Close_Button\nen |a|\nru |b|\nde |c|\nfr |d|\n", 1, "not an entry name"},
+        Malformed{"NameAfterTwoBlanks", "@1  Close\nen |a|\nru |b|\nde |c|\nfr |d|\n", 1, "not an entry name"},
+        Malformed{"BlankWithoutName", "@1 \nen |a|\nru |b|\nde |c|\nfr |d|\n", 1, "not an entry name"},
+        Malformed{"NameGivenTwice", "@1 Close\nen |a|\nru |b|\nde |c|\nfr |d|\n@2 Close\n", 6, "given to two entries"},
         Malformed{"Empty", "# nothing but a comment\n", 2, "no entries"}),
     [](const ::testing::TestParamInfo<Malformed>& info) { return std::string(info.param.name); });
+
+TEST(WordsData, ReadsEntryNamesWhereGiven) {
+  const auto parsed = ParseWordsData(
+      "@1 Close\nen |a|\nru |b|\nde |c|\nfr |d|\n"
+      "@2\nen |a|\nru |b|\nde |c|\nfr |d|\n"
+      "@3 Top10Title\r\nen |a|\nru |b|\nde |c|\nfr |d|\n");
+  ASSERT_TRUE(parsed.ok()) << parsed.error;
+  ASSERT_EQ(parsed.entries.size(), 3u);
+  EXPECT_EQ(parsed.entries[0].name, "Close");
+  EXPECT_EQ(parsed.entries[1].name, "");
+  EXPECT_EQ(parsed.entries[2].name, "Top10Title");
+}
+
+TEST(WordsTable, TheNamedEntriesAreTheTextsTheyName) {
+  // The generated names follow the numbers of the data file.
+  EXPECT_EQ(Words(0).WordText(Entry::GameTitle), "Quarnel");
+  EXPECT_EQ(Words(0).WordText(Entry::Close), "Close");
+  EXPECT_EQ(Words(0).WordText(Entry::PasswordsDoNotCoincide), "Passwords do not coincide!");
+  EXPECT_EQ(Words(0).WordText(Entry::ResultsWaitingDamaged).rfind("Some results waiting", 0), 0u);
+}
+
+TEST(WordsTable, EveryEntryOfTheProgramHasAName) {
+  // The code names every text it shows; an entry without a name could only be
+  // reached by its bare number.
+  std::ifstream in(QUARNEL_WORDS_FILE, std::ios::binary);
+  ASSERT_TRUE(in) << QUARNEL_WORDS_FILE;
+  std::stringstream text;
+  text << in.rdbuf();
+  const auto parsed = ParseWordsData(text.str());
+  ASSERT_TRUE(parsed.ok()) << parsed.error;
+  for (const auto& entry : parsed.entries) EXPECT_FALSE(entry.name.empty()) << "entry " << entry.number;
+}
 
 TEST(WordsData, TheGoodSampleIsAccepted) {
   // Guards the malformed cases above: each differs from this sample by its fault.

@@ -5,17 +5,17 @@
 #include <QTimer>
 
 #include "app/program_state.h"
-#include "app/qt_words.h"
 #include "club/account.h"
 #include "club/club_client.h"
 #include "club/outbox_sender.h"
 #include "files/constants.h"
+#include "words/qt_words.h"
 
 namespace quarnel::app {
 
 namespace {
 
-constexpr int kOutboxDamagedEntry = 641;
+constexpr int kOutboxDamagedEntry = words::Entry::ResultsWaitingDamaged;
 
 }  // namespace
 
@@ -106,7 +106,7 @@ void ClubSession::ReportGameStatistics(const std::array<int, 12>& counters) {
 void ClubSession::OpenOutbox() {
   m_outbox = std::make_unique<club::Outbox>(*m_client, m_state.DataFile(club::kOutboxFileName).toStdString());
   m_account->SetOutbox(m_outbox.get());
-  connect(m_outbox.get(), &club::Outbox::waitingChanged, this, [this] { emit outboxChanged(); });
+  connect(m_outbox.get(), &club::Outbox::WaitingChanged, this, [this] { emit outboxChanged(); });
   if (m_outbox->DamagedLines() > 0)
     m_state.ShowMessage(Word(kOutboxDamagedEntry),
                         QDir::toNativeSeparators(QString::fromStdString(m_outbox->Path() + ".damaged")));

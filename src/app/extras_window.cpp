@@ -9,9 +9,9 @@
 
 #include "app/client_area.h"
 #include "app/main_window.h"
-#include "app/qt_words.h"
 #include "app/review_panel.h"
 #include "board_view/geometry.h"
+#include "words/qt_words.h"
 
 namespace quarnel::app {
 
@@ -19,9 +19,11 @@ namespace bv = board_view;
 
 namespace {
 // Menu entries and button tips in the words table.
-constexpr int kSavePdnEntry = 500, kOpenPdnEntry = 501, kCopyPdnEntry = 502;
-constexpr int kTakeBackEntry = 503, kHintEntry = 504, kReviewEntry = 505;
-constexpr int kReviewFirstEntry = 528;  // 528..532: first, back, forward, last, leave
+constexpr int kSavePdnEntry = words::Entry::SaveAsPdn, kOpenPdnEntry = words::Entry::OpenPdnMenu,
+              kCopyPdnEntry = words::Entry::CopyGameAsPdn;
+constexpr int kTakeBackEntry = words::Entry::TakeBack, kHintEntry = words::Entry::Hint,
+              kReviewEntry = words::Entry::ReviewGame;
+constexpr int kReviewFirstEntry = words::Entry::ReviewFirst;  // 528..532: first, back, forward, last, leave
 }  // namespace
 
 void TForm1::CreateExtrasMenu() {

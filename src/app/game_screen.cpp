@@ -17,7 +17,6 @@
 #include "app/client_area.h"
 #include "app/main_window.h"
 #include "app/program_state.h"
-#include "app/qt_words.h"
 #include "board_view/asset_store.h"
 #include "board_view/color_scheme.h"
 #include "board_view/controls/animated_picture.h"
@@ -27,6 +26,7 @@
 #include "board_view/geometry.h"
 #include "board_view/nuv_label.h"
 #include "dialogs/options_model.h"
+#include "words/qt_words.h"
 #include "words/words.h"
 
 namespace quarnel::app {
@@ -104,9 +104,9 @@ void TForm1::CreateGameScreen() {
   RxGIFAn2 = figure("RxGIFAn2");
   RxGIFAn3 = figure("RxGIFAn3");
   RxGIFAnHand = figure("RxGIFAnHand");
-  connect(RxGIFAn1, &bv::AnimatedPicture::frameChanged, this, &TForm1::RxGIFAn1FrameChanged);
-  connect(RxGIFAn2, &bv::AnimatedPicture::frameChanged, this, &TForm1::RxGIFAn2FrameChanged);
-  if (RxGIFAnHand->loadResource(asset_names::kHand))
+  connect(RxGIFAn1, &bv::AnimatedPicture::FrameChanged, this, &TForm1::RxGIFAn1FrameChanged);
+  connect(RxGIFAn2, &bv::AnimatedPicture::FrameChanged, this, &TForm1::RxGIFAn2FrameChanged);
+  if (RxGIFAnHand->LoadResource(asset_names::kHand))
     RxGIFAnHand->resize(RxGIFAnHand->sizeHint());
   else
     RxGIFAnHand->resize(kHandFallbackSize);
@@ -120,12 +120,12 @@ void TForm1::CreateGameScreen() {
     auto* b = new bv::StyledButton(m_client);
     b->setObjectName(QString("CButton%1").arg(i + 1));
     b->resize(kButtonSize);
-    b->setColors({kButtonStartColour, Qt::black, kButtonStartColour, Qt::black, Qt::white, Qt::gray});
+    b->SetColors({kButtonStartColour, Qt::black, kButtonStartColour, Qt::black, Qt::white, Qt::gray});
     b->hide();
-    connect(b, &bv::StyledButton::activated, this, clicks[i]);
+    connect(b, &bv::StyledButton::Activated, this, clicks[i]);
     CButtons[i] = b;
   }
-  CButtons[0]->setGuarded(false);  // the score acts without the armed check
+  CButtons[0]->SetGuarded(false);  // the score acts without the armed check
   CButtonNo = new bv::StyledButton(m_client);
   CButtonNo->setObjectName("CButtonNo");
   CButtonNo->resize(kButtonSize);
@@ -163,13 +163,13 @@ void TForm1::CreateGameScreen() {
   m_liftedPiece->setAttribute(Qt::WA_TransparentForMouseEvents);
   m_liftedPiece->hide();
 
-  connect(Image1, &PictureBox::mousePressed, this, [this](QPoint at, Qt::MouseButton) {
+  connect(Image1, &PictureBox::MousePressed, this, [this](QPoint at, Qt::MouseButton) {
     if (m_game) m_game->BoardMouseDown(at);
   });
-  connect(Image1, &PictureBox::mouseMoved, this, [this](QPoint at) {
+  connect(Image1, &PictureBox::MouseMoved, this, [this](QPoint at) {
     if (m_game) m_game->BoardMouseMove(at);
   });
-  connect(Image1, &PictureBox::mouseReleased, this, [this](QPoint at, Qt::MouseButton) {
+  connect(Image1, &PictureBox::MouseReleased, this, [this](QPoint at, Qt::MouseButton) {
     if (m_game) m_game->BoardMouseUp(at);
   });
 }
@@ -180,7 +180,7 @@ void TForm1::HideGameScreen() {
            ProgressBar1, CButtonNo, NuvLabelName, Panel1, NuvLabelTime, NuvLabelSco1, NuvLabelSco2, NuvLabelMes})
     w->hide();
   for (bv::StyledButton* b : CButtons) b->hide();
-  for (bv::AnimatedPicture* a : {RxGIFAn1, RxGIFAn2, RxGIFAn3, RxGIFAnHand}) a->stop();
+  for (bv::AnimatedPicture* a : {RxGIFAn1, RxGIFAn2, RxGIFAn3, RxGIFAnHand}) a->Stop();
 }
 
 // --- entering and leaving the game screen ----------------------------------------
@@ -220,7 +220,7 @@ void TForm1::ReturnToMenu() {
 void TForm1::LeaveGameScene() {
   PutDownPiece();
   HideGameScreen();
-  for (bv::AnimatedPicture* a : {RxGIFAn1, RxGIFAn2, RxGIFAn3}) a->clear();
+  for (bv::AnimatedPicture* a : {RxGIFAn1, RxGIFAn2, RxGIFAn3}) a->Clear();
   MExitM->setEnabled(false);
   TimerPl1->stop();
   TimerPl2->stop();
@@ -329,15 +329,15 @@ bool TForm1::PieceLifted() const { return m_liftedPiece->isVisible(); }
 
 void TForm1::LoadFigureAnimations() {
   const bv::PieceSetInfo& set = bv::PieceSetAt(m_renderer.PieceSet());
-  const int left = RxGIFAn1->frame();
-  const int right = RxGIFAn2->frame();
+  const int left = RxGIFAn1->Frame();
+  const int right = RxGIFAn2->Frame();
   // Restoring the frames is not a frame change the leader logic should see.
   const QSignalBlocker blockLeft(RxGIFAn1);
   const QSignalBlocker blockRight(RxGIFAn2);
-  RxGIFAn1->loadResource(set.figureLeft);
-  RxGIFAn2->loadResource(set.figureRight);
-  RxGIFAn1->setFrame(left);
-  RxGIFAn2->setFrame(right);
+  RxGIFAn1->LoadResource(set.figureLeft);
+  RxGIFAn2->LoadResource(set.figureRight);
+  RxGIFAn1->SetFrame(left);
+  RxGIFAn2->SetFrame(right);
 }
 
 void TForm1::LayoutGameScreen() {
@@ -497,7 +497,7 @@ void TForm1::RxGIFAn2FrameChanged(int frame) { FigureFrameChanged(RxGIFAn2, fram
 // leader logic looks again, with the game's result once there is one.
 void TForm1::FigureFrameChanged(bv::AnimatedPicture* figure, int frame) {
   if (!GameShown() || (frame != kLeaderRestFrame && frame != kLeaderPeakFrame)) return;
-  figure->stop();
+  figure->Stop();
   int outcome = 0;
   if (m_game && m_game->FinalOutcome(outcome))
     UpdateLeaderFigures(outcome);
@@ -508,14 +508,14 @@ void TForm1::FigureFrameChanged(bv::AnimatedPicture* figure, int frame) {
 void TForm1::ShowTurnIndicator(game::Side side) {
   m_shown.turn = side;
   if (side == game::Side::None) {
-    RxGIFAnHand->stop();
+    RxGIFAnHand->Stop();
     RxGIFAnHand->hide();
     return;
   }
   RxGIFAnHand->move(m_layout.hand.left, m_layout.strip.y0 + (side == game::Side::Opponent ? bv::kHandStepDown : 0));
   RxGIFAnHand->show();
   RxGIFAnHand->raise();
-  RxGIFAnHand->start();
+  RxGIFAnHand->Start();
 }
 
 void TForm1::Edit1KeyPress() {
@@ -548,7 +548,7 @@ void TForm1::AddChatLine(game::Side side, const QString& text) {
 void TForm1::LoadBoardTheme(int theme) {
   const bv::BoardRenderer::BoardLoad load = m_renderer.LoadBoardPictures(theme, m_state.PackFolders());
   m_state.Settings().boardTheme = load.theme;
-  if (load.packMissing) m_state.ShowMessage(Word(104) + bv::BoardRenderer::kBoardPackFile);
+  if (load.packMissing) m_state.ShowMessage(Word(words::Entry::CantFind) + bv::BoardRenderer::kBoardPackFile);
   if (m_scene == Scene::Game) m_renderer.ApplyCoordinateLabels(game::SideNumber(m_shown.playerColour));
 }
 

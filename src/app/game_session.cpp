@@ -11,7 +11,6 @@
 #include "app/game_screen_view.h"
 #include "app/program_state.h"
 #include "app/program_windows.h"
-#include "app/qt_words.h"
 #include "board_view/asset_store.h"
 #include "board_view/geometry.h"
 #include "board_view/sound_board.h"
@@ -27,6 +26,7 @@
 #include "files/history_logs.h"
 #include "files/saved_game.h"
 #include "files/text.h"
+#include "words/qt_words.h"
 #include "words/words.h"
 
 namespace quarnel::app {
@@ -37,10 +37,10 @@ namespace bv = board_view;
 class PeerSetup : public dialogs::NetworkSetup {
  public:
   explicit PeerSetup(net::PeerConnection& connection) : m_connection(connection) {
-    QObject::connect(&connection, &net::PeerConnection::handshakeDone, &connection, [this](const QString& name) {
+    QObject::connect(&connection, &net::PeerConnection::HandshakeDone, &connection, [this](const QString& name) {
       if (handshakeDone) handshakeDone(name);
     });
-    QObject::connect(&connection, &net::PeerConnection::connectFailed, &connection, [this] {
+    QObject::connect(&connection, &net::PeerConnection::ConnectFailed, &connection, [this] {
       if (connectFailed) connectFailed();
     });
   }
@@ -60,9 +60,10 @@ class PeerSetup : public dialogs::NetworkSetup {
 
 namespace {
 
-constexpr int kSaveEntry = 23, kLoadEntry = 24, kSaveHistoryEntry = 25;
-constexpr int kCantFindEntry = 104, kBadFileEntry = 105;
-constexpr int kComputerWord = 127;  // "Computer"
+constexpr int kSaveEntry = words::Entry::MenuSave, kLoadEntry = words::Entry::MenuLoad,
+              kSaveHistoryEntry = words::Entry::MenuSaveHistory;
+constexpr int kCantFindEntry = words::Entry::CantFind, kBadFileEntry = words::Entry::FileIncorrectOrAbsent;
+constexpr int kComputerWord = words::Entry::Computer;  // "Computer"
 constexpr const char* kGameFilter = "Orlune Files (*.orn)";
 constexpr const char* kTextFilter = "Text Files (*.txt)";
 
@@ -224,8 +225,8 @@ void GameSession::RecordClubRatedCycle(bool cycleComplete, int cycleScore) {
   account.WriteTopTenEntry(cycleScore, [this, life, cycleScore](std::optional<int> place) {
     if (life.expired() || !place) return;
     if (*place >= 1 && *place <= 10) PlaySound(game::Sound::Top10Yes, false);
-    m_state.ShowMessage(QString::fromStdString(Word(216) + ": " + std::to_string(*place)),
-                        QString::fromStdString(Word(215) + ": " + std::to_string(cycleScore)));
+    m_state.ShowMessage(QString::fromStdString(Word(words::Entry::YourPlace) + ": " + std::to_string(*place)),
+                        QString::fromStdString(Word(words::Entry::YourScore) + ": " + std::to_string(cycleScore)));
   });
 }
 
@@ -329,19 +330,20 @@ int GameSession::CurrentGameMode() const { return game::ModeNumber(m_controller.
 
 void GameSession::SaveGame() {
   const QString start = m_state.DataFolder() + "/Game1.orn";
-  const QString path = QFileDialog::getSaveFileName(m_screen.DialogParent(), app::Word(kSaveEntry), start, kGameFilter);
+  const QString path =
+      QFileDialog::getSaveFileName(m_screen.DialogParent(), quarnel::Word(kSaveEntry), start, kGameFilter);
   if (path.isEmpty()) return;
   if (auto error = files::SaveGame(path.toStdString(), m_controller.CurrentGame())) FileWriteFailed(error->path);
 }
 
 void GameSession::LoadGame() {
-  const QString path =
-      QFileDialog::getOpenFileName(m_screen.DialogParent(), app::Word(kLoadEntry), m_state.DataFolder(), kGameFilter);
+  const QString path = QFileDialog::getOpenFileName(m_screen.DialogParent(), quarnel::Word(kLoadEntry),
+                                                    m_state.DataFolder(), kGameFilter);
   if (path.isEmpty()) return;
   const auto game = files::LoadGame(path.toStdString());
   if (!game) {
     // The reason goes on the second line; the current game stays as it is.
-    dialogs::ShowMessageWindow(m_screen.DialogParent(), app::Word(kBadFileEntry) + QFileInfo(path).fileName(),
+    dialogs::ShowMessageWindow(m_screen.DialogParent(), quarnel::Word(kBadFileEntry) + QFileInfo(path).fileName(),
                                QString::fromStdString(game.error().what));
     return;
   }
@@ -354,7 +356,7 @@ void GameSession::LoadGame() {
 void GameSession::SaveMoveList() {
   const QString start = m_state.DataFolder() + "/Game1.txt";
   const QString path =
-      QFileDialog::getSaveFileName(m_screen.DialogParent(), app::Word(kSaveHistoryEntry), start, kTextFilter);
+      QFileDialog::getSaveFileName(m_screen.DialogParent(), quarnel::Word(kSaveHistoryEntry), start, kTextFilter);
   if (path.isEmpty()) return;
   if (auto error = files::SaveMoveList(path.toStdString(), m_controller.MoveList())) FileWriteFailed(error->path);
 }
@@ -443,7 +445,7 @@ void GameSession::AnnounceTop10(bool in, int score, int place) {
 }
 
 void GameSession::FileWriteFailed(const std::string& path) {
-  dialogs::ShowMessageWindow(m_screen.DialogParent(), app::Word(kCantFindEntry) + FileName(path));
+  dialogs::ShowMessageWindow(m_screen.DialogParent(), quarnel::Word(kCantFindEntry) + FileName(path));
 }
 
 void GameSession::ShowMenu() {
@@ -465,23 +467,26 @@ void GameSession::ChatLine(game::Side side, const std::string& text) {
 // Notices about the opponent go into the chat list: seen without a box in
 // the way of the board or the commands.
 void GameSession::OpponentSilent(bool silent) {
-  constexpr int kNotAnswering = 460, kAnsweringAgain = 461;
-  m_screen.AddChatLine(game::Side::None, app::Word(silent ? kNotAnswering : kAnsweringAgain));
+  constexpr int kNotAnswering = words::Entry::OpponentNotAnswering,
+                kAnsweringAgain = words::Entry::OpponentAnsweringAgain;
+  m_screen.AddChatLine(game::Side::None, quarnel::Word(silent ? kNotAnswering : kAnsweringAgain));
 }
 
 void GameSession::ChatNotDelivered() {
-  constexpr int kLineNotSent = 462;
-  m_screen.AddChatLine(game::Side::None, app::Word(kLineNotSent));
+  constexpr int kLineNotSent = words::Entry::LineNotSent;
+  m_screen.AddChatLine(game::Side::None, quarnel::Word(kLineNotSent));
 }
 
 void GameSession::OpponentGone(game::GoneReason reason) {
   // The copy left behind says who broke off; a program that sent something
   // invalid is named as such.
-  constexpr int kServerInterrupted = 128, kClientInterrupted = 129, kInvalidMessage = 356;
+  constexpr int kServerInterrupted = words::Entry::ServerInterruptedGame,
+                kClientInterrupted = words::Entry::ClientInterruptedGame,
+                kInvalidMessage = words::Entry::OpponentSentInvalid;
   int entry = kInvalidMessage;
   if (reason == game::GoneReason::Disconnected)
     entry = m_connection.Role() == net::NetRole::Server ? kClientInterrupted : kServerInterrupted;
-  dialogs::ShowMessageWindow(m_screen.DialogParent(), app::Word(entry));
+  dialogs::ShowMessageWindow(m_screen.DialogParent(), quarnel::Word(entry));
 }
 
 }  // namespace quarnel::app

@@ -10,29 +10,29 @@
 #include "app/game_screen_view.h"
 #include "app/game_session.h"
 #include "app/program_state.h"
-#include "app/qt_words.h"
+#include "words/qt_words.h"
 
 namespace quarnel::app {
 
 namespace {
 
-constexpr int kSavePdnEntry = 500, kOpenPdnEntry = 501;
-constexpr int kBadPdnEntry = 506;      // "The PDN file cannot be read: "
-constexpr int kGameNumberEntry = 507;  // "Game %1"
-constexpr int kMoveEntry = 508;        // "move %1"
-constexpr int kPickTitleEntry = 509, kPickLabelEntry = 510;
-constexpr int kFaultEntryBase = 510;  // 511..523: the faults in their order
-constexpr int kStartRowEntry = 524;   // "Start"
-constexpr int kLineEntry = 533;       // "line %1"
+constexpr int kSavePdnEntry = words::Entry::SaveAsPdn, kOpenPdnEntry = words::Entry::OpenPdnMenu;
+constexpr int kBadPdnEntry = words::Entry::PdnUnreadable;      // "The PDN file cannot be read: "
+constexpr int kGameNumberEntry = words::Entry::PdnGameNumber;  // "Game %1"
+constexpr int kMoveEntry = words::Entry::PdnMoveNumber;        // "move %1"
+constexpr int kPickTitleEntry = words::Entry::OpenPdnTitle, kPickLabelEntry = words::Entry::ChooseGameOfFile;
+constexpr int kFaultEntryBase = words::Entry::PdnFileMissing - 1;  // 511..523: the faults in their order
+constexpr int kStartRowEntry = words::Entry::ReviewStart;          // "Start"
+constexpr int kLineEntry = words::Entry::PdnLineNumber;            // "line %1"
 constexpr const char* kPdnFilter = "PDN Files (*.pdn)";
 
 // The reason a PDN file was refused, in the program's words.
 QString FaultText(const files::PdnError& e) {
   QString where;
-  if (e.game > 0) where = app::Word(kGameNumberEntry).arg(e.game);
-  if (!e.move.empty()) where += ", " + app::Word(kMoveEntry).arg(QString::fromStdString(e.move));
-  if (e.line > 0) where += " (" + app::Word(kLineEntry).arg(e.line) + ")";
-  const QString what = app::Word(kFaultEntryBase + static_cast<int>(e.fault));
+  if (e.game > 0) where = quarnel::Word(kGameNumberEntry).arg(e.game);
+  if (!e.move.empty()) where += ", " + quarnel::Word(kMoveEntry).arg(QString::fromStdString(e.move));
+  if (e.line > 0) where += " (" + quarnel::Word(kLineEntry).arg(e.line) + ")";
+  const QString what = quarnel::Word(kFaultEntryBase + static_cast<int>(e.fault));
   return where.isEmpty() ? what : where + ": " + what;
 }
 
@@ -103,7 +103,7 @@ void GameSession::SavePdn() {
   if (!ExtrasAvailable().savePdn) return;
   const QString start = m_state.DataFolder() + "/Game1.pdn";
   const QString path =
-      QFileDialog::getSaveFileName(m_screen.DialogParent(), app::Word(kSavePdnEntry), start, kPdnFilter);
+      QFileDialog::getSaveFileName(m_screen.DialogParent(), quarnel::Word(kSavePdnEntry), start, kPdnFilter);
   if (path.isEmpty()) return;
   if (auto error = files::SavePdn(path.toStdString(), CurrentPdn())) FileWriteFailed(error->path);
 }
@@ -117,13 +117,13 @@ void GameSession::CopyPdn() {
 
 void GameSession::OpenPdn() {
   if (!ExtrasAvailable().openPdn) return;
-  const QString path =
-      QFileDialog::getOpenFileName(m_screen.DialogParent(), app::Word(kOpenPdnEntry), m_state.DataFolder(), kPdnFilter);
+  const QString path = QFileDialog::getOpenFileName(m_screen.DialogParent(), quarnel::Word(kOpenPdnEntry),
+                                                    m_state.DataFolder(), kPdnFilter);
   if (path.isEmpty()) return;
   OpenPdnFile(path, [this](const QStringList& games) {
     bool ok = false;
-    const QString chosen = QInputDialog::getItem(m_screen.DialogParent(), app::Word(kPickTitleEntry),
-                                                 app::Word(kPickLabelEntry), games, 0, false, &ok);
+    const QString chosen = QInputDialog::getItem(m_screen.DialogParent(), quarnel::Word(kPickTitleEntry),
+                                                 quarnel::Word(kPickLabelEntry), games, 0, false, &ok);
     return ok ? static_cast<int>(games.indexOf(chosen)) : -1;
   });
 }
@@ -134,7 +134,7 @@ bool GameSession::OpenPdnFile(const QString& path, const std::function<int(const
   const files::PdnReadResult read = files::LoadPdn(path.toStdString(), game::SideNumber(game::Side::Player));
   if (read.error) {
     // Nothing the player had changes; the reason goes on the second line.
-    m_state.ShowMessage(app::Word(kBadPdnEntry) + QFileInfo(path).fileName(), FaultText(*read.error));
+    m_state.ShowMessage(quarnel::Word(kBadPdnEntry) + QFileInfo(path).fileName(), FaultText(*read.error));
     return false;
   }
   int index = 0;
@@ -202,7 +202,7 @@ void GameSession::ShowReviewColumn() {
   const int black = rec.firstMover;
   const auto marked = m_review.MarkedTurns();
   QStringList rows;
-  rows << app::Word(kStartRowEntry) + "  " + ValueText(m_review.Value(0));
+  rows << quarnel::Word(kStartRowEntry) + "  " + ValueText(m_review.Value(0));
   int number = 1;
   for (std::size_t k = 0; k < rec.turns.size(); ++k) {
     const auto& turn = rec.turns[k];

@@ -21,7 +21,6 @@
 #include "app/help_window.h"
 #include "app/program_paths.h"
 #include "app/program_state.h"
-#include "app/qt_words.h"
 #include "board_view/color_scheme.h"
 #include "board_view/controls/animated_picture.h"
 #include "board_view/controls/balloon_hint.h"
@@ -46,6 +45,7 @@
 #include "dialogs/form_server_write.h"
 #include "dialogs/form_stat.h"
 #include "game/game_view.h"
+#include "words/qt_words.h"
 #include "words/words.h"
 
 namespace quarnel::app {
@@ -54,7 +54,8 @@ namespace bv = board_view;
 
 namespace {
 
-constexpr int kWorldTopTenOffEntry = 47;  // "World Top Ten Tournament is temporarily unavailable!"
+constexpr int kWorldTopTenOffEntry =
+    words::Entry::WorldTopTenUnavailable;  // "World Top Ten Tournament is temporarily unavailable!"
 
 }  // namespace
 
@@ -63,8 +64,8 @@ constexpr int kWorldTopTenOffEntry = 47;  // "World Top Ten Tournament is tempor
 class TForm1::Figures : public bv::LeaderFigurePair {
  public:
   explicit Figures(TForm1& form) : m_form(form) {}
-  bool IsAnimating(bv::Slot figure) const override { return Of(figure)->isAnimating(); }
-  void Start(bv::Slot figure) override { Of(figure)->start(); }
+  bool IsAnimating(bv::Slot figure) const override { return Of(figure)->IsAnimating(); }
+  void Start(bv::Slot figure) override { Of(figure)->Start(); }
 
  private:
   bv::AnimatedPicture* Of(bv::Slot figure) const { return figure == bv::Slot::Red ? m_form.RxGIFAn1 : m_form.RxGIFAn2; }
@@ -98,7 +99,7 @@ TForm1::TForm1(ProgramState& state, ClubSession& club, QWidget* parent)
   // Not resizable: the window is exactly the menu bar over the client area.
   layout()->setSizeConstraint(QLayout::SetFixedSize);
   setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
-  setWindowTitle(Word(14));
+  setWindowTitle(Word(words::Entry::MenuGame));
 
   Timer1 = new QTimer(this);
   Timer1->setInterval(1000);
@@ -176,7 +177,7 @@ void TForm1::CreateControls() {
   CreateGameScreen();
   CreateReviewPanel();
   ApplyExtrasLanguage();
-  Hint->watch(m_client);
+  Hint->Watch(m_client);
 }
 
 // --- start-up ------------------------------------------------------------------
@@ -198,7 +199,7 @@ void TForm1::ShowOutboxLine() {
   }
   const club::Outbox* outbox = m_club.Outbox();
   const int waiting = outbox ? outbox->WaitingGameResults() : 0;
-  m_outboxLine->setText(Word(640) + QStringLiteral(" %1").arg(waiting));
+  m_outboxLine->setText(Word(words::Entry::ResultsWaiting) + QStringLiteral(" %1").arg(waiting));
   m_outboxLine->setVisible(waiting > 0);
   if (waiting > 0) m_outboxLine->raise();
 }
@@ -207,7 +208,7 @@ void TForm1::LoadPacksAndPictures() {
   const bv::BoardRenderer::BoardLoad load =
       m_renderer.LoadBoardPictures(m_state.Settings().boardTheme, m_state.PackFolders());
   if (load.packMissing) {
-    m_state.ShowMessage(Word(104) + bv::BoardRenderer::kBoardPackFile);
+    m_state.ShowMessage(Word(words::Entry::CantFind) + bv::BoardRenderer::kBoardPackFile);
     m_state.Settings().boardTheme = load.theme;
   }
   m_renderer.LoadPiecePictures(m_state.Settings().pieceSet);
@@ -239,7 +240,7 @@ bool TForm1::FirstPaint() {
   // 4. Spoken squares are optional: without the pack the voice is off for
   // the whole run.
   if (!m_sounds->LoadSpeechPack(m_state.PackFolders())) {
-    m_state.ShowMessage(Word(104) + bv::SoundBoard::kSpeechPackFile);
+    m_state.ShowMessage(Word(words::Entry::CantFind) + bv::SoundBoard::kSpeechPackFile);
     m_state.Settings().voice = false;
     m_sounds->SetVoiceOn(false);
     m_voiceLocked = true;
@@ -297,8 +298,8 @@ void TForm1::CloseDown() {
   if (m_game) m_game->Closing();
   PutDownPiece();
   for (bv::AnimatedPicture* a : findChildren<bv::AnimatedPicture*>()) {
-    a->stop();
-    a->clear();
+    a->Stop();
+    a->Clear();
   }
   SetRain(false);
   m_state.WriteSettingsFile();
@@ -325,7 +326,7 @@ void TForm1::SetMenuState(Scene scene) {
   }
   // The game's own commands come from the game (ShowCommands).
   MSaveH->setEnabled(true);
-  MNih->setText(Word(m_shown.networkGame ? 21 : 20));
+  MNih->setText(Word(m_shown.networkGame ? words::Entry::MenuOfferDraw : words::Entry::MenuAgreeDraw));
 }
 
 void TForm1::ApplyLanguage() {
@@ -333,41 +334,45 @@ void TForm1::ApplyLanguage() {
     QAction* action;
     int entry;
   };
-  const Caption captions[] = {{MGame->menuAction(), 14},
-                              {MGamePC1, 15},
-                              {MGamePCT, 16},
-                              {MGameNet1, 17},
-                              {MGameNetT, 18},
-                              {MWon, 19},
-                              {MSave, 23},
-                              {MLoad, 24},
-                              {MSaveH, 25},
-                              {MOptions, 26},
-                              {MExitM, 27},
-                              {MExit, 29},
-                              {MClub->menuAction(), 30},
-                              {MChamp, 31},
-                              {MNet, 32},
-                              {MScore, 37},
-                              {MHelp->menuAction(), 38},
-                              {MHelpPage, 38},
-                              {MAbout, 40},
-                              {MPapa, 354}};
+  const Caption captions[] = {{MGame->menuAction(), words::Entry::MenuGame},
+                              {MGamePC1, words::Entry::MenuSingleGame},
+                              {MGamePCT, words::Entry::MenuTournament},
+                              {MGameNet1, words::Entry::MenuNetworkGame},
+                              {MGameNetT, words::Entry::MenuNetworkTournament},
+                              {MWon, words::Entry::MenuSurrender},
+                              {MSave, words::Entry::MenuSave},
+                              {MLoad, words::Entry::MenuLoad},
+                              {MSaveH, words::Entry::MenuSaveHistory},
+                              {MOptions, words::Entry::MenuSetup},
+                              {MExitM, words::Entry::MenuExitToMenu},
+                              {MExit, words::Entry::MenuExit},
+                              {MClub->menuAction(), words::Entry::MenuClub},
+                              {MChamp, words::Entry::MenuChampions},
+                              {MNet, words::Entry::MenuNetworkHistory},
+                              {MScore, words::Entry::Score},
+                              {MHelp->menuAction(), words::Entry::MenuHelp},
+                              {MHelpPage, words::Entry::MenuHelp},
+                              {MAbout, words::Entry::MenuAbout},
+                              {MPapa, words::Entry::Dedication}};
   for (const Caption& c : captions) c.action->setText(Word(c.entry));
   ApplyExtrasLanguage();
-  MNih->setText(Word(GameShown() && m_shown.networkGame ? 21 : 20));
+  MNih->setText(Word(GameShown() && m_shown.networkGame ? words::Entry::MenuOfferDraw : words::Entry::MenuAgreeDraw));
 
-  const std::pair<bv::AnimatedPicture*, int> hints[] = {{RxGIFAnRose, 32},  {RxGIFAnExit, 29}, {RxGIFAnOptions, 26},
-                                                        {RxGIFAnKubok, 31}, {RxGIFAnPopR, 17}, {RxGIFAnPopB, 18},
-                                                        {RxGIFAnPCL, 15},   {RxGIFAnPCR, 16},  {RxGIFAnLarezR, 40}};
+  const std::pair<bv::AnimatedPicture*, int> hints[] = {
+      {RxGIFAnRose, words::Entry::MenuNetworkHistory}, {RxGIFAnExit, words::Entry::MenuExit},
+      {RxGIFAnOptions, words::Entry::MenuSetup},       {RxGIFAnKubok, words::Entry::MenuChampions},
+      {RxGIFAnPopR, words::Entry::MenuNetworkGame},    {RxGIFAnPopB, words::Entry::MenuNetworkTournament},
+      {RxGIFAnPCL, words::Entry::MenuSingleGame},      {RxGIFAnPCR, words::Entry::MenuTournament},
+      {RxGIFAnLarezR, words::Entry::MenuAbout}};
   for (const auto& [picture, entry] : hints) picture->setToolTip(Word(entry));
 
-  setWindowTitle(Word(1));
+  setWindowTitle(Word(words::Entry::GameTitle));
   if (ImCapt->isVisible()) ShowTitlePicture();
   if (m_scene == Scene::Menu) ShowLinkIcons(true);
   if (m_outboxLine) ShowOutboxLine();
 
-  const int buttonEntries[] = {37, 19, 22, 23, 26, 28};
+  const int buttonEntries[] = {words::Entry::Score,    words::Entry::MenuSurrender, words::Entry::MenuDrawnGame,
+                               words::Entry::MenuSave, words::Entry::MenuSetup,     words::Entry::ToMenu};
   for (std::size_t i = 0; i < CButtons.size(); ++i) CButtons[i]->setText(Word(buttonEntries[i]));
   SetCommandButtonFonts();
 }
@@ -381,18 +386,18 @@ void TForm1::SetCommandButtonFonts() {
   const int charset = dialogs::FontCharset(language);
   const QFont normal = bv::FontBySize(bv::FontFace::Comic, german ? 10 : 12, false, false, charset);
   const QFont hot = bv::FontBySize(bv::FontFace::Comic, german ? 10 : 14, false, false, charset);
-  for (bv::StyledButton* b : CButtons) b->setFonts(normal, hot);
-  CButtonNo->setFonts(normal, hot);
-  Hint->setCharset(charset);
+  for (bv::StyledButton* b : CButtons) b->SetFonts(normal, hot);
+  CButtonNo->SetFonts(normal, hot);
+  Hint->SetCharset(charset);
   NuvLabelMes->SetLabelFont(bv::FontBySize(bv::FontFace::Comic, 14, false, false, charset));
 }
 
 void TForm1::ApplyColorScheme() {
   bv::SetActiveColorScheme(m_state.Settings().colourTheme);
   const bv::ColorScheme& scheme = bv::ActiveColorScheme();
-  Hint->applyScheme(scheme);
-  for (bv::StyledButton* b : CButtons) b->applyScheme(scheme);
-  CButtonNo->applyScheme(scheme);
+  Hint->ApplyScheme(scheme);
+  for (bv::StyledButton* b : CButtons) b->ApplyScheme(scheme);
+  CButtonNo->ApplyScheme(scheme);
   NuvLabelName->SetFontColor(bv::ToQColor(scheme.labelText));
   NuvLabelScore->SetFontColor(bv::ToQColor(scheme.labelText));
 }
@@ -511,7 +516,7 @@ void TForm1::ImHelpClick() {
   const int language = words::ProgramWords().Language();
   const QString page = FindHelpPage(m_state.PackFolders(), language);
   if (page.isEmpty()) {
-    m_state.ShowMessage(Word(104) + "help/" + HelpPageName(language));
+    m_state.ShowMessage(Word(words::Entry::CantFind) + "help/" + HelpPageName(language));
     return;
   }
   if (!m_help) m_help = new HelpWindow(this);
@@ -525,11 +530,13 @@ void TForm1::MExitMClick() { ReturnToMenu(); }
 void TForm1::MExitClick() { close(); }
 
 // No download address of the Android edition is known to this copy.
-void TForm1::ImAndroidClick() { m_state.ShowMessage("\"" + Word(14) + "\" " + Word(49)); }
+void TForm1::ImAndroidClick() {
+  m_state.ShowMessage("\"" + Word(words::Entry::MenuGame) + "\" " + Word(words::Entry::ApkUnavailable));
+}
 
 void TForm1::ImChatClick() {
   if (!m_club.Directory().chatOn) {
-    m_state.ShowMessage(Word(48));
+    m_state.ShowMessage(Word(words::Entry::ChatUnavailable));
     return;
   }
   // A passport still at its defaults takes the logged-in member's identity.
@@ -544,16 +551,16 @@ void TForm1::ImChatClick() {
     passport.exec();
     m_state.WriteSettingsFile();
   });
-  chat.centreOn(this);
+  chat.CentreOn(this);
   // Taller than the main window: its title bar must stay on the screen.
-  chat.keepOnScreen();
+  chat.KeepOnScreen();
   chat.exec();
 }
 
 void TForm1::ImStatClick() {
   dialogs::TFStat stat(
       m_club.Client(), m_state.Settings(), [this] { m_state.WriteSettingsFile(); }, this);
-  stat.centreOn(this);
+  stat.CentreOn(this);
   stat.exec();
 }
 
@@ -577,7 +584,10 @@ void TForm1::OpenWorldTopTenSending(int cycleScore) {
   sending.exec();
 }
 
-void TForm1::ImGPClick() { m_state.ShowMessage("\"" + Word(14) + "\"" + Word(45) + Word(50)); }
+void TForm1::ImGPClick() {
+  m_state.ShowMessage("\"" + Word(words::Entry::MenuGame) + "\"" + Word(words::Entry::OnSeparator) +
+                      Word(words::Entry::GooglePlayUnavailable));
+}
 
 // The world tournament has its own service: the World Top Ten's switch
 // does not close it.

@@ -2,13 +2,13 @@
 
 #include <QDir>
 
-#include "app/qt_words.h"
+#include "words/qt_words.h"
 
 namespace quarnel::app {
 
 namespace {
 
-constexpr int kCantFindEntry = 104, kBadFileEntry = 105;
+constexpr int kCantFindEntry = words::Entry::CantFind, kBadFileEntry = words::Entry::FileIncorrectOrAbsent;
 
 }  // namespace
 

@@ -9,7 +9,6 @@
 #include "app/club_session.h"
 #include "app/main_window.h"
 #include "app/program_state.h"
-#include "app/qt_words.h"
 #include "board_view/asset_store.h"
 #include "board_view/color_scheme.h"
 #include "board_view/controls/animated_picture.h"
@@ -19,6 +18,7 @@
 #include "board_view/splash.h"
 #include "club/account.h"
 #include "dialogs/options_model.h"
+#include "words/qt_words.h"
 #include "words/words.h"
 
 namespace quarnel::app {
@@ -87,19 +87,19 @@ struct SceneTables {
   static QString LinkIconHint(const PictureBox* icon, const TForm1& form) {
     if (icon == form.ImWT) return "World Top Ten";
     if (icon == form.ImChat) return "Nuv Chat";
-    if (icon == form.ImAndroid) return Word(46) + " \"Quarnel.apk\"";
-    if (icon == form.ImStat) return Word(234);
+    if (icon == form.ImAndroid) return Word(words::Entry::Download) + " \"Quarnel.apk\"";
+    if (icon == form.ImStat) return Word(words::Entry::Statistics);
     if (icon == form.ImTour) return "World Tournament";
-    if (icon == form.ImHelp) return Word(38);
-    if (icon == form.ImGP) return "\"Quarnel\"" + Word(45) + "Google Play";
+    if (icon == form.ImHelp) return Word(words::Entry::MenuHelp);
+    if (icon == form.ImGP) return "\"Quarnel\"" + Word(words::Entry::OnSeparator) + "Google Play";
     // The account icon: its hint follows the account's state.
     switch (form.m_club.Account().State()) {
       case club::AccountState::LoggedOut:
-        return Word(275);
+        return Word(words::Entry::NotLoggedIn);
       case club::AccountState::LoggedIn:
-        return Word(276);
+        return Word(words::Entry::LoggedIn);
       case club::AccountState::Rated:
-        return Word(274);
+        return Word(words::Entry::RatedGameInPlay);
     }
     return {};
   }
@@ -132,7 +132,7 @@ void TForm1::CreateMenuScene() {
     picture->move(o.left, o.top);
     picture->hide();
     this->*o.control = picture;
-    if (o.click) connect(picture, &bv::AnimatedPicture::clicked, this, o.click);
+    if (o.click) connect(picture, &bv::AnimatedPicture::Clicked, this, o.click);
     picture->installEventFilter(this);
   }
   for (const LinkIcon& icon : SceneTables::kLinkIcons) {
@@ -142,14 +142,14 @@ void TForm1::CreateMenuScene() {
     box->hide();
     this->*icon.control = box;
   }
-  connect(ImAndroid, &PictureBox::clicked, this, &TForm1::ImAndroidClick);
-  connect(ImGP, &PictureBox::clicked, this, &TForm1::ImGPClick);
-  connect(ImTour, &PictureBox::clicked, this, &TForm1::ImTourClick);
-  connect(ImHelp, &PictureBox::clicked, this, &TForm1::ImHelpClick);
-  connect(ImChat, &PictureBox::clicked, this, &TForm1::ImChatClick);
-  connect(ImStat, &PictureBox::clicked, this, &TForm1::ImStatClick);
-  connect(ImAc, &PictureBox::clicked, this, &TForm1::ImAcClick);
-  connect(ImWT, &PictureBox::clicked, this, &TForm1::ImWTClick);
+  connect(ImAndroid, &PictureBox::Clicked, this, &TForm1::ImAndroidClick);
+  connect(ImGP, &PictureBox::Clicked, this, &TForm1::ImGPClick);
+  connect(ImTour, &PictureBox::Clicked, this, &TForm1::ImTourClick);
+  connect(ImHelp, &PictureBox::Clicked, this, &TForm1::ImHelpClick);
+  connect(ImChat, &PictureBox::Clicked, this, &TForm1::ImChatClick);
+  connect(ImStat, &PictureBox::Clicked, this, &TForm1::ImStatClick);
+  connect(ImAc, &PictureBox::Clicked, this, &TForm1::ImAcClick);
+  connect(ImWT, &PictureBox::Clicked, this, &TForm1::ImWTClick);
   ImCapt = new PictureBox(m_client);
   ImCapt->setObjectName("ImCapt");
   ImCapt->setGeometry(QRect(kTitlePosition, kTitleSize));
@@ -164,10 +164,10 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (o && o->showing == Showing::Still) {
       bv::AnimatedPicture* picture = this->*o->control;
       if (event->type() == QEvent::Enter) {
-        picture->start();
+        picture->Start();
       } else {
-        picture->stop();
-        picture->setFrame(o->stillFrame);
+        picture->Stop();
+        picture->SetFrame(o->stillFrame);
       }
     }
   }
@@ -179,10 +179,10 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 void TForm1::DrawSplash(bool first) {
   if (first) {
     bv::SplashTexts texts;
-    texts.title = Word(6);
-    texts.date = Word(0);
-    texts.author = Word(12);
-    texts.subtitle = Word(10);
+    texts.title = Word(words::Entry::SplashTitle);
+    texts.date = Word(words::Entry::ReleaseDate);
+    texts.author = Word(words::Entry::AuthorName);
+    texts.subtitle = Word(words::Entry::SplashSubtitle);
     texts.charset = dialogs::FontCharset(words::ProgramWords().Language());
     std::array<QImage, 4> sprites;
     for (std::size_t i = 0; i < sprites.size(); ++i) sprites[i] = bv::BuiltinPicture(asset_names::kSplashSprites[i]);
@@ -208,7 +208,7 @@ void TForm1::EndSplash() {
 void TForm1::LoadMenuAnimations() {
   for (const MenuObject& o : SceneTables::kMenuObjects) {
     bv::AnimatedPicture* picture = this->*o.control;
-    picture->loadResource(o.animation);
+    picture->LoadResource(o.animation);
     picture->move(o.left, o.top);
   }
 }
@@ -232,19 +232,19 @@ void TForm1::ShowMenuScene(bool visible) {
     switch (o.showing) {
       case Showing::Animating:
         picture->setVisible(visible);
-        if (visible) picture->start();
+        if (visible) picture->Start();
         break;
       case Showing::Still:
-        picture->stop();
-        picture->setFrame(o.stillFrame);
+        picture->Stop();
+        picture->SetFrame(o.stillFrame);
         picture->setVisible(visible);
         break;
       case Showing::HiddenRunning:
         picture->hide();
-        picture->start();
+        picture->Start();
         break;
     }
-    if (!visible) picture->stop();
+    if (!visible) picture->Stop();
   }
   ShowTitlePicture();
   ShowLinkIcons(visible);

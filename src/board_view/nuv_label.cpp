@@ -194,63 +194,63 @@ TNuvLabel::TNuvLabel(QWidget* parent) : QWidget(parent) {
   setAutoFillBackground(false);
   QWidget::setFont(FontBySize(FontFace::Comic, 30));
   resize(150, 50);
-  refit();
+  Refit();
 }
 
 void TNuvLabel::SetAlign(TAlign align) {
   if (align == m_align) return;
   m_align = align;
-  changed();
+  Changed();
 }
 
 void TNuvLabel::SetAngle(int angle) {
   angle = std::clamp(angle, -180, 180);
   if (angle == m_angle) return;
   m_angle = angle;
-  changed();
+  Changed();
 }
 
 void TNuvLabel::SetAngleGrad(int angle) {
   angle = std::clamp(angle, -180, 180);
   if (angle == m_angleGrad) return;
   m_angleGrad = angle;
-  changed();
+  Changed();
 }
 
 void TNuvLabel::SetColorTo(const QColor& colour) {
   if (colour == m_colorTo) return;
   m_colorTo = colour;
-  changed();
+  Changed();
 }
 
 void TNuvLabel::SetAutoSize(bool on) {
   if (on == m_autoSize) return;
   m_autoSize = on;
-  changed();
+  Changed();
 }
 
 void TNuvLabel::SetDown(bool on) {
   if (on == m_down) return;
   m_down = on;
-  changed();
+  Changed();
 }
 
 void TNuvLabel::SetGrad(bool on) {
   if (on == m_grad) return;
   m_grad = on;
-  changed();
+  Changed();
 }
 
 void TNuvLabel::SetCaption(const QString& caption) {
   if (caption == m_caption) return;
   m_caption = caption;
-  changed();
+  Changed();
 }
 
 void TNuvLabel::SetFontColor(const QColor& colour) {
   if (colour == m_fontColor) return;
   m_fontColor = colour;
-  changed();
+  Changed();
 }
 
 void TNuvLabel::SetLabelFont(const QFont& font) {
@@ -258,14 +258,14 @@ void TNuvLabel::SetLabelFont(const QFont& font) {
   QWidget::setFont(font);  // the FontChange event refits and repaints
 }
 
-void TNuvLabel::changed() {
-  refit();
+void TNuvLabel::Changed() {
+  Refit();
   update();
 }
 
 // The sizing step of the paint, done when something that affects it changes
 // so the widget never resizes itself while painting.
-void TNuvLabel::refit() {
+void TNuvLabel::Refit() {
   const QFontMetrics metrics(font());
   NuvLayoutInput in;
   in.width = width();
@@ -280,12 +280,12 @@ void TNuvLabel::refit() {
 }
 
 void TNuvLabel::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::FontChange) changed();
+  if (event->type() == QEvent::FontChange) Changed();
   QWidget::changeEvent(event);
 }
 
 void TNuvLabel::paintEvent(QPaintEvent*) {
-  refit();
+  Refit();
   // The caption is drawn without smoothing: the label clips to the text
   // outline as a pixel region, so every pixel is one of the three colours
   // and the caption's edge stays sharp on any background.
@@ -342,7 +342,7 @@ void TNuvLabel::mousePressEvent(QMouseEvent* event) {
 void TNuvLabel::mouseReleaseEvent(QMouseEvent* event) {
   const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
   m_pressed = false;
-  if (click) emit clicked();
+  if (click) emit Clicked();
   QWidget::mouseReleaseEvent(event);
 }
 

@@ -126,7 +126,7 @@ class TNuvLabel : public QWidget {
   NuvLayout Layout() const { return m_layout; }
 
  signals:
-  void clicked();
+  void Clicked();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -135,8 +135,8 @@ class TNuvLabel : public QWidget {
   void changeEvent(QEvent* event) override;
 
  private:
-  void refit();
-  void changed();
+  void Refit();
+  void Changed();
 
   TAlign m_align = TAlign::DLeft;
   int m_angle = 0;

@@ -108,7 +108,7 @@ void SoundBoard::Pump() {
 }
 
 void SoundBoard::Start(const Item& item) {
-  emit soundStarted(item.name);
+  emit SoundStarted(item.name);
   if (!m_audioEnabled) return;
   QSoundEffect*& effect = m_effects[item.path];
   if (!effect) {

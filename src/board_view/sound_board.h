@@ -78,7 +78,7 @@ class SoundBoard : public QObject {
 
  signals:
   // A sound or clip started (also while the audio is disabled).
-  void soundStarted(const QString& name);
+  void SoundStarted(const QString& name);
 
  private:
   struct Item {

@@ -154,7 +154,7 @@ bool Account::LocalFileExists() const { return QFile::exists(QString::fromStdStr
 template <typename T>
 Account::Done<T> Account::Answer(std::function<void(T)> handle) {
   // The windows start waiting with the first request.
-  if (m_busy++ == 0) emit changed();
+  if (m_busy++ == 0) emit Changed();
   return [self = QPointer<Account>(this), handle = std::move(handle)](T value) {
     if (!self) return;
     // The handler may send the next request of its chain first, so the
@@ -162,7 +162,7 @@ Account::Done<T> Account::Answer(std::function<void(T)> handle) {
     handle(std::move(value));
     if (!self) return;
     --self->m_busy;
-    emit self->changed();
+    emit self->Changed();
   };
 }
 
@@ -362,27 +362,27 @@ void Account::SignOut() {
   m_ownPhoto.clear();
   m_gameRead = m_gameKnown = false;
   m_ratedInProgress = false;
-  emit changed();
+  emit Changed();
 }
 
 void Account::SetPlayRated(bool on) {
   if (m_ratedInProgress) return;
   if (on && m_state == AccountState::LoggedIn) m_state = AccountState::Rated;
   if (!on && m_state == AccountState::Rated) m_state = AccountState::LoggedIn;
-  emit changed();
+  emit Changed();
 }
 
 bool Account::SaveLogin() {
   if (!LoggedIn()) return false;
   const bool saved = WriteUserFile(UserFilePath(), {m_user.Nick, m_user.PwC});
-  emit changed();
+  emit Changed();
   return saved;
 }
 
 bool Account::DeleteLogin() {
   const std::string path = UserFilePath();
   const bool gone = (std::remove(path.c_str()) == 0 || errno == ENOENT) && !LocalFileExists();
-  emit changed();
+  emit Changed();
   return gone;
 }
 
@@ -403,7 +403,7 @@ void Account::AutoLogin(Done<bool> done) {
       self->m_user.Info = {};
       self->AfterLogin(*answer, password);
       self->m_state = AccountState::LoggedIn;
-      emit self->changed();
+      emit self->Changed();
     }
     if (done) done(accepted);
   });
@@ -580,7 +580,7 @@ void Account::AbandonRatedGame() {
   if (!m_ratedInProgress) return;
   m_ratedInProgress = false;
   if (m_state == AccountState::Rated) m_state = AccountState::LoggedIn;
-  emit changed();
+  emit Changed();
 }
 
 void Account::WriteTopTenEntry(int cycleScore, Done<std::optional<int>> done) {

@@ -216,7 +216,7 @@ class Account : public QObject {
 
  signals:
   // Something the windows show has changed.
-  void changed();
+  void Changed();
 
  private:
   void Say(int entry) const {

@@ -70,7 +70,7 @@ void ClubClient::Track(QNetworkReply* reply, Done<std::optional<QByteArray>> don
     }
     QPointer<ClubClient> self(this);
     done(body);
-    if (self) emit self->serviceAnswered();
+    if (self) emit self->ServiceAnswered();
   });
 }
 

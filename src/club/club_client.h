@@ -99,7 +99,7 @@ class ClubClient : public QObject {
 
  signals:
   // A request got a reply: the service is there (again).
-  void serviceAnswered();
+  void ServiceAnswered();
 
  private:
   // Sends a form and hands the reply, converted to UTF-8, or nothing.

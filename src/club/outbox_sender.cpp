@@ -44,7 +44,7 @@ Outbox::Outbox(ClubClient& client, std::string path, QObject* parent)
   }
   m_retry.setInterval(kRetryMs);
   connect(&m_retry, &QTimer::timeout, this, &Outbox::SendWaiting);
-  connect(&m_client, &ClubClient::serviceAnswered, this, [this] {
+  connect(&m_client, &ClubClient::ServiceAnswered, this, [this] {
     if (m_entries.empty() || m_sendQueued) return;
     m_sendQueued = true;
     QTimer::singleShot(0, this, [this] {
@@ -83,7 +83,7 @@ void Outbox::Changed() {
   } else if (!m_retry.isActive()) {
     m_retry.start();
   }
-  emit waitingChanged(Waiting());
+  emit WaitingChanged(Waiting());
 }
 
 std::string Outbox::Send(OutboxKind kind, const ClubRequest& request, Done done) {

@@ -57,7 +57,7 @@ class Outbox : public QObject {
 
  signals:
   // The number of waiting results changed.
-  void waitingChanged(int count);
+  void WaitingChanged(int count);
 
  private:
   void Pump();

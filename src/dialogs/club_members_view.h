@@ -7,10 +7,11 @@
 #include <string>
 
 #include "files/club.h"
+#include "words/entries.h"
 
 namespace quarnel::dialogs {
 
-inline constexpr int kFreeSlotEntry = 42;  // "Freey"
+inline constexpr int kFreeSlotEntry = words::Entry::FreeSlot;  // "Freey"
 
 struct MemberButtonView {
   std::string caption;

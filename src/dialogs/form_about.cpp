@@ -16,6 +16,7 @@
 #include "board_view/fonts.h"
 #include "board_view/scene_pictures.h"
 #include "board_view/sound_board.h"
+#include "words/qt_words.h"
 #include "words/words.h"
 
 namespace quarnel::dialogs {
@@ -37,8 +38,6 @@ constexpr const char* kCreditLine = "Qt 6 \u00B7 Comic Neue \u00B7 DejaVu";
 constexpr const char* kDefaultSite = "quarnel.example.org";
 constexpr const char* kDefaultMail = "team@quarnel.example.org";
 
-QString Word(int entry) { return QString::fromStdString(words::WordText(entry)); }
-
 // The title of the current language, coloured for the scheme as on the game
 // screen and fitted to the title box.
 QPixmap TitlePicture(int scheme) {
@@ -59,8 +58,15 @@ QLabel* PictureLabel(QWidget* parent, const QRect& box) {
 }  // namespace
 
 QStringList AboutFaderLines() {
-  return {QString::fromLatin1(kVersionLine), Word(0),  Word(13), QString(), Word(80),
-          QString::fromUtf8(kCreditLine),    Word(81), Word(12), QString()};
+  return {QString::fromLatin1(kVersionLine),
+          Word(words::Entry::ReleaseDate),
+          Word(words::Entry::Platform),
+          QString(),
+          Word(words::Entry::ThanksTo),
+          QString::fromUtf8(kCreditLine),
+          Word(words::Entry::AuthorLabel),
+          Word(words::Entry::AuthorName),
+          QString()};
 }
 
 TFormAbout::TFormAbout(QWidget* parent)
@@ -76,8 +82,8 @@ TFormAbout::TFormAbout(QWidget* parent)
 
   TextFader1 = new board_view::TextFader(this);
   TextFader1->setGeometry(195, 71, 290, 50);
-  TextFader1->setTransparent(true);
-  TextFader1->setLineDelay(1000);
+  TextFader1->SetTransparent(true);
+  TextFader1->SetLineDelay(1000);
 
   Panel1 = new QFrame(this);
   Panel1->setGeometry(215, 140, 250, 120);
@@ -96,11 +102,11 @@ TFormAbout::TFormAbout(QWidget* parent)
 
   CButton1 = new board_view::StyledButton(QStringLiteral("Ok"), this);
   CButton1->setGeometry(215, 286, 250, 31);
-  connect(CButton1, &board_view::StyledButton::activated, this, [this] {
-    TextFader1->stop();
+  connect(CButton1, &board_view::StyledButton::Activated, this, [this] {
+    TextFader1->Stop();
     accept();
   });
-  setClientSize(kClientWidth, kClientHeight);
+  SetClientSize(kClientWidth, kClientHeight);
 }
 
 void TFormAbout::SetContactLines(const QString& site, const QString& mail) {
@@ -109,16 +115,16 @@ void TFormAbout::SetContactLines(const QString& site, const QString& mail) {
 }
 
 void TFormAbout::showEvent(QShowEvent* event) {
-  prepare();
+  Prepare();
   ProgramDialog::showEvent(event);
 }
 
 // Caption, pictures, colours and the contact lines; the panel's animations
 // start, and the next paint is the first of this showing.
-void TFormAbout::prepare() {
+void TFormAbout::Prepare() {
   const int schemeIndex = board_view::ActiveColorSchemeIndex();
   const board_view::ColorScheme& scheme = board_view::ActiveColorScheme();
-  setWindowTitle(Word(40));
+  setWindowTitle(Word(words::Entry::MenuAbout));
 
   Image4->setPixmap(QPixmap::fromImage(board_view::BuiltinPicture(QStringLiteral("AppIcon"))));
   Image0->setPixmap(TitlePicture(schemeIndex));
@@ -129,11 +135,11 @@ void TFormAbout::prepare() {
   Panel2->setPalette(line);
 
   const QFont buttonFont = FontByHeight(FontFace::Comic, 24);
-  CButton1->setFonts(buttonFont, buttonFont);
-  CButton1->applyScheme(scheme);
-  CButton1->disarm();
+  CButton1->SetFonts(buttonFont, buttonFont);
+  CButton1->ApplyScheme(scheme);
+  CButton1->Disarm();
   TextFader1->setFont(FontByHeight(FontFace::Comic, 18, true));
-  TextFader1->setTextColor(board_view::ToQColor(scheme.dialogText));
+  TextFader1->SetTextColor(board_view::ToQColor(scheme.dialogText));
 
   QPalette text = palette();
   text.setColor(QPalette::WindowText, board_view::ToQColor(scheme.dialogText));
@@ -142,34 +148,34 @@ void TFormAbout::prepare() {
     label->setPalette(text);
     label->setFont(contactFont);
   }
-  LabelAuthor->setText(Word(81) + "\n" + Word(12));
-  LabelSite->setText(Word(82) + "\n" + m_site);
-  LabelMail->setText(Word(83) + "\n" + m_mail);
+  LabelAuthor->setText(Word(words::Entry::AuthorLabel) + "\n" + Word(words::Entry::AuthorName));
+  LabelSite->setText(Word(words::Entry::SiteLabel) + "\n" + m_site);
+  LabelMail->setText(Word(words::Entry::MailLabel) + "\n" + m_mail);
 
   for (board_view::AnimatedPicture* hand : {RxGIFAn1, RxGIFAn2}) {
-    if (hand->loadResource(QStringLiteral("GHand"))) hand->start();
+    if (hand->LoadResource(QStringLiteral("GHand"))) hand->Start();
   }
-  TextFader1->stop();
+  TextFader1->Stop();
   m_firstPaintDue = true;
-  centreOn();
+  CentreOn();
 }
 
 void TFormAbout::paintEvent(QPaintEvent* event) {
   ProgramDialog::paintEvent(event);
-  if (m_firstPaintDue) firstPaint();
+  if (m_firstPaintDue) FirstPaint();
 }
 
-void TFormAbout::firstPaint() {
+void TFormAbout::FirstPaint() {
   m_firstPaintDue = false;
   if (m_sounds) m_sounds->PlaySound(QStringLiteral("WAbout"), false);
-  TextFader1->setLines(AboutFaderLines());
-  TextFader1->start();
+  TextFader1->SetLines(AboutFaderLines());
+  TextFader1->Start();
 }
 
 void TFormAbout::done(int result) {
-  TextFader1->stop();
-  RxGIFAn1->stop();
-  RxGIFAn2->stop();
+  TextFader1->Stop();
+  RxGIFAn1->Stop();
+  RxGIFAn2->Stop();
   ProgramDialog::done(result);
 }
 

@@ -58,8 +58,8 @@ class TFormAbout : public ProgramDialog {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  void prepare();
-  void firstPaint();
+  void Prepare();
+  void FirstPaint();
 
   board_view::SoundBoard* m_sounds = nullptr;
   QString m_site;

@@ -1,7 +1,5 @@
 #include "dialogs/form_ac_create.h"
 
-#include "countries/countries.h"
-
 #include <QComboBox>
 #include <QDate>
 #include <QEvent>
@@ -22,8 +20,9 @@
 #include "board_view/controls/picture_box.h"
 #include "board_view/controls/styled_button.h"
 #include "board_view/fonts.h"
-#include "club_wire/operations.h"
 #include "club/outbox_sender.h"
+#include "club_wire/operations.h"
+#include "countries/countries.h"
 #include "dialogs/form_link.h"
 #include "dialogs/tour_common.h"
 #include "dialogs/world_top_ten.h"
@@ -32,6 +31,7 @@
 #include "files/text.h"
 #include "files/tour_file.h"
 #include "net/peer_connection.h"
+#include "words/qt_words.h"
 #include "words/words.h"
 
 namespace quarnel::dialogs {
@@ -51,7 +51,7 @@ TFAcCreate::TFAcCreate(club::ClubClient& client, club::TNuvTour& account, bool& 
       m_filePath(std::move(filePath)),
       m_message(std::move(message)) {
   setWindowTitle(Word(kMyAccount));
-  const int labels[] = {kNick, kCountry, kCity, 339, kSex, kKey};
+  const int labels[] = {kNick, kCountry, kCity, words::Entry::YourEmail, kSex, kKey};
   for (int i = 0; i < 6; ++i) MakeLabel(this, {10, 12 + 34 * i, 90, 24})->setText(Word(labels[i]) + ":");
   EditNick = new QLineEdit(this);
   EditNick->setGeometry(105, 10, 200, 26);
@@ -82,7 +82,7 @@ TFAcCreate::TFAcCreate(club::ClubClient& client, club::TNuvTour& account, bool& 
   ButtonCreate->setText(Word(kCreate));
   ButtonOk = MakeButton(this, {430, 220, 170, 36});
   ButtonOk->setText(QStringLiteral("Ok"));
-  setClientSize(610, 266);
+  SetClientSize(610, 266);
 
   EditNick->setText(Q(m_account.Nick));
   EditCity->setText(Q(m_account.City));
@@ -98,8 +98,8 @@ TFAcCreate::TFAcCreate(club::ClubClient& client, club::TNuvTour& account, bool& 
 
   connect(ComboContinent, &QComboBox::currentIndexChanged, this, [this] { FillCountries(); });
   for (QLineEdit* e : {EditNick, EditCity, EditEmail}) connect(e, &QLineEdit::textChanged, this, [this] { Check(); });
-  connect(ButtonCreate, &bv::StyledButton::activated, this, [this] { Create(); });
-  connect(ButtonOk, &bv::StyledButton::activated, this, &QDialog::accept);
+  connect(ButtonCreate, &bv::StyledButton::Activated, this, [this] { Create(); });
+  connect(ButtonOk, &bv::StyledButton::Activated, this, &QDialog::accept);
   Check();
 }
 

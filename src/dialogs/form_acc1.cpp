@@ -32,6 +32,7 @@
 #include "countries/countries.h"
 #include "dialogs/form_acc2.h"
 #include "dialogs/world_top_ten.h"
+#include "words/qt_words.h"
 #include "words/words.h"
 
 namespace quarnel::dialogs {
@@ -44,10 +45,8 @@ constexpr int kHeadingHeight = 34;
 // The Top 10's narrowest columns; the city's takes the room left.
 const std::vector<int> kTop10Columns = {40, 120, 36, 40, 100, 90};
 constexpr int kTop10City = 4;
-constexpr int kChairmanOf = 334;  // "Chairman of the club "Vantor" on the game"
-constexpr int kGameTitle = 1;
-
-QString Word(int entry) { return QString::fromStdString(words::WordText(entry)); }
+constexpr int kChairmanOf = words::Entry::ChairmanOfClub;  // "Chairman of the club "Vantor" on the game"
+constexpr int kGameTitle = words::Entry::GameTitle;
 
 // The password box shows "#" for every hidden character.
 class HashPasswordStyle : public QProxyStyle {
@@ -110,7 +109,7 @@ void ShowNoConnect(QWidget* tab, const QWidget* refresh, bool failed) {
     label->setGeometry(r.right() + 16, r.y(), tab->width() - r.right() - 26, r.height());
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   }
-  label->setText(Word(361));
+  label->setText(Word(words::Entry::NoConnect));
   label->setVisible(failed);
 }
 
@@ -188,7 +187,7 @@ int InfoSheet::RowAt(QPoint point) {
 void InfoSheet::mousePressEvent(QMouseEvent* event) {
   const int row = event->button() == Qt::LeftButton ? RowAt(event->position().toPoint()) : -1;
   if (row >= 0) {
-    emit rowPressed(row);
+    emit RowPressed(row);
   } else {
     QWidget::mousePressEvent(event);
   }
@@ -204,9 +203,9 @@ QString TodayShortDate() {
 TFAcc1::TFAcc1(club::Account& account, bool fromMembers, QWidget* parent)
     : ProgramDialog(parent), m_account(account), m_fromMembers(fromMembers) {
   setObjectName("TFAcc1");
-  setClientSize(kClientWidth, kClientHeight);
+  SetClientSize(kClientWidth, kClientHeight);
   // The club's name heads the window as it names it.
-  LabelHeading = new QLabel(Word(277), this);
+  LabelHeading = new QLabel(Word(words::Entry::ClubHeading), this);
   LabelHeading->setObjectName("LabelHeading");
   LabelHeading->setTextFormat(Qt::PlainText);
   LabelHeading->setAlignment(Qt::AlignCenter);
@@ -219,43 +218,43 @@ TFAcc1::TFAcc1(club::Account& account, bool fromMembers, QWidget* parent)
   TabSheet3 = new QWidget;
   TabSheet5 = new InfoSheet;
   TabSheet6 = new InfoSheet;
-  PageControl1->addTab(TabSheet1, Word(278));
-  PageControl1->addTab(TabSheet2, Word(279));
-  PageControl1->addTab(TabSheet3, Word(360));
-  PageControl1->addTab(TabSheet5, Word(330));
-  PageControl1->addTab(TabSheet6, Word(331));
-  buildAccountTab();
-  buildResultsTab();
-  buildTop10Tab();
-  buildInfoTabs();
-  ButtonOk = new board_view::StyledButton(Word(363), this);
+  PageControl1->addTab(TabSheet1, Word(words::Entry::AccountMyAccountTab));
+  PageControl1->addTab(TabSheet2, Word(words::Entry::AccountMyResultsTab));
+  PageControl1->addTab(TabSheet3, Word(words::Entry::TopTenTab));
+  PageControl1->addTab(TabSheet5, Word(words::Entry::AboutMe));
+  PageControl1->addTab(TabSheet6, Word(words::Entry::TheChairman));
+  BuildAccountTab();
+  BuildResultsTab();
+  BuildTop10Tab();
+  BuildInfoTabs();
+  ButtonOk = new board_view::StyledButton(Word(words::Entry::Ok), this);
   ButtonOk->setGeometry(kClientWidth - 140, kClientHeight - 48, 130, 38);
-  connect(ButtonOk, &board_view::StyledButton::activated, this, &QDialog::accept);
-  setWindowTitle(Word(277));
+  connect(ButtonOk, &board_view::StyledButton::Activated, this, &QDialog::accept);
+  setWindowTitle(Word(words::Entry::ClubHeading));
   // The window shows the account as it changes: an answer of the service,
   // the automatic login, a rated game left or finished.
-  connect(&m_account, &club::Account::changed, this, &TFAcc1::Redraw);
+  connect(&m_account, &club::Account::Changed, this, &TFAcc1::Redraw);
   const QFont font = board_view::FontByHeight(board_view::FontFace::Comic, 18);
   const QFont hot = board_view::FontByHeight(board_view::FontFace::Comic, 19);
   for (auto* button : findChildren<board_view::StyledButton*>()) {
-    button->setFonts(font, hot);
-    button->applyScheme(board_view::ActiveColorScheme());
+    button->SetFonts(font, hot);
+    button->ApplyScheme(board_view::ActiveColorScheme());
   }
 }
 
-void TFAcc1::buildAccountTab() {
+void TFAcc1::BuildAccountTab() {
   QWidget* t = TabSheet1;
   auto label = [t](const QString& text, int x, int y, int w = 120) {
     auto* l = new QLabel(text, t);
     l->setGeometry(x, y, w, 26);
     return l;
   };
-  Label1 = label(Word(282), 10, 6, 400);
+  Label1 = label(Word(words::Entry::AccountInformation), 10, 6, 400);
   LabelMembers = label({}, 420, 6, 260);
   ImageStar = new board_view::AnimatedPicture(t);
   ImageStar->setObjectName("ImageStar");
   ImageStar->move(656, 36);
-  ImageStar->setTransparent(true);
+  ImageStar->SetTransparent(true);
   auto edit = [t](int y, int maxLength, bool cyrillic) {
     auto* e = new QLineEdit(t);
     e->setGeometry(140, y, 220, 26);
@@ -263,26 +262,26 @@ void TFAcc1::buildAccountTab() {
     e->setValidator(new FieldFilter(cyrillic, e));
     return e;
   };
-  label(Word(283) + ":", 10, 40);
+  label(Word(words::Entry::AccountNick) + ":", 10, 40);
   // The nick box takes every allowed letter; its lamp says when a nick
   // cannot hold it.
   Edit1 = edit(40, 12, true);
-  label(Word(284) + ":", 10, 74);
+  label(Word(words::Entry::AccountPassword) + ":", 10, 74);
   Edit2 = edit(74, 12, false);
   // A widget does not own its style: the window keeps it, and it goes
   // after the field it draws.
   auto* hashes = new HashPasswordStyle;
   hashes->setParent(this);
   Edit2->setStyle(hashes);
-  label(Word(286) + ":", 10, 108);
+  label(Word(words::Entry::AccountCity) + ":", 10, 108);
   Edit4 = edit(108, 15, true);
-  label(Word(362), 10, 142);
+  label(Word(words::Entry::EmailLabel), 10, 142);
   Edit5 = edit(142, 30, false);
   for (std::size_t i = 0; i < Lamps.size(); ++i) {
     Lamps[i] = new QLabel(t);
     Lamps[i]->setGeometry(368, 47 + 34 * static_cast<int>(i), 12, 12);
   }
-  label(Word(285) + ":", 10, 176);
+  label(Word(words::Entry::AccountCountry) + ":", 10, 176);
   ComboBox1 = new QComboBox(t);
   ComboBox1->setGeometry(140, 176, 160, 26);
   FillContinentChoice(*ComboBox1);
@@ -292,17 +291,17 @@ void TFAcc1::buildAccountTab() {
   Edit3 = new QLineEdit(t);
   Edit3->setGeometry(420, 210, 160, 26);
   Edit3->setReadOnly(true);
-  label(Word(287) + ":", 10, 210);
+  label(Word(words::Entry::AccountSex) + ":", 10, 210);
   ComboBox3 = new QComboBox(t);
   ComboBox3->setGeometry(140, 210, 220, 26);
-  ComboBox3->addItems({Word(229), Word(230)});
-  label(Word(288) + ":", 10, 244);
+  ComboBox3->addItems({Word(words::Entry::Male), Word(words::Entry::Female)});
+  label(Word(words::Entry::AccountRegistration) + ":", 10, 244);
   Edit6 = new QLineEdit(t);
   Edit6->setGeometry(140, 244, 220, 26);
   Edit6->setReadOnly(true);
-  CheckBox1 = new QCheckBox(Word(289), t);
+  CheckBox1 = new QCheckBox(Word(words::Entry::HidePassword), t);
   CheckBox1->setGeometry(420, 74, 260, 26);
-  CheckBox2 = new QCheckBox(Word(290), t);
+  CheckBox2 = new QCheckBox(Word(words::Entry::PlayGlobalRating), t);
   CheckBox2->setGeometry(420, 244, 260, 26);
   auto button = [t](int x, int y) {
     auto* b = new board_view::StyledButton(t);
@@ -314,7 +313,7 @@ void TFAcc1::buildAccountTab() {
   Button3 = button(10, 336);
   Button4 = button(240, 336);
 
-  for (QLineEdit* e : {Edit1, Edit2, Edit4, Edit5}) connect(e, &QLineEdit::textEdited, this, &TFAcc1::fieldsChanged);
+  for (QLineEdit* e : {Edit1, Edit2, Edit4, Edit5}) connect(e, &QLineEdit::textEdited, this, &TFAcc1::FieldsChanged);
   connect(CheckBox1, &QCheckBox::toggled, this,
           [this](bool hide) { Edit2->setEchoMode(hide ? QLineEdit::Password : QLineEdit::Normal); });
   connect(CheckBox2, &QCheckBox::toggled, this, [this](bool on) {
@@ -322,20 +321,20 @@ void TFAcc1::buildAccountTab() {
     m_account.SetPlayRated(on);
     Redraw();
   });
-  connect(ComboBox1, &QComboBox::activated, this, &TFAcc1::continentChosen);
-  connect(ComboBox2, &QComboBox::activated, this, &TFAcc1::countryChosen);
+  connect(ComboBox1, &QComboBox::activated, this, &TFAcc1::ContinentChosen);
+  connect(ComboBox2, &QComboBox::activated, this, &TFAcc1::CountryChosen);
   connect(ComboBox3, &QComboBox::activated, this, [this](int index) {
     m_account.EditUser().Sex = index == 1 ? "W" : "M";
-    enableControls();
+    EnableControls();
   });
-  connect(Button1, &board_view::StyledButton::activated, this, &TFAcc1::createAccount);
-  connect(Button2, &board_view::StyledButton::activated, this, &TFAcc1::loginOrOut);
-  connect(Button3, &board_view::StyledButton::activated, this, &TFAcc1::saveLogin);
-  connect(Button4, &board_view::StyledButton::activated, this, &TFAcc1::deleteLogin);
+  connect(Button1, &board_view::StyledButton::Activated, this, &TFAcc1::CreateAccount);
+  connect(Button2, &board_view::StyledButton::Activated, this, &TFAcc1::LoginOrOut);
+  connect(Button3, &board_view::StyledButton::Activated, this, &TFAcc1::SaveLogin);
+  connect(Button4, &board_view::StyledButton::Activated, this, &TFAcc1::DeleteLogin);
 }
 
-void TFAcc1::buildResultsTab() {
-  auto* heading = new QLabel(Word(296), TabSheet2);
+void TFAcc1::BuildResultsTab() {
+  auto* heading = new QLabel(Word(words::Entry::YourGamesInformation), TabSheet2);
   heading->setGeometry(10, 6, 500, 26);
   StringGrid1 = new QTableWidget(2, 6, TabSheet2);
   StringGrid1->setGeometry(10, 36, 680, 66);
@@ -346,13 +345,13 @@ void TFAcc1::buildResultsTab() {
   LabelTotals = new QLabel(TabSheet2);
   LabelTotals->setGeometry(10, 110, 680, 260);
   LabelTotals->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-  ButtonRef2 = new board_view::StyledButton(Word(271), TabSheet2);
+  ButtonRef2 = new board_view::StyledButton(Word(words::Entry::Refresh), TabSheet2);
   ButtonRef2->setGeometry(10, 380, 180, 38);
-  connect(ButtonRef2, &board_view::StyledButton::activated, this, [this] { m_account.RefreshGame(); });
+  connect(ButtonRef2, &board_view::StyledButton::Activated, this, [this] { m_account.RefreshGame(); });
 }
 
-void TFAcc1::buildTop10Tab() {
-  auto* heading = new QLabel(Word(302), TabSheet3);
+void TFAcc1::BuildTop10Tab() {
+  auto* heading = new QLabel(Word(words::Entry::TopTenRatedPlayers), TabSheet3);
   heading->setGeometry(10, 2, 500, 24);
   StringGrid2 = new QTableWidget(11, 6, TabSheet3);
   StringGrid2->setGeometry(10, 26, 680, 11 * 30 + 4);
@@ -361,17 +360,17 @@ void TFAcc1::buildTop10Tab() {
   StringGrid2->verticalHeader()->setDefaultSectionSize(30);
   StringGrid2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   StringGrid2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  ButtonRef3 = new board_view::StyledButton(Word(271), TabSheet3);
+  ButtonRef3 = new board_view::StyledButton(Word(words::Entry::Refresh), TabSheet3);
   ButtonRef3->setGeometry(10, 370, 180, 38);
-  connect(ButtonRef3, &board_view::StyledButton::activated, this, [this] { m_account.RefreshTop10(); });
+  connect(ButtonRef3, &board_view::StyledButton::Activated, this, [this] { m_account.RefreshTop10(); });
 }
 
-void TFAcc1::buildInfoTabs() {
-  ButtonAva1 = new board_view::StyledButton(Word(332), TabSheet5);
+void TFAcc1::BuildInfoTabs() {
+  ButtonAva1 = new board_view::StyledButton(Word(words::Entry::RefreshAboutMe), TabSheet5);
   ButtonAva1->setGeometry(20, InfoSheet::kRowTop + club::kPhotoHeight + 14, club::kPhotoWidth, 38);
-  connect(ButtonAva1, &board_view::StyledButton::activated, this, &TFAcc1::openPersonalInformation);
+  connect(ButtonAva1, &board_view::StyledButton::Activated, this, &TFAcc1::OpenPersonalInformation);
 
-  LabelChairman = new QLabel(Word(331), TabSheet6);
+  LabelChairman = new QLabel(Word(words::Entry::TheChairman), TabSheet6);
   LabelChairman->setGeometry(20, 4, 680, 30);
   const bool russian = words::ProgramWords().Language() == words::LanguageRussian;
   LabelChairman->setFont(
@@ -381,10 +380,10 @@ void TFAcc1::buildInfoTabs() {
   LabelChairmanOf->setGeometry(10, InfoSheet::kRowTop + club::kPhotoHeight + 12, 240, 96);
   LabelChairmanOf->setWordWrap(true);
   LabelChairmanOf->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-  connect(TabSheet6, &InfoSheet::rowPressed, this, &TFAcc1::chairmanRowPressed);
+  connect(TabSheet6, &InfoSheet::RowPressed, this, &TFAcc1::ChairmanRowPressed);
 }
 
-void TFAcc1::drawInfo() {
+void TFAcc1::DrawInfo() {
   const club::TNuvUser& u = m_account.User();
   const bool in = m_account.LoggedIn();
   TabSheet5->Show(in ? u.Info : club::TInfo14{}, in ? m_account.OwnPhoto() : QByteArray(), u.Sex);
@@ -392,17 +391,17 @@ void TFAcc1::drawInfo() {
   TabSheet6->Show(m_account.ChairmanInfo(), m_account.ChairmanPhoto(), m_account.ChairmanSex());
 }
 
-void TFAcc1::openPersonalInformation() {
+void TFAcc1::OpenPersonalInformation() {
   if (!m_account.LoggedIn() || m_account.Busy()) return;
   {
     TFAcc2 window(m_account, this);
     window.Open();
   }
   m_account.RefreshChairman();
-  drawInfo();
+  DrawInfo();
 }
 
-void TFAcc1::chairmanRowPressed(int row) {
+void TFAcc1::ChairmanRowPressed(int row) {
   if (row < 0 || row >= static_cast<int>(club::kInfoFields)) return;
   const club::InfoField& field = club::kInfoFieldTable[static_cast<std::size_t>(row)];
   const std::string& text = m_account.ChairmanInfo().*field.text;
@@ -435,7 +434,7 @@ void TFAcc1::Open() {
   m_account.ReadForWindow();
   Redraw();
   PageControl1->setCurrentIndex(0);
-  centreOn();
+  CentreOn();
   exec();
 }
 
@@ -459,20 +458,20 @@ void TFAcc1::Redraw() {
   ComboBox3->setCurrentIndex(u.Sex == "W" ? 1 : 0);
   CheckBox2->setChecked(m_account.State() == club::AccountState::Rated);
   const auto& members = m_account.Members();
-  LabelMembers->setText(members ? Word(291) + QString::number(*members) : QString());
+  LabelMembers->setText(members ? Word(words::Entry::ClubMembersCount) + QString::number(*members) : QString());
   const club::AccountState state = m_account.State();
   const QString star = state == club::AccountState::Rated      ? QStringLiteral("AccountStarGreen")
                        : state == club::AccountState::LoggedIn ? QStringLiteral("AccountStarYellow")
                                                                : QStringLiteral("AccountStarRed");
-  if (ImageStar->resourceName() != star && ImageStar->loadResource(star)) ImageStar->start();
+  if (ImageStar->ResourceName() != star && ImageStar->LoadResource(star)) ImageStar->Start();
   m_filling = false;
-  enableControls();
-  drawResults();
-  drawTop10();
-  drawInfo();
+  EnableControls();
+  DrawResults();
+  DrawTop10();
+  DrawInfo();
 }
 
-void TFAcc1::fieldsChanged() {
+void TFAcc1::FieldsChanged() {
   if (m_filling) return;
   club::TNuvUser& u = m_account.EditUser();
   if (!m_account.LoggedIn()) {
@@ -481,20 +480,20 @@ void TFAcc1::fieldsChanged() {
     u.City = Edit4->text().toStdString();
     u.EMail = Edit5->text().toStdString();
   }
-  enableControls();
+  EnableControls();
 }
 
-void TFAcc1::continentChosen(int index) {
+void TFAcc1::ContinentChosen(int index) {
   const int continent = index + 1;
   club::TNuvUser& u = m_account.EditUser();
   u.Country2 = countries::CountryCode(continent, 0);
   u.Country1 = countries::Continent(continent)[0].compact;
   FillCountryChoice(*ComboBox2, continent);
   Edit3->setText(Text(u.Country1));
-  enableControls();
+  EnableControls();
 }
 
-void TFAcc1::countryChosen(int index) {
+void TFAcc1::CountryChosen(int index) {
   const int continent = ComboBox1->currentIndex() + 1;
   const auto list = countries::Continent(continent);
   if (index < 0 || index >= static_cast<int>(list.size())) return;
@@ -502,10 +501,10 @@ void TFAcc1::countryChosen(int index) {
   u.Country2 = countries::CountryCode(continent, index);
   u.Country1 = list[static_cast<std::size_t>(index)].compact;
   Edit3->setText(Text(u.Country1));
-  enableControls();
+  EnableControls();
 }
 
-void TFAcc1::enableControls() {
+void TFAcc1::EnableControls() {
   using club::FieldCheck;
   using club::FieldKind;
   const auto check = [](FieldKind kind, QLineEdit* e) {
@@ -531,62 +530,62 @@ void TFAcc1::enableControls() {
   Edit6->setText(in ? Text(m_account.User().DateR) : QStringLiteral("00.00.0000"));
   CheckBox2->setEnabled(in && m_fromMembers && !locked);
   const bool nickCity = nick != FieldCheck::Invalid && city != FieldCheck::Invalid;
-  Button1->setText(Word(303));
+  Button1->setText(Word(words::Entry::AccountCreateButton));
   Button1->setEnabled(!in && !locked && nickCity && pw == FieldCheck::Valid && mail == FieldCheck::Valid);
   // A button that changes its meaning under the pointer takes no click
   // until the pointer moves again: a click meant for "Login to account"
   // must not sign the member out.
-  const QString button2 = Word(in ? 281 : 280);
+  const QString button2 = Word(in ? words::Entry::SignOut : words::Entry::LoginToAccount);
   if (Button2->text() != button2) {
     Button2->setText(button2);
-    Button2->disarm();
+    Button2->Disarm();
   }
   Button2->setEnabled(!locked && (in || (nick != FieldCheck::Invalid && pw == FieldCheck::Valid)));
   const bool file = m_account.LocalFileExists();
-  Button3->setText(Word(304));
+  Button3->setText(Word(words::Entry::AccountSave));
   Button3->setEnabled(!locked && in && !file);
-  Button4->setText(Word(305));
+  Button4->setText(Word(words::Entry::AccountDelete));
   Button4->setEnabled(!locked && file);
   CheckBox1->setEnabled(!locked);
   ButtonRef2->setEnabled(!waiting);
   ButtonRef3->setEnabled(!waiting);
 }
 
-void TFAcc1::createAccount() {
+void TFAcc1::CreateAccount() {
   if (m_account.Busy() || m_account.LoggedIn()) return;
-  fieldsChanged();
+  FieldsChanged();
   m_account.Create(CheckBox2->isChecked(), TodayShortDate().toStdString());
-  enableControls();
+  EnableControls();
 }
 
-void TFAcc1::loginOrOut() {
+void TFAcc1::LoginOrOut() {
   if (m_account.Busy() || m_account.RatedGameInProgress()) return;
   if (m_account.LoggedIn()) {
     m_account.SignOut();
   } else {
     m_account.LogIn(Edit1->text().toStdString(), Edit2->text().toStdString());
   }
-  enableControls();
+  EnableControls();
 }
 
-void TFAcc1::saveLogin() {
+void TFAcc1::SaveLogin() {
   m_account.SaveLogin();
-  enableControls();
+  EnableControls();
 }
 
-void TFAcc1::deleteLogin() {
+void TFAcc1::DeleteLogin() {
   m_account.DeleteLogin();
-  enableControls();
+  EnableControls();
 }
 
-void TFAcc1::drawResults() {
+void TFAcc1::DrawResults() {
   const club::TNuvGame& g = m_account.Game();
   StringGrid1->clearContents();
   const int headings[] = {297, 298, 299, 300, 301, 306};
   for (int c = 0; c < 6; ++c) StringGrid1->setItem(0, c, Cell(Word(headings[c])));
   ShowNoConnect(TabSheet2, ButtonRef2, m_account.LoggedIn() && !m_account.GameRead());
   if (!m_account.LoggedIn() || !m_account.GameKnown()) {
-    StringGrid1->setItem(1, 0, Cell(Word(361)));
+    StringGrid1->setItem(1, 0, Cell(Word(words::Entry::NoConnect)));
     FitColumns(StringGrid1, {60, 60, 60, 50, 60, 60}, 1);
     LabelTotals->clear();
     return;
@@ -602,15 +601,16 @@ void TFAcc1::drawResults() {
   LabelTotals->setText(totals);
 }
 
-void TFAcc1::drawTop10() {
+void TFAcc1::DrawTop10() {
   StringGrid2->clearContents();
   StringGrid2->setIconSize(QSize(16, 16));
-  const QString headings[] = {QStringLiteral("№"), Word(219), QStringLiteral("C"), Word(222), Word(221), Word(250)};
+  const QString headings[] = {QStringLiteral("№"),     Word(words::Entry::Nick), QStringLiteral("C"),
+                              Word(words::Entry::Sex), Word(words::Entry::City), Word(words::Entry::Rating)};
   for (int c = 0; c < 6; ++c) StringGrid2->setItem(0, c, Cell(headings[c]));
   const auto& top = m_account.Top10();
   ShowNoConnect(TabSheet3, ButtonRef3, m_account.Top10Failed());
   if (!top) {
-    StringGrid2->setItem(1, 1, Cell(Word(361)));
+    StringGrid2->setItem(1, 1, Cell(Word(words::Entry::NoConnect)));
     FitColumns(StringGrid2, kTop10Columns, kTop10City);
     return;
   }

@@ -60,7 +60,7 @@ class InfoSheet : public QWidget {
   std::array<QLabel*, club::kInfoFields> Texts{};
 
  signals:
-  void rowPressed(int row);
+  void RowPressed(int row);
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
@@ -129,23 +129,23 @@ class TFAcc1 : public ProgramDialog {
   board_view::StyledButton* ButtonOk = nullptr;
 
  private:
-  void buildAccountTab();
-  void buildResultsTab();
-  void buildTop10Tab();
-  void buildInfoTabs();
-  void enableControls();
-  void fieldsChanged();
-  void continentChosen(int index);
-  void countryChosen(int index);
-  void createAccount();
-  void loginOrOut();
-  void saveLogin();
-  void deleteLogin();
-  void drawResults();
-  void drawTop10();
-  void drawInfo();
-  void chairmanRowPressed(int row);
-  void openPersonalInformation();
+  void BuildAccountTab();
+  void BuildResultsTab();
+  void BuildTop10Tab();
+  void BuildInfoTabs();
+  void EnableControls();
+  void FieldsChanged();
+  void ContinentChosen(int index);
+  void CountryChosen(int index);
+  void CreateAccount();
+  void LoginOrOut();
+  void SaveLogin();
+  void DeleteLogin();
+  void DrawResults();
+  void DrawTop10();
+  void DrawInfo();
+  void ChairmanRowPressed(int row);
+  void OpenPersonalInformation();
 
   club::Account& m_account;
   bool m_fromMembers;

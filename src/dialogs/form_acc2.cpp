@@ -15,6 +15,7 @@
 #include "board_view/controls/styled_button.h"
 #include "board_view/fonts.h"
 #include "dialogs/form_acc1.h"
+#include "words/qt_words.h"
 #include "words/words.h"
 
 namespace quarnel::dialogs {
@@ -29,8 +30,6 @@ constexpr int kPhotoLeft = 500;
 // A photo of 200 x 250 pixels is a few dozen kilobytes; a much larger file
 // is not one and is not read whole.
 constexpr qint64 kLongestPhotoFile = 4 * 1024 * 1024;
-
-QString Word(int entry) { return QString::fromStdString(words::WordText(entry)); }
 
 TFAcc2::PhotoChooser& Chooser() {
   static TFAcc2::PhotoChooser chooser;
@@ -58,8 +57,8 @@ void TFAcc2::SetPhotoChooser(PhotoChooser chooser) { Chooser() = std::move(choos
 
 TFAcc2::TFAcc2(club::Account& account, QWidget* parent) : ProgramDialog(parent), m_account(account) {
   setObjectName("TFAcc2");
-  setClientSize(kClientWidth, kClientHeight);
-  setWindowTitle(Word(330));
+  SetClientSize(kClientWidth, kClientHeight);
+  setWindowTitle(Word(words::Entry::AboutMe));
   for (std::size_t i = 0; i < club::kInfoFields; ++i) {
     const club::InfoField& field = club::kInfoFieldTable[i];
     const int top = kRowTop + kRowStep * static_cast<int>(i);
@@ -76,10 +75,10 @@ TFAcc2::TFAcc2(club::Account& account, QWidget* parent) : ProgramDialog(parent),
     connect(Edits[i], &QLineEdit::textChanged, this, [this] {
       if (m_filling) return;
       m_infoChanged = true;
-      showWaiting();
+      ShowWaiting();
     });
   }
-  LabelNote = new QLabel(Word(351), this);
+  LabelNote = new QLabel(Word(words::Entry::VisibleToMembers), this);
   LabelNote->setGeometry(12, kRowTop + kRowStep * static_cast<int>(club::kInfoFields) + 2, kClientWidth - 24, 26);
 
   Image1 = new QLabel(this);
@@ -91,29 +90,29 @@ TFAcc2::TFAcc2(club::Account& account, QWidget* parent) : ProgramDialog(parent),
   Image1->installEventFilter(this);
 
   const int buttonTop = kClientHeight - 52;
-  ButtonOkI = new board_view::StyledButton(Word(352), this);
+  ButtonOkI = new board_view::StyledButton(Word(words::Entry::UpdateInfo), this);
   ButtonOkI->setGeometry(12, buttonTop, 230, 40);
-  ButtonOKF = new board_view::StyledButton(Word(353), this);
+  ButtonOKF = new board_view::StyledButton(Word(words::Entry::RefreshPhoto), this);
   ButtonOKF->setGeometry(kPhotoLeft - 15, kRowTop + club::kPhotoHeight + 12, 230, 40);
-  ButtonCancel = new board_view::StyledButton(Word(211), this);
+  ButtonCancel = new board_view::StyledButton(Word(words::Entry::Close), this);
   ButtonCancel->setGeometry(kClientWidth - 172, buttonTop, 160, 40);
   const QFont font = board_view::FontByHeight(board_view::FontFace::Comic, 18);
   const QFont hot = board_view::FontByHeight(board_view::FontFace::Comic, 19);
   for (auto* button : {ButtonOkI, ButtonOKF, ButtonCancel}) {
-    button->setFonts(font, hot);
-    button->applyScheme(board_view::ActiveColorScheme());
+    button->SetFonts(font, hot);
+    button->ApplyScheme(board_view::ActiveColorScheme());
   }
-  connect(ButtonOkI, &board_view::StyledButton::activated, this, &TFAcc2::updateInfo);
-  connect(ButtonOKF, &board_view::StyledButton::activated, this, &TFAcc2::refreshPhoto);
-  connect(ButtonCancel, &board_view::StyledButton::activated, this, &QDialog::accept);
-  connect(&m_account, &club::Account::changed, this, &TFAcc2::showWaiting);
-  fill();
+  connect(ButtonOkI, &board_view::StyledButton::Activated, this, &TFAcc2::UpdateInfo);
+  connect(ButtonOKF, &board_view::StyledButton::Activated, this, &TFAcc2::RefreshPhoto);
+  connect(ButtonCancel, &board_view::StyledButton::Activated, this, &QDialog::accept);
+  connect(&m_account, &club::Account::Changed, this, &TFAcc2::ShowWaiting);
+  Fill();
 }
 
 // While the account's requests are under way the boxes and the sending
 // buttons wait; "Close" always works (an answer then only updates the
 // account).
-void TFAcc2::showWaiting() {
+void TFAcc2::ShowWaiting() {
   const bool waiting = m_account.Busy();
   for (QLineEdit* e : Edits) e->setReadOnly(waiting);
   ButtonOkI->setEnabled(!waiting && m_infoChanged);
@@ -125,7 +124,7 @@ void TFAcc2::showWaiting() {
   }
 }
 
-void TFAcc2::fill() {
+void TFAcc2::Fill() {
   m_filling = true;
   const club::TNuvUser& u = m_account.User();
   for (std::size_t i = 0; i < club::kInfoFields; ++i) {
@@ -135,11 +134,11 @@ void TFAcc2::fill() {
   m_infoChanged = false;
   m_chosen.clear();
   m_filling = false;
-  showWaiting();
+  ShowWaiting();
 }
 
 void TFAcc2::Open() {
-  centreOn();
+  CentreOn();
   exec();
 }
 
@@ -151,7 +150,7 @@ club::TInfo14 TFAcc2::Typed() const {
   return info;
 }
 
-void TFAcc2::updateInfo() {
+void TFAcc2::UpdateInfo() {
   if (m_account.Busy()) return;
   m_account.SaveInfo(Typed(), [window = QPointer<TFAcc2>(this)](bool saved) {
     if (!window || !saved) return;
@@ -163,21 +162,21 @@ void TFAcc2::updateInfo() {
     }
     window->m_filling = false;
     window->m_infoChanged = false;
-    window->showWaiting();
+    window->ShowWaiting();
   });
-  showWaiting();
+  ShowWaiting();
 }
 
 bool TFAcc2::eventFilter(QObject* watched, QEvent* event) {
   if (watched == Image1 && event->type() == QEvent::MouseButtonRelease &&
       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-    choosePhoto();
+    ChoosePhoto();
     return true;
   }
   return ProgramDialog::eventFilter(watched, event);
 }
 
-void TFAcc2::choosePhoto() {
+void TFAcc2::ChoosePhoto() {
   const QString path = ChoosePicture(this);
   if (path.isEmpty()) return;
   const auto bytes = ReadPictureFile(path);
@@ -187,10 +186,10 @@ void TFAcc2::choosePhoto() {
   }
   m_chosen = path;
   Image1->setPixmap(PhotoOrSilhouette(*bytes, m_account.User().Sex));
-  showWaiting();
+  ShowWaiting();
 }
 
-void TFAcc2::refreshPhoto() {
+void TFAcc2::RefreshPhoto() {
   if (m_chosen.isEmpty() || m_account.Busy()) return;
   // The file is read again: it may have changed since it was chosen.
   const auto bytes = ReadPictureFile(m_chosen);
@@ -202,9 +201,9 @@ void TFAcc2::refreshPhoto() {
     if (!window || !sent) return;  // a failure was told
     window->Image1->setPixmap(PhotoOrSilhouette(window->m_account.OwnPhoto(), window->m_account.User().Sex));
     window->m_chosen.clear();
-    window->showWaiting();
+    window->ShowWaiting();
   });
-  showWaiting();
+  ShowWaiting();
 }
 
 }  // namespace quarnel::dialogs

@@ -49,11 +49,11 @@ class TFAcc2 : public ProgramDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void fill();
-  void updateInfo();
-  void choosePhoto();
-  void refreshPhoto();
-  void showWaiting();
+  void Fill();
+  void UpdateInfo();
+  void ChoosePhoto();
+  void RefreshPhoto();
+  void ShowWaiting();
 
   club::Account& m_account;
   QString m_chosen;  // the picture file chosen and found good

@@ -16,13 +16,12 @@
 #include "dialogs/form_link.h"
 #include "dialogs/world_top_ten.h"
 #include "files/constants.h"
+#include "words/qt_words.h"
 #include "words/words.h"
 
 namespace quarnel::dialogs {
 
 namespace {
-
-QString Word(int entry) { return QString::fromStdString(words::WordText(entry)); }
 
 constexpr int kClientWidth = 720;
 constexpr int kClientHeight = 642;
@@ -64,8 +63,8 @@ TFormChat::TFormChat(club::ClubClient& club, const files::Settings& passport, QW
     : ProgramDialog(parent), m_club(club), m_passport(passport) {
   setObjectName("FormChat");
   setAttribute(Qt::WA_DeleteOnClose, false);
-  setClientSize(kClientWidth, kClientHeight);
-  const QString title = Word(231);
+  SetClientSize(kClientWidth, kClientHeight);
+  const QString title = Word(words::Entry::ChatTitle);
   setWindowTitle(title);
   m_showMessage = [this](const QString& line) { dialogs::ShowMessageWindow(this, line); };
 
@@ -90,15 +89,15 @@ TFormChat::TFormChat(club::ClubClient& club, const files::Settings& passport, QW
   Image3->SetPictureAndSize(IndicatorPicture());
   Image3->move(kBoardLeft + kBoardWidth - 26, lineTop + 4);
   Image3->hide();
-  connect(Image3, &PictureBox::clicked, Image3, &QWidget::hide);
+  connect(Image3, &PictureBox::Clicked, Image3, &QWidget::hide);
 
   const int buttonTop = lineTop + 40;
-  Button2 = new QPushButton(Word(218), this);
+  Button2 = new QPushButton(Word(words::Entry::Passport), this);
   Button2->setGeometry(kBoardLeft, buttonTop, 160, 30);
   Button2->setAutoDefault(false);
   Button2->setEnabled(false);
   connect(Button2, &QPushButton::clicked, this, &TFormChat::Button2Click);
-  Button1 = new QPushButton(Word(211), this);
+  Button1 = new QPushButton(Word(words::Entry::Close), this);
   Button1->setGeometry(kBoardLeft + kBoardWidth - 160, buttonTop, 160, 30);
   Button1->setAutoDefault(false);
   connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
@@ -145,7 +144,7 @@ void TFormChat::DrawBoard(const std::optional<club::List10<club::TNuvRecord>>& l
   if (!list) {
     p.setFont(board_view::FontByHeight(board_view::FontFace::Comic, 60, true));
     p.setPen(kMaroon);
-    p.drawText(m_board.rect(), Qt::AlignCenter, Word(442));  // "No Connect"
+    p.drawText(m_board.rect(), Qt::AlignCenter, Word(words::Entry::TourNoConnect));  // "No Connect"
   } else {
     const QFont headerFont = board_view::FontByHeight(board_view::FontFace::Comic, 18, true);
     const QFont textFont = board_view::FontByHeight(board_view::FontFace::Comic, 19);
@@ -189,7 +188,7 @@ void TFormChat::Send() {
   entry.Country = m_passport.countryCode;
   entry.R07 = m_passport.sex;
   entry.R08 = kChatVersion;
-  entry.R09 = ChatStamp(QDateTime::currentDateTime(), Word(1)).toStdString();  // the game's title
+  entry.R09 = ChatStamp(QDateTime::currentDateTime(), Word(words::Entry::GameTitle)).toStdString();  // the game's title
   entry.R10 = ChatFiltered(typed).toStdString();
   m_sending = true;
   Edit1->setEnabled(false);
@@ -216,7 +215,7 @@ void TFormChat::SendFailed() {
   m_sending = false;
   // The text stays for another try.
   Edit1->setEnabled(InputAllowed() && !m_guarded);
-  m_showMessage(Word(213));
+  m_showMessage(Word(words::Entry::MessageNotSent));
 }
 
 void TFormChat::Timer1Timer() {

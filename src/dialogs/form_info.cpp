@@ -14,6 +14,7 @@
 #include "board_view/nuv_label.h"
 #include "dialogs/form_link.h"
 #include "dialogs/options_model.h"
+#include "words/entries.h"
 #include "words/words.h"
 
 namespace quarnel::dialogs {
@@ -83,8 +84,8 @@ TFormInfo::TFormInfo(QWidget* parent) : ProgramDialog(parent) {
   Image1 = new QLabel(this);
   CButton1 = new board_view::StyledButton(QStringLiteral("Ok"), this);
   for (auto* label : {NuvLabel1, NuvLabel2}) label->SetAlign(board_view::TAlign::DCenter);
-  connect(CButton1, &board_view::StyledButton::activated, this, &QDialog::accept);
-  setClientSize(kInfoClientWidth, 450);
+  connect(CButton1, &board_view::StyledButton::Activated, this, &QDialog::accept);
+  SetClientSize(kInfoClientWidth, 450);
 }
 
 void TFormInfo::ShowPage(InfoPage page, int scorePlayer) {
@@ -104,16 +105,18 @@ void TFormInfo::ReloadNetLog() {
   std::error_code ec;
   const bool missing = !std::filesystem::exists(m_netLogPath, ec);
   const std::string fileName = std::filesystem::path(m_netLogPath).filename().string();
-  ShowMessageWindow(parentWidget() ? parentWidget() : this, Q(words::WordText(missing ? 104 : 105) + fileName));
+  ShowMessageWindow(
+      parentWidget() ? parentWidget() : this,
+      Q(words::WordText(missing ? words::Entry::CantFind : words::Entry::FileIncorrectOrAbsent) + fileName));
 }
 
 void TFormInfo::showEvent(QShowEvent* event) {
-  layoutPage();
+  LayoutPage();
   ProgramDialog::showEvent(event);
 }
 
 // Everything the window shows is rebuilt from the page and the current data.
-void TFormInfo::layoutPage() {
+void TFormInfo::LayoutPage() {
   InfoSources sources;
   sources.club = m_club;
   sources.net = &m_netLog;
@@ -123,13 +126,13 @@ void TFormInfo::layoutPage() {
 
   // 1. Fonts, caption and colours.
   const QFont buttonFont = FontByHeight(FontFace::Comic, 24);
-  CButton1->setFonts(buttonFont, buttonFont);
-  CButton1->applyScheme(scheme);
+  CButton1->SetFonts(buttonFont, buttonFont);
+  CButton1->ApplyScheme(scheme);
   setWindowTitle(Q(m_layout.caption));
   for (auto* label : {NuvLabel1, NuvLabel2}) label->SetFontColor(board_view::ToQColor(scheme.labelText));
 
   // 2. Titles, animation, table and button by page.
-  setClientSize(kInfoClientWidth, m_layout.clientHeight);
+  SetClientSize(kInfoClientWidth, m_layout.clientHeight);
   const QFont titleFont = FontBySize(FontFace::Comic, m_layout.titleSize);
   NuvLabel1->SetLabelFont(titleFont);
   NuvLabel1->SetCaption(Q(m_layout.title1));
@@ -142,16 +145,16 @@ void TFormInfo::layoutPage() {
   NuvLabel2->setGeometry(kTitleLeft, m_layout.title2Top, m_layout.titleWidth, QFontMetrics(titleFont).height() + 4);
   NuvLabel2->setVisible(!m_layout.title2.empty());
 
-  RxGIFAn1->stop();
-  RxGIFAn1->setStopFrame(m_layout.animationMode == InfoAnimation::RunAndStop ? m_layout.animationFrame : -1);
-  if (RxGIFAn1->loadResource(Q(m_layout.animation))) {
+  RxGIFAn1->Stop();
+  RxGIFAn1->SetStopFrame(m_layout.animationMode == InfoAnimation::RunAndStop ? m_layout.animationFrame : -1);
+  if (RxGIFAn1->LoadResource(Q(m_layout.animation))) {
     switch (m_layout.animationMode) {
       case InfoAnimation::Still:
-        RxGIFAn1->setFrame(m_layout.animationFrame);
+        RxGIFAn1->SetFrame(m_layout.animationFrame);
         break;
       case InfoAnimation::RunAndStop:
       case InfoAnimation::Running:
-        RxGIFAn1->start();
+        RxGIFAn1->Start();
         break;
     }
   }
@@ -163,14 +166,14 @@ void TFormInfo::layoutPage() {
   Image1->setGeometry(kTableLeft, m_layout.tableTop, kInfoTableWidth, kInfoTableHeight);
 
   CButton1->setGeometry(kTableLeft, m_layout.buttonTop, kInfoTableWidth, kButtonHeight);
-  CButton1->disarm();
+  CButton1->Disarm();
   CButton1->raise();
-  centreOn();
+  CentreOn();
 }
 
 void TFormInfo::done(int result) {
-  RxGIFAn1->stop();
-  RxGIFAn1->clear();
+  RxGIFAn1->Stop();
+  RxGIFAn1->Clear();
   ProgramDialog::done(result);
 }
 

@@ -74,7 +74,7 @@ class TFormInfo : public ProgramDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
-  void layoutPage();
+  void LayoutPage();
 
   const files::ClubLog* m_club = nullptr;
   files::NetLog m_netLog;

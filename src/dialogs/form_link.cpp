@@ -25,7 +25,7 @@ int MessageWindowWidth(int longestLineWidth) {
 }
 
 TFormLink::TFormLink(const QString& line1, const QString& line2, QWidget* parent) : ProgramDialog(parent) {
-  setGradientBackground(false);
+  SetGradientBackground(false);
   setWindowTitle(QStringLiteral("Attention"));
   // Texts in the language's character set, so that a line mixing Latin and
   // Cyrillic is drawn in one font.
@@ -43,7 +43,7 @@ TFormLink::TFormLink(const QString& line1, const QString& line2, QWidget* parent
   const QFontMetrics metrics(font);
   const int longest = std::max(metrics.horizontalAdvance(line1), metrics.horizontalAdvance(line2));
   const int clientWidth = MessageWindowWidth(longest);
-  setClientSize(clientWidth, kClientHeight);
+  SetClientSize(clientWidth, kClientHeight);
 
   // 2. An empty line leaves its label hidden.
   Label1 = new QLabel(line1, this);
@@ -64,7 +64,7 @@ TFormLink::TFormLink(const QString& line1, const QString& line2, QWidget* parent
   Button1->setGeometry(5, 58, clientWidth - 10, kClientHeight - 58 - 5);
   Button1->setDefault(true);
   connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
-  centreOn();
+  CentreOn();
 }
 
 void ShowMessageWindow(QWidget* parent, const QString& line1, const QString& line2) {

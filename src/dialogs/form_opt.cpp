@@ -16,6 +16,7 @@
 #include "board_view/fonts.h"
 #include "board_view/rendering.h"
 #include "dialogs/font_charset.h"
+#include "words/qt_words.h"
 #include "words/words.h"
 
 namespace quarnel::dialogs {
@@ -45,8 +46,6 @@ const QRect kOptionsBox(440, 185, 100, 100);
 constexpr const char* kFlags[words::LanguageCount] = {"GFEng", "GFRus", "GFDeu", "GFFra"};
 constexpr const char* kOptionsPicture = "GOptionsSm";
 
-QString Word(int entry) { return QString::fromStdString(words::WordText(entry)); }
-
 void SetTexts(QComboBox* list, std::initializer_list<QString> texts) {
   list->clear();
   for (const QString& text : texts) list->addItem(text);
@@ -75,7 +74,7 @@ TFormOpt::TFormOpt(files::Settings& settings, OptionsTarget& target, QWidget* pa
     : ProgramDialog(parent),
       m_model(settings, target),
       m_pictures([](const QString& name) { return bv::BuiltinPicture(name); }) {
-  setClientSize(kClientWidth, kClientHeight);
+  SetClientSize(kClientWidth, kClientHeight);
   CreateControls();
   ApplyLanguage();
 }
@@ -157,11 +156,11 @@ void TFormOpt::CreateControls() {
   connect(ComboBoxBoard, &QComboBox::activated, this, &TFormOpt::ComboBoxBoardChange);
   connect(m_pieceButtons, &QButtonGroup::idClicked, this, &TFormOpt::RadioGroup1Click);
   connect(ComboBoxLang, &QComboBox::activated, this, &TFormOpt::ComboBoxLangChange);
-  connect(CButton1, &bv::StyledButton::activated, this, &QDialog::accept);
+  connect(CButton1, &bv::StyledButton::Activated, this, &QDialog::accept);
   // The options picture nods: every change runs it on to the next of its
   // two resting frames.
-  connect(RxGIFAn1, &bv::AnimatedPicture::frameChanged, this, [this](int frame) {
-    if (frame == kOptionsStopFrame || frame == kOptionsOtherStopFrame) RxGIFAn1->stop();
+  connect(RxGIFAn1, &bv::AnimatedPicture::FrameChanged, this, [this](int frame) {
+    if (frame == kOptionsStopFrame || frame == kOptionsOtherStopFrame) RxGIFAn1->Stop();
   });
 }
 
@@ -177,7 +176,7 @@ void TFormOpt::MarkForInitialisation(const OptionsContext& context) {
 
 void TFormOpt::Execute(const OptionsContext& context) {
   MarkForInitialisation(context);
-  centreOn();
+  CentreOn();
   exec();
 }
 
@@ -214,7 +213,7 @@ void TFormOpt::ApplyFonts() {
     w->setFont(plain);
   }
   const QFont buttonFont = bv::FontByHeight(bv::FontFace::Comic, kButtonFontHeight);
-  CButton1->setFonts(buttonFont, buttonFont);
+  CButton1->SetFonts(buttonFont, buttonFont);
 }
 
 // The controls from the settings, once per opening.
@@ -227,11 +226,11 @@ void TFormOpt::FirstPaint() {
   CheckBoxRain->setChecked(s.rain);
   CheckBoxShowTime->setChecked(s.showTime);
   LoadControls();
-  RxGIFAn1->loadResource(kOptionsPicture);
-  RxGIFAn1->setFrame(kOptionsStopFrame);
+  RxGIFAn1->LoadResource(kOptionsPicture);
+  RxGIFAn1->SetFrame(kOptionsStopFrame);
   PlaceInBox(RxGIFAn1, kOptionsBox);
   LoadFlag();
-  RxGIFAn2->start();
+  RxGIFAn2->Start();
 }
 
 // The piece-set group, the previews and what may be changed now.
@@ -275,11 +274,11 @@ void TFormOpt::SetLevelHint() {
 }
 
 void TFormOpt::LoadFlag() {
-  RxGIFAn2->loadResource(kFlags[words::EffectiveLanguage(m_model.Values().language)]);
+  RxGIFAn2->LoadResource(kFlags[words::EffectiveLanguage(m_model.Values().language)]);
   PlaceInBox(RxGIFAn2, kFlagBox);
 }
 
-void TFormOpt::Nod() { RxGIFAn1->start(); }
+void TFormOpt::Nod() { RxGIFAn1->Start(); }
 
 void TFormOpt::ApplyLanguage() {
   const files::Settings& s = m_model.Values();
@@ -289,44 +288,48 @@ void TFormOpt::ApplyLanguage() {
   ApplyFonts();
 
   // 2. Caption, labels, hints, items and selections.
-  setWindowTitle(Word(26));
-  LabelFHod->setText(Word(160));
-  LabelFHod->setToolTip(Word(164));
-  SetTexts(ComboBoxFHod, {Word(161), Word(162)});
-  ComboBoxFHod->setToolTip(Word(164));
+  setWindowTitle(Word(words::Entry::MenuSetup));
+  LabelFHod->setText(Word(words::Entry::FirstMoveLabel));
+  LabelFHod->setToolTip(Word(words::Entry::SingleGameOnlyHint));
+  SetTexts(ComboBoxFHod, {Word(words::Entry::You), Word(words::Entry::Contender)});
+  ComboBoxFHod->setToolTip(Word(words::Entry::SingleGameOnlyHint));
   ComboBoxFHod->setCurrentIndex(FirstMoveItemOf(s.firstCourse));
 
-  LabelItMax->setText(Word(163));
-  LabelItMax->setToolTip(Word(164));
-  SetTexts(ComboBoxItMax, {Word(165), Word(166), Word(167), Word(168)});
+  LabelItMax->setText(Word(words::Entry::LevelLabel));
+  LabelItMax->setToolTip(Word(words::Entry::SingleGameOnlyHint));
+  SetTexts(ComboBoxItMax, {Word(words::Entry::LevelLoh), Word(words::Entry::LevelBeginner),
+                           Word(words::Entry::LevelFan), Word(words::Entry::LevelPro)});
   ComboBoxItMax->setCurrentIndex(LevelItemOf(s.level));
   SetLevelHint();
 
-  CheckBoxDiagonal->setText(Word(170));
-  CheckBoxDiagonal->setToolTip(Word(171));
+  CheckBoxDiagonal->setText(Word(words::Entry::DiagonalMoves));
+  CheckBoxDiagonal->setToolTip(Word(words::Entry::ExceptComputerTournament));
 
-  LabelTema->setText(Word(172));
-  SetTexts(ComboBoxTema, {Word(173), Word(174)});
+  LabelTema->setText(Word(words::Entry::ThemeLabel));
+  SetTexts(ComboBoxTema, {Word(words::Entry::ThemeDarkBlueGreen), Word(words::Entry::ThemeRedYellow)});
   ComboBoxTema->setCurrentIndex(s.colourTheme == 0 || s.colourTheme == 1 ? s.colourTheme : -1);
 
-  LabelSound->setText(Word(175));
-  LabelVoice->setText(Word(176));
-  LabelRain->setText(Word(177));
-  LabelShowTime->setText(Word(178));
-  for (QCheckBox* box : {CheckBoxSound, CheckBoxVoice, CheckBoxRain, CheckBoxShowTime}) box->setText(Word(179));
+  LabelSound->setText(Word(words::Entry::SoundLabel));
+  LabelVoice->setText(Word(words::Entry::VoiceLabel));
+  LabelRain->setText(Word(words::Entry::RainLabel));
+  LabelShowTime->setText(Word(words::Entry::ShowTimeLabel));
+  for (QCheckBox* box : {CheckBoxSound, CheckBoxVoice, CheckBoxRain, CheckBoxShowTime})
+    box->setText(Word(words::Entry::Enabled));
 
-  LabelBoard->setText(Word(155));
+  LabelBoard->setText(Word(words::Entry::BoardLabel));
   ComboBoxBoard->clear();
   for (int entry = 130; entry <= 154; ++entry) ComboBoxBoard->addItem(Word(entry));
   ComboBoxBoard->setCurrentIndex(s.boardTheme >= 0 && s.boardTheme < ComboBoxBoard->count() ? s.boardTheme : -1);
 
-  LabelCheck->setText(Word(156));
-  const QString pieceNames[] = {Word(157), Word(158) + QStringLiteral(" 1"), Word(159),
-                                Word(158) + QStringLiteral(" 2")};
+  LabelCheck->setText(Word(words::Entry::PiecesLabel));
+  const QString pieceNames[] = {
+      Word(words::Entry::PiecesWhiteRed), Word(words::Entry::PiecesDarkBlueRed) + QStringLiteral(" 1"),
+      Word(words::Entry::PiecesYellowViolet), Word(words::Entry::PiecesDarkBlueRed) + QStringLiteral(" 2")};
   for (std::size_t i = 0; i < RadioItems.size(); ++i) RadioItems[i]->setText(pieceNames[i]);
 
-  LabelLang->setText(Word(180));
-  SetTexts(ComboBoxLang, {Word(181), Word(182), Word(183), Word(184)});
+  LabelLang->setText(Word(words::Entry::LanguageLabel));
+  SetTexts(ComboBoxLang, {Word(words::Entry::EnglishLanguage), Word(words::Entry::RussianLanguage),
+                          Word(words::Entry::GermanLanguage), Word(words::Entry::FrenchLanguage)});
   ComboBoxLang->setCurrentIndex(words::EffectiveLanguage(s.language));
 }
 
@@ -345,7 +348,7 @@ void TFormOpt::ApplyColorScheme() {
   QPalette own = palette();
   own.setColor(QPalette::Window, bv::ToQColor(scheme.dialogBottom));
   setPalette(own);
-  CButton1->applyScheme(scheme);
+  CButton1->ApplyScheme(scheme);
   update();
 }
 
@@ -420,7 +423,7 @@ void TFormOpt::ComboBoxLangChange(int item) {
   if (m_model.ChooseLanguage(item)) {
     LoadFlag();
     ApplyLanguage();
-    RxGIFAn2->start();
+    RxGIFAn2->Start();
   }
   Nod();
 }
@@ -429,8 +432,8 @@ void TFormOpt::ComboBoxLangChange(int item) {
 
 void TFormOpt::done(int result) {
   for (bv::AnimatedPicture* picture : {RxGIFAn1, RxGIFAn2}) {
-    picture->stop();
-    picture->clear();
+    picture->Stop();
+    picture->Clear();
   }
   ProgramDialog::done(result);
 }

@@ -8,6 +8,7 @@
 #include "board_view/asset_store.h"
 #include "board_view/controls/animated_picture.h"
 #include "board_view/fonts.h"
+#include "words/qt_words.h"
 #include "words/words.h"
 
 namespace quarnel::dialogs {
@@ -59,19 +60,19 @@ TFormPapa::TFormPapa(QWidget* parent) : ProgramDialog(parent) {
   Button1->setGeometry(kButtonPlace);
   Button1->setFont(board_view::FontByHeight(board_view::FontFace::Comic, kButtonFontHeight));
   connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
-  setClientSize(kClientWidth, kClientHeight);
+  SetClientSize(kClientWidth, kClientHeight);
 }
 
 void TFormPapa::showEvent(QShowEvent* event) {
   const int language = words::ProgramWords().Language();
-  setWindowTitle(QString::fromStdString(words::WordText(354)));
+  setWindowTitle(Word(words::Entry::Dedication));
   Label1->setFont(board_view::FontByHeight(board_view::FontFace::Comic, DedicationFontHeight(language)));
-  Label1->setText(QString::fromStdString(words::WordText(355)));
+  Label1->setText(Word(words::Entry::DedicationText));
   const auto figures = Figures();
   for (std::size_t i = 0; i < kFigures.size(); ++i) {
-    if (figures[i]->loadResource(QString::fromLatin1(kFigures[i].animation))) figures[i]->start();
+    if (figures[i]->LoadResource(QString::fromLatin1(kFigures[i].animation))) figures[i]->Start();
   }
-  centreOn();
+  CentreOn();
   ProgramDialog::showEvent(event);
 }
 
@@ -86,7 +87,7 @@ void TFormPapa::paintEvent(QPaintEvent* event) {
 }
 
 void TFormPapa::done(int result) {
-  for (board_view::AnimatedPicture* figure : Figures()) figure->stop();
+  for (board_view::AnimatedPicture* figure : Figures()) figure->Stop();
   ProgramDialog::done(result);
 }
 

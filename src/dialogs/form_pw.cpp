@@ -20,6 +20,7 @@
 #include "dialogs/network_setup.h"
 #include "files/text.h"
 #include "game/club_tournament.h"
+#include "words/qt_words.h"
 #include "words/words.h"
 
 namespace quarnel::dialogs {
@@ -32,23 +33,21 @@ using board_view::FontFace;
 constexpr int kClientWidth = 520;
 constexpr int kTournamentHeight = 175;
 constexpr int kNetworkHeight = 240;
-constexpr int kComputerNameEntry = 127;  // "Computer"
-constexpr int kServerClientEntry = 75;   // "Server / Client"
-constexpr int kServerItemEntry = 76;     // "The server creates game"
-constexpr int kClientItemEntry = 77;     // "The client enters game"
-constexpr int kMyAddressesEntry = 68;    // "My IP-addresses"
-constexpr int kWaitingEntry = 78;        // "Expectation of connection of the contender..."
-constexpr int kNoGamesEntry = 79;        // "There are no accessible games"
-constexpr int kServerAddressEntry = 66;  // "Enter IP of server:"
-constexpr int kServerPortEntry = 67;     // "Enter port of a server:"
-constexpr int kPortInUseEntry = 463;     // "The port is already in use!"
+constexpr int kComputerNameEntry = words::Entry::Computer;         // "Computer"
+constexpr int kServerClientEntry = words::Entry::ServerClient;     // "Server / Client"
+constexpr int kServerItemEntry = words::Entry::ServerCreatesGame;  // "The server creates game"
+constexpr int kClientItemEntry = words::Entry::ClientEntersGame;   // "The client enters game"
+constexpr int kMyAddressesEntry = words::Entry::MyIpAddresses;     // "My IP-addresses"
+constexpr int kWaitingEntry = words::Entry::WaitingForOpponent;    // "Expectation of connection of the contender..."
+constexpr int kNoGamesEntry = words::Entry::NoGamesOpen;           // "There are no accessible games"
+constexpr int kServerAddressEntry = words::Entry::EnterServerIp;   // "Enter IP of server:"
+constexpr int kServerPortEntry = words::Entry::EnterServerPort;    // "Enter port of a server:"
+constexpr int kPortInUseEntry = words::Entry::PortInUse;           // "The port is already in use!"
 constexpr int kServerRole = 1;
 constexpr int kClientRole = 2;
 constexpr int kWatchInterval = 1000;  // ms between two looks for a failed connection
 // The other player's name until the handshake brings it.
 constexpr const char* kUnknownOpponent = "Unknown";
-
-QString Word(int entry) { return QString::fromStdString(words::WordText(entry)); }
 
 // Refuses characters the club file cannot keep, so what is typed is what the
 // club remembers after the next start.
@@ -145,21 +144,21 @@ TFormPw::TFormPw(const game::ClubTournament& club, QWidget* parent) : ProgramDia
   for (QLineEdit* edit : {Edit1, Edit2, Edit3}) {
     edit->setValidator(validator);
     // Enter in any field acts as Ok.
-    connect(edit, &QLineEdit::returnPressed, this, &TFormPw::ok);
+    connect(edit, &QLineEdit::returnPressed, this, &TFormPw::Ok);
   }
-  connect(Edit2, &QLineEdit::textChanged, this, &TFormPw::addressEdited);
-  connect(Edit3, &QLineEdit::textChanged, this, &TFormPw::portEdited);
+  connect(Edit2, &QLineEdit::textChanged, this, &TFormPw::AddressEdited);
+  connect(Edit3, &QLineEdit::textChanged, this, &TFormPw::PortEdited);
   connect(RadioServer, &QRadioButton::toggled, this, [this](bool on) {
-    if (on) roleChosen(kServerRole);
+    if (on) RoleChosen(kServerRole);
   });
   connect(RadioClient, &QRadioButton::toggled, this, [this](bool on) {
-    if (on) roleChosen(kClientRole);
+    if (on) RoleChosen(kClientRole);
   });
-  connect(CButton1, &board_view::StyledButton::activated, this, &TFormPw::ok);
-  connect(CButton2, &board_view::StyledButton::activated, this, &TFormPw::cancel);
-  connect(CButton3, &board_view::StyledButton::activated, this, &TFormPw::showAddresses);
-  connect(Timer1, &QTimer::timeout, this, &TFormPw::timer1Tick);
-  setClientSize(kClientWidth, kTournamentHeight);
+  connect(CButton1, &board_view::StyledButton::Activated, this, &TFormPw::Ok);
+  connect(CButton2, &board_view::StyledButton::Activated, this, &TFormPw::Cancel);
+  connect(CButton3, &board_view::StyledButton::Activated, this, &TFormPw::ShowAddresses);
+  connect(Timer1, &QTimer::timeout, this, &TFormPw::Timer1Tick);
+  SetClientSize(kClientWidth, kTournamentHeight);
 }
 
 bool TFormPw::AskTournament(int gameMode) {
@@ -177,32 +176,32 @@ bool TFormPw::AskNetwork(int gameMode, NetworkSetup& network) {
 }
 
 void TFormPw::showEvent(QShowEvent* event) {
-  prepareCommon();
+  PrepareCommon();
   if (m_network) {
-    prepareNetwork();
+    PrepareNetwork();
   } else {
-    prepareTournament();
+    PrepareTournament();
   }
   // Nothing confirmed yet, nothing waited for.
   m_connecting = false;
   m_startConfirmed = false;
   m_newPlayer.reset();
-  centreOn();
+  CentreOn();
   ProgramDialog::showEvent(event);
 }
 
 // What every kind of game shows alike: caption, texts, fonts and colours; the
 // status line and the address fields hidden; the welcome animation runs; the
 // name of the slot, or the one typed last.
-void TFormPw::prepareCommon() {
+void TFormPw::PrepareCommon() {
   const board_view::ColorScheme& scheme = board_view::ActiveColorScheme();
 
-  setWindowTitle(Word(62));
-  Label1->setText(Word(63));
+  setWindowTitle(Word(words::Entry::Welcome));
+  Label1->setText(Word(words::Entry::EnterName));
   Label5->setText(Word(kServerClientEntry));
   RadioServer->setText(Word(kServerItemEntry));
   RadioClient->setText(Word(kClientItemEntry));
-  CButton2->setText(Word(44));
+  CButton2->setText(Word(words::Entry::Cancel));
   CButton3->setText(Word(kMyAddressesEntry));
   const QFont labelFont = FontByHeight(FontFace::Comic, 15);
   const QFont buttonFont = FontByHeight(FontFace::Comic, 20);
@@ -234,18 +233,18 @@ void TFormPw::prepareCommon() {
     edit->hide();
   }
   for (board_view::StyledButton* button : {CButton1, CButton2}) {
-    button->setFonts(buttonFont, buttonFont);
-    button->applyScheme(scheme);
-    button->disarm();
+    button->SetFonts(buttonFont, buttonFont);
+    button->ApplyScheme(scheme);
+    button->Disarm();
   }
-  CButton3->setFonts(labelFont, labelFont);
-  CButton3->applyScheme(scheme);
-  CButton3->disarm();
+  CButton3->SetFonts(labelFont, labelFont);
+  CButton3->ApplyScheme(scheme);
+  CButton3->Disarm();
   CButton1->setEnabled(true);
   RadioGroup1->setEnabled(true);
   Timer1->stop();
-  RxGIFAn1->stop();
-  if (RxGIFAn1->loadResource(QStringLiteral("GWelcome"))) RxGIFAn1->start();
+  RxGIFAn1->Stop();
+  if (RxGIFAn1->LoadResource(QStringLiteral("GWelcome"))) RxGIFAn1->Start();
 
   Edit1->setMaxLength(kNameFieldLength);
   Edit1->setText(QString::fromStdString(InitialName(m_club.Log().table, m_gameMode, m_lastPlayerName)));
@@ -253,9 +252,9 @@ void TFormPw::prepareCommon() {
 
 // Against the computer: the name and two masked password fields, of which a
 // member may use only the first.
-void TFormPw::prepareTournament() {
-  Label2->setText(Word(64));
-  Label3->setText(Word(65));
+void TFormPw::PrepareTournament() {
+  Label2->setText(Word(words::Entry::EnterPassword));
+  Label3->setText(Word(words::Entry::CheckingPassword));
   for (QWidget* networkOnly : std::initializer_list<QWidget*>{Label5, RadioGroup1, CButton3}) networkOnly->hide();
   // Passwords of at most five characters, each shown as "#".
   for (QLineEdit* edit : {Edit2, Edit3}) {
@@ -270,7 +269,7 @@ void TFormPw::prepareTournament() {
   Edit3->setEnabled(newPlayer);
   Label2->setEnabled(true);
   Label3->setEnabled(newPlayer);
-  setClientSize(kClientWidth, kTournamentHeight);
+  SetClientSize(kClientWidth, kTournamentHeight);
   (newPlayer ? Edit1 : Edit2)->setFocus();
   m_netRole = 0;
 }
@@ -278,7 +277,7 @@ void TFormPw::prepareTournament() {
 // A network game: the name, the server's address and the port in plain text,
 // the role, and the button for this machine's addresses. The copy starts as
 // the server, which needs no address.
-void TFormPw::prepareNetwork() {
+void TFormPw::PrepareNetwork() {
   Label2->setText(Word(kServerAddressEntry));
   Label3->setText(Word(kServerPortEntry));
   for (QWidget* networkOnly : std::initializer_list<QWidget*>{Label5, RadioGroup1, CButton3}) networkOnly->show();
@@ -299,15 +298,15 @@ void TFormPw::prepareNetwork() {
     const QSignalBlocker client(RadioClient);
     (role == kClientRole ? RadioClient : RadioServer)->setChecked(true);
   }
-  roleChosen(role);
+  RoleChosen(role);
   Edit3->setText(Restorable(m_lastPort, IsPortText));
-  setClientSize(kClientWidth, kNetworkHeight);
+  SetClientSize(kClientWidth, kNetworkHeight);
   Edit1->setFocus();
 }
 
 // The server needs no address: its field is emptied and disabled. The client
 // starts from the address typed last.
-void TFormPw::roleChosen(int role) {
+void TFormPw::RoleChosen(int role) {
   if (!m_network) return;
   m_netRole = role;
   m_lastRole = role;
@@ -324,7 +323,7 @@ void TFormPw::roleChosen(int role) {
 // The address field keeps digits and dots only; anything else brings back
 // what the field showed before it. (Not the address remembered for the next
 // game: a field the player has emptied holds nothing that could come back.)
-void TFormPw::addressEdited(const QString& text) {
+void TFormPw::AddressEdited(const QString& text) {
   if (!m_network) return;
   if (!IsAddressText(text.toStdString())) {
     Edit2->setText(m_addressShown);
@@ -338,7 +337,7 @@ void TFormPw::addressEdited(const QString& text) {
 
 // The port field keeps digits only; anything else brings back the port typed
 // last.
-void TFormPw::portEdited(const QString& text) {
+void TFormPw::PortEdited(const QString& text) {
   if (!m_network) return;
   if (!IsPortText(text.toStdString())) {
     Edit3->setText(Restorable(m_lastPort, IsPortText));
@@ -347,22 +346,22 @@ void TFormPw::portEdited(const QString& text) {
   m_lastPort = text.toStdString();
 }
 
-void TFormPw::ok() {
+void TFormPw::Ok() {
   // Ok is disabled while waiting, and Enter in a field must not start twice.
   if (m_connecting) return;
   if (m_network) {
-    okNetwork();
+    OkNetwork();
   } else {
-    okTournament();
+    OkTournament();
   }
 }
 
-void TFormPw::okTournament() {
+void TFormPw::OkTournament() {
   const WelcomeInput input{m_gameMode, Edit1->text().toStdString(), Edit2->text().toStdString(),
                            Edit3->text().toStdString()};
   const WelcomeVerdict verdict = CheckTournamentEntry(m_club.Log().table, input);
   if (!verdict.accepted) {
-    refuse(verdict);
+    Refuse(verdict);
     return;
   }
   // A new player is reported as the club keeps them; whoever asked enters
@@ -380,21 +379,21 @@ void TFormPw::okTournament() {
 
 // Checks the name, the client's server address and the port, then listens or
 // connects and waits for the handshake with Ok disabled.
-void TFormPw::okNetwork() {
+void TFormPw::OkNetwork() {
   const std::string name = Edit1->text().toStdString();
   if (files::TrimRight(name).empty()) {
-    refuseNetwork(kIncorrectNameEntry, Edit1);
+    RefuseNetwork(kIncorrectNameEntry, Edit1);
     return;
   }
   const bool client = m_netRole == kClientRole;
   const QString address = Edit2->text();
   if (client && !IsServerAddress(address.toStdString())) {
-    refuseNetwork(kIncorrectAddressEntry, Edit2);
+    RefuseNetwork(kIncorrectAddressEntry, Edit2);
     return;
   }
   const std::optional<quint16> port = ServerPort(Edit3->text().toStdString());
   if (!port) {
-    refuseNetwork(kIncorrectPortEntry, Edit3);
+    RefuseNetwork(kIncorrectPortEntry, Edit3);
     return;
   }
 
@@ -415,10 +414,10 @@ void TFormPw::okNetwork() {
   RadioGroup1->setEnabled(false);
   QPointer<TFormPw> self(this);
   m_network->handshakeDone = [self](const QString& opponentName) {
-    if (self) self->onHandshakeDone(opponentName);
+    if (self) self->OnHandshakeDone(opponentName);
   };
   m_network->connectFailed = [self] {
-    if (self) self->onConnectFailed();
+    if (self) self->OnConnectFailed();
   };
   const QString ownName = QString::fromStdString(m_ownName);
   if (!client) {
@@ -428,7 +427,7 @@ void TFormPw::okNetwork() {
       m_connecting = false;
       CButton1->setEnabled(true);
       RadioGroup1->setEnabled(true);
-      refuseNetwork(listening == ListenResult::PortInUse ? kPortInUseEntry : kIncorrectPortEntry, Edit3);
+      RefuseNetwork(listening == ListenResult::PortInUse ? kPortInUseEntry : kIncorrectPortEntry, Edit3);
     }
     return;
   }
@@ -436,20 +435,20 @@ void TFormPw::okNetwork() {
   if (m_connecting) Timer1->start();
 }
 
-void TFormPw::refuse(const WelcomeVerdict& verdict) {
+void TFormPw::Refuse(const WelcomeVerdict& verdict) {
   Label4->setText(Word(verdict.messageEntry));
   Label4->show();
   QLineEdit* field = verdict.focus == WelcomeField::Name ? Edit1 : Edit2;
   field->setFocus();
 }
 
-void TFormPw::refuseNetwork(int messageEntry, QLineEdit* field) {
+void TFormPw::RefuseNetwork(int messageEntry, QLineEdit* field) {
   Label4->setText(Word(messageEntry));
   Label4->show();
   field->setFocus();
 }
 
-void TFormPw::onHandshakeDone(const QString& opponentName) {
+void TFormPw::OnHandshakeDone(const QString& opponentName) {
   if (!m_connecting) return;
   m_connecting = false;
   Timer1->stop();
@@ -460,11 +459,11 @@ void TFormPw::onHandshakeDone(const QString& opponentName) {
 
 // Heard at once, told on the next tick of Timer1, which also lets the
 // connection be stopped outside its own callback.
-void TFormPw::onConnectFailed() {
+void TFormPw::OnConnectFailed() {
   if (m_connecting && m_netRole == kClientRole) m_clientError = true;
 }
 
-void TFormPw::timer1Tick() {
+void TFormPw::Timer1Tick() {
   if (!m_clientError) return;
   Timer1->stop();
   Label4->setText(Word(kNoGamesEntry));
@@ -473,15 +472,15 @@ void TFormPw::timer1Tick() {
   m_network->Stop();
 }
 
-void TFormPw::cancel() {
+void TFormPw::Cancel() {
   if (m_connecting) {
-    stopWaiting();
+    StopWaiting();
   } else {
     reject();
   }
 }
 
-void TFormPw::stopWaiting() {
+void TFormPw::StopWaiting() {
   m_connecting = false;
   m_clientError = false;
   Timer1->stop();
@@ -491,7 +490,7 @@ void TFormPw::stopWaiting() {
   Label4->hide();
 }
 
-void TFormPw::showAddresses() {
+void TFormPw::ShowAddresses() {
   const QStringList local = m_addressSource ? m_addressSource() : LocalIpv4Addresses();
   // The external address would come from an address-echo service; none is
   // configured, so its field stays empty and no request leaves the machine.
@@ -505,9 +504,9 @@ void TFormPw::showAddresses() {
 }
 
 void TFormPw::done(int result) {
-  RxGIFAn1->stop();
+  RxGIFAn1->Stop();
   // Closing while waiting gives up the connection.
-  if (m_connecting) stopWaiting();
+  if (m_connecting) StopWaiting();
   ProgramDialog::done(result);
 }
 

@@ -145,23 +145,23 @@ class TFormPw : public ProgramDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
-  void prepareCommon();
-  void prepareTournament();
-  void prepareNetwork();
-  void ok();
-  void okTournament();
-  void okNetwork();
-  void refuse(const WelcomeVerdict& verdict);
-  void refuseNetwork(int messageEntry, QLineEdit* field);
-  void cancel();
-  void stopWaiting();
-  void roleChosen(int role);
-  void addressEdited(const QString& text);
-  void portEdited(const QString& text);
-  void timer1Tick();
-  void showAddresses();
-  void onHandshakeDone(const QString& opponentName);
-  void onConnectFailed();
+  void PrepareCommon();
+  void PrepareTournament();
+  void PrepareNetwork();
+  void Ok();
+  void OkTournament();
+  void OkNetwork();
+  void Refuse(const WelcomeVerdict& verdict);
+  void RefuseNetwork(int messageEntry, QLineEdit* field);
+  void Cancel();
+  void StopWaiting();
+  void RoleChosen(int role);
+  void AddressEdited(const QString& text);
+  void PortEdited(const QString& text);
+  void Timer1Tick();
+  void ShowAddresses();
+  void OnHandshakeDone(const QString& opponentName);
+  void OnConnectFailed();
 
   const game::ClubTournament& m_club;
   std::optional<NewPlayer> m_newPlayer;

@@ -12,6 +12,7 @@
 #include "board_view/geometry.h"
 #include "board_view/nuv_label.h"
 #include "dialogs/options_model.h"
+#include "words/qt_words.h"
 #include "words/words.h"
 
 namespace quarnel::dialogs {
@@ -58,13 +59,29 @@ struct QuestWords {
   int addendum;
 };
 constexpr std::array<QuestWords, 22> kQuestWords = {{
-    {1, 107, 0},   {2, 108, 0},   {18, 109, 0},   {3, 110, 0},    {4, 111, 0},    {5, 114, 0},
-    {6, 114, 116}, {7, 114, 117}, {8, 115, 0},    {9, 115, 116},  {10, 115, 117}, {11, 120, 0},
-    {12, 121, 0},  {13, 122, 0},  {14, 123, 0},   {15, 124, 0},   {16, 125, 0},   {17, 126, 0},
-    {19, 248, 0},  {20, 249, 0},  {21, 272, 273}, {22, 212, 273},
+    {1, words::Entry::YouWon, 0},
+    {2, words::Entry::YouLost, 0},
+    {18, words::Entry::DrawnGameResult, 0},
+    {3, words::Entry::GotInTopTen, 0},
+    {4, words::Entry::NotInTopTen, 0},
+    {5, words::Entry::LeaveGameQuestion, 0},
+    {6, words::Entry::LeaveGameQuestion, words::Entry::GameCountsAsLost},
+    {7, words::Entry::LeaveGameQuestion, words::Entry::ScoreWillBeLost},
+    {8, words::Entry::LeaveToMenuQuestion, 0},
+    {9, words::Entry::LeaveToMenuQuestion, words::Entry::GameCountsAsLost},
+    {10, words::Entry::LeaveToMenuQuestion, words::Entry::ScoreWillBeLost},
+    {11, words::Entry::ThreeIdenticalMoves, 0},
+    {12, words::Entry::SurrenderQuestion, 0},
+    {13, words::Entry::OfferDrawQuestion, 0},
+    {14, words::Entry::AgreeDrawQuestion, 0},
+    {15, words::Entry::OpponentSurrendered, 0},
+    {16, words::Entry::OpponentAgreedDraw, 0},
+    {17, words::Entry::OpponentDeclinedDraw, 0},
+    {19, words::Entry::YourTimeIsUp, 0},
+    {20, words::Entry::OpponentTimeExpired, 0},
+    {21, words::Entry::CouldNotConnect, words::Entry::RepeatQuestion},
+    {22, words::Entry::ResultNotWritten, words::Entry::RepeatQuestion},
 }};
-
-QString Word(int entry) { return QString::fromStdString(words::WordText(entry)); }
 
 }  // namespace
 
@@ -85,29 +102,30 @@ QuestTexts QuestMessageTexts(int id, int topScore, int topPlace) {
   const QuestEntry* entry = FindQuestEntry(id);
   if (!entry) return texts;
   if (id == 3) {
-    texts.second = Word(37) + ": " + QString::number(topScore) + "; " + Word(112) + ": " + QString::number(topPlace);
+    texts.second = Word(words::Entry::Score) + ": " + QString::number(topScore) + "; " + Word(words::Entry::Place) +
+                   ": " + QString::number(topPlace);
   } else if (id == 4) {
-    texts.second = Word(37) + ": " + QString::number(topScore) + "; " + Word(113);
+    texts.second = Word(words::Entry::Score) + ": " + QString::number(topScore) + "; " + Word(words::Entry::OurRegrets);
   }
   switch (entry->kind) {
     case QuestKind::Result:
       texts.button1 = QStringLiteral("Ok");
-      texts.button2 = Word(28);
+      texts.button2 = Word(words::Entry::ToMenu);
       break;
     case QuestKind::Top10:
     case QuestKind::Single:
       texts.button1 = QStringLiteral("Ok");
       break;
     case QuestKind::Question:
-      texts.button1 = Word(118);
-      texts.button2 = Word(119);
+      texts.button1 = Word(words::Entry::Yes);
+      texts.button2 = Word(words::Entry::No);
       break;
   }
   return texts;
 }
 
 TFormQuest::TFormQuest(QWidget* parent) : ProgramDialog(parent) {
-  setCloseRefused(true);
+  SetCloseRefused(true);
   RxGIFAn1 = new board_view::AnimatedPicture(this);
   NuvLabel1 = new board_view::TNuvLabel(this);
   NuvLabel2 = new board_view::TNuvLabel(this);
@@ -117,9 +135,9 @@ TFormQuest::TFormQuest(QWidget* parent) : ProgramDialog(parent) {
   for (auto* label : {NuvLabel1, NuvLabel2}) label->SetAlign(board_view::TAlign::DCenter);
   Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   Label1->setWordWrap(true);
-  connect(CButton1, &board_view::StyledButton::activated, this, [this] { answer(1); });
-  connect(CButton2, &board_view::StyledButton::activated, this, [this] { answer(2); });
-  setClientSize(500, 110);
+  connect(CButton1, &board_view::StyledButton::Activated, this, [this] { Answer(1); });
+  connect(CButton2, &board_view::StyledButton::Activated, this, [this] { Answer(2); });
+  SetClientSize(500, 110);
 }
 
 int TFormQuest::Ask(int messageId) {
@@ -130,13 +148,13 @@ int TFormQuest::Ask(int messageId) {
 }
 
 void TFormQuest::showEvent(QShowEvent* event) {
-  layoutMessage();
+  LayoutMessage();
   ProgramDialog::showEvent(event);
 }
 
 // Everything the window shows is rebuilt from the message number on every
 // show: fonts, colours, texts, the layout of its family and the animation.
-void TFormQuest::layoutMessage() {
+void TFormQuest::LayoutMessage() {
   const QuestEntry* entry = FindQuestEntry(m_messageId);
   static constexpr QuestEntry kUnknown{0, QuestKind::Single, "GZnak1", -1, false, false};
   if (!entry) entry = &kUnknown;
@@ -146,14 +164,14 @@ void TFormQuest::layoutMessage() {
   // 1. Fonts in the language's character set, and the caption.
   const int charset = FontCharset(words::ProgramWords().Language());
   const QFont font24 = FontByHeight(FontFace::Comic, 24, false, false, charset);
-  CButton1->setFonts(font24, font24);
-  CButton2->setFonts(font24, font24);
+  CButton1->SetFonts(font24, font24);
+  CButton2->SetFonts(font24, font24);
   Label1->setFont(font24);
-  setWindowTitle(Word(106));
+  setWindowTitle(Word(words::Entry::MessageTitle));
 
   // 2. Colours.
-  CButton1->applyScheme(scheme);
-  CButton2->applyScheme(scheme);
+  CButton1->ApplyScheme(scheme);
+  CButton2->ApplyScheme(scheme);
   QPalette palette = Label1->palette();
   palette.setColor(QPalette::WindowText, board_view::ToQColor(scheme.dialogText));
   Label1->setPalette(palette);
@@ -167,7 +185,7 @@ void TFormQuest::layoutMessage() {
   QPoint animationAt;
   switch (entry->kind) {
     case QuestKind::Result: {
-      setClientSize(470, 130);
+      SetClientSize(470, 130);
       animationAt = {5, 35};
       NuvLabel1->SetLabelFont(FontBySize(FontFace::Comic, 24, false, false, charset));
       NuvLabel1->SetCaption(texts.first);
@@ -182,7 +200,7 @@ void TFormQuest::layoutMessage() {
       break;
     }
     case QuestKind::Top10: {
-      setClientSize(560, 150);
+      SetClientSize(560, 150);
       animationAt = {10, 10};
       const QFont font16 = FontBySize(FontFace::Comic, 16, false, false, charset);
       NuvLabel1->SetLabelFont(font16);
@@ -202,7 +220,7 @@ void TFormQuest::layoutMessage() {
     case QuestKind::Single:
     case QuestKind::Question: {
       const int clientWidth = 500;
-      setClientSize(clientWidth, 110);
+      SetClientSize(clientWidth, 110);
       NuvLabel1->hide();
       NuvLabel2->hide();
       int labelLeft = 70;
@@ -236,28 +254,28 @@ void TFormQuest::layoutMessage() {
   CButton1->raise();
   CButton2->raise();
 
-  RxGIFAn1->stop();
-  RxGIFAn1->setStopFrame(entry->stopFrame);
-  if (RxGIFAn1->loadResource(QString::fromLatin1(entry->animation))) {
-    RxGIFAn1->setFrame(0);
-    if (!entry->still) RxGIFAn1->start();
+  RxGIFAn1->Stop();
+  RxGIFAn1->SetStopFrame(entry->stopFrame);
+  if (RxGIFAn1->LoadResource(QString::fromLatin1(entry->animation))) {
+    RxGIFAn1->SetFrame(0);
+    if (!entry->still) RxGIFAn1->Start();
   }
   RxGIFAn1->move(animationAt);
   RxGIFAn1->show();
 
   // 4. Centre on the main window.
-  centreOn();
+  CentreOn();
 
   // 5. Nothing is armed and nothing answered yet.
-  CButton1->disarm();
-  CButton2->disarm();
+  CButton1->Disarm();
+  CButton2->Disarm();
   m_answer = 0;
 }
 
-void TFormQuest::answer(int value) {
+void TFormQuest::Answer(int value) {
   m_answer = value;
-  RxGIFAn1->stop();
-  RxGIFAn1->clear();
+  RxGIFAn1->Stop();
+  RxGIFAn1->Clear();
   done(value);
 }
 
@@ -266,8 +284,8 @@ void TFormQuest::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  RxGIFAn1->stop();
-  RxGIFAn1->clear();
+  RxGIFAn1->Stop();
+  RxGIFAn1->Clear();
   QDialog::closeEvent(event);
 }
 

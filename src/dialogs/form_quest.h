@@ -70,8 +70,8 @@ class TFormQuest : public ProgramDialog {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void layoutMessage();
-  void answer(int value);
+  void LayoutMessage();
+  void Answer(int value);
 
   int m_messageId = 1;
   int m_topScore = 0;

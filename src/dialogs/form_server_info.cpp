@@ -10,6 +10,7 @@
 #include "board_view/controls/styled_button.h"
 #include "board_view/fonts.h"
 #include "countries/countries.h"
+#include "words/qt_words.h"
 #include "words/words.h"
 
 namespace quarnel::dialogs {
@@ -21,10 +22,10 @@ constexpr int kClientWidth = 480, kClientHeight = 300;
 // in either language of the lists, beside its flag.
 constexpr int kListWidth = 330;
 constexpr int kNickBox = 12, kCityBox = 15;
-constexpr int kNickEntry = 219, kCountryEntry = 220, kCityEntry = 221, kSexEntry = 222;
-constexpr int kPassportCaptionEntry = 402, kManEntry = 404, kWomanEntry = 405, kOkEntry = 406;
-
-QString Word(int entry) { return QString::fromStdString(words::WordText(entry)); }
+constexpr int kNickEntry = words::Entry::Nick, kCountryEntry = words::Entry::Country, kCityEntry = words::Entry::City,
+              kSexEntry = words::Entry::Sex;
+constexpr int kPassportCaptionEntry = words::Entry::MyPassport, kManEntry = words::Entry::Man,
+              kWomanEntry = words::Entry::Woman, kOkEntry = words::Entry::PassportOk;
 
 // Lets through only the characters a nick or city may hold.
 class PassportCharacters : public QValidator {
@@ -77,11 +78,11 @@ TFormServerInfo::TFormServerInfo(files::Settings& settings, QWidget* parent)
   Button1->setGeometry((kClientWidth - 120) / 2, 235, 120, 40);
   const QFont font = board_view::FontByHeight(board_view::FontFace::Comic, 20);
   const QFont hot = board_view::FontByHeight(board_view::FontFace::Comic, 22);
-  Button1->setFonts(font, hot);
-  Button1->applyScheme(board_view::ActiveColorScheme());
+  Button1->SetFonts(font, hot);
+  Button1->ApplyScheme(board_view::ActiveColorScheme());
 
-  connect(Edit1, &QLineEdit::textChanged, this, [this] { fieldsChanged(); });
-  connect(Edit2, &QLineEdit::textChanged, this, [this] { fieldsChanged(); });
+  connect(Edit1, &QLineEdit::textChanged, this, [this] { FieldsChanged(); });
+  connect(Edit2, &QLineEdit::textChanged, this, [this] { FieldsChanged(); });
   connect(ComboBox1, &QComboBox::activated, this, [this](int index) {
     const int continent = index + 1;
     m_settings.countryCode = countries::CountryCode(continent, 0);
@@ -93,10 +94,10 @@ TFormServerInfo::TFormServerInfo(files::Settings& settings, QWidget* parent)
   });
   connect(ComboBox3, &QComboBox::activated, this,
           [this](int index) { m_settings.sex = index == 1 ? std::string("W") : std::string("M"); });
-  connect(Button1, &board_view::StyledButton::activated, this, [this] {
-    if (mayClose()) accept();
+  connect(Button1, &board_view::StyledButton::Activated, this, [this] {
+    if (MayClose()) accept();
   });
-  setClientSize(kClientWidth, kClientHeight);
+  SetClientSize(kClientWidth, kClientHeight);
 }
 
 club::FieldCheck TFormServerInfo::NickCheck() const {
@@ -118,21 +119,21 @@ void TFormServerInfo::showEvent(QShowEvent* event) {
   ComboBox2->setCurrentIndex(std::stoi(code.substr(2)));
   ComboBox3->setCurrentIndex(m_settings.sex == "W" ? 1 : 0);
   m_filling = false;
-  fieldsChanged();
-  Button1->disarm();
-  centreOn();
+  FieldsChanged();
+  Button1->Disarm();
+  CentreOn();
   ProgramDialog::showEvent(event);
 }
 
 // Lamps by the checks; both boxes valid: Ok works and the values count.
-void TFormServerInfo::fieldsChanged() {
+void TFormServerInfo::FieldsChanged() {
   if (m_filling) return;
   const club::FieldCheck nick = NickCheck(), city = CityCheck();
   Lamp1->setPixmap(QPixmap::fromImage(FieldLamp(nick)));
   Lamp2->setPixmap(QPixmap::fromImage(FieldLamp(city)));
   const bool valid = nick != club::FieldCheck::Invalid && city != club::FieldCheck::Invalid;
   Button1->setEnabled(valid);
-  setCloseRefused(!valid);
+  SetCloseRefused(!valid);
   if (!valid) return;
   Passport passport = PassportOf(m_settings);
   passport.nick = Edit1->text().toStdString();
@@ -140,7 +141,7 @@ void TFormServerInfo::fieldsChanged() {
   StorePassport(m_settings, passport);
 }
 
-bool TFormServerInfo::mayClose() {
+bool TFormServerInfo::MayClose() {
   if (NickCheck() == club::FieldCheck::Invalid) {
     Edit1->setFocus();
     return false;
@@ -153,12 +154,12 @@ bool TFormServerInfo::mayClose() {
 }
 
 void TFormServerInfo::reject() {
-  if (!mayClose()) return;
+  if (!MayClose()) return;
   ProgramDialog::reject();
 }
 
 void TFormServerInfo::closeEvent(QCloseEvent* event) {
-  if (!mayClose()) {
+  if (!MayClose()) {
     event->ignore();
     return;
   }

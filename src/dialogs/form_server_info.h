@@ -44,9 +44,9 @@ class TFormServerInfo : public ProgramDialog {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void fieldsChanged();
+  void FieldsChanged();
   // False, with the focus on the first box that fails, while one does.
-  bool mayClose();
+  bool MayClose();
 
   files::Settings& m_settings;
   bool m_filling = false;

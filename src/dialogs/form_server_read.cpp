@@ -15,6 +15,7 @@
 #include "board_view/fonts.h"
 #include "club/club_client.h"
 #include "dialogs/form_server_info.h"
+#include "words/qt_words.h"
 #include "words/words.h"
 
 namespace quarnel::dialogs {
@@ -23,12 +24,11 @@ namespace {
 
 constexpr int kClientWidth = 520, kClientHeight = 620;
 constexpr int kIconSize = 48, kFrame = 3;
-constexpr int kNumberOfGamesEntry = 217, kPassportEntry = 218;
-constexpr int kNoConnectEntry = 400, kCaptionEntry = 403, kOkEntry = 406, kFirstListEntry = 407;
+constexpr int kNumberOfGamesEntry = words::Entry::NumberOfGames, kPassportEntry = words::Entry::Passport;
+constexpr int kNoConnectEntry = words::Entry::PassportNoConnect, kCaptionEntry = words::Entry::WorldTopTen,
+              kOkEntry = words::Entry::PassportOk, kFirstListEntry = words::Entry::WindowsPlayers;
 constexpr std::array<const char*, 3> kIconPictures = {"AppIcon", "Android", "AccountGreen"};
 const QColor kText(20, 20, 120);
-
-QString Word(int entry) { return QString::fromStdString(words::WordText(entry)); }
 
 TopTenList ListAt(std::size_t i) { return static_cast<TopTenList>(static_cast<int>(i) + 1); }
 
@@ -65,30 +65,30 @@ TFormServerRead::TFormServerRead(club::ClubClient& client, files::Settings& sett
   auto button = [&](int entry, int left) {
     auto* b = new board_view::StyledButton(Word(entry), this);
     b->setGeometry(left, kClientHeight - 52, 150, 40);
-    b->setFonts(font, hot);
-    b->applyScheme(board_view::ActiveColorScheme());
+    b->SetFonts(font, hot);
+    b->ApplyScheme(board_view::ActiveColorScheme());
     return b;
   };
   Button2 = button(kPassportEntry, 90);
   Button1 = button(kOkEntry, 280);
-  connect(Button1, &board_view::StyledButton::activated, this, &QDialog::accept);
-  connect(Button2, &board_view::StyledButton::activated, this, &TFormServerRead::OpenPassport);
+  connect(Button1, &board_view::StyledButton::Activated, this, &QDialog::accept);
+  connect(Button2, &board_view::StyledButton::Activated, this, &TFormServerRead::OpenPassport);
   Timer1 = new QTimer(this);
   Timer1->setInterval(kRefreshMs);
   // A tick while a drawing is under way is skipped.
   connect(Timer1, &QTimer::timeout, this, [this] {
     if (!m_busy) Redraw();
   });
-  setClientSize(kClientWidth, kClientHeight);
+  SetClientSize(kClientWidth, kClientHeight);
 }
 
 void TFormServerRead::showEvent(QShowEvent* event) {
   setWindowTitle(Word(kCaptionEntry));
-  Button1->disarm();
-  Button2->disarm();
-  centreOn();
+  Button1->Disarm();
+  Button2->Disarm();
+  CentreOn();
   ProgramDialog::showEvent(event);
-  drawIcons();
+  DrawIcons();
   // The first drawing comes once the window is up, so it never waits
   // unseen.
   QTimer::singleShot(0, this, &TFormServerRead::Redraw);
@@ -115,12 +115,12 @@ bool TFormServerRead::eventFilter(QObject* watched, QEvent* event) {
 void TFormServerRead::SelectList(TopTenList list) {
   if (list == m_list) return;
   m_list = list;
-  drawIcons();
+  DrawIcons();
   Redraw();
 }
 
 // The chosen list's icon stands in a red frame.
-void TFormServerRead::drawIcons() {
+void TFormServerRead::DrawIcons() {
   for (std::size_t i = 0; i < Icons.size(); ++i) {
     QImage picture(kIconSize + 2 * kFrame, kIconSize + 2 * kFrame, QImage::Format_ARGB32_Premultiplied);
     picture.fill(ListAt(i) == m_list ? QColor(220, 20, 20) : QColor(0, 0, 0, 0));
@@ -187,8 +187,8 @@ void TFormServerRead::Drawn(const Drawing& drawing) {
   if (drawing.count) LabelCount->setText(Word(kNumberOfGamesEntry) + ": " + QString::number(*drawing.count));
   m_playerFailed = drawing.playerFailed;
   if (drawing.playerRows) m_playerRows = *drawing.playerRows;
-  m_listPicture = drawRows(m_rows, m_listFailed);
-  m_playerPicture = drawRows(m_playerRows, m_playerFailed);
+  m_listPicture = DrawRows(m_rows, m_listFailed);
+  m_playerPicture = DrawRows(m_playerRows, m_playerFailed);
   ImageList->setPixmap(QPixmap::fromImage(m_listPicture));
   ImagePlayer->setPixmap(QPixmap::fromImage(m_playerPicture));
   ++m_redraws;
@@ -198,7 +198,7 @@ void TFormServerRead::Drawn(const Drawing& drawing) {
 
 // Ten rows: "place.", the flag (desktop list), the face, the nick, where the
 // player lives, and the score at the right edge.
-QImage TFormServerRead::drawRows(const std::vector<TopTenRow>& rows, bool failed) const {
+QImage TFormServerRead::DrawRows(const std::vector<TopTenRow>& rows, bool failed) const {
   QImage picture(kAreaWidth, kAreaHeight, QImage::Format_ARGB32_Premultiplied);
   picture.fill(QColor(0, 0, 0, 0));
   QPainter p(&picture);

@@ -89,9 +89,9 @@ class TFormServerRead : public ProgramDialog {
     std::optional<int> count;
     bool listFailed = false, playerFailed = false;
   };
-  void drawIcons();
+  void DrawIcons();
   void Drawn(const Drawing& drawing);
-  QImage drawRows(const std::vector<TopTenRow>& rows, bool failed) const;
+  QImage DrawRows(const std::vector<TopTenRow>& rows, bool failed) const;
 
   club::ClubClient& m_client;
   files::Settings& m_settings;

@@ -10,6 +10,7 @@
 #include "club/club_client.h"
 #include "dialogs/form_link.h"
 #include "dialogs/form_server_info.h"
+#include "words/qt_words.h"
 #include "words/words.h"
 
 namespace quarnel::dialogs {
@@ -17,11 +18,12 @@ namespace quarnel::dialogs {
 namespace {
 
 constexpr int kClientWidth = 420, kClientHeight = 280;
-constexpr int kCloseEntry = 211, kWriteFailedEntry = 212, kSendEntry = 214, kScoreEntry = 215, kPlaceEntry = 216;
-constexpr int kPassportEntry = 218, kNickEntry = 219, kCountryEntry = 220, kCityEntry = 221;
-constexpr int kCaptionEntry = 403;
-
-QString Word(int entry) { return QString::fromStdString(words::WordText(entry)); }
+constexpr int kCloseEntry = words::Entry::Close, kWriteFailedEntry = words::Entry::ResultNotWritten,
+              kSendEntry = words::Entry::Send, kScoreEntry = words::Entry::YourScore,
+              kPlaceEntry = words::Entry::YourPlace;
+constexpr int kPassportEntry = words::Entry::Passport, kNickEntry = words::Entry::Nick,
+              kCountryEntry = words::Entry::Country, kCityEntry = words::Entry::City;
+constexpr int kCaptionEntry = words::Entry::WorldTopTen;
 
 }  // namespace
 
@@ -47,28 +49,28 @@ TFormServerWrite::TFormServerWrite(club::ClubClient& client, files::Settings& se
   auto button = [&](int entry, int left) {
     auto* b = new board_view::StyledButton(Word(entry), this);
     b->setGeometry(left, 220, 125, 40);
-    b->setFonts(font, hot);
-    b->applyScheme(board_view::ActiveColorScheme());
+    b->SetFonts(font, hot);
+    b->ApplyScheme(board_view::ActiveColorScheme());
     return b;
   };
   Button1 = button(kSendEntry, 12);
   Button2 = button(kPassportEntry, 147);
   Button3 = button(kCloseEntry, 282);
-  connect(Button1, &board_view::StyledButton::activated, this, &TFormServerWrite::Send);
-  connect(Button2, &board_view::StyledButton::activated, this, &TFormServerWrite::OpenPassport);
-  connect(Button3, &board_view::StyledButton::activated, this, &QDialog::accept);
-  setClientSize(kClientWidth, kClientHeight);
+  connect(Button1, &board_view::StyledButton::Activated, this, &TFormServerWrite::Send);
+  connect(Button2, &board_view::StyledButton::Activated, this, &TFormServerWrite::OpenPassport);
+  connect(Button3, &board_view::StyledButton::Activated, this, &QDialog::accept);
+  SetClientSize(kClientWidth, kClientHeight);
 }
 
 void TFormServerWrite::showEvent(QShowEvent* event) {
   setWindowTitle(Word(kCaptionEntry));
-  redraw();
-  for (auto* b : {Button1, Button2, Button3}) b->disarm();
-  centreOn();
+  Redraw();
+  for (auto* b : {Button1, Button2, Button3}) b->Disarm();
+  CentreOn();
   ProgramDialog::showEvent(event);
 }
 
-void TFormServerWrite::redraw() {
+void TFormServerWrite::Redraw() {
   const Passport passport = PassportOf(m_settings);
   LabelNick->setText(Word(kNickEntry) + ": " + QString::fromStdString(passport.nick));
   LabelCountry->setText(Word(kCountryEntry) + ": " + CountryNameOfCode(passport.countryCode));
@@ -94,10 +96,10 @@ void TFormServerWrite::Send() {
     if (place && *place >= 1) {
       self->m_place = *place;
       self->m_sent = true;
-      self->redraw();
+      self->Redraw();
       return;
     }
-    self->redraw();
+    self->Redraw();
     self->m_showMessage(Word(kWriteFailedEntry));
   });
 }
@@ -106,7 +108,7 @@ void TFormServerWrite::OpenPassport() {
   TFormServerInfo passport(m_settings, this);
   passport.exec();
   if (m_passportChanged) m_passportChanged();
-  redraw();
+  Redraw();
 }
 
 }  // namespace quarnel::dialogs

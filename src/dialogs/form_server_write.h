@@ -60,7 +60,7 @@ class TFormServerWrite : public ProgramDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
-  void redraw();
+  void Redraw();
 
   club::ClubClient& m_client;
   files::Settings& m_settings;

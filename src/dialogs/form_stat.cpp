@@ -10,23 +10,23 @@
 #include "club/club_client.h"
 #include "dialogs/chat_text.h"
 #include "files/constants.h"
+#include "words/qt_words.h"
 #include "words/words.h"
 
 namespace quarnel::dialogs {
 
 namespace {
 
-QString Word(int entry) { return QString::fromStdString(words::WordText(entry)); }
-
 constexpr int kClientWidth = 460;
 constexpr int kClientHeight = 470;
 // The words of the rows: "Number of starts" .. "Played games Net".
-constexpr int kFirstRowWord = 235;
+constexpr int kFirstRowWord = words::Entry::StatStarts;
 constexpr int kNickLength = 12;
 
 std::optional<QString> AskNickInBox(QWidget* parent, const QString& current) {
   bool ok = false;
-  const QString answer = QInputDialog::getText(parent, Word(219), Word(219), QLineEdit::Normal, current, &ok);
+  const QString answer = QInputDialog::getText(parent, Word(words::Entry::Nick), Word(words::Entry::Nick),
+                                               QLineEdit::Normal, current, &ok);
   if (!ok) return std::nullopt;
   return answer;
 }
@@ -40,8 +40,8 @@ TFStat::TFStat(club::ClubClient& club, files::Settings& settings, std::function<
       m_writeSettings(std::move(writeSettings)),
       m_askNick(AskNickInBox) {
   setObjectName("FStat");
-  setClientSize(kClientWidth, kClientHeight);
-  setWindowTitle(Word(234));
+  SetClientSize(kClientWidth, kClientHeight);
+  setWindowTitle(Word(words::Entry::Statistics));
 
   Label1 = new QLabel(QStringLiteral("WORLD STATS"), this);
   Label1->setGeometry(10, 8, kClientWidth - 20, 36);
@@ -63,13 +63,13 @@ TFStat::TFStat(club::ClubClient& club, files::Settings& settings, std::function<
     SG->setItem(row, 1, new QTableWidgetItem(QString()));
   }
 
-  Label2 = new QLabel(Word(246), this);
+  Label2 = new QLabel(Word(words::Entry::StatisticsSince), this);
   Label2->setGeometry(10, 50 + kRows * 26 + 12, kClientWidth - 20, 24);
   Label2->setAlignment(Qt::AlignCenter);
   Label2->setWordWrap(true);
 
   const int buttonTop = kClientHeight - 44;
-  Button2 = new QPushButton(Word(247), this);
+  Button2 = new QPushButton(Word(words::Entry::ILikeThisGame), this);
   Button2->setGeometry(10, buttonTop, 250, 32);
   Button2->setAutoDefault(false);
   Button2->setEnabled(!m_settings.likeReported);
@@ -100,7 +100,7 @@ void TFStat::Show(const std::optional<club::TNuvStat>& stats) {
   m_stats = stats;
   if (!stats) {
     for (int row = 0; row < kRows; ++row) SetValue(row, QString());
-    SetValue(0, Word(442));  // "No Connect"
+    SetValue(0, Word(words::Entry::TourNoConnect));  // "No Connect"
     return;
   }
   SetValue(0, QString::number(stats->Stat1));

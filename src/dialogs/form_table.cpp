@@ -14,6 +14,7 @@
 #include "dialogs/form_link.h"
 #include "dialogs/form_pw.h"
 #include "game/club_tournament.h"
+#include "words/qt_words.h"
 #include "words/words.h"
 
 namespace quarnel::dialogs {
@@ -25,10 +26,8 @@ constexpr int kClientHeight = 300;
 constexpr int kRowHeight = 44;
 constexpr int kButtonHeight = 38;
 constexpr int kAccountSlot = 5;
-constexpr int kClubSheet = 10;        // the club game's score sheet
-constexpr int kNoConnectEntry = 401;  // "No Connect!"
-
-QString Word(int entry) { return QString::fromStdString(words::WordText(entry)); }
+constexpr int kClubSheet = 10;                                     // the club game's score sheet
+constexpr int kNoConnectEntry = words::Entry::NoConnectExclaimed;  // "No Connect!"
 
 }  // namespace
 
@@ -55,16 +54,16 @@ TFormTable::TFormTable(game::ClubTournament& club, TFormPw& welcome, TFormInfo& 
     const int top = 10 + kRowHeight * i;
     slotButtons[static_cast<std::size_t>(i)]->setGeometry(10, top, 300, kButtonHeight);
     infoButtons[static_cast<std::size_t>(i)]->setGeometry(320, top, 50, kButtonHeight);
-    connect(slotButtons[static_cast<std::size_t>(i)], &board_view::StyledButton::activated, this,
-            [this, slot] { slotPressed(slot); });
-    connect(infoButtons[static_cast<std::size_t>(i)], &board_view::StyledButton::activated, this,
-            [this, slot] { infoPressed(slot); });
+    connect(slotButtons[static_cast<std::size_t>(i)], &board_view::StyledButton::Activated, this,
+            [this, slot] { SlotPressed(slot); });
+    connect(infoButtons[static_cast<std::size_t>(i)], &board_view::StyledButton::Activated, this,
+            [this, slot] { InfoPressed(slot); });
   }
   CButtonX->setGeometry(10, 10 + kRowHeight * 5 + 8, 175, kButtonHeight);
   CButtonY->setGeometry(195, 10 + kRowHeight * 5 + 8, 175, kButtonHeight);
-  connect(CButtonX, &board_view::StyledButton::activated, this, [this] { startWith(files::ClubTable::kWorkingSlot); });
-  connect(CButtonY, &board_view::StyledButton::activated, this, &QDialog::reject);
-  setClientSize(kClientWidth, kClientHeight);
+  connect(CButtonX, &board_view::StyledButton::Activated, this, [this] { StartWith(files::ClubTable::kWorkingSlot); });
+  connect(CButtonY, &board_view::StyledButton::Activated, this, &QDialog::reject);
+  SetClientSize(kClientWidth, kClientHeight);
   m_showMessage = [this](const QString& text) { ShowMessageWindow(this, text); };
 }
 
@@ -83,16 +82,16 @@ std::optional<int> TFormTable::Choose() {
 }
 
 void TFormTable::showEvent(QShowEvent* event) {
-  refresh();
+  Refresh();
   ProgramDialog::showEvent(event);
 }
 
 // Captions, fonts and colours, and which slots can be chosen, from the club
 // as it is now.
-void TFormTable::refresh() {
-  setWindowTitle(Word(41));
-  CButtonX->setText(Word(43));
-  CButtonY->setText(Word(44));
+void TFormTable::Refresh() {
+  setWindowTitle(Word(words::Entry::ClubMembersTitle));
+  CButtonX->setText(Word(words::Entry::NewPlayer));
+  CButtonY->setText(Word(words::Entry::Cancel));
   const auto view = ClubMembersView(m_club.Log().table);
   const auto slotButtons = SlotButtons();
   const auto infoButtons = InfoButtons();
@@ -109,38 +108,38 @@ void TFormTable::refresh() {
   const QFont font = board_view::FontByHeight(board_view::FontFace::Comic, 20);
   const QFont hot = board_view::FontByHeight(board_view::FontFace::Comic, 22);
   for (auto* button : findChildren<board_view::StyledButton*>(QString(), Qt::FindDirectChildrenOnly)) {
-    button->setFonts(font, hot);
-    button->applyScheme(board_view::ActiveColorScheme());
-    button->disarm();
+    button->SetFonts(font, hot);
+    button->ApplyScheme(board_view::ActiveColorScheme());
+    button->Disarm();
   }
-  centreOn();
+  CentreOn();
 }
 
 // A member's slot or "New player": the welcome dialog decides whether the
 // game starts; until it does, the window stays open.
-void TFormTable::startWith(int gameMode) {
+void TFormTable::StartWith(int gameMode) {
   m_gameMode = gameMode;
   if (!m_welcome.AskTournament(gameMode)) return;
   m_chosen = gameMode;
   accept();
 }
 
-void TFormTable::showScore(int slot) { m_info.ShowPage(InfoPage::ScoreSheet, slot); }
+void TFormTable::ShowScore(int slot) { m_info.ShowPage(InfoPage::ScoreSheet, slot); }
 
 // Slot 5 of a logged-in player is the account's: the account window decides
 // whether the game for the global rating starts.
-void TFormTable::slotPressed(int slot) {
+void TFormTable::SlotPressed(int slot) {
   if (m_waiting) return;
-  if (slot != kAccountSlot || !AccountNick()) return startWith(slot);
+  if (slot != kAccountSlot || !AccountNick()) return StartWith(slot);
   m_gameMode = kClubRatedMode;
   if (!m_startClubGame || !m_startClubGame()) return;
   m_chosen = kClubRatedMode;
   accept();
 }
 
-void TFormTable::infoPressed(int slot) {
+void TFormTable::InfoPressed(int slot) {
   if (m_waiting) return;
-  if (slot != kAccountSlot || !AccountNick()) return showScore(slot);
+  if (slot != kAccountSlot || !AccountNick()) return ShowScore(slot);
   if (!m_readClubRecord) {
     m_showMessage(Word(kNoConnectEntry));
     return;
@@ -163,7 +162,7 @@ void TFormTable::infoPressed(int slot) {
       window->m_showMessage(Word(kNoConnectEntry));
       return;
     }
-    window->showScore(kClubSheet);
+    window->ShowScore(kClubSheet);
   });
 }
 

@@ -90,11 +90,11 @@ class TFormTable : public ProgramDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
-  void refresh();
-  void startWith(int gameMode);
-  void showScore(int slot);
-  void slotPressed(int slot);
-  void infoPressed(int slot);
+  void Refresh();
+  void StartWith(int gameMode);
+  void ShowScore(int slot);
+  void SlotPressed(int slot);
+  void InfoPressed(int slot);
 
   game::ClubTournament& m_club;
   TFormPw& m_welcome;

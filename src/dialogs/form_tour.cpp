@@ -33,6 +33,7 @@
 #include "files/text.h"
 #include "files/tour_file.h"
 #include "net/peer_connection.h"
+#include "words/qt_words.h"
 #include "words/words.h"
 
 namespace quarnel::dialogs {
@@ -66,14 +67,14 @@ TFTour::TFTour(club::ClubClient& client, net::PeerConnection& connection, files:
   ImageHelp->setGeometry(600, 6, 32, 32);
   ImageHelp->setToolTip(Word(kHelp));
   ImageHelp->setCursor(Qt::PointingHandCursor);
-  connect(ImageHelp, &PictureBox::clicked, this, [this] {
+  connect(ImageHelp, &PictureBox::Clicked, this, [this] {
     if (m_openHelp) m_openHelp();
   });
   LabelSit = MakeLabel(this, {10, kTop + 8, 300, 22});
   LabelSit->setText(Word(kSitAt));
   for (int i = 0; i < 10; ++i) {
     ButtonT[static_cast<std::size_t>(i)] = MakeButton(this, {10, kTop + 32 + 36 * i, 300, 32});
-    connect(ButtonT[static_cast<std::size_t>(i)], &bv::StyledButton::activated, this, [this, i] { SitAt(i + 1); });
+    connect(ButtonT[static_cast<std::size_t>(i)], &bv::StyledButton::Activated, this, [this, i] { SitAt(i + 1); });
   }
   LabelYou = MakeLabel(this, {330, kTop + 8, 300, 22});
   LabelYou->setText(Word(kYou) + ":");
@@ -117,17 +118,17 @@ TFTour::TFTour(club::ClubClient& client, net::PeerConnection& connection, files:
   TimerTable = new QTimer(this);
   TimerTable->setInterval(kTableRenewMs);
   connect(TimerTable, &QTimer::timeout, this, [this] { RenewTable(); });
-  setClientSize(640, kTop + 494);
+  SetClientSize(640, kTop + 494);
 
-  connect(ButtonCreate, &bv::StyledButton::activated, this, [this] { CreateOrCancel(); });
-  connect(ButtonUp, &bv::StyledButton::activated, this, [this] {
+  connect(ButtonCreate, &bv::StyledButton::Activated, this, [this] { CreateOrCancel(); });
+  connect(ButtonUp, &bv::StyledButton::Activated, this, [this] {
     if (m_requests > 0 || m_waiting) return;
     RefreshGrid();
     RefreshTables();
   });
-  connect(ButtonClose, &bv::StyledButton::activated, this, [this] { done(QDialog::Rejected); });
-  connect(ButtonAc, &bv::StyledButton::activated, this, [this] { OpenAccount(); });
-  connect(ButtonTop, &bv::StyledButton::activated, this, [this] { OpenTop10(); });
+  connect(ButtonClose, &bv::StyledButton::Activated, this, [this] { done(QDialog::Rejected); });
+  connect(ButtonAc, &bv::StyledButton::Activated, this, [this] { OpenAccount(); });
+  connect(ButtonTop, &bv::StyledButton::Activated, this, [this] { OpenTop10(); });
   connect(Timer1, &QTimer::timeout, this, [this] { ConnectionFailedTick(); });
   connect(EditPort, &QLineEdit::textEdited, this, [this](const QString& text) {
     bool digits = true;
@@ -139,8 +140,8 @@ TFTour::TFTour(club::ClubClient& client, net::PeerConnection& connection, files:
     m_lastPort = text;
     m_settings.peerPort = text.toStdString();
   });
-  connect(&m_connection, &net::PeerConnection::handshakeDone, this, [this] { Connected(); });
-  connect(&m_connection, &net::PeerConnection::connectFailed, this, [this] { m_connectFailed = true; });
+  connect(&m_connection, &net::PeerConnection::HandshakeDone, this, [this] { Connected(); });
+  connect(&m_connection, &net::PeerConnection::ConnectFailed, this, [this] { m_connectFailed = true; });
 }
 
 TFTour::~TFTour() { m_connection.disconnect(this); }
@@ -319,7 +320,7 @@ void TFTour::SetIdleControls(bool enabled) {
   for (std::size_t k = 0; k < ButtonT.size(); ++k)
     ButtonT[k]->setEnabled(enabled && m_registered && m_tables && (*m_tables)[k].Nick != "#");
   for (QLineEdit* e : EditIP) e->setEnabled(enabled);
-  setCloseRefused(m_waiting);
+  SetCloseRefused(m_waiting);
 }
 
 void TFTour::SitAt(int place) {
@@ -428,7 +429,7 @@ void TFTour::TableCreated(bool created, quint16 port) {
     // Nobody could reach a table on a port this machine cannot listen on.
     m_connection.SetWorldTournament(std::nullopt);
     m_client.TourRemoveTable(files::GameCode, a.Nick, a.Key, [](bool) {});
-    constexpr int kPortInUse = 463;
+    constexpr int kPortInUse = words::Entry::PortInUse;
     m_message(Word(m_connection.ListenError() == QAbstractSocket::AddressInUseError ? kPortInUse : kTableNotCreated),
               QString());
     return;

@@ -20,8 +20,8 @@
 #include "board_view/controls/picture_box.h"
 #include "board_view/controls/styled_button.h"
 #include "board_view/fonts.h"
-#include "club_wire/operations.h"
 #include "club/outbox_sender.h"
+#include "club_wire/operations.h"
 #include "dialogs/form_link.h"
 #include "dialogs/tour_common.h"
 #include "dialogs/world_top_ten.h"
@@ -30,6 +30,7 @@
 #include "files/text.h"
 #include "files/tour_file.h"
 #include "net/peer_connection.h"
+#include "words/qt_words.h"
 #include "words/words.h"
 
 namespace quarnel::dialogs {
@@ -59,11 +60,11 @@ TFormTourTop10::TFormTourTop10(club::ClubClient& client, QWidget* parent) : Prog
   LabelNoConnect->hide();
   ButtonOk = MakeButton(this, {400, 318, 130, 34});
   ButtonOk->setText(QStringLiteral("Ok"));
-  connect(ButtonOk, &bv::StyledButton::activated, this, &QDialog::accept);
+  connect(ButtonOk, &bv::StyledButton::Activated, this, &QDialog::accept);
   Timer1 = new QTimer(this);
   Timer1->setInterval(kTop10RefreshMs);
   connect(Timer1, &QTimer::timeout, this, &TFormTourTop10::Refresh);
-  setClientSize(540, 362);
+  SetClientSize(540, 362);
 }
 
 void TFormTourTop10::showEvent(QShowEvent* event) {

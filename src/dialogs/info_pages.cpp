@@ -1,6 +1,7 @@
 #include "dialogs/info_pages.h"
 
 #include "files/text.h"
+#include "words/entries.h"
 #include "words/words.h"
 
 namespace quarnel::dialogs {
@@ -17,8 +18,8 @@ std::string Trimmed(std::string_view text) {
 }
 
 void ChampionsPage(InfoPageLayout& p, const InfoSources& sources) {
-  p.caption = words::WordText(31);
-  p.title1 = words::WordText(31);
+  p.caption = words::WordText(words::Entry::MenuChampions);
+  p.title1 = words::WordText(words::Entry::MenuChampions);
   p.titleSize = 30;
   p.title1Top = 40;
   p.titleWidth = 320;
@@ -43,9 +44,9 @@ void ChampionsPage(InfoPageLayout& p, const InfoSources& sources) {
 }
 
 void NetworkGamesPage(InfoPageLayout& p, const InfoSources& sources) {
-  p.caption = words::WordText(32);
-  p.title1 = words::WordText(34);
-  p.title2 = words::WordText(35);
+  p.caption = words::WordText(words::Entry::MenuNetworkHistory);
+  p.title1 = words::WordText(words::Entry::MenuHistory);
+  p.title2 = words::WordText(words::Entry::MenuOfNetworkGames);
   p.titleSize = 28;
   p.title1Top = 20;
   p.title2Top = 90;
@@ -84,7 +85,7 @@ void ScoreSheetPage(InfoPageLayout& p, int scorePlayer, const InfoSources& sourc
   } else if (record) {
     name = files::TrimRight(record->name);
   }
-  p.caption = words::WordText(51) + name;
+  p.caption = words::WordText(words::Entry::PlayerInformation) + name;
   p.title1 = name;
   const NameFont font = clubAccount ? NameFont{} : PlayerNameFont(name);
   p.titleSize = font.size;
@@ -106,7 +107,7 @@ void ScoreSheetPage(InfoPageLayout& p, int scorePlayer, const InfoSources& sourc
   }
   for (int j = 1; j <= kInfoLines; ++j) {
     const int y = kLineHeight * j - 23;
-    p.texts.push_back({j, 5, y, words::WordText(51 + j), false});
+    p.texts.push_back({j, 5, y, words::WordText(words::Entry::PlayerInformation + j), false});
     if (!values.empty()) {
       p.texts.push_back({j, kInfoRightEdge, y, std::to_string(values[static_cast<std::size_t>(j - 1)]), true});
     }

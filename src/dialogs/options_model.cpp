@@ -3,13 +3,14 @@
 #include <cstdlib>
 
 #include "board_view/geometry.h"
+#include "words/entries.h"
 #include "words/words.h"
 
 namespace quarnel::dialogs {
 
 namespace {
 
-constexpr int kLevelHintEntry = 169;
+constexpr int kLevelHintEntry = words::Entry::DepthLabel;
 constexpr int kColourSchemes = 2;
 constexpr int kPieceSets = 4;
 constexpr int kFallbackPieceSet = 1;

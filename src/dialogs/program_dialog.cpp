@@ -17,9 +17,9 @@ ProgramDialog::ProgramDialog(QWidget* parent)
   setSizeGripEnabled(false);
 }
 
-void ProgramDialog::setClientSize(int w, int h) { setFixedSize(w, h); }
+void ProgramDialog::SetClientSize(int w, int h) { setFixedSize(w, h); }
 
-void ProgramDialog::centreOn(QWidget* main) {
+void ProgramDialog::CentreOn(QWidget* main) {
   if (!main) main = parentWidget();
   if (!main) return;
   // Outer sizes, title bars included, once the windows have them.
@@ -29,7 +29,7 @@ void ProgramDialog::centreOn(QWidget* main) {
        board_view::Rnd((m.height() - own.height()) / 2.0) + m.top());
 }
 
-void ProgramDialog::keepOnScreen() {
+void ProgramDialog::KeepOnScreen() {
   const QScreen* where = screen();
   if (!where) return;
   const QRect free = where->availableGeometry();

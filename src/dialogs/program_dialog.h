@@ -14,22 +14,22 @@ class ProgramDialog : public QDialog {
   explicit ProgramDialog(QWidget* parent = nullptr);
 
   // Fixes the client area at w x h.
-  void setClientSize(int w, int h);
+  void SetClientSize(int w, int h);
   // Places the window in the middle of `main` (its parent when null):
   // left = rnd((main width - own width) / 2) + main left, top likewise.
-  void centreOn(QWidget* main = nullptr);
+  void CentreOn(QWidget* main = nullptr);
   // Moves the window down or right as far as needed to bring its top-left
   // corner (the title bar) onto the screen's free area.
-  void keepOnScreen();
+  void KeepOnScreen();
 
   // While closing is refused, the title bar's close button, Alt+F4 and Esc
   // leave the window open; only done()/accept() from the window's own code
   // closes it.
-  void setCloseRefused(bool refused) { m_closeRefused = refused; }
-  bool isCloseRefused() const { return m_closeRefused; }
+  void SetCloseRefused(bool refused) { m_closeRefused = refused; }
+  bool IsCloseRefused() const { return m_closeRefused; }
 
   // Whether the background is the dialog gradient (default) or left alone.
-  void setGradientBackground(bool on) { m_gradient = on; }
+  void SetGradientBackground(bool on) { m_gradient = on; }
 
   void reject() override;
 

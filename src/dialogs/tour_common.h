@@ -10,22 +10,37 @@
 
 #include "board_view/controls/styled_button.h"
 #include "files/club.h"
+#include "words/qt_words.h"
 #include "words/words.h"
 
 namespace quarnel::dialogs::tour {
 
-inline QString Word(int entry) { return QString::fromStdString(words::WordText(entry)); }
+inline QString Word(int entry) { return Word(entry); }
 
 // Words of the tournament windows.
-constexpr int kTitle = 440, kTop10Title = 441, kNoConnect = 442;
-constexpr int kSitAt = 255, kTimeFor = 269, kMinutes = 270, kYou = 161, kPort = 69, kMyIps = 68;
-constexpr int kCreateTable = 260, kRefresh = 271, kClose = 211, kTop10 = 360, kMyAccount = 256, kCreateAccount = 257;
-constexpr int kNick = 219, kRating = 250, kPlace = 112, kGames = 217, kRegistration = 251, kLastGame = 252;
-constexpr int kServerSilent = 258, kTableGone = 253, kLostServer = 254, kExpecting = 78, kNoGames = 79,
-              kTableNotCreated = 259, kCancel = 44;
-constexpr int kCountry = 220, kCity = 221, kSex = 222, kKey = 261, kMale = 229, kFemale = 230, kCreate = 262;
-constexpr int kFile = 263, kExists = 264, kFailedServer = 265, kFailedDisk = 266, kCreated = 267, kTotal = 268;
-constexpr int kIncorrectPort = 74, kHelp = 38;
+constexpr int kTitle = words::Entry::TourTitle, kTop10Title = words::Entry::TourTopTenTitle,
+              kNoConnect = words::Entry::TourNoConnect;
+constexpr int kSitAt = words::Entry::SitAtTable, kTimeFor = words::Entry::TimeForReflection,
+              kMinutes = words::Entry::Minutes, kYou = words::Entry::You, kPort = words::Entry::Port,
+              kMyIps = words::Entry::MyIpAddresses;
+constexpr int kCreateTable = words::Entry::CreateTable, kRefresh = words::Entry::Refresh, kClose = words::Entry::Close,
+              kTop10 = words::Entry::TopTenTab, kMyAccount = words::Entry::MyAccount,
+              kCreateAccount = words::Entry::CreateAnAccount;
+constexpr int kNick = words::Entry::Nick, kRating = words::Entry::Rating, kPlace = words::Entry::Place,
+              kGames = words::Entry::NumberOfGames, kRegistration = words::Entry::Registration,
+              kLastGame = words::Entry::LastGame;
+constexpr int kServerSilent = words::Entry::ServerSilent, kTableGone = words::Entry::TableGone,
+              kLostServer = words::Entry::LostServer, kExpecting = words::Entry::WaitingForOpponent,
+              kNoGames = words::Entry::NoGamesOpen, kTableNotCreated = words::Entry::TableNotCreated,
+              kCancel = words::Entry::Cancel;
+constexpr int kCountry = words::Entry::Country, kCity = words::Entry::City, kSex = words::Entry::Sex,
+              kKey = words::Entry::Key, kMale = words::Entry::Male, kFemale = words::Entry::Female,
+              kCreate = words::Entry::Create;
+constexpr int kFile = words::Entry::FileLabel, kExists = words::Entry::AlreadyExists,
+              kFailedServer = words::Entry::AccountNotCreatedOnServer,
+              kFailedDisk = words::Entry::AccountNotCreatedOnDisk, kCreated = words::Entry::TourAccountCreated,
+              kTotal = words::Entry::TotalPlayers;
+constexpr int kIncorrectPort = words::Entry::IncorrectPort, kHelp = words::Entry::MenuHelp;
 constexpr const char* kUnknownOpponent = "Unknown";
 constexpr int kNameLength = 10;
 constexpr int kKeyLength = 30;

@@ -10,15 +10,16 @@
 #include <string_view>
 
 #include "files/club.h"
+#include "words/entries.h"
 
 namespace quarnel::dialogs {
 
 // Entries of the words table that refuse an input.
-inline constexpr int kIncorrectNameEntry = 70;      // "Incorrect name!"
-inline constexpr int kPasswordsDifferEntry = 71;    // "Passwords do not coincide!"
-inline constexpr int kIncorrectPasswordEntry = 72;  // "The incorrect password!"
-inline constexpr int kIncorrectAddressEntry = 73;   // "The incorrect IP-address!"
-inline constexpr int kIncorrectPortEntry = 74;      // "Incorrect port!"
+inline constexpr int kIncorrectNameEntry = words::Entry::IncorrectName;             // "Incorrect name!"
+inline constexpr int kPasswordsDifferEntry = words::Entry::PasswordsDoNotCoincide;  // "Passwords do not coincide!"
+inline constexpr int kIncorrectPasswordEntry = words::Entry::IncorrectPassword;     // "The incorrect password!"
+inline constexpr int kIncorrectAddressEntry = words::Entry::IncorrectIpAddress;     // "The incorrect IP-address!"
+inline constexpr int kIncorrectPortEntry = words::Entry::IncorrectPort;             // "Incorrect port!"
 
 // The longest server address ("255.255.255.255") and port text the network
 // fields take.

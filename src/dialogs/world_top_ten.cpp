@@ -8,6 +8,7 @@
 #include "board_view/asset_store.h"
 #include "countries/countries.h"
 #include "files/text.h"
+#include "words/qt_words.h"
 #include "words/words.h"
 
 namespace quarnel::dialogs {
@@ -15,8 +16,8 @@ namespace quarnel::dialogs {
 namespace {
 
 constexpr int kFlagWidth = 14, kFlagHeight = 12;
-constexpr int kUnknownCountryEntry = 364;  // "Unknown"
-constexpr int kFirstContinentEntry = 223;  // "Europe" .. "Africa"
+constexpr int kUnknownCountryEntry = words::Entry::Unknown;  // "Unknown"
+constexpr int kFirstContinentEntry = words::Entry::Europe;   // "Europe" .. "Africa"
 constexpr std::size_t kLongestNick = 12, kLongestStoredCity = 10, kLongestCountry = 20;
 
 // The built-in strip of a continent's flags (the flag of entry i at rows
@@ -140,7 +141,7 @@ int CountryCount(int continent) { return static_cast<int>(countries::Continent(c
 
 QString CountryName(int continent, int index) {
   if (index < 0 || index >= CountryCount(continent)) return {};
-  if (index == 0) return QString::fromStdString(words::WordText(kUnknownCountryEntry));
+  if (index == 0) return Word(kUnknownCountryEntry);
   return QString::fromUtf8(countries::Continent(continent)[static_cast<std::size_t>(index)].english);
 }
 
@@ -164,8 +165,7 @@ QString CountryNameOfCode(const std::string& code) {
 
 void FillContinentChoice(QComboBox& box) {
   box.clear();
-  for (int c = 0; c < countries::kContinents; ++c)
-    box.addItem(QString::fromStdString(words::WordText(kFirstContinentEntry + c)));
+  for (int c = 0; c < countries::kContinents; ++c) box.addItem(Word(kFirstContinentEntry + c));
 }
 
 void FillCountryChoice(QComboBox& box, int continent) {

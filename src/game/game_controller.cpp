@@ -1,12 +1,13 @@
 #include "game/game_controller.h"
 
 #include "files/text.h"
+#include "words/entries.h"
 
 namespace quarnel::game {
 
 namespace {
-constexpr int kComputerEntry = 127;  // "Computer"
-constexpr int kYouEntry = 161;       // "You"
+constexpr int kComputerEntry = words::Entry::Computer;  // "Computer"
+constexpr int kYouEntry = words::Entry::You;            // "You"
 constexpr int kNameLength = 10;
 
 // Seconds from `from` to `to`, two times of day; across midnight the day

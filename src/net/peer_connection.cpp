@@ -40,7 +40,7 @@ PeerConnection::PeerConnection(QObject* parent) : QObject(parent) {
     // Nothing valid came in time: that connection goes, a server listens on.
     const bool client = m_role == NetRole::Client;
     Drop();
-    if (client) emit connectFailed();
+    if (client) emit ConnectFailed();
   });
 }
 
@@ -159,9 +159,9 @@ void PeerConnection::Read() {
     const bool client = m_role == NetRole::Client;
     Drop();
     if (started)
-      emit invalidMessage(QStringLiteral("more than 64 KiB waiting"));
+      emit InvalidMessage(QStringLiteral("more than 64 KiB waiting"));
     else if (client)
-      emit connectFailed();
+      emit ConnectFailed();
     return;
   }
   qint64 read = 0;
@@ -172,7 +172,7 @@ void PeerConnection::Read() {
       const QByteArray bytes = socket->read(kReadSlice);
       read += bytes.size();
       if (m_handshakeDone && !bytes.isEmpty()) {
-        emit dataArrived();
+        emit DataArrived();
         if (!socket || socket != m_socket) return;
       }
       for (PeerEvent& event : m_reader->Feed(std::string_view(bytes.constData(), bytes.size())))
@@ -197,14 +197,14 @@ bool PeerConnection::Handle(const PeerEvent& event) {
       m_opponentName = event.text;
       m_opponentRating = event.rating;
       Send(ConnectionAnswer(m_ownName));
-      emit handshakeDone(QString::fromStdString(m_opponentName));
+      emit HandshakeDone(QString::fromStdString(m_opponentName));
       break;
     case PeerEventKind::HandshakeAnswer:
       if (m_role != NetRole::Client || m_handshakeDone) break;
       m_handshakeDone = true;
       m_handshakeTimer.stop();
       m_opponentName = event.text;
-      emit handshakeDone(QString::fromStdString(m_opponentName));
+      emit HandshakeDone(QString::fromStdString(m_opponentName));
       break;
     case PeerEventKind::Abort:
     case PeerEventKind::Invalid: {
@@ -212,16 +212,16 @@ bool PeerConnection::Handle(const PeerEvent& event) {
       const bool client = m_role == NetRole::Client;
       Drop();
       if (started && event.kind == PeerEventKind::Abort)
-        emit disconnected();
+        emit Disconnected();
       else if (started)
-        emit invalidMessage(QString::fromStdString(event.text));
+        emit InvalidMessage(QString::fromStdString(event.text));
       else if (client)
-        emit connectFailed();  // the wait ends; a server listens on
+        emit ConnectFailed();  // the wait ends; a server listens on
       return false;
     }
     default:
       // Game messages count only once the players know each other.
-      if (m_handshakeDone) emit eventReceived(event);
+      if (m_handshakeDone) emit EventReceived(event);
       break;
   }
   return true;
@@ -239,9 +239,9 @@ void PeerConnection::Lost() {
   const bool client = m_role == NetRole::Client;
   Drop();
   if (started)
-    emit disconnected();
+    emit Disconnected();
   else if (client)
-    emit connectFailed();
+    emit ConnectFailed();
 }
 
 // Ends the connection (a server goes on listening).

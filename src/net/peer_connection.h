@@ -71,16 +71,16 @@ class PeerConnection : public QObject {
   static constexpr qint64 kMaxWaiting = 64 * 1024;
 
  signals:
-  void handshakeDone(const QString& opponentName);
+  void HandshakeDone(const QString& opponentName);
   // A client could not connect, or its connection went before the handshake.
-  void connectFailed();
-  void eventReceived(const quarnel::net::PeerEvent& event);
+  void ConnectFailed();
+  void EventReceived(const quarnel::net::PeerEvent& event);
   // The connection went after the handshake, or was ended as invalid.
-  void disconnected();
-  void invalidMessage(const QString& why);
+  void Disconnected();
+  void InvalidMessage(const QString& why);
   // Bytes came in on a connection whose handshake is done (a sign of life,
   // whatever they hold).
-  void dataArrived();
+  void DataArrived();
 
  private:
   void Accept();

@@ -3,14 +3,14 @@
 namespace quarnel::net {
 
 RemotePeer::RemotePeer(PeerConnection& connection, QObject* parent) : QObject(parent), m_connection(connection) {
-  connect(&connection, &PeerConnection::eventReceived, this, &RemotePeer::Received);
-  connect(&connection, &PeerConnection::disconnected, this, [this] {
+  connect(&connection, &PeerConnection::EventReceived, this, &RemotePeer::Received);
+  connect(&connection, &PeerConnection::Disconnected, this, [this] {
     if (Listener()) Listener()->OpponentGone(game::GoneReason::Disconnected);
   });
-  connect(&connection, &PeerConnection::invalidMessage, this, [this] {
+  connect(&connection, &PeerConnection::InvalidMessage, this, [this] {
     if (Listener()) Listener()->OpponentGone(game::GoneReason::InvalidMessage);
   });
-  connect(&connection, &PeerConnection::dataArrived, this, [this] {
+  connect(&connection, &PeerConnection::DataArrived, this, [this] {
     if (Listener()) Listener()->OpponentAlive();
   });
 }

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstddef>
+#include <set>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -82,6 +83,17 @@ bool Unescape(std::string_view raw, std::string& out, std::string& why) {
   return true;
 }
 
+// An entry name becomes a C++ identifier: a capital letter, then ASCII
+// letters and digits, short enough to read.
+bool IsEntryName(std::string_view name) {
+  constexpr std::size_t kLongestName = 40;
+  if (name.empty() || name.size() > kLongestName || name.front() < 'A' || name.front() > 'Z') return false;
+  for (const char c : name) {
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+  }
+  return true;
+}
+
 WordsParseResult Fail(int line, std::string what) {
   WordsParseResult result;
   result.errorLine = line;
@@ -98,6 +110,7 @@ WordsParseResult ParseWordsData(std::string_view data) {
   std::size_t nextLanguage = 0;  // index of the language line expected next
   int blockLine = 0;             // line of the current block's "@N"
   int lineNumber = 0;
+  std::set<std::string> names;  // entry names met so far, each allowed once
 
   std::size_t pos = 0;
   while (pos <= data.size()) {
@@ -113,7 +126,12 @@ WordsParseResult ParseWordsData(std::string_view data) {
         return Fail(blockLine, "entry " + std::to_string(current.number) + " lacks its " +
                                    std::string(kLanguageTags[nextLanguage]) + " text");
       }
-      const std::string_view digits = line.substr(1);
+      // "@N" or "@N Name": the number, then optionally the name the code
+      // knows the entry by.
+      const std::string_view head = line.substr(1);
+      const std::size_t space = head.find(' ');
+      const std::string_view digits = head.substr(0, space);
+      const std::string_view name = space == std::string_view::npos ? std::string_view() : head.substr(space + 1);
       int number = -1;
       const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
       if (digits.empty() || ec != std::errc() || ptr != digits.data() + digits.size() || number < 0) {
@@ -128,8 +146,18 @@ WordsParseResult ParseWordsData(std::string_view data) {
                                     std::to_string(result.entries.back().number) +
                                     " (entries must be unique and ascending)");
       }
+      if (space != std::string_view::npos) {
+        if (!IsEntryName(name)) {
+          return Fail(lineNumber,
+                      "\"" + std::string(name) + "\" is not an entry name (a capital letter, then letters and digits)");
+        }
+        if (!names.insert(std::string(name)).second) {
+          return Fail(lineNumber, "the name " + std::string(name) + " is given to two entries");
+        }
+      }
       current = WordsEntry{};
       current.number = number;
+      current.name = std::string(name);
       inBlock = true;
       nextLanguage = 0;
       blockLine = lineNumber;

@@ -10,10 +10,12 @@
 
 namespace quarnel::words {
 
-// One entry of the data file: its number and its text in each language, in
-// the table's language order (English, Russian, German, French).
+// One entry of the data file: its number, the name the code uses for it
+// (empty when the entry has none) and its text in each language, in the
+// table's language order (English, Russian, German, French).
 struct WordsEntry {
   int number = 0;
+  std::string name;
   std::array<std::string, 4> texts;
 };
 
@@ -30,12 +32,13 @@ struct WordsParseResult {
 // "@3550" from growing the compiled table by thousands of empty slots.
 inline constexpr int kMaxEntryNumber = 999;
 
-// Reads the whole data file. A block is a line "@N" followed by exactly four
+// Reads the whole data file. A block is a line "@N" or "@N Name" followed by exactly four
 // lines "en |text|", "ru |text|", "de |text|", "fr |text|" in that order; the
 // text runs from the first to the last bar, "\n" in it is a line break and
 // "\\" a backslash. Lines starting with '#' and empty lines are skipped. Any
 // other shape, an empty or non-UTF-8 text, a control character, a missing
-// language or numbers out of ascending order is a fault.
+// language, numbers out of ascending order, a name that is not a capital
+// letter followed by letters and digits, or a name given twice is a fault.
 WordsParseResult ParseWordsData(std::string_view data);
 
 }  // namespace quarnel::words

@@ -1,9 +1,10 @@
 // Build-time generator of the words table: reads the readable data file and
 // writes a C++ source holding the constant table, entry n in language l at
-// element n * 4 + l. A malformed data file stops the build with the file name,
-// the line and the reason.
+// element n * 4 + l, and a header naming the entries (words::Entry), so the
+// code says which text it shows instead of writing its number. A malformed
+// data file stops the build with the file name, the line and the reason.
 //
-// Usage: quarnel_words_gen <words.txt> <output.cpp>
+// Usage: quarnel_words_gen <words.txt> <output.cpp> <entries.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "words/words_data.h"
 
@@ -39,15 +41,79 @@ std::string Literal(const std::string& text) {
   return out;
 }
 
+// The English text as a one-line comment: shortened, with anything that
+// could end or bend the comment replaced.
+std::string CommentText(const std::string& text) {
+  constexpr std::size_t kShown = 60;
+  std::string out;
+  for (const char ch : text) out += ch == '\n' ? ' ' : ch;
+  if (out.size() > kShown) {
+    out.resize(kShown);
+    // Never cut a UTF-8 sequence in two.
+    while (!out.empty() && (static_cast<unsigned char>(out.back()) & 0xC0) == 0x80) out.pop_back();
+    if (!out.empty() && (static_cast<unsigned char>(out.back()) & 0x80) != 0) out.pop_back();
+    out += "...";
+  }
+  while (!out.empty() && out.back() == '\\') out.pop_back();  // a trailing backslash would continue the comment
+  return out;
+}
+
+// Writes `text` beside `path` and renames it into place, so an interrupted
+// run never leaves a half-written file that the next build would take as up
+// to date.
+bool WriteFile(const std::filesystem::path& path, const std::string& text) {
+  const std::filesystem::path temporary = path.string() + ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out.flush()) {
+      std::cerr << temporary.string() << ": cannot write the generated file\n";
+      return false;
+    }
+  }
+  std::error_code error;
+  std::filesystem::rename(temporary, path, error);
+  if (error) {
+    std::cerr << path.string() << ": cannot write the generated file: " << error.message() << "\n";
+    return false;
+  }
+  return true;
+}
+
+// The header naming the entries. The names live in an enumeration of their
+// own namespace, so they never mix with the rest of words:: and are written
+// words::Entry::Name; an Entry converts to the entry number wherever one is
+// taken.
+std::string EntriesHeader(const std::string& source, const std::vector<quarnel::words::WordsEntry>& entries) {
+  std::ostringstream code;
+  code << "// Generated from " << source << " by quarnel_words_gen. Do not edit.\n"
+       << "// The names of the words table's entries; the number beside each is its\n"
+       << "// place in the table and in " << source << ".\n"
+       << "#pragma once\n\n"
+       << "namespace quarnel::words {\n\n"
+       << "namespace entry_names {\n\n"
+       << "enum Entry : int {\n";
+  for (const auto& entry : entries) {
+    if (entry.name.empty()) continue;
+    code << "  " << entry.name << " = " << entry.number << ",  // " << CommentText(entry.texts[0]) << "\n";
+  }
+  code << "};\n\n"
+       << "}  // namespace entry_names\n\n"
+       << "using entry_names::Entry;\n\n"
+       << "}  // namespace quarnel::words\n";
+  return code.str();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: quarnel_words_gen <words.txt> <output.cpp>\n";
+  if (argc != 4) {
+    std::cerr << "usage: quarnel_words_gen <words.txt> <output.cpp> <entries.h>\n";
     return 2;
   }
   const std::filesystem::path input = argv[1];
   const std::filesystem::path output = argv[2];
+  const std::filesystem::path header = argv[3];
 
   std::ifstream in(input, std::ios::binary);
   if (!in) {
@@ -81,22 +147,7 @@ int main(int argc, char** argv) {
        << "const std::size_t WordsTableSize = " << entryCount * 4 << ";\n\n"
        << "}  // namespace quarnel::words\n";
 
-  // Written beside the target and renamed, so an interrupted run never leaves
-  // a half-written table that the next build would take as up to date.
-  const std::filesystem::path temporary = output.string() + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << code.str();
-    if (!out.flush()) {
-      std::cerr << temporary.string() << ": cannot write the generated table\n";
-      return 1;
-    }
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, output, error);
-  if (error) {
-    std::cerr << output.string() << ": cannot write the generated table: " << error.message() << "\n";
-    return 1;
-  }
-  return 0;
+  const bool written =
+      WriteFile(output, code.str()) && WriteFile(header, EntriesHeader(input.filename().string(), parsed.entries));
+  return written ? 0 : 1;
 }

@@ -96,26 +96,26 @@ AnimatedPicture::AnimatedPicture(QWidget* parent) : QWidget(parent) {
   setMouseTracking(true);
   setAttribute(Qt::WA_NoSystemBackground);
   m_timer.setSingleShot(true);
-  connect(&m_timer, &QTimer::timeout, this, &AnimatedPicture::advance);
+  connect(&m_timer, &QTimer::timeout, this, &AnimatedPicture::Advance);
 }
 
-bool AnimatedPicture::loadResource(const QString& name) {
-  const bool ok = loadData(FindResource(name));
+bool AnimatedPicture::LoadResource(const QString& name) {
+  const bool ok = LoadData(FindResource(name));
   m_name = ok ? name : QString();
   return ok;
 }
 
-bool AnimatedPicture::loadData(const QByteArray& data) {
+bool AnimatedPicture::LoadData(const QByteArray& data) {
   auto frames = DecodeAnimation(data);
   if (!frames) {
-    clear();
+    Clear();
     return false;
   }
-  setFrames(std::move(*frames));
+  SetFrames(std::move(*frames));
   return true;
 }
 
-void AnimatedPicture::setFrames(AnimationFrames frames) {
+void AnimatedPicture::SetFrames(AnimationFrames frames) {
   m_timer.stop();
   if (frames.delays.size() < frames.frames.size()) frames.delays.resize(frames.frames.size(), kDefaultDelay);
   m_frames = std::move(frames);
@@ -126,7 +126,7 @@ void AnimatedPicture::setFrames(AnimationFrames frames) {
   update();
 }
 
-void AnimatedPicture::clear() {
+void AnimatedPicture::Clear() {
   m_timer.stop();
   m_frames = {};
   m_frame = 0;
@@ -134,50 +134,50 @@ void AnimatedPicture::clear() {
   update();
 }
 
-void AnimatedPicture::start() {
-  if (frameCount() < 2) return;
-  scheduleNext();
+void AnimatedPicture::Start() {
+  if (FrameCount() < 2) return;
+  ScheduleNext();
 }
 
-void AnimatedPicture::stop() { m_timer.stop(); }
+void AnimatedPicture::Stop() { m_timer.stop(); }
 
-void AnimatedPicture::setFrame(int index) {
-  if (index < 0 || index >= frameCount()) return;
-  showFrame(index);
-  if (m_timer.isActive()) scheduleNext();
+void AnimatedPicture::SetFrame(int index) {
+  if (index < 0 || index >= FrameCount()) return;
+  ShowFrame(index);
+  if (m_timer.isActive()) ScheduleNext();
 }
 
-void AnimatedPicture::setTransparent(bool on) {
+void AnimatedPicture::SetTransparent(bool on) {
   if (on == m_transparent) return;
   m_transparent = on;
   update();
 }
 
-QImage AnimatedPicture::currentImage() const {
-  if (isEmpty()) return {};
+QImage AnimatedPicture::CurrentImage() const {
+  if (IsEmpty()) return {};
   return m_frames.frames[static_cast<std::size_t>(m_frame)];
 }
 
-QSize AnimatedPicture::sizeHint() const { return isEmpty() ? QSize(0, 0) : m_frames.frames.front().size(); }
+QSize AnimatedPicture::sizeHint() const { return IsEmpty() ? QSize(0, 0) : m_frames.frames.front().size(); }
 
-void AnimatedPicture::scheduleNext() { m_timer.start(m_frames.delays[static_cast<std::size_t>(m_frame)]); }
+void AnimatedPicture::ScheduleNext() { m_timer.start(m_frames.delays[static_cast<std::size_t>(m_frame)]); }
 
-void AnimatedPicture::showFrame(int index) {
+void AnimatedPicture::ShowFrame(int index) {
   const bool changed = index != m_frame;
   m_frame = index;
   update();
-  if (changed) emit frameChanged(index);
+  if (changed) emit FrameChanged(index);
 }
 
 // One timer step: the next frame (after the last, the first), then a stop
 // when it is the stop frame. A frame handler may stop, clear or reload the
 // picture; the step then ends there.
-void AnimatedPicture::advance() {
-  if (frameCount() < 2) return;
-  const int next = (m_frame + 1) % frameCount();
+void AnimatedPicture::Advance() {
+  if (FrameCount() < 2) return;
+  const int next = (m_frame + 1) % FrameCount();
   const auto* framesBefore = m_frames.frames.data();
   m_timer.start(m_frames.delays[static_cast<std::size_t>(next)]);
-  showFrame(next);
+  ShowFrame(next);
   if (m_frames.frames.data() != framesBefore || m_frame != next) return;
   if (next == m_stopFrame) m_timer.stop();
 }
@@ -185,7 +185,7 @@ void AnimatedPicture::advance() {
 void AnimatedPicture::paintEvent(QPaintEvent*) {
   QPainter p(this);
   if (!m_transparent) p.fillRect(rect(), palette().color(QPalette::Window));
-  if (!isEmpty()) p.drawImage(0, 0, m_frames.frames[static_cast<std::size_t>(m_frame)]);
+  if (!IsEmpty()) p.drawImage(0, 0, m_frames.frames[static_cast<std::size_t>(m_frame)]);
 }
 
 void AnimatedPicture::mousePressEvent(QMouseEvent* event) {
@@ -196,12 +196,12 @@ void AnimatedPicture::mousePressEvent(QMouseEvent* event) {
 void AnimatedPicture::mouseReleaseEvent(QMouseEvent* event) {
   const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
   m_pressed = false;
-  if (click) emit clicked();
+  if (click) emit Clicked();
   QWidget::mouseReleaseEvent(event);
 }
 
 void AnimatedPicture::mouseMoveEvent(QMouseEvent* event) {
-  emit pointerMoved(event->position().toPoint());
+  emit PointerMoved(event->position().toPoint());
   QWidget::mouseMoveEvent(event);
 }
 

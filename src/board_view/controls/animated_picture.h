@@ -43,40 +43,40 @@ class AnimatedPicture : public QWidget {
   // Loads a named animation; false (and an empty picture) when it is missing
   // or damaged. The control takes the size of the frames. Loading stops the
   // animation and shows frame 0.
-  bool loadResource(const QString& name);
-  bool loadData(const QByteArray& data);
-  void setFrames(AnimationFrames frames);
+  bool LoadResource(const QString& name);
+  bool LoadData(const QByteArray& data);
+  void SetFrames(AnimationFrames frames);
   // Removes the picture; the control then paints nothing.
-  void clear();
-  bool isEmpty() const { return m_frames.frames.empty(); }
-  QString resourceName() const { return m_name; }
+  void Clear();
+  bool IsEmpty() const { return m_frames.frames.empty(); }
+  QString ResourceName() const { return m_name; }
 
-  void start();
-  void stop();
-  bool isAnimating() const { return m_timer.isActive(); }
+  void Start();
+  void Stop();
+  bool IsAnimating() const { return m_timer.isActive(); }
 
-  int frameCount() const { return static_cast<int>(m_frames.frames.size()); }
-  int frame() const { return m_frame; }
+  int FrameCount() const { return static_cast<int>(m_frames.frames.size()); }
+  int Frame() const { return m_frame; }
   // Shows frame `index` (out-of-range values are ignored); reports it when
   // the frame shown changes.
-  void setFrame(int index);
+  void SetFrame(int index);
   // The running animation stops by itself once it shows this frame; -1 runs on.
-  void setStopFrame(int index) { m_stopFrame = index; }
-  int stopFrame() const { return m_stopFrame; }
+  void SetStopFrame(int index) { m_stopFrame = index; }
+  int StopFrame() const { return m_stopFrame; }
 
   // Transparent: the frame's alpha shows what lies under the control.
   // Otherwise the control first fills itself with its palette's window colour.
-  void setTransparent(bool on);
-  bool isTransparent() const { return m_transparent; }
+  void SetTransparent(bool on);
+  bool IsTransparent() const { return m_transparent; }
 
-  QImage currentImage() const;
+  QImage CurrentImage() const;
   QSize sizeHint() const override;
 
  signals:
-  void frameChanged(int index);
-  void clicked();
+  void FrameChanged(int index);
+  void Clicked();
   // The pointer moved over the control (position in control pixels).
-  void pointerMoved(QPoint position);
+  void PointerMoved(QPoint position);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -85,9 +85,9 @@ class AnimatedPicture : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
 
  private:
-  void advance();
-  void showFrame(int index);
-  void scheduleNext();
+  void Advance();
+  void ShowFrame(int index);
+  void ScheduleNext();
 
   AnimationFrames m_frames;
   QString m_name;

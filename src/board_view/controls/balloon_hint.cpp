@@ -28,17 +28,17 @@ BalloonHint::BalloonHint(QWidget* parent)
   setAttribute(Qt::WA_TranslucentBackground);
   setAttribute(Qt::WA_ShowWithoutActivating);
   setFocusPolicy(Qt::NoFocus);
-  setCharset(kEastEuropeCharset);
-  applyScheme(ColorSchemeAt(0));
+  SetCharset(kEastEuropeCharset);
+  ApplyScheme(ColorSchemeAt(0));
   m_hideTimer.setSingleShot(true);
-  connect(&m_hideTimer, &QTimer::timeout, this, &BalloonHint::hideHint);
+  connect(&m_hideTimer, &QTimer::timeout, this, &BalloonHint::HideHint);
 }
 
-void BalloonHint::setCharset(int charset) {
+void BalloonHint::SetCharset(int charset) {
   setFont(FontByHeight(FontFace::Comic, kFontHeight, false, false, charset));
 }
 
-void BalloonHint::setColors(const QColor& arrow, const QColor& arrowBack, const QColor& back, const QColor& border) {
+void BalloonHint::SetColors(const QColor& arrow, const QColor& arrowBack, const QColor& back, const QColor& border) {
   m_arrow = arrow;
   m_arrowBack = arrowBack;
   m_back = back;
@@ -47,19 +47,19 @@ void BalloonHint::setColors(const QColor& arrow, const QColor& arrowBack, const 
   update();
 }
 
-void BalloonHint::setTextColor(const QColor& colour) {
+void BalloonHint::SetTextColor(const QColor& colour) {
   m_text = colour;
   update();
 }
 
-void BalloonHint::applyScheme(const ColorScheme& scheme) {
-  setColors(ToQColor(scheme.hintArrow), ToQColor(scheme.hintArrowBack), ToQColor(scheme.hintBack),
+void BalloonHint::ApplyScheme(const ColorScheme& scheme) {
+  SetColors(ToQColor(scheme.hintArrow), ToQColor(scheme.hintArrowBack), ToQColor(scheme.hintBack),
             ToQColor(scheme.hintBorder));
 }
 
-void BalloonHint::showHint(const QPoint& globalTip, const QString& text, int timeoutMs) {
+void BalloonHint::ShowHint(const QPoint& globalTip, const QString& text, int timeoutMs) {
   if (text.isEmpty()) {
-    hideHint();
+    HideHint();
     return;
   }
   m_textValue = text;
@@ -90,13 +90,13 @@ void BalloonHint::showHint(const QPoint& globalTip, const QString& text, int tim
   }
 }
 
-void BalloonHint::hideHint() {
+void BalloonHint::HideHint() {
   m_hideTimer.stop();
   m_owner = nullptr;
   hide();
 }
 
-void BalloonHint::watch(QWidget* root) {
+void BalloonHint::Watch(QWidget* root) {
   if (!root) return;
   if (m_roots.isEmpty()) qApp->installEventFilter(this);
   m_roots.append(root);
@@ -117,20 +117,20 @@ bool BalloonHint::eventFilter(QObject* watched, QEvent* event) {
       while (owner && owner->toolTip().isEmpty() && !owner->isWindow()) owner = owner->parentWidget();
       const auto* help = static_cast<QHelpEvent*>(event);
       if (!owner || owner->toolTip().isEmpty()) {
-        hideHint();
+        HideHint();
       } else {
         m_owner = owner;
-        showHint(help->globalPos() + QPoint(0, 16), owner->toolTip());
+        ShowHint(help->globalPos() + QPoint(0, 16), owner->toolTip());
       }
       return true;
     }
     case QEvent::Leave:
-      if (widget == m_owner) hideHint();
+      if (widget == m_owner) HideHint();
       break;
     case QEvent::MouseButtonPress:
     case QEvent::Wheel:
     case QEvent::KeyPress:
-      if (isVisible()) hideHint();
+      if (isVisible()) HideHint();
       break;
     default:
       break;
@@ -138,7 +138,7 @@ bool BalloonHint::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-void BalloonHint::mousePressEvent(QMouseEvent*) { hideHint(); }
+void BalloonHint::mousePressEvent(QMouseEvent*) { HideHint(); }
 
 void BalloonHint::paintEvent(QPaintEvent*) {
   QPainter p(this);

@@ -20,32 +20,32 @@ class BalloonHint : public QWidget {
   explicit BalloonHint(QWidget* parent = nullptr);
 
   // The four colours; the border colour is also the text colour unless
-  // setTextColor says otherwise.
-  void setColors(const QColor& arrow, const QColor& arrowBack, const QColor& back, const QColor& border);
-  void setTextColor(const QColor& colour);
+  // SetTextColor says otherwise.
+  void SetColors(const QColor& arrow, const QColor& arrowBack, const QColor& back, const QColor& border);
+  void SetTextColor(const QColor& colour);
   // Arrow, arrow background, background and border (also the font colour).
-  void applyScheme(const ColorScheme& scheme);
+  void ApplyScheme(const ColorScheme& scheme);
   // The character set the hints are written in (see fonts.h).
-  void setCharset(int charset);
+  void SetCharset(int charset);
 
-  QColor arrowColor() const { return m_arrow; }
-  QColor arrowBackColor() const { return m_arrowBack; }
-  QColor backColor() const { return m_back; }
-  QColor borderColor() const { return m_border; }
-  QColor textColor() const { return m_text; }
+  QColor ArrowColor() const { return m_arrow; }
+  QColor ArrowBackColor() const { return m_arrowBack; }
+  QColor BackColor() const { return m_back; }
+  QColor BorderColor() const { return m_border; }
+  QColor TextColor() const { return m_text; }
 
   // Shows `text` with the arrow tip at `globalTip`; hides after `timeoutMs`
-  // (0 = stays until hideHint). An empty text hides the balloon.
-  void showHint(const QPoint& globalTip, const QString& text, int timeoutMs = 5000);
-  void hideHint();
-  QString text() const { return m_textValue; }
+  // (0 = stays until HideHint). An empty text hides the balloon.
+  void ShowHint(const QPoint& globalTip, const QString& text, int timeoutMs = 5000);
+  void HideHint();
+  QString Text() const { return m_textValue; }
 
   // Takes over tool tips of `root` and every widget inside it: when one of
   // them asks for its tool tip, the balloon shows it under the pointer and
   // hides when the pointer leaves that widget or a button is pressed.
-  void watch(QWidget* root);
+  void Watch(QWidget* root);
   // Whether the arrow sits on the top edge (the balloon hangs below its tip).
-  bool arrowOnTop() const { return m_arrowUp; }
+  bool ArrowOnTop() const { return m_arrowUp; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -34,20 +34,20 @@ void PictureBox::paintEvent(QPaintEvent*) {
 
 void PictureBox::mousePressEvent(QMouseEvent* event) {
   m_pressed = event->button() == Qt::LeftButton;
-  emit mousePressed(event->position().toPoint(), event->button());
+  emit MousePressed(event->position().toPoint(), event->button());
 }
 
-void PictureBox::mouseMoveEvent(QMouseEvent* event) { emit mouseMoved(event->position().toPoint()); }
+void PictureBox::mouseMoveEvent(QMouseEvent* event) { emit MouseMoved(event->position().toPoint()); }
 
 void PictureBox::mouseReleaseEvent(QMouseEvent* event) {
   const QPoint at = event->position().toPoint();
-  emit mouseReleased(at, event->button());
-  if (m_pressed && event->button() == Qt::LeftButton && rect().contains(at)) emit clicked();
+  emit MouseReleased(at, event->button());
+  if (m_pressed && event->button() == Qt::LeftButton && rect().contains(at)) emit Clicked();
   m_pressed = false;
 }
 
-void PictureBox::enterEvent(QEnterEvent*) { emit pointerEntered(); }
+void PictureBox::enterEvent(QEnterEvent*) { emit PointerEntered(); }
 
-void PictureBox::leaveEvent(QEvent*) { emit pointerLeft(); }
+void PictureBox::leaveEvent(QEvent*) { emit PointerLeft(); }
 
 }  // namespace quarnel::board_view

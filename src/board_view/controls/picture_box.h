@@ -22,12 +22,12 @@ class PictureBox : public QWidget {
   void Clear();
 
  signals:
-  void clicked();
-  void mousePressed(QPoint at, Qt::MouseButton button);
-  void mouseMoved(QPoint at);
-  void mouseReleased(QPoint at, Qt::MouseButton button);
-  void pointerEntered();
-  void pointerLeft();
+  void Clicked();
+  void MousePressed(QPoint at, Qt::MouseButton button);
+  void MouseMoved(QPoint at);
+  void MouseReleased(QPoint at, Qt::MouseButton button);
+  void PointerEntered();
+  void PointerLeft();
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -21,25 +21,25 @@ StyledButton::StyledButton(const QString& caption, QWidget* parent) : QAbstractB
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_Hover);
   m_colors = ButtonColorsOf(ColorSchemeAt(0));
-  connect(this, &QAbstractButton::clicked, this, &StyledButton::onClicked);
+  connect(this, &QAbstractButton::clicked, this, &StyledButton::OnClicked);
 }
 
-void StyledButton::setColors(const ButtonColors& colors) {
+void StyledButton::SetColors(const ButtonColors& colors) {
   m_colors = colors;
   update();
 }
 
-void StyledButton::applyScheme(const ColorScheme& scheme) { setColors(ButtonColorsOf(scheme)); }
+void StyledButton::ApplyScheme(const ColorScheme& scheme) { SetColors(ButtonColorsOf(scheme)); }
 
-void StyledButton::setHotFont(const QFont& font) {
+void StyledButton::SetHotFont(const QFont& font) {
   m_hotFont = font;
   m_hotFontSet = true;
   update();
 }
 
-void StyledButton::setFonts(const QFont& normal, const QFont& hot) {
+void StyledButton::SetFonts(const QFont& normal, const QFont& hot) {
   setFont(normal);
-  setHotFont(hot);
+  SetHotFont(hot);
 }
 
 QSize StyledButton::sizeHint() const {
@@ -50,9 +50,9 @@ QSize StyledButton::sizeHint() const {
   return {w, h};
 }
 
-void StyledButton::onClicked() {
+void StyledButton::OnClicked() {
   if (m_guarded && !m_armed) return;
-  emit activated();
+  emit Activated();
 }
 
 void StyledButton::mouseMoveEvent(QMouseEvent* event) {

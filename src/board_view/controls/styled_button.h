@@ -33,34 +33,34 @@ class StyledButton : public QAbstractButton {
   explicit StyledButton(QWidget* parent = nullptr);
   StyledButton(const QString& caption, QWidget* parent = nullptr);
 
-  void setColors(const ButtonColors& colors);
-  ButtonColors colors() const { return m_colors; }
+  void SetColors(const ButtonColors& colors);
+  ButtonColors Colors() const { return m_colors; }
   // Face, font, hot, hot font, light and shadow from a scheme.
-  void applyScheme(const ColorScheme& scheme);
+  void ApplyScheme(const ColorScheme& scheme);
 
   // The font while the pointer is over the button (the normal font is the
   // widget's own). Unset, it is the normal font.
-  void setHotFont(const QFont& font);
-  QFont hotFont() const { return m_hotFont; }
+  void SetHotFont(const QFont& font);
+  QFont HotFont() const { return m_hotFont; }
   // Sets both fonts.
-  void setFonts(const QFont& normal, const QFont& hot);
+  void SetFonts(const QFont& normal, const QFont& hot);
 
-  bool isArmed() const { return m_armed; }
-  void setArmed(bool armed) { m_armed = armed; }
-  void disarm() { m_armed = false; }
+  bool IsArmed() const { return m_armed; }
+  void SetArmed(bool armed) { m_armed = armed; }
+  void Disarm() { m_armed = false; }
 
   // An unguarded button accepts every click, armed or not.
-  void setGuarded(bool guarded) { m_guarded = guarded; }
-  bool isGuarded() const { return m_guarded; }
+  void SetGuarded(bool guarded) { m_guarded = guarded; }
+  bool IsGuarded() const { return m_guarded; }
 
   // Whether the pointer is over the button (it is then drawn hot).
-  bool isHot() const { return m_hot; }
+  bool IsHot() const { return m_hot; }
 
   QSize sizeHint() const override;
 
  signals:
   // A click the button accepted: it was armed, or it is unguarded.
-  void activated();
+  void Activated();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -70,7 +70,7 @@ class StyledButton : public QAbstractButton {
   void leaveEvent(QEvent* event) override;
 
  private:
-  void onClicked();
+  void OnClicked();
 
   ButtonColors m_colors;
   QFont m_hotFont;

@@ -12,10 +12,10 @@ constexpr int kTickMs = 40;
 TextFader::TextFader(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_NoSystemBackground);
   m_timer.setInterval(kTickMs);
-  connect(&m_timer, &QTimer::timeout, this, &TextFader::tick);
+  connect(&m_timer, &QTimer::timeout, this, &TextFader::Tick);
 }
 
-void TextFader::setLines(const QStringList& lines) {
+void TextFader::SetLines(const QStringList& lines) {
   m_lines = lines;
   m_line = -1;
   m_elapsed = 0;
@@ -23,31 +23,31 @@ void TextFader::setLines(const QStringList& lines) {
   update();
 }
 
-void TextFader::setLineDelay(int ms) { m_lineDelay = std::max(0, ms); }
+void TextFader::SetLineDelay(int ms) { m_lineDelay = std::max(0, ms); }
 
-void TextFader::setFadeTime(int ms) { m_fadeTime = std::max(0, ms); }
+void TextFader::SetFadeTime(int ms) { m_fadeTime = std::max(0, ms); }
 
-void TextFader::setTextColor(const QColor& colour) {
+void TextFader::SetTextColor(const QColor& colour) {
   m_textColor = colour;
   update();
 }
 
-void TextFader::setTransparent(bool on) {
+void TextFader::SetTransparent(bool on) {
   m_transparent = on;
   update();
 }
 
-void TextFader::start() {
+void TextFader::Start() {
   if (m_lines.isEmpty()) return;
   m_line = 0;
   m_elapsed = 0;
   m_opacity = m_fadeTime > 0 ? 0.0 : 1.0;
-  emit lineShown(m_line);
+  emit LineShown(m_line);
   update();
   m_timer.start();
 }
 
-void TextFader::stop() {
+void TextFader::Stop() {
   m_timer.stop();
   m_opacity = 0;
   update();
@@ -55,9 +55,9 @@ void TextFader::stop() {
 
 // Each line's cycle: fade in, stand for the line delay, fade out; then the
 // next line, and after the last the first again.
-void TextFader::tick() {
+void TextFader::Tick() {
   if (m_lines.isEmpty()) {
-    stop();
+    Stop();
     return;
   }
   m_elapsed += kTickMs;
@@ -65,7 +65,7 @@ void TextFader::tick() {
   if (m_elapsed >= cycle) {
     m_line = (m_line + 1) % static_cast<int>(m_lines.size());
     m_elapsed = 0;
-    emit lineShown(m_line);
+    emit LineShown(m_line);
   }
   if (m_fadeTime == 0) {
     m_opacity = 1;

@@ -15,34 +15,34 @@ class TextFader : public QWidget {
  public:
   explicit TextFader(QWidget* parent = nullptr);
 
-  void setLines(const QStringList& lines);
-  QStringList lines() const { return m_lines; }
+  void SetLines(const QStringList& lines);
+  QStringList Lines() const { return m_lines; }
   // How long a line stands fully shown, in milliseconds.
-  void setLineDelay(int ms);
-  int lineDelay() const { return m_lineDelay; }
+  void SetLineDelay(int ms);
+  int LineDelay() const { return m_lineDelay; }
   // Length of each fade in and fade out, in milliseconds.
-  void setFadeTime(int ms);
-  void setTextColor(const QColor& colour);
-  QColor textColor() const { return m_textColor; }
+  void SetFadeTime(int ms);
+  void SetTextColor(const QColor& colour);
+  QColor TextColor() const { return m_textColor; }
   // Transparent: nothing painted under the text. Otherwise the palette's
   // window colour fills the control first.
-  void setTransparent(bool on);
+  void SetTransparent(bool on);
 
-  void start();
-  void stop();
-  bool isRunning() const { return m_timer.isActive(); }
-  int currentLine() const { return m_line; }
+  void Start();
+  void Stop();
+  bool IsRunning() const { return m_timer.isActive(); }
+  int CurrentLine() const { return m_line; }
   // Opacity of the current line, 0..1.
-  double opacity() const { return m_opacity; }
+  double Opacity() const { return m_opacity; }
 
  signals:
-  void lineShown(int index);
+  void LineShown(int index);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  void tick();
+  void Tick();
 
   QStringList m_lines;
   QColor m_textColor = Qt::black;
