@@ -197,7 +197,7 @@ class Rewriter:
     def helper(self, text):
         """One Word() helper for the whole program: words/qt_words.h."""
         text = text.replace('#include "app/qt_words.h"', HELPER_INCLUDE)
-        text = re.sub(r"^QString Word\(int entry\) \{ return QString::fromStdString\(words::WordText\(entry\)\); \}\n\n?",
+        text = re.sub(r"^(?:inline )?QString Word\(int entry\) \{ return QString::fromStdString\(words::WordText\(entry\)\); \}\n\n?",
                       "", text, flags=re.M)
         text = re.sub(r"\bapp::Word\(", "quarnel::Word(", text)
         text = re.sub(r"^using app::Word;\n", "", text, flags=re.M)

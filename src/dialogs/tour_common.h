@@ -15,7 +15,6 @@
 
 namespace quarnel::dialogs::tour {
 
-inline QString Word(int entry) { return Word(entry); }
 
 // Words of the tournament windows.
 constexpr int kTitle = words::Entry::TourTitle, kTop10Title = words::Entry::TourTopTenTitle,
