@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds what the program needs (not the tests and
 # benchmarks) and starts it. Arguments go to the program (--help, --data DIR).
 # The program starts the local club service itself when it needs one.

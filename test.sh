@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, checks the formatting of the sources, builds
 # Quarnel twice (optimised, and with the address and undefined-behaviour
 # sanitizers) and runs every test in both, then runs each fuzz target for a

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Load on a loopback club service grown to a given size. The club is first
 # filled with RECORDS records in one World Top Ten list (and members), then
 # wrk measures, through the public forms: the club Top 10, the list's first

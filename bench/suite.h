@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fixed positions the engine is measured on, side 1 to move at the
 // start of its turn. Rows 3..10 from the top, columns 3..10: '.' empty,
 // 'x' man of side 1, 'X' its king, 'o' man of side 2, 'O' its king.

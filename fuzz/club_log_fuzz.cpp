@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The club file Quarnel.clb: checked and read the way the program does at
 // start-up, from any bytes. A file that checks valid and reads must stay
 // valid when the program writes it back, and once written, a second write

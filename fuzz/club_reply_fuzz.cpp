@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes the program's readers of club service replies: every reply rule,
 // every operation's reader, the number conversion and the directory.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes the club service's reading of requests: the framing guard fed in
 // pieces, the form body, the choice of operation and the multipart body.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers shared by the fuzz targets. The readers take file paths, so each
 // input is written to a scratch file first; the folder is in memory where
 // the system offers one (/dev/shm), which keeps an iteration cheap even

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the seed corpus of every fuzz target: valid files made by the
 // program's own writers, so the fuzzers start from inputs that reach deep
 // into each reader. Usage: quarnel_fuzz_seeds OUTPUT_FOLDER

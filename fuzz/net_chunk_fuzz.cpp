@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary bytes to the peer reader in every role, cut into reads at
 // places chosen by the input, and checks what the reader promises: it never
 // holds an unfinished frame's worth of bytes, every leg names two dark cells

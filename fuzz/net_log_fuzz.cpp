@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The network games history Quarnel.net: checked and read from any bytes.
 // A history that checks valid and reads stays valid when written back; once
 // written, a second write and read changes nothing; and a game counted into

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes the reader of the outbox of results: whatever the file holds, the
 // reader keeps within its bounds, and every entry it accepts makes a request
 // of its kind, writes back to a text that reads as the same entries, and has

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PDN texts: any bytes must be read without harm or refused with a reason.
 // Every game that is read must replay through the rules to its end, and
 // written out again it must read back the same.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saved games: any bytes must load without harm or be refused, and a game
 // that loads is played on from, so the position also goes through the move
 // rules for both sides and a shallow search of the computer, whose leg must

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file: any bytes must read without harm, every value in its
 // range, and what was read must survive the program's own write. Written and
 // read back it gives no unreadable value, and a second write and read

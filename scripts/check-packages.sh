@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian packages with CPack and checks what a club host and a
 # player get: each package's own name, summary and description, the club
 # service's dependencies (its Qt libraries and the SQLite driver, the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts and stops the local club service the program's built-in addresses
 # point at (127.0.0.1:8080), with its SQLite database in the given folder.
 #   scripts/club-service.sh start DATA-FOLDER   starts it unless something already answers there;

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Two club service instances on one throwaway PostgreSQL behind haproxy, all
 # on 127.0.0.1. A stream of records and tournament results is written
 # through the proxy, and one instance is killed (SIGKILL) while writes are

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A throwaway PostgreSQL server for the club service's tests and load runs,
 # from Debian's packages, in a temporary folder on a loopback port.
 #   scripts/pg-throwaway.sh start DIR   prints postgresql://club@127.0.0.1:PORT/club

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the fuzz targets with clang and libFuzzer in build-fuzz/ and runs
 # each for a bounded time, starting from the seed corpus that the program's
 # own writers made. Exits non-zero when a target crashes or breaks one of its

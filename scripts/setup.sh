@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by play.sh and test.sh: installs the Debian packages the build
 # needs (only those missing, so a re-run does nothing) and builds.
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The club's members: accounts, logins, the rating list, personal
 // information and game records, in the table members.
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An online copy of a SQLite club database: the service may go on serving
 // while it is taken, and the copy is one consistent moment of the club.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The club's database: one SQLite file (the default) or a PostgreSQL
 // database, with one schema and the same statements for both. The schema
 // carries its version, so a later service can migrate it in place.

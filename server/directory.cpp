@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The service directory: the addresses of this service's paths, each
 // protected as the program keeps it.
 #include "files/cipher.h"

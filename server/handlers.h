@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The club's operations over its database: a request is matched to its
 // operation by the table of operations (operations.def), answered by that
 // operation's handler (one file per resource, see resources.h), and a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The club service on HTTP: Qt's HTTP server behind a listener that watches
 // every connection's bytes as they arrive, so an oversized request is
 // answered 413 and dropped before its body is read, and a token bucket per

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quarnel-club: the club service behind the program's online club.
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The members' photos: a JPEG of the photo's size, uploaded by its member
 // and downloaded by anyone.
 #include <QBuffer>

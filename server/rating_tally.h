@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ordered counts of ratings, kept beside the players so a place costs a few
 // index reads whatever the size of the club.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The records lists and the chat board: a record's place comes from the
 // counts of its list's score groups (record_groups) and its order in its
 // group, never from counting through the list.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading what arrives at the club service, before anything touches the
 // database: the framing guard that caps a request's size while it is still
 // arriving, the form and multipart bodies, the choice of operation, and the

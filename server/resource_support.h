@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the handlers of every resource share: the shapes of their replies,
 // the conversions between the wire's UTF-8 strings and the database's
 // values, and the checks of the fields they read. Only the resource files

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The handlers of the club's operations, one file per resource: accounts,
 // records, statistics, tournament, photos and the directory. operations.def
 // names which handler answers which operation; ClubHandlers calls them. Every

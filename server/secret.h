@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Passwords and tournament keys are kept only as Argon2id hashes.
 #pragma once
 

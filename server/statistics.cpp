@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's statistics: counters each program adds to, one row per game.
 #include <initializer_list>
 

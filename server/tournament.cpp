@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The world tournament: players with their keys and ratings, their places
 // from the rating counts, and the open tables that expire unless renewed.
 #include <QHostAddress>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The club's database work, off the thread that listens: a few reading
 // workers and one writing worker, each with a connection of its own. The
 // writer takes every write waiting when it is free and commits them

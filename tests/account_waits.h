@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The club account's operations answer later, through callbacks; the tests
 // that only need their outcome wait for it here (and for every request the
 // operation started to be answered), with a generous bound.

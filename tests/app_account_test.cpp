@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The club account against the real club service started inside the test:
 // creating an account, logging in and out, the stored login and the
 // automatic login at start-up, personal information, the photo, a game for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The club's chat board and statistics from the main window, against the
 // real club service started inside the test on a port the system chooses:
 // messages travel in the club's characters and come back readable, one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's club client at start-up, against the real club service
 // started inside the test on a port the system chooses: a settings file
 // that holds the player's club identity makes the window ask the service

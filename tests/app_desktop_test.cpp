@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program as a desktop application: its command line, the data folder
 // made on a first start and read back on the next, two data folders kept
 // apart, the help page opened in the program's own window by the help icon,

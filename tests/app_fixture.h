@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window on the offscreen platform for tests: a QApplication for
 // the whole test program, a temporary program folder with sealed empty logs
 // and the build's packs, and a window on it whose messages are collected.

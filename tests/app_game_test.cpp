@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole games against the computer in the real main window, offscreen:
 // the splash is left by a click, "Single game with PC" is chosen, and the
 // player's legs are dragged with the mouse until the game ends; the result

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PDN, review, take-back and hint in the real main window, offscreen.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window on the offscreen platform, run on a temporary program
 // folder: the start-up and its stop on a damaged or missing history log, the
 // splash and leaving it by a click, the menu scene, the game screen in a

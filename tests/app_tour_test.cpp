@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The world online tournament against the real club service started inside
 // the test: the account window registers and writes the tournament file,
 // the tournament window refuses a damaged file, shows the open tables,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The World Top Ten windows against the real club service started inside
 // the test: the passport's field checks, a tournament cycle's score sent
 // after its tenth game and found in the list, the list window's rows,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Checks the generated assets as the program will find them: the pictures
 // and sounds compiled in under :/assets, the board pack and the speech pack
 // beside the program, and the plain files installed for the desktop (the

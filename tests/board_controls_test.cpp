@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's own controls: colour schemes and the gradient, the caption
 // label's arithmetic and painting, the styled button's armed rule, the
 // animated picture, the balloon hint and the text fader. Widgets run on the

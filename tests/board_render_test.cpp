@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Board presentation off screen: the game screen's layout figures, the
 // material count and the leader figures' logic, the board renderer (strips
 // that restore exactly, pieces standing on their cells in 2D and 3D, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test positions as pictures (see rules/picture.h); a bad picture is a
 // mistake in the test itself, so it throws.
 #pragma once

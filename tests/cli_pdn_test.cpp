@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command-line tool's PDN commands, run as a separate program.
 #include <gtest/gtest.h>
 #include <sys/wait.h>

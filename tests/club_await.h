@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests that only need an operation's outcome run the event loop until the
 // club client answers. The program itself never does: its windows wait in a
 // state of their own and go on in the callback.

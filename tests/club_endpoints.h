@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every club address of a service a test runs on this machine's port.
 #pragma once
 

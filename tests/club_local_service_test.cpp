@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The local club that is always there: two copies of the program find
 // nothing at the local address, one of them starts the service (the other
 // sees the lock and waits for it), both use the one service, and the

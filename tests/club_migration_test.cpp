@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A club kept by the previous version of the service: its database is built
 // here with that version's own statements (columns under the wire's short
 // names), filled, and opened by the service as it is now. Every operation

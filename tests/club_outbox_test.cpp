@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The outbox of results: its file (written, read back, damaged lines left
 // out), and delivery against the real service: a result sent while the
 // service is away arrives once it is back, and only once, however often it

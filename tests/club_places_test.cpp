@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The club service keeps places beside its data instead of counting them on
 // every request. These tests compare every place it gives with a plain count
 // over the same rows, on random data with many ties: the rating counts on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The club service with its database work on workers: requests sent one
 // after another on one connection, without waiting, are answered in the
 // order they were sent although reads and writes run on different workers

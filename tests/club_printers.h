@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How tests print club records when a comparison fails.
 #pragma once
 

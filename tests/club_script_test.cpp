@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // scripts/club-service.sh, for starting a club by hand: start brings the club
 // service up on the port when nothing answers there and names the process
 // it started, leaves a service that already answers alone, and stop ends

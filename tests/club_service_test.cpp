@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's club client against the real club service, started inside
 // the test on a port the system chooses: every operation end to end on
 // SQLite, and on PostgreSQL when a throwaway server is named by

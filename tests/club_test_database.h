@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A database of its own for each test of the club service: a SQLite file,
 // or a fresh database on the throwaway PostgreSQL server named by
 // QUARNEL_TEST_POSTGRES (the PostgreSQL runs are skipped without one).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The club's wire rules without a network: reply readers, presets, number
 // conversion, request bodies, field checks, the directory, and the service's
 // own request reading (framing guard, forms, multipart, rate limit).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The club windows of the local tournament and the information windows: the
 // welcome dialog's checks driven by typing and clicks, the club members
 // window's slots and the choice it returns, the three pages of the score and

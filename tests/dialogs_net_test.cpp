@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The welcome dialog for a network game, driven by typing and clicks against
 // a fake network: the field filters, the checks of Ok, listening and
 // connecting, the handshake that confirms the start, Cancel and closing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The options dialog: the rules of its model (list positions, the level
 // hint, the piece sets a 3D board allows, the character set of a language)
 // and the real dialog driven by keys and clicks - the settings it changes,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The message and question window and the short message window: texts of
 // every message, the layout of each family, answers through simulated
 // clicks, the refusal to close, centring, colours and the window width rule.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The world tournament file: written atomically for its owner only, read
 // back whole, and refused as a whole when any character of it was changed.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Country flags: the generator's flag drawing with and without the package's
 // pictures, the built-in strips in the order of the continent lists, and the
 // flags and faces in the club windows' lists (account window, tournament

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Take-back, hint and the full record of a game, driven through the
 // controller with the scripted computer.
 #include <gtest/gtest.h>

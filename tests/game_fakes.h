@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stand-ins for the window, the clock and the computer, so that whole games
 // can be driven by tests.
 #pragma once

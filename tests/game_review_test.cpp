@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The review of a game: stepping, the values of the positions, the marks
 // of the turns that lost most, and a search that is cancelled when the
 // player steps on.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real executable and an installation of it: the command line answers
 // without a desktop and refuses unknown options with exit code 2; an install
 // into a temporary prefix holds the program, its packs, help pages, icons and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The club service on a port of its own, on a fresh SQLite file, for the
 // window tests that talk to it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Two game controllers, each with its own connection, playing each other
 // over loopback; and a hostile program talking to one of them.
 #include <gtest/gtest.h>

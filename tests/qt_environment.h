@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One QApplication for a whole widget test program, on the offscreen
 // platform unless another platform is asked for.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers for tests that drive modal windows: pressing buttons as a player
 // does, and acting on a window once it has come up.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Answers the program's question and message windows as a player would,
 // for tests that play whole games through the window.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Positions reached by random legal play from the start, for comparing two
 // implementations of the same rules on something other than hand-picked
 // cases: kings, captures due, pieces mid-capture and nearly empty boards.

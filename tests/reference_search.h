@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A model of the computer's search written as plainly as its rules read:
 // whole boards and maps copied per node, the twelve leg kinds tried cell by
 // cell, caches kept as arrays of row keys scanned from slot 1. It is slow on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Does a control hold its text? The room a text needs in a control's font,
 // measured as the control draws it, against the control's own rectangle.
 // Used by the tests that walk every window in every language.

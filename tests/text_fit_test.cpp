@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every fixed label, list and button of the windows holds its text in all
 // four languages: each window is opened in each language and every visible
 // control's text is measured in the control's font against its rectangle.

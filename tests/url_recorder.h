@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stands in for the desktop's browser: records every address of the given
 // schemes (local files unless told otherwise) the program asks the desktop
 // to open, instead of opening it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Names of the built-in pictures and animations the main window shows,
 // in one table so that the window's code reads by role.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's client area: it paints the scene's background picture
 // (the splash, the room of the menu scene or the game screen's gradient)
 // under the scene's controls, and tells the window about its first paint

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the club session reports of a finished game, as a pure function:
 // the twelve counters of the club statistics.
 #pragma once

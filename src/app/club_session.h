@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's side of the online club for the whole run: the one client
 // of the club service every club window sends through, the player's club
 // account, what the service directory switched at start-up, the results

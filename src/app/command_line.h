@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's command line: --help, --version and --data DIR. Parsed
 // before the window exists, so that --help and --version answer without a
 // desktop.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's side of what a player expects beyond the game's own
 // commands: the PDN entries, take-back and hint in the Game menu, the
 // hinted leg marked on the board, and the review column with its keys.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The socket into which the game logic plugs. The main window translates
 // menu commands, button clicks, timer ticks and mouse input on the board
 // into these calls and keeps no game rules of its own; with nothing

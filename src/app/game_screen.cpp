@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game screen of the main window: its controls, the layout around the
 // board picture of the current theme, and the drawing of the board, the
 // strip of remaining pieces, the leader figures, the turn indicator and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the game may ask of the main window's game screen, and nothing more:
 // the game session draws through this view and never touches the window's
 // controls. The window keeps only what it was last told to show, so that a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game as the main window sees it: joins the window-free game
 // controller to the game screen, the program's other windows, the program
 // state and the club session. Window events become controller calls

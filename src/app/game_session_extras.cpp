@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The session's side of PDN, take-back, hint and review: files and the
 // clipboard, the game picker, and the review column drawn from the
 // window-free review model.

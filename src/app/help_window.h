@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The help pages in a window of the program's own, so help opens on any
 // desktop, with or without a browser. Links between the pages (and to the
 // pictures beside them) stay in the window; an address outside the help

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Quarnel, English draughts: the desktop program.
 #include <QApplication>
 #include <QDir>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TForm1, the program's main window: a fixed 900 x 600 client area under a
 // menu bar, showing one of three scenes - the splash until the first click,
 // the menu scene of the room whose animated objects are the commands, and

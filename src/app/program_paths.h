@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the program keeps the player's files and where it finds what it was
 // installed with. The player's files (settings, history logs, saved games
 // by default) live in one data folder per player, the desktop's application

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the program keeps for the whole run, whichever window shows it: the
 // data folder and the folders of the packs, the settings, the two history
 // logs read at start-up, and how a short message reaches the player. The

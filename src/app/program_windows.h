@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's windows beyond the game screen, and its sounds, as the game
 // session uses them: the account window and its lamp, the World Top Ten's
 // sending window, the score and information window, the help page. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The review column of the game screen: the reviewed game's positions with
 // the engine's value of each, the shown one highlighted, the turns that
 // lost most flagged, and the buttons that step through them.

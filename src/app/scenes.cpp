@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The splash and the menu scene of the main window: the room with its
 // animated objects, the link icons, the title picture, the background and
 // the rain.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the program's pictures and sounds are found. The built-in ones are
 // compiled into the program as Qt resources; the board pictures of most
 // themes and the spoken squares come in two pack files beside the program

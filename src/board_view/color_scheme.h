@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two colour schemes that colour every window, and the vertical
 // two-colour gradient that paints the game screen, its panels and every
 // dialog. The records and the gradient arithmetic are plain C++; only the

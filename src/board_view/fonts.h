@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's three type faces and the one place that maps them to fonts
 // installed here. Texts name "Comic Sans MS", "Arial" and "Courier"; this
 // system carries Comic Neue, Liberation Sans and Liberation Mono instead.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fixed geometry of the 25 board pictures: where every cell lies in a flat
 // (2D) or perspective (3D) picture, which cell lies under a point, and the
 // names used to speak a cell. Plain data and arithmetic, no Qt, so the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where every control of the game screen goes, for every board theme. Plain
 // arithmetic on the sizes of the board picture and of the controls, no Qt:
 // the main window applies the result to its widgets and then draws.

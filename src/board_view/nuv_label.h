@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TNuvLabel: the program's embossed caption label, used for titles, names,
 // clocks and messages. The first half of this header is the label's
 // arithmetic in plain C++ (sizes, text origin, emboss colours, the two

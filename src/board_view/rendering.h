@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Turns a position into pixels: the board picture of the current theme with
 // coordinate strips that match the first mover, single cells repaired from a
 // clean copy, the strip of remaining pieces and the leader figures' logic.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small picture operations of the scenes: recolouring the title picture for
 // the game screen.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every sound of the program in one place: the short WAVE sounds, the
 // spoken squares of the speech pack and the looping rain of the menu scene.
 // Whether spoken squares exist at all is decided here once, when the pack

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The splash shown from start-up until the first click: two bevelled silver
 // panels on black with the date, the author, the version, the turned
 // subtitle and the logo; the program's title in eleven colours that walk

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The player's club account for the whole run: who is logged in, in which
 // state, the member's game record and place, the club's Top 10 and members
 // count, the photos and personal information the account window shows, and

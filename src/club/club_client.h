@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's one HTTP client of the club service. Every operation is
 // sent at once and answers later through its callback, on the thread's
 // event loop; nothing waits on a socket. Every failure - refused connection,

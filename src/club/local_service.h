@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The local club that is always there. While the program's club addresses
 // are the built-in ones on this computer and nothing answers there, the
 // program starts the club service installed beside it, detached, with its

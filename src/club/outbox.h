@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The outbox of results: every result the club must learn (a rated game's
 // record, a club Top Ten entry, a world tournament result, the start and
 // game statistics) is kept in a small file in the data folder from before

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The outbox at work: keeps each result in the outbox file before it is
 // sent, removes it once the service has answered, and sends what waits
 // again when the service answers again (any reply of the club client), at a

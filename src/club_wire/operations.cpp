@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "club_wire/operations.h"
 
 #include "files/deployment.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The club's operations as data: for each, the endpoint, the body form, the
 // fields in the order they are sent and the timeout. The client sends what
 // these build; the tests read them without a network.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What travels between the program and the club service: the records the
 // replies fill, the request bodies, the reply rules and the conversion of
 // numbers. Everything here is a pure function of its input, so the rules are

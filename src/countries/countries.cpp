@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The six continent lists of countries that club accounts and passports
 // choose from. The order is part of every stored country code ("1-001" is
 // the first country of Europe), so entries are only ever appended.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The countries players choose from (club accounts, passports, the
 // program's own setting), by continent: the continent digit (1 Europe,
 // 2 Asia, 3 North America, 4 South America, 5 Oceania, 6 Africa) and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the chat board and the club statistics send and show, as pure
 // functions: the character filter of the board, the stamp of a message and
 // the identity check of the passport.

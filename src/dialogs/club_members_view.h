@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the club members window shows for the five local slots, without the
 // window: a member's name on an enabled button, or "Freey" on a disabled one.
 // The slot's "?" button follows its slot button.

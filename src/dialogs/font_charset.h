@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The character set of each language and the families it puts first: the
 // dialogs name character sets by the numbers the settings and the words
 // table use, and the font mapping of board_view decides what they mean.

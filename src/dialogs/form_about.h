@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The about window: the program's icon, title and logo, a picture, a text
 // fader that shows the version, date and credits one line after another,
 // and the makers' contact lines. It is created once and shown modally each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tournament account window TFAcCreate: a new world tournament
 // account is registered with the club service and kept in the tournament
 // file. It talks to the service through the program's one club client; the

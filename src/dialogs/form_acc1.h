@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The account window of the club: create an account, log in and out, keep
 // the login for the next start ("My account"), the member's game record
 // ("My results"), the club's best rated players ("Top 10"), the member's

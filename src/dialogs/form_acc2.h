@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The personal information window: the member's fourteen fields of
 // personal information and the photo. "Update info" sends the fields,
 // "Refresh photo" sends the photo chosen by a click on the picture. Made

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chat window: the ten newest messages of the board all the maker's
 // games share, and a line to post one under the player's passport. The board
 // is read when the window opens and after each message sent; it is never

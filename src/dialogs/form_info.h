@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The score and information window: one of three ten-line tables drawn as
 // text on a picture - the champions, the history of network games, or the
 // score sheet of one player. The caller picks the page (and the player of

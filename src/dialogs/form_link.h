@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The short message window: a warning picture and one or two lines, closed
 // by its button or Esc. Every part of the program uses it to tell the player
 // something short (a missing pack, a club error, "copied").

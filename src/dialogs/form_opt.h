@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TFormOpt, the options dialog: who moves first, the level, the colour
 // scheme, sound, voice, rain, the clock display, the board theme, the piece
 // set and the language. Every change takes effect at once - in the settings

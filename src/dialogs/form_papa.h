@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dedication window: a picture with five small animated figures and the
 // dedication text below them. It is made for each showing and closed with
 // its "Ok" button, Esc or its close box.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The welcome dialog, the entry window of a tournament against the computer
 // and of a network game.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The message and question window: every game message and yes/no question,
 // chosen by its number. The caller sets the message (and for the Top 10
 // messages the score and place), shows the window modally and reads the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The passport window "My Passport": the nick, city, country and sex under
 // which the player's tournament cycle scores go to the World Top Ten. The
 // values are taken into the settings as they are chosen (nick and city once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The list window of the World Top Ten: three icons choose the desktop
 // players', the Android players' or the club members' list; the window
 // draws the chosen list's ten best entries, the number of games sent to it

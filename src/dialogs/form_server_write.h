@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sending window of the World Top Ten: after a completed cycle of the
 // local tournament it shows the passport and the cycle's score, sends the
 // score once on "Send" and shows the place the list gives it. Closing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The club statistics window: the service's counters of this game across
 // all its installations, and "I like this game!", which counts this
 // installation's like once under the passport's nick. Every request answers

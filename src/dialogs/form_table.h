@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The club members window: the player picks who plays the next tournament
 // game against the computer - one of the five members, each behind a
 // password, or a new player - or looks at a member's score sheet. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The world online tournament's window TFTour: open a table or sit at one,
 // then the network game starts (the account window TFAcCreate and the Top
 // Ten TFormTourTop10 open from it). It talks to the club service through

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tournament Top Ten TFormTourTop10: the world tournament's best ten
 // and the number of its players, asked again every ten seconds while the
 // window is open. Answers come back as events; the window never waits.

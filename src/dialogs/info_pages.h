@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The three pages of the score and information window without the window:
 // the champions, the history of network games and a player's score sheet.
 // For each page this gives the captions, the place of every control and

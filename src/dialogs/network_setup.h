@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the welcome dialog needs from the network to set up a game between
 // two copies of the program: listen as the server or connect as the client,
 // stop again, and hear back when the other copy has answered the handshake

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The decisions of the options dialog without the window: how each setting
 // maps to a list position and back, which controls the player may use now,
 // and what each change does to the settings and to the rest of the program.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the options dialog asks of the rest of the program. Every option
 // takes effect the moment the player changes it, so the dialog tells the
 // window that owns the game, the pictures and the sounds right away; it

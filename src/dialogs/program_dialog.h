@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The base of the program's modal windows: a fixed client size, a
 // background painted with the dialog gradient of the active colour scheme,
 // centring on the main window, and an optional refusal to close except

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the world tournament's windows share: the words-table entries they
 // show, the lengths the service keeps and the small makers of their
 // controls. Only the tournament windows' sources include it.
@@ -14,7 +15,6 @@
 #include "words/words.h"
 
 namespace quarnel::dialogs::tour {
-
 
 // Words of the tournament windows.
 constexpr int kTitle = words::Entry::TourTitle, kTop10Title = words::Entry::TourTopTenTitle,

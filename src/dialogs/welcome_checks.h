@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tournament side of the welcome dialog without its window: the name the
 // dialog starts with, the checks of a member's password and of a new
 // player's name and passwords, and the message that refuses an input. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the World Top Ten windows share: the three score lists and their
 // numbers on the records service, the player's passport as the settings
 // keep it, the rows of a list as they are drawn (built from the service's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The world online tournament's rules apart from its windows: a new
 // tournament account and its key, the date text, the check of a table's
 // address, the game about to be played and the rating after its result.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's own view of a position: four 64-bit masks, one bit per cell
 // of the 8 x 8 playable area. Bit (row - 3) * 8 + (col - 3), so ascending bit
 // order is exactly the board order rows 3..10, columns 3..10 in which legs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The computer opponent as the game sees it: start a search on a worker
 // thread with a copy of the position, get progress and the chosen leg back
 // through callbacks, stop it at any time. The game's own board is never

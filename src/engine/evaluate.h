@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The static evaluation, always from side 1's point of view, and the table
 // of 67 king endings that count as won for side 1.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fast turn counter on the engine's bitboards; it must agree with the
 // straightforward one of the rules core.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A cache of search results by position, answering exactly as a list of
 // (position, depth index, value) entries scanned in the order they were
 // stored would: the first entry for the position whose depth index is at

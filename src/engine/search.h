@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The computer's fixed-depth search for side 1: minimax with the cut-off
 // rules, position caches and leg order that make its choice reproducible.
 // Every rule here is deliberate; changing any of them changes the program's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reversible text cipher that keeps service addresses and passwords out
 // of plain sight in the program's files. It is a disguise, not protection:
 // anyone with the program can undo it.

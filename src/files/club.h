@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The local club: up to five members who play tournaments against the
 // computer, with their totals, the counters of the current ten-game cycle and
 // two ratings, and the Champions Top 10 of cycle scores. The table operations

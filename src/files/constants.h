@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fixed marks of this game and the names of the data files beside the
 // program. GameCode and DataVersion identify the game to a peer, to the club
 // service and in the tag lines of the history logs.

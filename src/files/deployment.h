@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Values of the deployment: the plain addresses of the club service that the
 // program falls back on before the service directory has named others. They
 // point at a club service on this computer until a real one is set up; change

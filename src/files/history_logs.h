@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two history logs beside the program: Quarnel.clb (the local club and
 // its Top 10) and Quarnel.net (network games, one entry per pair of players).
 // Both are fixed-width text ending in a tag line and a seal line; the seal

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The move list of the current game: four header lines (date, time, names,
 // a blank) followed by one line per move, "NN. A3:B4 F6:E5". It is a value
 // the game controller owns and the window shows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Portable Draughts Notation for English draughts: games as text other
 // programs and players exchange. Squares are numbered 1..32 from the back
 // rank of the side that moves first ("Black", squares 1..12 at the start)

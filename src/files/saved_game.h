@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saved games (*.orn): eight lines with the cell codes of rows 3..10
 // (columns 3..10 as digits 0..4) and a ninth line with the first mover.
 #pragma once

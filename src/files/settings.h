@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file Quarnel.cfg: the player's options and a few remembered
 // values, 19 lines in a fixed order. Header lines in angle brackets separate
 // the groups; only the position of each line matters to the reader.

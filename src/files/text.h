@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text helpers for the program's files: every file on disk is Windows-1251
 // with CR LF line ends, while the program keeps text as UTF-8. Each character
 // of the code page is one byte on disk, so fixed-width layouts count

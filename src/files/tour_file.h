@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The world tournament file: the player's tournament account as this
 // machine keeps it, ten CR LF lines in Windows-1251. Lines 1-7 hold the game
 // code, nick, country, city, e-mail, sex and account key, each enciphered

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two thinking-time totals of a game. Times are fractions of a day, as
 // the time of day gives them, so that a total reads like a time of day.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "game/club_tournament.h"
 
 #include "files/history_logs.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The local club's side of a game: who opens a tournament game, and what a
 // finished or abandoned game does to the member's record, the cycles of ten,
 // the ratings against the computer and the Champions Top 10. Every change is

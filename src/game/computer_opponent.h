@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The computer as an opponent: chooses the search depth for the kind of game
 // and the move number, switches the caches and the endgame table on when
 // they apply, and seeds the choice among equally good legs. The search runs

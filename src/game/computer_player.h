@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The computer as an opponent the controller can ask for a leg. The answer
 // may come later (a search on a worker thread) but always on the thread the
 // controller lives on; `Cancel` forgets a pending answer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One game at a time, without a window: the kind of game, whose turn it is,
 // the opponent's turns, the local player's legs, the clocks, the end of the
 // game and the commands that end it early. The main window owns one

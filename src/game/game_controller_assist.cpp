@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a player expects beyond the rules in a single game against the
 // computer: the full record of the game, taking a turn back and a hint.
 // None of it is offered in a counted game (tournament, rated, network or

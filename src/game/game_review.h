@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stepping through a finished or opened game: the positions one by one,
 // the engine's evaluation of each (searched by a ComputerPlayer, off the
 // window's thread in the program, at a fixed depth) and the turns where

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's vocabulary at the controller's interface. The numbers behind
 // each value are the ones the files, the club tables and the words table
 // store, so they stay fixed; everything above the controller speaks in these

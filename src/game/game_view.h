@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the game controller asks of whoever shows the game: drawing, sounds,
 // spoken squares, questions. The main window implements it; tests record the
 // calls. The controller decides what happens and in which order; the view

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whoever plays side 1: the computer, or a person at another copy of the
 // program. The controller tells its opponent what happens on the local side
 // and hears back through an OpponentListener; both directions run on the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine searches for side 1. A position with side 2 to move (a hint
 // for the player, the evaluation of a reviewed game) is searched on the
 // board turned by half a turn with the colours swapped, which is the same

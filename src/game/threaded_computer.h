@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The computer searching on a worker thread. Its answers are handed back to
 // the controller's thread through `post`, which the program supplies (a
 // queued call into the window's event loop); an answer that arrives after

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One TCP connection between two copies of the program, event-driven on the
 // window's thread. The server listens for exactly one client (further
 // connections are closed at once); the client connects. The client opens

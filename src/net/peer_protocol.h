@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The messages two copies of Quarnel exchange over one TCP connection, as
 // pure functions: formatting every message, and a reader that cuts the bytes
 // received into events. There are no sockets here: the connection feeds the

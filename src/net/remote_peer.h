@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A person at another copy of the program as the game's opponent: what the
 // local player does goes out over the connection as the peer protocol's
 // messages, and what arrives comes back to the game controller, which

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The position model shared by every part of Quarnel: a 12 x 12 byte grid
 // with a two-cell border, the piece codes, the two sides and one leg.
 #pragma once

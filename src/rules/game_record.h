@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A game as a sequence of whole turns: where it started and every leg of
 // every turn, a multi-jump with each of its jumps. The move list the window
 // shows keeps a capture as its last jump only; this record keeps the full

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which pieces may move, and the twelve kinds of leg in the fixed order in
 // which every caller tries them. The engine's choice among equal legs depends
 // on that order, so it must never change.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Names of squares as the players see them: a column letter A..H and a row
 // digit 1..8, oriented so that the first mover's starting rows are 1..3.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Counting turn sequences: the reference check of the move generator.
 #pragma once
 

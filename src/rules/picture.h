@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Positions written as small pictures, for the tools, the benchmark suite
 // and tests: eight strings for rows 3..10, one character per column 3..10.
 // '.' or ' ' empty, 'x' man of side 1, 'o' man of side 2, 'X' and 'O' kings.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Playing legs, crowning and the end-of-game test.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The words table's texts as Qt strings: the one helper through which the
 // windows read a text. Header-only, so the words library itself stays free of
 // Qt; only code that already uses Qt includes it.

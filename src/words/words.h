@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The words table: every text the program shows, by entry number, in four
 // languages (0 English, 1 Russian, 2 German, 3 French). The table is compiled
 // into the program from words.txt; nothing loads or changes it at run time.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The source form of the words table: the readable data file that the build
 // turns into the constant table. Kept apart from the table itself so that the
 // build's generator and the tests share one reader.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Build-time generator of the words table: reads the readable data file and
 // writes a C++ source holding the constant table, entry n in language l at
 // element n * 4 + l, and a header naming the entries (words::Entry), so the

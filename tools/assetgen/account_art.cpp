@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures of the club account windows: the silhouettes that stand in for a
 // member without a photo, the small pictures beside the fourteen fields of
 // personal information, and the animated star of the account's state.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small drawing helpers shared by every asset family: a floating-point
 // colour, fonts of the program, a parallel loop, blurs and soft shadows.
 #pragma once

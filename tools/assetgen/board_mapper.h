@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Board space of a theme picture: u runs across the board and v from the
 // far edge to the near edge, one unit per cell, the playing area being
 // 0..8 in both. On a 3D board v follows the measured grid lines (lineY) and

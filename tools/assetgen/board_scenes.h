@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Surroundings of some perspective boards: a castle wall, a savanna sky,
 // and small objects standing beside the board.
 #pragma once

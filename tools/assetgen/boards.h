@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 25 board pictures with their reversed coordinate strips.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures and animations of the dialogs and small windows: the result and
 // Top 10 animations, question and warning signs, flags, the welcome and
 // dedication animations, the logo, the splash sprites, the drag cursor and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The asset families besides the boards; each draws (or synthesises) the
 // entries of its family that the sink's pack wants.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The leader figures beside the board: a round little draughts player in
 // the colour of a piece set's side. Frame 0 is the figure at rest, frames 1
 // to 3 jump up, frame 4 cheers with raised arms, frames 5 to 7 come down

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The country flags of the club's lists, drawn from the flag pictures of the
 // Debian package famfamfam-flag-png (16 x 11 pictures named by the lower-case
 // ISO code). A folder without the package, a missing or an unreadable file

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The flag strips of the six continent lists (see flag_art.h), one built-in
 // picture per continent.
 #include "countries/countries.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The diagrams of the help pages: small boards seen from above with the
 // player's red men at the bottom, the opponent's ivory men at the top, the
 // path of a move drawn as arrows and every captured piece crossed out. They

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quarnel-assetgen: draws, synthesises and records every picture, sound and
 // voice clip the program uses, for one pack at a time, as listed in the
 // asset manifest. Run by the build; see README.md.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Procedural surfaces: marble, wood, brushed metal, granite and a few plain
 // finishes, evaluated at a point of texture space (about one unit per board
 // cell). Used for boards, frames, pieces and scenery.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The menu scene: a cosy room in two colourings ("FonB" blue-green, "FonG"
 // red-yellow) and the animated objects that stand in it at the positions
 // the main window gives them, plus the link icons on the shelf at the right.

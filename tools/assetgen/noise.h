@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Deterministic random numbers and gradient noise for the procedural
 // textures. Everything is seeded explicitly, so the generator draws the same
 // pictures and sounds on every run and every machine.

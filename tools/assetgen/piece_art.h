@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drawing a draughts piece, shared by the piece sets, the splash sprites,
 // the logo and the scenery.
 #pragma once

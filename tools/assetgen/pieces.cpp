@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The four piece sets. Sets 0 to 2 are opaque pictures whose bottom-left
 // pixel is the transparent colour (white, fuchsia, pure red); set 3 has an
 // alpha channel. Every large piece stays inside rows 4..31 of its 40 x 40

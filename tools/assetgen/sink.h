@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The manifest of every named asset and the sink that writes what the
 // generator draws. The manifest (assets/manifest.txt) is the one list of
 // names, sizes and packs; the sink refuses anything that is not on it or has

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's sounds, synthesised sample by sample: the click of a piece
 // put down, the clack of a capture, short fanfares for a won or lost game and
 // for the Top 10, a chime for chat messages, a music-box tune for the about

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The voice clips: every square spoken as the piece leaves it (clip "1")
 // and as it lands (clip "2"), in English, Russian, German and French, by
 // espeak-ng. Letters and numbers are written out as words so that each

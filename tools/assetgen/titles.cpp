@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The title pictures: the program's name in large bevelled capitals with
 // "English draughts" in the language of the picture beside it, on a
 // transparent ground with a soft shadow. Variant G is green (the menu of the

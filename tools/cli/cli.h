@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared pieces of the command-line tool: each command is a function taking
 // its arguments (without the command name) and returning the exit code.
 #pragma once

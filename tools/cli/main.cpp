@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quarnel-cli: the rules, files and engine from a console.
 #include <cstdio>
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The animated picture control: shows the frames of a named animation one
 // after another, can be stopped, started, set to a frame, told to stop by
 // itself at a frame, and reports every frame change and every click. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The balloon hint: a frameless window with rounded body and an arrow that
 // points at the spot the hint is about. It replaces the system tool tip for
 // every widget it watches: a widget's toolTip() is shown in the balloon.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A windowless picture control for the program's pictures (board,
 // strip, title, icons): it paints one picture at its top-left corner with the
 // picture's own transparency over whatever lies under it, and reports the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The styled command button: a flat face with a light and a shadow edge,
 // its own font and colours, and a second font and colours while the pointer
 // is over it. It guards against stray clicks with an armed flag: moving the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text fader: shows a list of lines one after another, each fading in,
 // standing for the line delay and fading out, then the next; after the last
 // line it starts again from the first.
