@@ -107,11 +107,11 @@ void ClubSession::ReportGameStatistics(const std::array<int, 12>& counters) {
 void ClubSession::OpenOutbox() {
   m_outbox = std::make_unique<club::Outbox>(*m_client, m_state.DataFile(club::kOutboxFileName).toStdString());
   m_account->SetOutbox(m_outbox.get());
-  connect(m_outbox.get(), &club::Outbox::WaitingChanged, this, [this] { emit outboxChanged(); });
+  connect(m_outbox.get(), &club::Outbox::WaitingChanged, this, [this] { emit OutboxChanged(); });
   if (m_outbox->DamagedLines() > 0)
     m_state.ShowMessage(Word(kOutboxDamagedEntry),
                         QDir::toNativeSeparators(QString::fromStdString(m_outbox->Path() + ".damaged")));
-  emit outboxChanged();
+  emit OutboxChanged();
   if (!m_directoryPending) m_outbox->SendWaiting();
 }
 
@@ -119,7 +119,7 @@ void ClubSession::OpenOutbox() {
 void ClubSession::AutoLogin() {
   m_autoLoginDue = false;
   m_account->AutoLogin([this](bool) {
-    if (!m_closing) emit accountChanged();
+    if (!m_closing) emit AccountChanged();
   });
 }
 

@@ -65,9 +65,9 @@ class ClubSession : public QObject {
 
  signals:
   // The account changed on its own (the automatic login answered).
-  void accountChanged();
+  void AccountChanged();
   // The number of results waiting for the club changed (or the outbox opened).
-  void outboxChanged();
+  void OutboxChanged();
 
  private:
   void FetchDirectory();
