@@ -306,10 +306,12 @@ bool Database::Migrate(int upToVersion) {
 }
 
 void Database::TuneSqlite() {
-  // Pages are read straight from the mapped file rather than copied in by a
-  // system call each, and each connection keeps more of them; both only
-  // change how reads reach the file, never what a commit makes durable.
-  Exec(QStringLiteral("PRAGMA mmap_size=%1").arg(kMappedBytes));
+  // Each connection keeps more pages. The file is read with system calls,
+  // not mapped: a connection throws its pages away whenever another one has
+  // committed, and with a mapped file that means unmapping it, which stalls
+  // every thread of the process; beside a steady stream of writes, reads
+  // mapped cost four times as much and went at half the rate.
+  Exec(QStringLiteral("PRAGMA mmap_size=0"));
   Exec(QStringLiteral("PRAGMA cache_size=-%1").arg(kCacheKiB));
 }
 

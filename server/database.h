@@ -89,8 +89,7 @@ class Database {
   bool Exec(const QString& sql);
   void TuneSqlite();
 
-  // How much of a SQLite file each connection maps, and its page cache.
-  static constexpr long long kMappedBytes = 1LL << 30;
+  // A SQLite connection's page cache.
   static constexpr int kCacheKiB = 16 * 1024;
 
   QString m_name;
