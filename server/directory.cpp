@@ -9,9 +9,9 @@ namespace quarnel::server::directory {
 
 Reply Directory(Resources&, const Input& in) {
   const std::string base(in.name);
-  const auto path = [&](const char* p) { return files::StoredAddress(base + p); };
-  return Text("Quarnel club service directory\r\nAccPath=" + path("/account") + "#\r\nWTGamesPatt=" + path("/records") +
-              "#\r\nStatPath=" + path("/stats") + "#\r\n");
+  const auto path = [&](Endpoint endpoint) { return files::StoredAddress(base + std::string(FormPath(endpoint))); };
+  return Text("Quarnel club service directory\r\nAccPath=" + path(Endpoint::Account) +
+              "#\r\nWTGamesPatt=" + path(Endpoint::Records) + "#\r\nStatPath=" + path(Endpoint::Stats) + "#\r\n");
 }
 
 }  // namespace quarnel::server::directory

@@ -252,10 +252,7 @@ bool ClubHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket
   const QString path = request.url().path();
   const bool post = request.method() == QHttpServerRequest::Method::Post;
   const bool get = request.method() == QHttpServerRequest::Method::Get;
-  std::optional<Endpoint> endpoint;
-  if (path == QLatin1String("/account")) endpoint = Endpoint::Account;
-  if (path == QLatin1String("/records")) endpoint = Endpoint::Records;
-  if (path == QLatin1String("/stats")) endpoint = Endpoint::Stats;
+  const std::optional<Endpoint> endpoint = FormEndpoint(path.toStdString());
   job.immediate = Reply{404, "", false};
   if (!m_limiter.Allow(client, QDateTime::currentMSecsSinceEpoch())) {
     job.immediate = Reply{429, "", false};

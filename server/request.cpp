@@ -244,6 +244,20 @@ const OperationRow* FindOperation(Operation op) {
   return nullptr;
 }
 
+std::optional<Endpoint> FormEndpoint(std::string_view path) {
+  for (const auto& [endpoint, p] : kFormPaths) {
+    if (p == path) return endpoint;
+  }
+  return std::nullopt;
+}
+
+std::string_view FormPath(Endpoint endpoint) {
+  for (const auto& [e, path] : kFormPaths) {
+    if (e == endpoint) return path;
+  }
+  return {};
+}
+
 Operation IdentifyOperation(Endpoint endpoint, const FormFields& f) {
   for (const auto& row : kOperations) {
     if (row.endpoint != endpoint) continue;

@@ -97,6 +97,15 @@ std::optional<std::vector<MultipartPart>> ParseMultipart(std::string_view body, 
 // and the directory, each with a path of its own.
 enum class Endpoint { Account, Records, Stats, PhotoUpload, PhotoDownload, Directory };
 
+// The path of each form endpoint: the one place that names them, read by the
+// listener to route a request and by the directory to tell the paths.
+inline constexpr std::pair<Endpoint, std::string_view> kFormPaths[] = {
+    {Endpoint::Account, "/account"}, {Endpoint::Records, "/records"}, {Endpoint::Stats, "/stats"}};
+// The form endpoint on `path`; nothing for any other path.
+std::optional<Endpoint> FormEndpoint(std::string_view path);
+// The path of a form endpoint.
+std::string_view FormPath(Endpoint endpoint);
+
 // Every operation the service answers (the rows of operations.def), and
 // which one a request is.
 enum class Operation {
