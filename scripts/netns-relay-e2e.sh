@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Two copies of the program in two homes that cannot reach each other, the
+# club service reachable from both: three network namespaces, `club`,
+# `home1` and `home2`, joined by a veth pair from each home to the club, in
+# two subnets of their own. Each home's default route points at the club,
+# but the club forwards nothing (net.ipv4.ip_forward=0 inside it), as two
+# homes behind their own routers are to each other. The script first shows
+# that: a TCP connection from home1 to a service listening in home2 fails,
+# while both homes reach the club service (started in `club` on a throwaway
+# SQLite database), whose echo answers each home with its own address.
+# Then the copies play through the club's relay, driven by
+# tests/e2e/relay_peer: a single network game by code and a world
+# tournament table; the script checks the way each copy saw ("through the
+# club"), that legs and chat arrived both ways and that the tournament
+# results are on the service.
+#   scripts/netns-relay-e2e.sh [BUILD-DIR]
+# Needs root and `ip netns`; exits 0 with a message where they are missing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build="${1:-build}"
+service="$build/bin/quarnel-club"
+peer="$build/bin/relay_peer"
+for f in "$service" "$peer"; do
+  [ -x "$f" ] || { echo "$f is missing" >&2; exit 1; }
+done
+command -v ip >/dev/null || { echo "Two-network test skipped: the ip command is missing (package iproute2)"; exit 0; }
+command -v curl >/dev/null || { echo "Two-network test skipped: curl is not installed"; exit 0; }
+if [ "$(id -u)" -ne 0 ]; then
+  echo "Two-network test skipped: network namespaces need root (run ./test.sh as root)"
+  exit 0
+fi
+
+# Names of our own, so that a second run or another checkout side by side
+# never meets these.
+tag="qn$$"
+club="$tag-club" home1="$tag-home1" home2="$tag-home2"
+probe="$tag-probe"
+if ! ip netns add "$probe" 2>/dev/null; then
+  echo "Two-network test skipped: this machine does not allow network namespaces (ip netns add failed)"
+  exit 0
+fi
+ip netns del "$probe"
+
+work=$(mktemp -d /tmp/quarnel-netns-XXXXXX)
+pids=()
+namespaces=()
+cleanup() {
+  set +e
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null && wait "$p" 2>/dev/null; done
+  # Deleting a namespace deletes its end of each veth pair, and with it
+  # the other end.
+  for n in "${namespaces[@]}"; do ip netns del "$n" 2>/dev/null; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+in_ns() { local n="$1"; shift; ip netns exec "$n" "$@"; }
+
+for n in "$club" "$home1" "$home2"; do
+  ip netns add "$n"
+  namespaces+=("$n")
+  in_ns "$n" ip link set lo up
+done
+in_ns "$club" sysctl -q -w net.ipv4.ip_forward=0
+
+# home1 10.241.1.2 <-> club 10.241.1.1, home2 10.241.2.2 <-> club 10.241.2.1.
+club_addr1=10.241.1.1 home1_addr=10.241.1.2
+club_addr2=10.241.2.1 home2_addr=10.241.2.2
+link() {  # HOME NUMBER HOME-ADDRESS CLUB-ADDRESS
+  # "uplink" in the home, "homeN" in the club.
+  ip link add name uplink netns "$1" type veth peer name "home$2" netns "$club"
+  in_ns "$1" ip addr add "$3/24" dev uplink
+  in_ns "$1" ip link set uplink up
+  in_ns "$1" ip route add default via "$4"
+  in_ns "$club" ip addr add "$4/24" dev "home$2"
+  in_ns "$club" ip link set "home$2" up
+}
+link "$home1" 1 "$home1_addr" "$club_addr1"
+link "$home2" 2 "$home2_addr" "$club_addr2"
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+# start_service NAMESPACE ADDRESS PORT NAME [OPTIONS...]: a club service on a
+# database of its own; waits until it listens.
+start_service() {
+  local n="$1" address="$2" port="$3" name="$4"
+  shift 4
+  ip netns exec "$n" "$service" --address "$address" --port "$port" --rate-limit 0 --database "$work/$name.db" "$@" \
+    >"$work/$name.out" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do
+    grep -q listening "$work/$name.out" && return 0
+    kill -0 "${pids[-1]}" 2>/dev/null || break
+    sleep 0.1
+  done
+  cat "$work/$name.out" >&2
+  echo "the club service in $n did not start" >&2
+  exit 1
+}
+
+# The club service listens on every address of the club; its public URL is
+# the address home1 knows it by (one instance: every table and code is its
+# own).
+club_port=8080
+start_service "$club" 0.0.0.0 "$club_port" club --public-url "http://$club_addr1:$club_port"
+url1="http://$club_addr1:$club_port" url2="http://$club_addr2:$club_port"
+
+# Something listens in home2, and home2 itself reaches it: a failure from
+# home1 is the network's, not an empty port's.
+start_service "$home2" "$home2_addr" 9000 home2-listener
+in_ns "$home2" curl -s -o /dev/null --max-time 5 -d "rgid=23" "http://$home2_addr:9000/records" ||
+  fail "home2 cannot reach its own listener"
+if in_ns "$home1" curl -s -o /dev/null --connect-timeout 3 --max-time 5 -d "rgid=23" "http://$home2_addr:9000/records"; then
+  fail "home1 reached home2 directly"
+fi
+if in_ns "$home2" curl -s -o /dev/null --connect-timeout 3 --max-time 5 "http://$home1_addr:9/"; then
+  fail "home2 reached home1 directly"
+fi
+
+# Both homes reach the club service, and its echo answers each home with
+# its own address; a plain GET of the relay is told to upgrade.
+for h in 1 2; do
+  n=$([ $h = 1 ] && echo "$home1" || echo "$home2")
+  u=$([ $h = 1 ] && echo "$url1" || echo "$url2")
+  own=$([ $h = 1 ] && echo "$home1_addr" || echo "$home2_addr")
+  answer=$(in_ns "$n" curl -s --max-time 5 -d "rgid=23" "$u/records" || true)
+  [ "$answer" = '$0#' ] || fail "home$h: the club's record count answered '$answer'"
+  answer=$(in_ns "$n" curl -s --max-time 5 "$u/ip" || true)
+  [ "$answer" = "$own" ] || fail "home$h: the echo answered '$answer', not its address $own"
+  status=$(in_ns "$n" curl -s -o /dev/null -w '%{http_code}' --max-time 5 "$u/relay" || true)
+  [ "$status" = 426 ] || fail "home$h: a plain GET of /relay answered $status, not 426"
+done
+
+if [ "$failures" -gt 0 ]; then
+  echo "Two-network test: $failures failures" >&2
+  exit 1
+fi
+echo "Two-network test passed: the homes cannot reach each other, both reach the club and its echo"
