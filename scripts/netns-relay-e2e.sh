@@ -138,8 +138,95 @@ for h in 1 2; do
   [ "$status" = 426 ] || fail "home$h: a plain GET of /relay answered $status, not 426"
 done
 
+# start_peer NAMESPACE NAME ARGS...: one headless copy in a home; its lines
+# go to $work/NAME.out.
+start_peer() {
+  local n="$1" name="$2"
+  shift 2
+  ip netns exec "$n" "$peer" "$@" >"$work/$name.out" 2>"$work/$name.err" &
+  pids+=($!)
+  eval "pid_$name=$!"
+}
+# wait_peer NAME: waits for the copy to end (it ends itself within two
+# minutes); its lines are shown when it failed.
+wait_peer() {
+  local pid
+  eval "pid=\$pid_$1"
+  if ! wait "$pid"; then
+    fail "$1 failed: $(grep FAILED "$work/$1.out" || tail -n 3 "$work/$1.err")"
+  fi
+}
+# line NAME PREFIX: the rest of NAME's first line starting with PREFIX.
+line() { sed -n "s/^$2 //p" "$work/$1.out" | head -n 1; }
+
+# check_game HOST GUEST: both went through the club, each received the legs
+# the other sent and its chat line, the host won (the guest gave up).
+check_game() {
+  local host="$1" guest="$2" who
+  for who in "$host" "$guest"; do
+    [ "$(line "$who" WAY)" = "through the club" ] || fail "$who: the game went '$(line "$who" WAY)'"
+    grep -qx DONE "$work/$who.out" || fail "$who did not finish its game"
+  done
+  local sent received
+  sent=$(line "$host" "SENT legs") received=$(line "$guest" "RECEIVED legs")
+  [ -n "$sent" ] && [ "$sent" -gt 0 ] && [ "$sent" = "$received" ] ||
+    fail "$host sent ${sent:-no} legs, $guest received ${received:-none}"
+  sent=$(line "$guest" "SENT legs") received=$(line "$host" "RECEIVED legs")
+  [ -n "$sent" ] && [ "$sent" -gt 0 ] && [ "$sent" = "$received" ] ||
+    fail "$guest sent ${sent:-no} legs, $host received ${received:-none}"
+  grep -qx "CHAT hello from the guest" "$work/$host.out" || fail "$host did not hear the guest's chat line"
+  grep -qx "CHAT hello from the host" "$work/$guest.out" || fail "$guest did not hear the host's chat line"
+  [ "$(line "$host" RESULT)" = Won ] || fail "$host: result '$(line "$host" RESULT)', not Won"
+  [ "$(line "$guest" RESULT)" = Lost ] || fail "$guest: result '$(line "$guest" RESULT)', not Lost"
+}
+
+# A single network game by code: the host in home1 waits with the code the
+# relay gives, the guest in home2 types it.
+start_peer "$home1" codehost --club "$url1" --mode code --role host --name Anna
+code=""
+for _ in $(seq 150); do
+  code=$(line codehost CODE)
+  [ -n "$code" ] && break
+  kill -0 "$pid_codehost" 2>/dev/null || break
+  sleep 0.1
+done
+if [[ "$code" =~ ^[0-9]{6}$ ]]; then
+  start_peer "$home2" codeguest --club "$url2" --mode code --role guest --name Boris --code "$code"
+  wait_peer codeguest
+  wait_peer codehost
+  check_game codehost codeguest
+  [ "$(line codehost OPPONENT)" = Boris ] && [ "$(line codeguest OPPONENT)" = Anna ] ||
+    fail "the copies did not learn each other's names"
+else
+  fail "the host of a game by code got no code ('$code'): $(cat "$work/codehost.out" "$work/codehost.err")"
+fi
+
+# A world tournament table: the host in home1 registers, publishes its table
+# with the address the echo gives and waits at the relay; the guest in home2
+# sits at the first table, tries the address for a few seconds and goes
+# through the club when that fails.
+start_peer "$home1" tablehost --club "$url1" --mode table --role host --name Home1
+start_peer "$home2" tableguest --club "$url2" --mode table --role guest --name Home2
+wait_peer tableguest
+wait_peer tablehost
+check_game tablehost tableguest
+[ "$(line tablehost OUTSIDE)" = "$home1_addr" ] || fail "the table was published with '$(line tablehost OUTSIDE)'"
+[ "$(line tableguest TABLE)" = "Home1 $home1_addr:5001" ] || fail "the guest sat at '$(line tableguest TABLE)'"
+# The results are on the service: each player's rating is the one its copy
+# reported after the game, the winner's above the start and the loser's
+# below, one game each.
+start_peer "$club" ratings --club "http://127.0.0.1:$club_port" --ratings
+wait_peer ratings
+host_rating=$(line tablehost RATING) guest_rating=$(line tableguest RATING)
+[ -n "$host_rating" ] && [ "$host_rating" -gt 1000 ] || fail "the winner reported rating '${host_rating}'"
+[ -n "$guest_rating" ] && [ "$guest_rating" -lt 1000 ] || fail "the loser reported rating '${guest_rating}'"
+[ "$(line ratings "PLAYER Home1")" = "$host_rating 1" ] ||
+  fail "the service holds Home1 at '$(line ratings "PLAYER Home1")', the copy reported $host_rating after 1 game"
+[ "$(line ratings "PLAYER Home2")" = "$guest_rating 1" ] ||
+  fail "the service holds Home2 at '$(line ratings "PLAYER Home2")', the copy reported $guest_rating after 1 game"
+
 if [ "$failures" -gt 0 ]; then
   echo "Two-network test: $failures failures" >&2
   exit 1
 fi
-echo "Two-network test passed: the homes cannot reach each other, both reach the club and its echo"
+echo "Two-network test passed: homes that cannot reach each other played a game by code and a tournament table through the club"
