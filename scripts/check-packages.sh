@@ -55,6 +55,8 @@ for p in libqt6sql6-sqlite libqt6core6 libqt6network6 libqt6sql6 libqt6httpserve
 done
 has "$(field "$club" Recommends)" libqt6sql6-psql || fail "the club package does not recommend libqt6sql6-psql"
 desktop_depends=$(field "$desktop" Depends)
+# The relay link to the club speaks WebSockets (found by shlibdeps).
+has "$desktop_depends" libqt6websockets6 || fail "the program does not depend on libqt6websockets6: $desktop_depends"
 [[ "$desktop_depends" == *"quarnel-club (= $version)"* ]] ||
   fail "the program does not depend on quarnel-club (= $version): $desktop_depends"
 
