@@ -23,8 +23,6 @@
 // the host wins.
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
@@ -96,14 +94,6 @@ club::Endpoints EndpointsAt(const std::string& base) {
   return e;
 }
 
-// The relay of the service at `base`: the same host, ws or wss, /relay.
-QUrl RelayAt(const std::string& base) {
-  QUrl url(QString::fromStdString(base));
-  url.setScheme(url.scheme() == QLatin1String("https") ? QStringLiteral("wss") : QStringLiteral("ws"));
-  url.setPath(QStringLiteral("/relay"));
-  return url;
-}
-
 // The first legal leg, preferring a capture that goes on.
 rules::Move ChooseLeg(const rules::Board& board, const rules::Movable& movable) {
   std::optional<rules::Move> first, continuing;
@@ -154,6 +144,9 @@ class Peer : public QObject {
   }
 
  private:
+  // The club's relay, at the service's own address.
+  QUrl Relay() const { return m_client.ServiceUrl(QStringLiteral("/relay"), true); }
+
   // The welcome dialog: the host listens and waits at the relay for a
   // code; the guest types the code.
   void StartByCode() {
@@ -161,12 +154,12 @@ class Peer : public QObject {
       if (!m_connection.Listen(m_port, m_name)) Fail("cannot listen");
       QUrlQuery query;
       query.addQueryItem(QStringLiteral("host"), QStringLiteral("code"));
-      m_connection.ListenRelay(RelayAt(m_base), query);
+      m_connection.ListenRelay(Relay(), query);
       return;
     }
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("code"), m_code);
-    m_connection.ConnectRelay(RelayAt(m_base), query, m_name);
+    m_connection.ConnectRelay(Relay(), query, m_name);
   }
 
   // The tournament window: a new account, then a table (host) or a seat at
@@ -190,12 +183,9 @@ class Peer : public QObject {
 
   // The table is published with the address the club sees this copy at.
   void AskOutsideAddress() {
-    QNetworkRequest request(QUrl(QString::fromStdString(m_base + "/ip")));
-    QNetworkReply* reply = m_http.get(request);
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
-      reply->deleteLater();
-      const std::string ip = reply->readAll().trimmed().toStdString();
-      if (reply->error() != QNetworkReply::NoError || !dialogs::IsTableAddress(ip)) Fail("the echo gave no address");
+    m_client.FetchOutsideAddress([this](const QString& address) {
+      const std::string ip = address.toStdString();
+      if (!dialogs::IsTableAddress(ip)) Fail("the echo gave no address");
       Say("OUTSIDE " + ip);
       CreateTable(ip);
     });
@@ -221,7 +211,7 @@ class Peer : public QObject {
       query.addQueryItem(QStringLiteral("gid"), QString::number(files::GameCode));
       query.addQueryItem(QStringLiteral("nick"), QString::fromStdString(account.Nick));
       query.addQueryItem(QStringLiteral("key"), QString::fromStdString(account.Key));
-      m_connection.ListenRelay(RelayAt(m_base), query);
+      m_connection.ListenRelay(Relay(), query);
       m_world.server = true;
     });
   }
@@ -252,8 +242,8 @@ class Peer : public QObject {
       query.addQueryItem(QStringLiteral("table"), QString::fromStdString(open->Nick));
       query.addQueryItem(QStringLiteral("nick"), QString::fromStdString(a.Nick));
       query.addQueryItem(QStringLiteral("key"), QString::fromStdString(a.Key));
-      m_connection.ConnectOrRelay(QString::fromStdString(open->Ip), static_cast<quint16>(open->Port), RelayAt(m_base),
-                                  query, files::FirstChars(a.Nick, 10));
+      m_connection.ConnectOrRelay(QString::fromStdString(open->Ip), static_cast<quint16>(open->Port), Relay(), query,
+                                  files::FirstChars(a.Nick, 10));
     });
   }
 
@@ -355,7 +345,6 @@ class Peer : public QObject {
   QString m_code;
   quint16 m_port;
   club::ClubClient m_client;
-  QNetworkAccessManager m_http;
   net::PeerConnection m_connection;
   net::RemotePeer m_peer{m_connection};
   testing::RecordingView m_view;
