@@ -225,6 +225,13 @@ host_rating=$(line tablehost RATING) guest_rating=$(line tableguest RATING)
 [ "$(line ratings "PLAYER Home2")" = "$guest_rating 1" ] ||
   fail "the service holds Home2 at '$(line ratings "PLAYER Home2")', the copy reported $guest_rating after 1 game"
 
+# What each copy saw, when something failed (or QUARNEL_E2E_VERBOSE=1).
+if [ "$failures" -gt 0 ] || [ "${QUARNEL_E2E_VERBOSE:-0}" = 1 ]; then
+  for f in "$work"/*.out; do
+    echo "--- $(basename "$f" .out)"
+    cat "$f"
+  done
+fi
 if [ "$failures" -gt 0 ]; then
   echo "Two-network test: $failures failures" >&2
   exit 1
