@@ -37,8 +37,12 @@ fi
 tag="qn$$"
 club="$tag-club" home1="$tag-home1" home2="$tag-home2"
 probe="$tag-probe"
-if ! ip netns add "$probe" 2>/dev/null; then
-  echo "Two-network test skipped: this machine does not allow network namespaces (ip netns add failed)"
+# A container may let a namespace be made but not entered, or keep veth
+# pairs from it: all three are tried first.
+if ! { ip netns add "$probe" && ip netns exec "$probe" ip link set lo up &&
+  ip -n "$probe" link add name a type veth peer name b; } 2>/dev/null; then
+  ip netns del "$probe" 2>/dev/null || true
+  echo "Two-network test skipped: this machine does not allow network namespaces with veth pairs"
   exit 0
 fi
 ip netns del "$probe"
