@@ -190,6 +190,8 @@ bool GuardedListener::Admit(QTcpSocket* socket) {
   }
   ++open;
   QPointer<GuardedListener> self(this);
+  // Answers and relayed legs are small and wait for nobody.
+  socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
   new FramingGuard(socket, m_limits, [self, peer] {
     if (!self) return;
     auto it = self->m_open.find(peer);

@@ -76,12 +76,14 @@ struct Peer {
 // may share with another instance.
 class Instance {
  public:
-  Instance(const QString& file, const QString& name, const QString& publicUrl = QString(), bool trustProxy = false) {
+  Instance(const QString& file, const QString& name, const QString& publicUrl = QString(), bool trustProxy = false,
+           const ConnectionLimits& limits = {}) {
     DatabaseTarget target;
     target.file = file;
     m_db = std::make_unique<Database>(target, name);
     m_handlers = std::make_unique<ClubHandlers>(*m_db);
     m_server = std::make_unique<ClubHttpServer>(*m_handlers, 0, trustProxy, publicUrl);
+    m_server->SetLimits(limits);
     QString error;
     m_listening = m_db->ok() && m_server->Listen(QHostAddress::LocalHost, 0, std::nullopt, &error);
   }
@@ -322,6 +324,36 @@ TEST_F(RelayTest, TheLimitsCloseFloodsLongGamesIdleEndsAndCrowds) {
       ASSERT_TRUE(WaitUntil([&] { return m_one->relay().Open() == 0; }));
     }
   }
+}
+
+TEST_F(RelayTest, TheHttpGuardsLeaveARelaySocketToTheRelaysOwnLimits) {
+  // Short HTTP deadlines and two connections per address.
+  ConnectionLimits limits;
+  limits.headMs = 300;
+  limits.idleMs = 300;
+  limits.perAddress = 2;
+  Instance guarded(m_file, QStringLiteral("relay-guarded"), QString(), false, limits);
+  ASSERT_TRUE(guarded.ok());
+  for (int round = 0; round < 3; ++round) {
+    std::unique_ptr<Peer> host, guest;
+    ASSERT_NO_FATAL_FAILURE(PairByCode(guarded, host, guest));
+    // Well past the HTTP idle limit, the game still passes bytes.
+    EXPECT_FALSE(WaitUntil([&] { return host->closed || guest->closed; }, 3 * limits.idleMs));
+    host->socket.sendBinaryMessage("leg");
+    EXPECT_TRUE(WaitUntil([&] { return guest->bytes == "leg"; }));
+    host->socket.close();
+    ASSERT_TRUE(guest->ClosedWith(kRelayPeerGone));
+  }
+  // Every relay socket gave its place back: plain requests still get in.
+  ASSERT_TRUE(WaitUntil([&] { return guarded.relay().Open() == 0; }));
+  QTcpSocket plain;
+  plain.connectToHost(QHostAddress::LocalHost, guarded.Port());
+  plain.write("GET /ip HTTP/1.1\r\nHost: x\r\n\r\n");
+  QByteArray answer;
+  EXPECT_TRUE(WaitUntil([&] {
+    answer += plain.readAll();
+    return answer.endsWith("127.0.0.1");
+  })) << answer.toStdString();
 }
 
 TEST_F(RelayTest, AnotherInstanceSendsTheGuestToTheInstanceThatHoldsItsHost) {
