@@ -47,7 +47,7 @@ bool WaitUntil(const std::function<bool()>& done, int ms = 10'000) {
 
 // A relay client: what the service said, what it passed, how it closed.
 struct Peer {
-  explicit Peer(const QString& url) {
+  explicit Peer(const QString& url, const QByteArray& forwardedFor = {}) {
     QObject::connect(&socket, &QWebSocket::textMessageReceived, [this](const QString& t) { lines << t; });
     QObject::connect(&socket, &QWebSocket::binaryMessageReceived, [this](const QByteArray& b) { bytes += b; });
     QObject::connect(&socket, &QWebSocket::disconnected, [this] {
@@ -55,7 +55,9 @@ struct Peer {
       code = socket.closeCode();
       reason = socket.closeReason();
     });
-    socket.open(QUrl(url));
+    QNetworkRequest request{QUrl(url)};
+    if (!forwardedFor.isEmpty()) request.setRawHeader("X-Forwarded-For", forwardedFor);
+    socket.open(request);
   }
   bool Says(const QString& line) {
     return WaitUntil([&] { return lines.contains(line) || closed; }) && lines.contains(line);
@@ -324,6 +326,25 @@ TEST_F(RelayTest, TheLimitsCloseFloodsLongGamesIdleEndsAndCrowds) {
       ASSERT_TRUE(WaitUntil([&] { return m_one->relay().Open() == 0; }));
     }
   }
+}
+
+TEST_F(RelayTest, BehindATrustedProxyTheRelayCountsTheForwardedAddresses) {
+  Instance trusting(m_file, QStringLiteral("relay-trusting"), QString(), true);
+  ASSERT_TRUE(trusting.ok());
+  RelayLimits limits;
+  limits.perAddress = 1;
+  trusting.relay().SetLimits(limits);
+  m_one->relay().SetLimits(limits);
+  Peer first(trusting.Url(QStringLiteral("host=code")), "203.0.113.1");
+  Peer second(trusting.Url(QStringLiteral("host=code")), "203.0.113.2");
+  ASSERT_TRUE(WaitUntil([&] { return !first.lines.isEmpty() && !second.lines.isEmpty(); }));
+  Peer again(trusting.Url(QStringLiteral("host=code")), "203.0.113.1");
+  EXPECT_TRUE(again.ClosedWith(kRelayBusy)) << again.code;
+  // An untrusting service counts the socket's own address, whatever it says.
+  Peer one(m_one->Url(QStringLiteral("host=code")), "203.0.113.1");
+  ASSERT_TRUE(WaitUntil([&] { return !one.lines.isEmpty(); }));
+  Peer other(m_one->Url(QStringLiteral("host=code")), "203.0.113.2");
+  EXPECT_TRUE(other.ClosedWith(kRelayBusy)) << other.code;
 }
 
 TEST_F(RelayTest, TheHttpGuardsLeaveARelaySocketToTheRelaysOwnLimits) {
