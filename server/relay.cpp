@@ -168,6 +168,9 @@ class RelayEnd : public QObject {
     m_last = now;
     RelayEnd* peer = m_peer;
     peer->m_socket->sendBinaryMessage(message);
+    // Out now rather than on the next turn of the event loop: a leg waits
+    // for nothing else.
+    peer->m_socket->flush();
     if (peer->m_socket->bytesToWrite() > limits.queueBytes) {
       peer->FailPair(kRelayFlood, "flood", "it did not read what the relay passed it");
     }

@@ -8,6 +8,8 @@
 // latency the relay adds at p99, and the service's memory per relayed game
 // (its resident size before and after the games opened, over GAMES).
 //   relay_bench [--games N] [--seconds S] [--club PATH]
+#include <unistd.h>
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -51,6 +53,18 @@ long ResidentKiB(qint64 pid) {
   return -1;
 }
 
+// The CPU time a process has used, in microseconds (user and system).
+double CpuMicros(qint64 pid) {
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) return -1;
+  const QByteArray text = stat.readAll();
+  // The fields after the command's closing parenthesis; utime and stime are
+  // the 14th and 15th of the whole line.
+  const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+  if (fields.size() < 13) return -1;
+  return (fields[11].toDouble() + fields[12].toDouble()) * 1e6 / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 // A leg: the send time and filler, 20 bytes.
 QByteArray Leg() {
   QByteArray leg(20, '-');
@@ -78,7 +92,10 @@ std::vector<double> Play(std::vector<std::unique_ptr<Sender>>& senders, int seco
       trips.push_back(static_cast<double>(g_clock.nsecsElapsed() - sent) / 1e6);
     });
     s->timer.setInterval(100);
-    QObject::connect(&s->timer, &QTimer::timeout, s->socket, [s] { s->socket->sendBinaryMessage(Leg()); });
+    QObject::connect(&s->timer, &QTimer::timeout, s->socket, [s] {
+      s->socket->sendBinaryMessage(Leg());
+      s->socket->flush();
+    });
     // Spread over the 100 ms, as games are.
     QTimer::singleShot(static_cast<int>(k * 100 / senders.size()), &s->timer, [s] { s->timer.start(); });
   }
@@ -177,8 +194,10 @@ int main(int argc, char** argv) {
       if (line == QLatin1String("PAIRED")) ++paired;
     });
     // The guest sends every leg straight back: the other way of the game.
-    QObject::connect(raw, &QWebSocket::binaryMessageReceived, raw,
-                     [raw](const QByteArray& leg) { raw->sendBinaryMessage(leg); });
+    QObject::connect(raw, &QWebSocket::binaryMessageReceived, raw, [raw](const QByteArray& leg) {
+      raw->sendBinaryMessage(leg);
+      raw->flush();
+    });
     guest->open(QUrl(relay + QStringLiteral("code=") + codes[static_cast<std::size_t>(k)]));
     guests.push_back(std::move(guest));
   }
@@ -191,7 +210,9 @@ int main(int argc, char** argv) {
     senders.push_back(std::make_unique<Sender>());
     senders.back()->socket = host.get();
   }
+  const double cpuBefore = CpuMicros(pid);
   const std::vector<double> relayed = Play(senders, seconds);
+  const double cpuPerLeg = (CpuMicros(pid) - cpuBefore) / std::max<double>(1.0, 2.0 * relayed.size());
   senders.clear();
   hosts.clear();
   guests.clear();
@@ -204,8 +225,10 @@ int main(int argc, char** argv) {
   std::vector<std::unique_ptr<QWebSocket>> echoes;
   QObject::connect(&server, &QWebSocketServer::newConnection, [&] {
     while (QWebSocket* s = server.nextPendingConnection()) {
-      QObject::connect(s, &QWebSocket::binaryMessageReceived, s,
-                       [s](const QByteArray& leg) { s->sendBinaryMessage(leg); });
+      QObject::connect(s, &QWebSocket::binaryMessageReceived, s, [s](const QByteArray& leg) {
+        s->sendBinaryMessage(leg);
+        s->flush();
+      });
       echoes.emplace_back(s);
     }
   });
@@ -233,6 +256,9 @@ int main(int argc, char** argv) {
   std::printf("  direct round trip:  %zu legs, p50 %.2f ms, p99 %.2f ms\n", straight.size(), Percentile(straight, 0.5),
               directP99);
   std::printf("  added by the relay at p99: %.2f ms (aim <= 5 ms)\n", relayedP99 - directP99);
+  std::printf("  service CPU per relayed leg (each way counted): %.1f us\n", cpuPerLeg);
+  double load[1] = {0};
+  if (getloadavg(load, 1) == 1) std::printf("  load average: %.1f\n", load[0]);
   std::printf("  service memory: %ld KiB before, %ld KiB with the games open: %.1f KiB per game (aim <= 64 KiB)\n",
               before, after, perGame);
   return 0;
