@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <QTimer>
+#include <QUrl>
+#include <QUrlQuery>
 #include <chrono>
 
 #include "app/club_reports.h"
@@ -16,6 +18,7 @@
 #include "board_view/geometry.h"
 #include "board_view/sound_board.h"
 #include "club/account.h"
+#include "club/club_client.h"
 #include "club/outbox_sender.h"
 #include "dialogs/form_info.h"
 #include "dialogs/form_link.h"
@@ -34,29 +37,53 @@ namespace quarnel::app {
 
 namespace bv = board_view;
 
-// The welcome dialog's view of the session's peer connection.
+// The welcome dialog's view of the session's peer connection; the club
+// client gives the relay's address and the outside address.
 class PeerSetup : public dialogs::NetworkSetup {
  public:
-  explicit PeerSetup(net::PeerConnection& connection) : m_connection(connection) {
+  PeerSetup(net::PeerConnection& connection, club::ClubClient& client) : m_connection(connection), m_client(client) {
     QObject::connect(&connection, &net::PeerConnection::HandshakeDone, &connection, [this](const QString& name) {
       if (handshakeDone) handshakeDone(name);
     });
     QObject::connect(&connection, &net::PeerConnection::ConnectFailed, &connection, [this] {
       if (connectFailed) connectFailed();
     });
+    QObject::connect(&connection, &net::PeerConnection::RelayCode, &connection, [this](const QString& code) {
+      if (codeGiven) codeGiven(code);
+    });
   }
   dialogs::ListenResult Listen(quint16 port, const QString& ownName) override {
-    if (m_connection.Listen(port, ownName.toStdString())) return dialogs::ListenResult::Listening;
+    if (m_connection.Listen(port, ownName.toStdString())) {
+      // A guest who cannot reach this machine may come through the club
+      // with the code the relay gives; without a club, only the port waits.
+      const QUrl relay = m_client.ServiceUrl(QStringLiteral("/relay"), true);
+      if (relay.isValid()) {
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("host"), QStringLiteral("code"));
+        m_connection.ListenRelay(relay, query);
+      }
+      return dialogs::ListenResult::Listening;
+    }
     return m_connection.ListenError() == QAbstractSocket::AddressInUseError ? dialogs::ListenResult::PortInUse
                                                                             : dialogs::ListenResult::Refused;
   }
   void Connect(const QString& address, quint16 port, const QString& ownName) override {
     m_connection.Connect(address, port, ownName.toStdString());
   }
+  void ConnectByCode(const QString& code, const QString& ownName) override {
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("code"), code);
+    m_connection.ConnectRelay(m_client.ServiceUrl(QStringLiteral("/relay"), true), query, ownName.toStdString());
+  }
+  void AskOutsideAddress(std::function<void(const QString&, const QString&)> done) override {
+    const QString hint = m_client.ServiceUrl(QStringLiteral("/")).toString();
+    m_client.FetchOutsideAddress([done = std::move(done), hint](const QString& address) { done(address, hint); });
+  }
   void Stop() override { m_connection.Close(); }
 
  private:
   net::PeerConnection& m_connection;
+  club::ClubClient& m_client;
 };
 
 namespace {
@@ -105,7 +132,7 @@ GameSession::GameSession(GameScreen& screen, ProgramWindows& windows, ProgramSta
       m_club(std::make_unique<game::ClubTournament>(state.DataFile(ProgramState::kClubFile).toStdString(),
                                                     state.ClubLogForUpdate())),
       m_controller(*this, computer ? *computer : m_computer, m_time),
-      m_setup(std::make_unique<PeerSetup>(m_connection)),
+      m_setup(std::make_unique<PeerSetup>(m_connection, club.Client())),
       m_hintSearch([this](std::function<void()> call) {
         QMetaObject::invokeMethod(m_screen.DialogParent(), std::move(call), Qt::QueuedConnection);
       }),
