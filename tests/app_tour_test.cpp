@@ -226,6 +226,49 @@ TEST(TourAccount, TheServiceGoneMeansNoAccountAndNoFile) {
   EXPECT_TRUE(window.ButtonCreate->isEnabled());
 }
 
+// Which own address a table is published with: a public interface address
+// when there is one, otherwise the address the outside sees.
+TEST(TourAddresses, ATableBehindARouterIsPublishedWithTheOutsideAddress) {
+  struct Case {
+    const char* name;
+    QStringList local;
+    QString outside;
+    QStringList shown;
+    int preferred;
+  };
+  const Case cases[] = {
+      {"home network", {"192.168.1.5"}, "203.0.113.7", {"192.168.1.5", "203.0.113.7", "127.0.0.1"}, 1},
+      {"carrier NAT and a container",
+       {"100.64.3.2", "172.17.0.1"},
+       "198.51.100.4",
+       {"100.64.3.2", "172.17.0.1", "198.51.100.4", "127.0.0.1"},
+       2},
+      {"a public interface",
+       {"10.0.0.2", "198.51.100.9"},
+       "198.51.100.9",
+       {"10.0.0.2", "198.51.100.9", "127.0.0.1"},
+       1},
+      {"no outside address", {"192.168.1.5"}, "", {"192.168.1.5", "127.0.0.1"}, 0},
+      {"link-local only", {"169.254.7.7"}, "", {"169.254.7.7", "127.0.0.1"}, 0},
+      {"many interfaces",
+       {"10.0.0.1", "10.0.0.2", "10.0.0.3", "10.0.0.4", "10.0.0.5"},
+       "203.0.113.7",
+       {"10.0.0.1", "10.0.0.2", "10.0.0.3", "10.0.0.4", "203.0.113.7", "127.0.0.1"},
+       4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QStringList shown = dialogs::TourAddresses(c.local, c.outside);
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(dialogs::PreferredTourAddress(shown, c.outside), c.preferred);
+  }
+  for (const char* ip : {"10.1.2.3", "172.31.255.255", "192.168.0.1", "100.127.0.1", "127.0.0.1", "169.254.1.1"})
+    EXPECT_FALSE(dialogs::IsPublicAddress(ip)) << ip;
+  for (const char* ip : {"172.32.0.1", "100.128.0.1", "8.8.8.8", "192.169.0.1"})
+    EXPECT_TRUE(dialogs::IsPublicAddress(ip)) << ip;
+  EXPECT_FALSE(dialogs::IsPublicAddress("2001:db8::1"));
+}
+
 TEST(TourWindow, AFileWithOneChangedCharacterIsNoAccount) {
   LocalClub service;
   ASSERT_TRUE(service.Listening());
