@@ -30,6 +30,7 @@
 #include "board_view/controls/picture_box.h"
 #include "board_view/controls/styled_button.h"
 #include "board_view/geometry.h"
+#include "board_view/nuv_label.h"
 #include "club/club_client.h"
 #include "club_await.h"
 #include "dialogs/form_ac_create.h"
@@ -1043,6 +1044,9 @@ TEST(TourFromTheMainWindow, TwoProgramsMeetPlayARatedGameAndSeeTheNewRatings) {
   }
   EXPECT_EQ(ann.Game().OpponentName(), "Bob");
   EXPECT_EQ(bob.Game().OpponentName(), "Ann");
+  // Each sees the game go straight between the two machines.
+  EXPECT_EQ(ann.p.form.NuvLabelName->Caption(), "Ann : Bob (" + W(words::Entry::GameGoesDirect) + ")");
+  EXPECT_EQ(bob.p.form.NuvLabelName->Caption(), "Bob : Ann (" + W(words::Entry::GameGoesDirect) + ")");
   EXPECT_EQ(ann.Game().PlayerColour(), game::Side::Player);
   for (Player* mover : {&ann, &bob, &ann}) {
     ASSERT_TRUE(mover->WaitForTurn());

@@ -304,6 +304,7 @@ void GameSession::StartNetworkGame(game::Mode mode) {
     m_connection.Close();
     return;
   }
+  m_way = m_connection.Through();
   m_controller.SetNames(welcome.OwnName(), net::ShownName(m_connection.OpponentName()));
   m_controller.StartNetworkGame(mode, m_peer, welcome.IsServer() ? game::Side::Player : game::Side::Opponent);
 }
@@ -327,6 +328,7 @@ void GameSession::StartWorldTournament() {
 void GameSession::StartWorldGame(const dialogs::WorldGame& game) {
   m_worldGame = game;
   m_lastWorldReport.reset();
+  m_way = m_connection.Through();
   m_controller.SetNames(files::FirstChars(game.account.Nick, 10), net::ShownName(m_connection.OpponentName()));
   m_controller.StartNetworkGame(game::Mode::WorldTournament, m_peer,
                                 game.server ? game::Side::Player : game::Side::Opponent);
@@ -439,9 +441,16 @@ void GameSession::MoveListChanged() {
   m_screen.ShowMoveList(lines);
 }
 
+// A network game says which way it goes: straight to the other copy, or
+// through the club's relay.
 void GameSession::NamesChanged() {
-  m_screen.ShowNames(QString::fromStdString(files::TrimRight(m_controller.OwnName())) + " : " +
-                     QString::fromStdString(files::TrimRight(m_controller.OpponentName())));
+  QString names = QString::fromStdString(files::TrimRight(m_controller.OwnName())) + " : " +
+                  QString::fromStdString(files::TrimRight(m_controller.OpponentName()));
+  if (m_way && m_connection.Connected()) {
+    constexpr int kDirect = words::Entry::GameGoesDirect, kThroughClub = words::Entry::GameGoesThroughClub;
+    names += QStringLiteral(" (") + quarnel::Word(*m_way == net::Way::Club ? kThroughClub : kDirect) + ')';
+  }
+  m_screen.ShowNames(names);
 }
 
 void GameSession::CommandsChanged(const game::Commands& c) { m_screen.ShowCommands(c); }
@@ -482,6 +491,7 @@ void GameSession::ShowMenu() {
 }
 
 void GameSession::ShowGame(game::Mode mode, bool networkGame, game::Side playerColour) {
+  if (!networkGame) m_way.reset();
   LeaveReview(false);
   m_screen.ShowGameScene(mode, networkGame, playerColour);
 }
