@@ -402,6 +402,14 @@ void OutboxSeeds(const fs::path& dir) {
   Write(dir / "empty", club::WriteOutboxText({}));
 }
 
+// The relay's control lines as the service sends them.
+void RelayControlSeeds(const fs::path& dir) {
+  Write(dir / "code", "CODE 123456");
+  Write(dir / "waiting", "WAITING");
+  Write(dir / "paired", "PAIRED");
+  Write(dir / "elsewhere", "ELSEWHERE wss://club2.example.org:8443/relay");
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: quarnel_fuzz_seeds OUTPUT_FOLDER\n");
@@ -417,6 +425,7 @@ int main(int argc, char** argv) {
       {"club_reply_fuzz", ClubReplySeeds},
       {"club_request_fuzz", ClubRequestSeeds},
       {"outbox_fuzz", OutboxSeeds},
+      {"relay_control_fuzz", RelayControlSeeds},
   };
   for (const auto& [target, write] : seeds) {
     const fs::path dir = fs::path(argv[1]) / target;

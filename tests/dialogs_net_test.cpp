@@ -460,6 +460,11 @@ TEST_F(NetDialogTest, TheServerShowsTheGameCodeTheRelayGave) {
         << m_form.Label4->text().toStdString();
     EXPECT_TRUE(m_form.Label4->text().contains(Word(words::Entry::WaitingForOpponent)));
     for (const std::string& misfit : quarnel::testing::Misfits(&m_form)) ADD_FAILURE() << misfit;
+    // The relay let the code go: the port still waits, without a code.
+    m_net.codeGiven(QString());
+    EXPECT_TRUE(m_form.GameCode().isEmpty());
+    EXPECT_EQ(m_form.Label4->text(), Word(words::Entry::WaitingForOpponent));
+    m_net.codeGiven("042917");
     PointAndClick(m_form.CButton2);
     EXPECT_TRUE(m_form.GameCode().isEmpty());
     m_net.codeGiven("111111");

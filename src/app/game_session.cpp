@@ -51,6 +51,11 @@ class PeerSetup : public dialogs::NetworkSetup {
     QObject::connect(&connection, &net::PeerConnection::RelayCode, &connection, [this](const QString& code) {
       if (codeGiven) codeGiven(code);
     });
+    // The relay let the code go (its time ran out, the club went): no code
+    // is shown any more; the port still waits.
+    QObject::connect(&connection, &net::PeerConnection::RelayFailed, &connection, [this] {
+      if (codeGiven) codeGiven(QString());
+    });
   }
   dialogs::ListenResult Listen(quint16 port, const QString& ownName) override {
     if (m_connection.Listen(port, ownName.toStdString())) {

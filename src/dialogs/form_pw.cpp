@@ -467,7 +467,7 @@ void TFormPw::ShowWaiting() {
 }
 
 void TFormPw::OnCodeGiven(const QString& code) {
-  if (!m_connecting || m_netRole != kServerRole || !IsGameCode(code.toStdString())) return;
+  if (!m_connecting || m_netRole != kServerRole || (!code.isEmpty() && !IsGameCode(code.toStdString()))) return;
   m_gameCode = code;
   ShowWaiting();
 }

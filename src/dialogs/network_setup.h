@@ -42,7 +42,8 @@ class NetworkSetup {
   // Called when a client cannot connect (refused, unreachable, dropped
   // before the handshake).
   std::function<void()> connectFailed;
-  // Called when the club's relay gave the listening server its game code.
+  // Called when the club's relay gave the listening server its game code,
+  // and with the empty text when that code is no longer good.
   std::function<void(const QString& code)> codeGiven;
 };
 
