@@ -369,6 +369,15 @@ void ClubRequestSeeds(const fs::path& dir) {
         "Content-Type: image/jpeg\r\n\r\n\xFF\xD8\r\n--\xFF\xD9\r\n--XyZ--\r\n");
 }
 
+// The queries a relay socket asks with, one of each shape.
+void RelayQuerySeeds(const fs::path& dir) {
+  const std::string key(30, 'K');
+  Write(dir / "host_code", "host=code");
+  Write(dir / "host_table", "host=table&gid=23&nick=Ann&key=" + key);
+  Write(dir / "guest_code", "code=042917");
+  Write(dir / "guest_table", "gid=23&table=Ann&nick=Bob%20B&key=" + key);
+}
+
 }  // namespace
 
 void OutboxSeeds(const fs::path& dir) {
@@ -424,6 +433,7 @@ int main(int argc, char** argv) {
       {"net_chunk_fuzz", PeerSeeds},
       {"club_reply_fuzz", ClubReplySeeds},
       {"club_request_fuzz", ClubRequestSeeds},
+      {"relay_query_fuzz", RelayQuerySeeds},
       {"outbox_fuzz", OutboxSeeds},
       {"relay_control_fuzz", RelayControlSeeds},
   };
