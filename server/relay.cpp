@@ -87,6 +87,20 @@ class RelayEnd : public QObject {
   // Closes this end with a code; its peer, if any, with `peerCode`.
   void Close(int code, const char* reason, int peerCode = kRelayPeerGone, const char* peerReason = "peer gone") {
     if (m_state == State::Closed) return;
+    // A socket gone already is not written to; only its peer is told.
+    if (m_socket->state() == QAbstractSocket::ConnectedState) {
+      m_socket->close(static_cast<QWebSocketProtocol::CloseCode>(code), QString::fromLatin1(reason));
+      // A client that never answers the close is cut off.
+      QTimer::singleShot(kClosingMs, m_socket, [socket = QPointer<QWebSocket>(m_socket)] {
+        if (socket) socket->abort();
+      });
+    }
+    Drop(peerCode, peerReason);
+  }
+
+  // Forgets this end without a word to its socket; the peer is closed.
+  void Drop(int peerCode = kRelayPeerGone, const char* peerReason = "peer gone") {
+    if (m_state == State::Closed) return;
     RelayEnd* peer = m_peer;
     m_state = State::Closed;
     m_peer = nullptr;
@@ -95,11 +109,6 @@ class RelayEnd : public QObject {
       m_game->open = false;
       --m_relay->m_pairs;
     }
-    m_socket->close(static_cast<QWebSocketProtocol::CloseCode>(code), QString::fromLatin1(reason));
-    // A client that never answers the close is cut off.
-    QTimer::singleShot(kClosingMs, m_socket, [socket = QPointer<QWebSocket>(m_socket)] {
-      if (socket) socket->abort();
-    });
     if (peer) {
       peer->m_peer = nullptr;
       peer->Close(peerCode, peerReason);
@@ -168,6 +177,9 @@ class RelayEnd : public QObject {
     m_last = now;
     RelayEnd* peer = m_peer;
     peer->m_socket->sendBinaryMessage(message);
+    // Out now rather than on the next turn of the event loop: a leg waits
+    // for nothing else.
+    peer->m_socket->flush();
     if (peer->m_socket->bytesToWrite() > limits.queueBytes) {
       peer->FailPair(kRelayFlood, "flood", "it did not read what the relay passed it");
     }
@@ -386,7 +398,7 @@ void Relay::Gone(RelayEnd* end) {
       Submit(std::move(step), [](const Reply&) {});
     }
   }
-  end->Close(kRelayPeerGone, "peer gone");
+  end->Drop();
 }
 
 }  // namespace quarnel::server

@@ -30,6 +30,7 @@
 #include "board_view/controls/picture_box.h"
 #include "board_view/controls/styled_button.h"
 #include "board_view/geometry.h"
+#include "board_view/nuv_label.h"
 #include "club/club_client.h"
 #include "club_await.h"
 #include "dialogs/form_ac_create.h"
@@ -224,6 +225,49 @@ TEST(TourAccount, TheServiceGoneMeansNoAccountAndNoFile) {
   EXPECT_FALSE(registered);
   EXPECT_FALSE(std::filesystem::exists(c.FilePath()));
   EXPECT_TRUE(window.ButtonCreate->isEnabled());
+}
+
+// Which own address a table is published with: a public interface address
+// when there is one, otherwise the address the outside sees.
+TEST(TourAddresses, ATableBehindARouterIsPublishedWithTheOutsideAddress) {
+  struct Case {
+    const char* name;
+    QStringList local;
+    QString outside;
+    QStringList shown;
+    int preferred;
+  };
+  const Case cases[] = {
+      {"home network", {"192.168.1.5"}, "203.0.113.7", {"192.168.1.5", "203.0.113.7", "127.0.0.1"}, 1},
+      {"carrier NAT and a container",
+       {"100.64.3.2", "172.17.0.1"},
+       "198.51.100.4",
+       {"100.64.3.2", "172.17.0.1", "198.51.100.4", "127.0.0.1"},
+       2},
+      {"a public interface",
+       {"10.0.0.2", "198.51.100.9"},
+       "198.51.100.9",
+       {"10.0.0.2", "198.51.100.9", "127.0.0.1"},
+       1},
+      {"no outside address", {"192.168.1.5"}, "", {"192.168.1.5", "127.0.0.1"}, 0},
+      {"link-local only", {"169.254.7.7"}, "", {"169.254.7.7", "127.0.0.1"}, 0},
+      {"many interfaces",
+       {"10.0.0.1", "10.0.0.2", "10.0.0.3", "10.0.0.4", "10.0.0.5"},
+       "203.0.113.7",
+       {"10.0.0.1", "10.0.0.2", "10.0.0.3", "10.0.0.4", "203.0.113.7", "127.0.0.1"},
+       4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QStringList shown = dialogs::TourAddresses(c.local, c.outside);
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(dialogs::PreferredTourAddress(shown, c.outside), c.preferred);
+  }
+  for (const char* ip : {"10.1.2.3", "172.31.255.255", "192.168.0.1", "100.127.0.1", "127.0.0.1", "169.254.1.1"})
+    EXPECT_FALSE(dialogs::IsPublicAddress(ip)) << ip;
+  for (const char* ip : {"172.32.0.1", "100.128.0.1", "8.8.8.8", "192.169.0.1"})
+    EXPECT_TRUE(dialogs::IsPublicAddress(ip)) << ip;
+  EXPECT_FALSE(dialogs::IsPublicAddress("2001:db8::1"));
 }
 
 TEST(TourWindow, AFileWithOneChangedCharacterIsNoAccount) {
@@ -1000,6 +1044,9 @@ TEST(TourFromTheMainWindow, TwoProgramsMeetPlayARatedGameAndSeeTheNewRatings) {
   }
   EXPECT_EQ(ann.Game().OpponentName(), "Bob");
   EXPECT_EQ(bob.Game().OpponentName(), "Ann");
+  // Each sees the game go straight between the two machines.
+  EXPECT_EQ(ann.p.form.NuvLabelName->Caption(), "Ann : Bob (" + W(words::Entry::GameGoesDirect) + ")");
+  EXPECT_EQ(bob.p.form.NuvLabelName->Caption(), "Bob : Ann (" + W(words::Entry::GameGoesDirect) + ")");
   EXPECT_EQ(ann.Game().PlayerColour(), game::Side::Player);
   for (Player* mover : {&ann, &bob, &ann}) {
     ASSERT_TRUE(mover->WaitForTurn());

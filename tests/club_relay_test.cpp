@@ -47,7 +47,7 @@ bool WaitUntil(const std::function<bool()>& done, int ms = 10'000) {
 
 // A relay client: what the service said, what it passed, how it closed.
 struct Peer {
-  explicit Peer(const QString& url) {
+  explicit Peer(const QString& url, const QByteArray& forwardedFor = {}) {
     QObject::connect(&socket, &QWebSocket::textMessageReceived, [this](const QString& t) { lines << t; });
     QObject::connect(&socket, &QWebSocket::binaryMessageReceived, [this](const QByteArray& b) { bytes += b; });
     QObject::connect(&socket, &QWebSocket::disconnected, [this] {
@@ -55,7 +55,9 @@ struct Peer {
       code = socket.closeCode();
       reason = socket.closeReason();
     });
-    socket.open(QUrl(url));
+    QNetworkRequest request{QUrl(url)};
+    if (!forwardedFor.isEmpty()) request.setRawHeader("X-Forwarded-For", forwardedFor);
+    socket.open(request);
   }
   bool Says(const QString& line) {
     return WaitUntil([&] { return lines.contains(line) || closed; }) && lines.contains(line);
@@ -76,12 +78,14 @@ struct Peer {
 // may share with another instance.
 class Instance {
  public:
-  Instance(const QString& file, const QString& name, const QString& publicUrl = QString(), bool trustProxy = false) {
+  Instance(const QString& file, const QString& name, const QString& publicUrl = QString(), bool trustProxy = false,
+           const ConnectionLimits& limits = {}) {
     DatabaseTarget target;
     target.file = file;
     m_db = std::make_unique<Database>(target, name);
     m_handlers = std::make_unique<ClubHandlers>(*m_db);
     m_server = std::make_unique<ClubHttpServer>(*m_handlers, 0, trustProxy, publicUrl);
+    m_server->SetLimits(limits);
     QString error;
     m_listening = m_db->ok() && m_server->Listen(QHostAddress::LocalHost, 0, std::nullopt, &error);
   }
@@ -177,6 +181,28 @@ TEST_F(RelayTest, TheEchoAnswersTheCallersAddressAndTheForwardedOneOnlyFromATrus
     EXPECT_EQ(answer.mid(answer.indexOf("\r\n\r\n") + 4), c.body) << c.request.toStdString();
     if (c.status == "200") EXPECT_TRUE(answer.contains("Content-Type: text/plain; charset=utf-8\r\n"));
     if (c.status == "426") EXPECT_TRUE(answer.contains("Upgrade: websocket\r\n"));
+  }
+}
+
+TEST_F(RelayTest, AnUpgradeThatIsNotAWholeWebSocketHandshakeIsClosed) {
+  // The framing guard stops watching a request that asks to switch
+  // protocols, so whatever becomes of it, it must not stay open.
+  const std::vector<QByteArray> requests = {
+      "GET /relay?host=code HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\n\r\n",
+      "GET /relay?host=code HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n\r\n",
+      "GET /ip HTTP/1.1\r\nHost: x\r\nUpgrade: h2c\r\nConnection: Upgrade\r\n\r\n",
+  };
+  for (const QByteArray& request : requests) {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, m_one->Port());
+    socket.write(request);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          socket.readAll();
+          return socket.state() == QAbstractSocket::UnconnectedState;
+        },
+        30'000))
+        << request.toStdString();
   }
 }
 
@@ -322,6 +348,55 @@ TEST_F(RelayTest, TheLimitsCloseFloodsLongGamesIdleEndsAndCrowds) {
       ASSERT_TRUE(WaitUntil([&] { return m_one->relay().Open() == 0; }));
     }
   }
+}
+
+TEST_F(RelayTest, BehindATrustedProxyTheRelayCountsTheForwardedAddresses) {
+  Instance trusting(m_file, QStringLiteral("relay-trusting"), QString(), true);
+  ASSERT_TRUE(trusting.ok());
+  RelayLimits limits;
+  limits.perAddress = 1;
+  trusting.relay().SetLimits(limits);
+  m_one->relay().SetLimits(limits);
+  Peer first(trusting.Url(QStringLiteral("host=code")), "203.0.113.1");
+  Peer second(trusting.Url(QStringLiteral("host=code")), "203.0.113.2");
+  ASSERT_TRUE(WaitUntil([&] { return !first.lines.isEmpty() && !second.lines.isEmpty(); }));
+  Peer again(trusting.Url(QStringLiteral("host=code")), "203.0.113.1");
+  EXPECT_TRUE(again.ClosedWith(kRelayBusy)) << again.code;
+  // An untrusting service counts the socket's own address, whatever it says.
+  Peer one(m_one->Url(QStringLiteral("host=code")), "203.0.113.1");
+  ASSERT_TRUE(WaitUntil([&] { return !one.lines.isEmpty(); }));
+  Peer other(m_one->Url(QStringLiteral("host=code")), "203.0.113.2");
+  EXPECT_TRUE(other.ClosedWith(kRelayBusy)) << other.code;
+}
+
+TEST_F(RelayTest, TheHttpGuardsLeaveARelaySocketToTheRelaysOwnLimits) {
+  // Short HTTP deadlines and two connections per address.
+  ConnectionLimits limits;
+  limits.headMs = 300;
+  limits.idleMs = 300;
+  limits.perAddress = 2;
+  Instance guarded(m_file, QStringLiteral("relay-guarded"), QString(), false, limits);
+  ASSERT_TRUE(guarded.ok());
+  for (int round = 0; round < 3; ++round) {
+    std::unique_ptr<Peer> host, guest;
+    ASSERT_NO_FATAL_FAILURE(PairByCode(guarded, host, guest));
+    // Well past the HTTP idle limit, the game still passes bytes.
+    EXPECT_FALSE(WaitUntil([&] { return host->closed || guest->closed; }, 3 * limits.idleMs));
+    host->socket.sendBinaryMessage("leg");
+    EXPECT_TRUE(WaitUntil([&] { return guest->bytes == "leg"; }));
+    host->socket.close();
+    ASSERT_TRUE(guest->ClosedWith(kRelayPeerGone));
+  }
+  // Every relay socket gave its place back: plain requests still get in.
+  ASSERT_TRUE(WaitUntil([&] { return guarded.relay().Open() == 0; }));
+  QTcpSocket plain;
+  plain.connectToHost(QHostAddress::LocalHost, guarded.Port());
+  plain.write("GET /ip HTTP/1.1\r\nHost: x\r\n\r\n");
+  QByteArray answer;
+  EXPECT_TRUE(WaitUntil([&] {
+    answer += plain.readAll();
+    return answer.endsWith("127.0.0.1");
+  })) << answer.toStdString();
 }
 
 TEST_F(RelayTest, AnotherInstanceSendsTheGuestToTheInstanceThatHoldsItsHost) {

@@ -13,6 +13,7 @@
 
 #include "fake_relay.h"
 #include "net/peer_connection.h"
+#include "net/relay_control.h"
 #include "net/relay_link.h"
 #include "qt_environment.h"
 
@@ -189,6 +190,40 @@ TEST(NetRelay, BothWaysFailingFailsTheGuestOnce) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return failed.count() >= 1; }, kBound));
   EXPECT_EQ(relay.Connections(), 1);  // the relay was tried after the address
   EXPECT_EQ(failed.count(), 1);
+}
+
+TEST(NetRelayControl, OnlyTheFourLinesAreRead) {
+  using Kind = net::RelayControl::Kind;
+  struct Case {
+    std::string line;
+    Kind kind;
+    std::string value;
+  };
+  const Case cases[] = {
+      {"CODE 042917", Kind::Code, "042917"},
+      {"WAITING", Kind::Waiting, ""},
+      {"PAIRED", Kind::Paired, ""},
+      {"ELSEWHERE wss://b.example.org:8443/relay", Kind::Elsewhere, "wss://b.example.org:8443/relay"},
+      {"ELSEWHERE ws://10.0.0.2:8080/relay", Kind::Elsewhere, "ws://10.0.0.2:8080/relay"},
+      {"CODE 12345", Kind::Invalid, ""},
+      {"CODE 1234567", Kind::Invalid, ""},
+      {"CODE 12345a", Kind::Invalid, ""},
+      {"code 123456", Kind::Invalid, ""},
+      {"WAITING ", Kind::Invalid, ""},
+      {"PAIRED\r", Kind::Invalid, ""},
+      {"ELSEWHERE http://b.example.org/relay", Kind::Invalid, ""},
+      {"ELSEWHERE ws://b.example.org/relay?code=1", Kind::Invalid, ""},
+      {"ELSEWHERE ws://b.example.org/re lay", Kind::Invalid, ""},
+      {"ELSEWHERE ws://", Kind::Invalid, ""},
+      {"ELSEWHERE ws://" + std::string(600, 'a'), Kind::Invalid, ""},
+      {"", Kind::Invalid, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line.substr(0, 60));
+    const net::RelayControl control = net::ReadRelayControl(c.line);
+    EXPECT_EQ(control.kind, c.kind);
+    EXPECT_EQ(c.kind == Kind::Code ? control.code : control.url, c.value);
+  }
 }
 
 // A hostile relay: bytes before pairing, unknown lines, a downgrade from

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "net/relay_link.h"
 
-#include <QRegularExpression>
 #include <QWebSocket>
+
+#include "net/relay_control.h"
 
 namespace quarnel::net {
 
@@ -66,36 +67,39 @@ void RelayLink::Connect(const QUrl& url) {
 
 void RelayLink::Text(const QString& line) {
   m_unanswered = 0;
-  if (m_state != State::Open || line.size() > kMaxControlLine) {
+  const RelayControl control = line.size() > static_cast<qsizetype>(kMaxRelayControlLine)
+                                   ? RelayControl{}
+                                   : ReadRelayControl(line.toStdString());
+  if (m_state != State::Open) {
     // Control lines come only before pairing.
     Fail(QStringLiteral("unexpected control line"));
     return;
   }
-  static const QRegularExpression code(QStringLiteral("^CODE ([0-9]{6})$"));
-  if (const auto match = code.match(line); match.hasMatch()) {
-    emit CodeGiven(match.captured(1));
-    return;
-  }
-  if (line == QLatin1String("WAITING")) {
-    emit Waiting();
-    return;
-  }
-  if (line == QLatin1String("PAIRED")) {
-    m_state = State::Paired;
-    emit Paired();
-    return;
-  }
-  if (line.startsWith(QLatin1String("ELSEWHERE "))) {
-    const QUrl there(line.mid(10), QUrl::StrictMode);
-    const bool downgrade = m_relay.scheme() == "wss" && there.scheme() != "wss";
-    if (m_followed || !there.isValid() || !IsRelayScheme(there) || downgrade || there.host().isEmpty() ||
-        there.hasQuery()) {
-      Fail(QStringLiteral("bad ELSEWHERE"));
+  switch (control.kind) {
+    case RelayControl::Kind::Code:
+      emit CodeGiven(QString::fromStdString(control.code));
+      return;
+    case RelayControl::Kind::Waiting:
+      emit Waiting();
+      return;
+    case RelayControl::Kind::Paired:
+      m_state = State::Paired;
+      emit Paired();
+      return;
+    case RelayControl::Kind::Elsewhere: {
+      const QUrl there(QString::fromStdString(control.url), QUrl::StrictMode);
+      const bool downgrade = m_relay.scheme() == "wss" && there.scheme() != "wss";
+      if (m_followed || !m_elsewhere.isEmpty() || !there.isValid() || !IsRelayScheme(there) || downgrade ||
+          there.host().isEmpty()) {
+        Fail(QStringLiteral("bad ELSEWHERE"));
+        return;
+      }
+      // The service closes this socket next; then the link goes there.
+      m_elsewhere = there;
       return;
     }
-    // The service closes this socket next; then the link goes there.
-    m_elsewhere = there;
-    return;
+    case RelayControl::Kind::Invalid:
+      break;
   }
   Fail(QStringLiteral("unknown control line"));
 }

@@ -51,9 +51,6 @@ class RelayLink : public ByteLink {
   void Abort() override;
   void Finish() override;
 
-  // The longest control line the service sends.
-  static constexpr int kMaxControlLine = 512;
-
  signals:
   // The relay gave the host of a single game its code (six digits).
   void CodeGiven(const QString& code);
