@@ -214,8 +214,15 @@ start_peer "$home2" tableguest --club "$url2" --mode table --role guest --name H
 wait_peer tableguest
 wait_peer tablehost
 check_game tablehost tableguest
-[ "$(line tablehost OUTSIDE)" = "$home1_addr" ] || fail "the table was published with '$(line tablehost OUTSIDE)'"
+# home1 has no public address: the table goes out with the one the echo
+# gives, which is where the guest tries first.
+[ "$(line tablehost OUTSIDE)" = "$home1_addr" ] || fail "the echo gave the host '$(line tablehost OUTSIDE)'"
 [ "$(line tableguest TABLE)" = "Home1 $home1_addr:5001" ] || fail "the guest sat at '$(line tableguest TABLE)'"
+# The guest tried the table's address first: the club drops what it would
+# have to forward, so the relay came only after the direct attempt's five
+# seconds.
+waited=$(line tableguest "CONNECTED after" | sed 's/ ms$//')
+[ -n "$waited" ] && [ "$waited" -ge 4500 ] || fail "the guest went through the club after ${waited:-?} ms, before its direct attempt ended"
 # The results are on the service: each player's rating is the one its copy
 # reported after the game, the winner's above the start and the loser's
 # below, one game each.

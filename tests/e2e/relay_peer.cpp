@@ -11,9 +11,10 @@
 //   relay_peer --club URL --ratings    (the world tournament's Top Ten)
 //
 // Printed lines: "CODE <six digits>" (the host of a game by code), "WAY
-// direct" or "WAY through the club", "OPPONENT <name>", "SENT legs <n>",
-// "RECEIVED legs <n>", "CHAT <line>" for each line the other copy sent,
-// "RESULT Won|Lost|...", "RATING <n>" (the rating this copy reported after a
+// direct" or "WAY through the club", "OPPONENT <name>", "CONNECTED after
+// <ms> ms" (a guest, from its first attempt), "SENT legs <n>", "RECEIVED
+// legs <n>", "CHAT <line>" for each line the other copy sent, "RESULT
+// Won|Lost|...", "RATING <n>" (the rating this copy reported after a
 // tournament game), "PLAYER <nick> <rating> <sessions>" (--ratings), and
 // "DONE" last; "FAILED <why>" ends it with exit status 1.
 //
@@ -23,6 +24,9 @@
 // the host wins.
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QNetworkInterface>
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
@@ -32,6 +36,7 @@
 
 #include "club/club_client.h"
 #include "club_wire/operations.h"
+#include "dialogs/welcome_checks.h"
 #include "dialogs/world_tournament.h"
 #include "files/cipher.h"
 #include "files/club.h"
@@ -157,8 +162,11 @@ class Peer : public QObject {
       m_connection.ListenRelay(Relay(), query);
       return;
     }
+    // The address field takes six digits as a game code.
+    if (!dialogs::IsGameCode(m_code.toStdString())) Fail("the code is not six digits");
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("code"), m_code);
+    m_connecting.start();
     m_connection.ConnectRelay(Relay(), query, m_name);
   }
 
@@ -181,12 +189,20 @@ class Peer : public QObject {
     });
   }
 
-  // The table is published with the address the club sees this copy at.
+  // The table's address is chosen as the tournament window chooses it:
+  // a public interface address, else the one the club sees this copy at.
   void AskOutsideAddress() {
-    m_client.FetchOutsideAddress([this](const QString& address) {
-      const std::string ip = address.toStdString();
-      if (!dialogs::IsTableAddress(ip)) Fail("the echo gave no address");
-      Say("OUTSIDE " + ip);
+    m_client.FetchOutsideAddress([this](const QString& outside) {
+      if (outside.isEmpty()) Fail("the echo gave no address");
+      Say("OUTSIDE " + outside.toStdString());
+      QStringList local;
+      for (const QHostAddress& a : QNetworkInterface::allAddresses())
+        if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback()) local << a.toString();
+      const QStringList addresses = dialogs::TourAddresses(local, outside);
+      const int chosen = dialogs::PreferredTourAddress(addresses, outside);
+      if (chosen < 0 || chosen >= addresses.size()) Fail("no address to publish the table with");
+      const std::string ip = addresses[chosen].toStdString();
+      if (!dialogs::IsTableAddress(ip)) Fail("the table's own address is not one to publish");
       CreateTable(ip);
     });
   }
@@ -242,6 +258,7 @@ class Peer : public QObject {
       query.addQueryItem(QStringLiteral("table"), QString::fromStdString(open->Nick));
       query.addQueryItem(QStringLiteral("nick"), QString::fromStdString(a.Nick));
       query.addQueryItem(QStringLiteral("key"), QString::fromStdString(a.Key));
+      m_connecting.start();
       m_connection.ConnectOrRelay(QString::fromStdString(open->Ip), static_cast<quint16>(open->Port), Relay(), query,
                                   files::FirstChars(a.Nick, 10));
     });
@@ -250,6 +267,7 @@ class Peer : public QObject {
   void Connected() {
     Say(std::string("WAY ") + (m_connection.Through() == net::Way::Club ? "through the club" : "direct"));
     Say("OPPONENT " + m_connection.OpponentName());
+    if (m_connecting.isValid()) Say("CONNECTED after " + std::to_string(m_connecting.elapsed()) + " ms");
     m_game.SetNames(m_name, m_connection.OpponentName());
     const Side first = m_host ? Side::Player : Side::Opponent;
     if (m_mode == "table") {
@@ -353,6 +371,7 @@ class Peer : public QObject {
   GameController m_game{m_view, m_computer, m_time};
   dialogs::WorldGame m_world;
   QTimer m_tick;
+  QElapsedTimer m_connecting;  // a guest's, from its first attempt
   int m_turns = 0, m_legsSent = 0, m_legsReceived = 0, m_reports = 0;
   bool m_gone = false, m_resultReported = false, m_finished = false;
 };
