@@ -437,6 +437,67 @@ TEST(TourWindow, TwoCopiesMeetAtATablePlayAndBothRatingsAreReported) {
   EXPECT_EQ(bobNow.Sessions, 1);
 }
 
+// A table whose published address answers nobody (its host behind a
+// router): the guest gives the address its few seconds, then meets the host
+// through the club's relay by itself; both see the game go through the club.
+TEST(TourWindow, AnUnreachableTableIsMetThroughTheClub) {
+  LocalClub service;
+  ASSERT_TRUE(service.Listening());
+  Copy ann(service.Port()), bob(service.Port());
+  ann.Register("Ann");
+  bob.Register("Bob");
+  QSignalSpy relayed(&ann.connection, &net::PeerConnection::RelayWaiting);
+  auto annTour = ann.Window();
+  ASSERT_TRUE(Opened(*annTour));
+  annTour->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(annTour.get()));
+  ChooseLoopback(*annTour);
+  annTour->EditPort->setText(QString::number(FreePort()));
+  PointAndClick(annTour->ButtonCreate);
+  ASSERT_TRUE(Settled(*annTour));
+  ASSERT_TRUE(annTour->Waiting());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return relayed.count() == 1; }, kAnswerMs));
+  // What the service hands on is an address where nothing answers the
+  // handshake, as a router without port forwarding would.
+  QTcpServer nowhere;
+  ASSERT_TRUE(nowhere.listen(QHostAddress::LocalHost));
+  const auto file = files::ReadTourFile(ann.FilePath());
+  ASSERT_TRUE(file);
+  club::TNuvTable t = club::PresetTable(files::GameCode);
+  t.Nick = file->nick;
+  t.Key = file->key;
+  t.Rating = 1000;
+  t.Ip = "127.0.0.1";
+  t.Port = nowhere.serverPort();
+  t.R1 = t.R2 = 0;
+  t.R3 = "#";
+  ASSERT_TRUE(club::AwaitClub<bool>(
+      ann.client, [&](auto d) { ann.client.TourCreateTable(t, d); }, false));
+
+  bob.connection.SetDirectTimeout(300);
+  auto bobTour = bob.Window();
+  ASSERT_TRUE(Opened(*bobTour));
+  bobTour->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(bobTour.get()));
+  ASSERT_TRUE(bobTour->ButtonT[0]->isEnabled());
+  PressKeyOn(bobTour->ButtonT[0]);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return annTour->StartConfirmed() && bobTour->StartConfirmed(); }, 15000));
+  EXPECT_TRUE(nowhere.hasPendingConnections()) << "the address was tried first";
+  EXPECT_EQ(ann.connection.Through(), net::Way::Club);
+  EXPECT_EQ(bob.connection.Through(), net::Way::Club);
+  EXPECT_EQ(annTour->Game().opponentRating, 1000);
+  EXPECT_EQ(ann.connection.OpponentName(), "Bob");
+  EXPECT_EQ(bob.connection.OpponentName(), "Ann");
+  // A line of chat goes through the relay both ways.
+  QSignalSpy toAnn(&ann.connection, &net::PeerConnection::EventReceived);
+  QSignalSpy toBob(&bob.connection, &net::PeerConnection::EventReceived);
+  bob.connection.Send(net::ChatMessage("hi Ann"));
+  ann.connection.Send(net::ChatMessage("hi Bob"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return toAnn.count() == 1 && toBob.count() == 1; }, kAnswerMs));
+  EXPECT_EQ(toAnn.at(0).at(0).value<net::PeerEvent>().text, "hi Ann");
+  EXPECT_EQ(toBob.at(0).at(0).value<net::PeerEvent>().text, "hi Bob");
+}
+
 // A seat's wait always ends: a table owner whose nick has 12 characters is
 // met (the name cut to 10), and one who never answers can be left with
 // Cancel.

@@ -12,6 +12,7 @@
 #include <QWebSocketServer>
 
 #include "fake_relay.h"
+#include "local_club.h"
 #include "net/peer_connection.h"
 #include "net/relay_control.h"
 #include "net/relay_link.h"
@@ -190,6 +191,28 @@ TEST(NetRelay, BothWaysFailingFailsTheGuestOnce) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return failed.count() >= 1; }, kBound));
   EXPECT_EQ(relay.Connections(), 1);  // the relay was tried after the address
   EXPECT_EQ(failed.count(), 1);
+}
+
+// The club service itself pairs two copies by the code it gave, and a
+// code is good for one game.
+TEST(NetRelay, TheClubServiceRelaysAGameByCode) {
+  quarnel::testing::LocalClub service;
+  ASSERT_TRUE(service.Listening()) << service.Error();
+  const QUrl relay(QStringLiteral("ws://127.0.0.1:%1/relay").arg(service.Port()));
+  PeerConnection host, guest, late;
+  QSignalSpy code(&host, &PeerConnection::RelayCode);
+  ASSERT_TRUE(host.Listen(0, "Hal"));
+  host.ListenRelay(relay, Query({{"host", "code"}}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return code.count() == 1; }, kBound));
+  const QString given = code.at(0).at(0).toString();
+  EXPECT_EQ(given.size(), 6);
+  guest.ConnectRelay(relay, Query({{"code", given}}), "Gus");
+  ExpectMet(host, guest, Way::Club);
+  ExpectChatBothWays(host, guest);
+  QSignalSpy refused(&late, &PeerConnection::ConnectFailed);
+  late.ConnectRelay(relay, Query({{"code", given}}), "Tom");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return refused.count() == 1; }, kBound));
+  EXPECT_TRUE(host.Connected() && guest.Connected());
 }
 
 TEST(NetRelayControl, OnlyTheFourLinesAreRead) {
