@@ -31,6 +31,10 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 # Two club service instances behind haproxy on a PostgreSQL of their own, one
 # killed half-way (skipped with a message without haproxy or PostgreSQL).
 scripts/club-two-instances.sh build
+# Two copies in two network namespaces that cannot reach each other play
+# through the club's relay (as root where namespaces are allowed; skipped
+# with a message elsewhere).
+scripts/netns-relay-e2e.sh build
 # The Debian packages CPack makes: each one's fields, files and the club's
 # systemd unit.
 scripts/check-packages.sh build

@@ -369,6 +369,15 @@ void ClubRequestSeeds(const fs::path& dir) {
         "Content-Type: image/jpeg\r\n\r\n\xFF\xD8\r\n--\xFF\xD9\r\n--XyZ--\r\n");
 }
 
+// The queries a relay socket asks with, one of each shape.
+void RelayQuerySeeds(const fs::path& dir) {
+  const std::string key(30, 'K');
+  Write(dir / "host_code", "host=code");
+  Write(dir / "host_table", "host=table&gid=23&nick=Ann&key=" + key);
+  Write(dir / "guest_code", "code=042917");
+  Write(dir / "guest_table", "gid=23&table=Ann&nick=Bob%20B&key=" + key);
+}
+
 }  // namespace
 
 void OutboxSeeds(const fs::path& dir) {
@@ -402,6 +411,14 @@ void OutboxSeeds(const fs::path& dir) {
   Write(dir / "empty", club::WriteOutboxText({}));
 }
 
+// The relay's control lines as the service sends them.
+void RelayControlSeeds(const fs::path& dir) {
+  Write(dir / "code", "CODE 123456");
+  Write(dir / "waiting", "WAITING");
+  Write(dir / "paired", "PAIRED");
+  Write(dir / "elsewhere", "ELSEWHERE wss://club2.example.org:8443/relay");
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: quarnel_fuzz_seeds OUTPUT_FOLDER\n");
@@ -416,7 +433,9 @@ int main(int argc, char** argv) {
       {"net_chunk_fuzz", PeerSeeds},
       {"club_reply_fuzz", ClubReplySeeds},
       {"club_request_fuzz", ClubRequestSeeds},
+      {"relay_query_fuzz", RelayQuerySeeds},
       {"outbox_fuzz", OutboxSeeds},
+      {"relay_control_fuzz", RelayControlSeeds},
   };
   for (const auto& [target, write] : seeds) {
     const fs::path dir = fs::path(argv[1]) / target;

@@ -297,6 +297,18 @@ bool Database::Migrate(int upToVersion) {
       return false;
     }
   }
+  if (version < 5 && upToVersion >= 5) {
+    // The relay: which instance holds a table's waiting host, and the codes
+    // of single games waiting for their guest.
+    if (!Exec(QStringLiteral("ALTER TABLE tour_tables ADD COLUMN relay_instance TEXT")) ||
+        !Exec(QStringLiteral(
+            "CREATE TABLE relay_codes (code TEXT PRIMARY KEY, instance TEXT NOT NULL, created BIGINT NOT NULL)")) ||
+        !Exec(QStringLiteral("CREATE INDEX relay_codes_created ON relay_codes (created)")) ||
+        !Exec(QStringLiteral("INSERT INTO schema_version (version) VALUES (5)"))) {
+      Rollback();
+      return false;
+    }
+  }
   // Later versions add their steps here, each from the one before.
   if (!Commit()) {
     m_error = QStringLiteral("cannot commit the schema: %1").arg(m_db.lastError().text());

@@ -43,6 +43,7 @@ Operation ClubRequest::Asks() const {
       return IdentifyOperation(Endpoint::PhotoDownload, {});
     case Kind::Directory:
       return IdentifyOperation(Endpoint::Directory, {});
+    case Kind::Relay:
     case Kind::Immediate:
       break;
   }
@@ -62,6 +63,12 @@ Reply ClubHandlers::Handle(const ClubRequest& request) {
       return DownloadPhoto(request.name);
     case ClubRequest::Kind::Directory:
       return Directory(request.name);
+    case ClubRequest::Kind::Relay: {
+      Reply r = relay_store::Step(m_resources, request.relay);
+      m_db.FinishAll();
+      if (r.status >= 500) qCWarning(lcClubOperation, "a relay step failed: the database did not do what it was asked");
+      return r;
+    }
     case ClubRequest::Kind::Immediate:
       break;
   }

@@ -25,18 +25,19 @@ Q_DECLARE_LOGGING_CATEGORY(lcClubOperation)
 
 // One request as the operations see it, apart from its connection.
 struct ClubRequest {
-  enum class Kind { Form, UploadPhoto, DownloadPhoto, Directory, Immediate } kind = Kind::Immediate;
+  enum class Kind { Form, UploadPhoto, DownloadPhoto, Directory, Relay, Immediate } kind = Kind::Immediate;
   Endpoint endpoint = Endpoint::Account;
   std::string body;
   std::string contentType;
   std::string name;  // the photo's file name, or the directory's base address
   Reply immediate;   // Kind::Immediate: the answer, known without the database
+  RelayStep relay;   // Kind::Relay
 
   // The operation it asks for (Unknown for an immediate answer or a form
   // no operation recognises).
   Operation Asks() const;
   // Whether it may change the database (and so waits for a commit).
-  bool Writes() const { return OperationWrites(Asks()); }
+  bool Writes() const { return kind == Kind::Relay || OperationWrites(Asks()); }
 };
 
 class ClubHandlers {

@@ -9,6 +9,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
+#include <QWebSocket>
 #include <algorithm>
 #include <limits>
 
@@ -26,16 +27,32 @@ namespace {
 // so it sees each new piece of the stream before the server reads it: it
 // refuses a request that breaks the framing rules, and closes a connection
 // whose request arrives too slowly or that sits idle too long.
+//
+// A request that asks to switch protocols (the relay's WebSocket) ends the
+// guard's watch: the HTTP server either hands the connection to the relay,
+// which has limits of its own, or answers it and closes it.
+//
+// The guard also keeps the connection's place in its address's count, and
+// gives it back when the connection goes (it goes with it).
 class FramingGuard : public QObject {
  public:
-  FramingGuard(QTcpSocket* socket, const ConnectionLimits& limits)
-      : QObject(socket), m_socket(socket), m_limits(limits), m_peer(socket->peerAddress().toString()) {
+  FramingGuard(QTcpSocket* socket, const ConnectionLimits& limits, std::function<void()> gone)
+      : QObject(socket),
+        m_socket(socket),
+        m_limits(limits),
+        m_peer(socket->peerAddress().toString()),
+        m_gone(std::move(gone)) {
     connect(socket, &QTcpSocket::readyRead, this, &FramingGuard::Check);
     connect(socket, &QTcpSocket::bytesWritten, this, &FramingGuard::Rearm);
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &FramingGuard::Expire);
     Rearm();
   }
+  ~FramingGuard() override {
+    if (m_gone) m_gone();
+  }
+  FramingGuard(const FramingGuard&) = delete;
+  FramingGuard& operator=(const FramingGuard&) = delete;
 
  private:
   enum class Waiting { Idle, Head, Body };
@@ -43,6 +60,11 @@ class FramingGuard : public QObject {
   void Check() {
     const QByteArray fresh = m_socket->peek(m_socket->bytesAvailable());
     const auto verdict = m_framer.Feed(std::string_view(fresh.constData(), static_cast<std::size_t>(fresh.size())));
+    if (verdict == RequestFramer::Verdict::Continue && m_framer.Upgraded()) {
+      m_timer.stop();
+      disconnect(m_socket, nullptr, this, nullptr);
+      return;
+    }
     if (verdict == RequestFramer::Verdict::Continue) {
       Rearm();
       return;
@@ -103,6 +125,7 @@ class FramingGuard : public QObject {
   RequestFramer m_framer;
   QTimer m_timer;
   Waiting m_waiting = Waiting::Idle;
+  std::function<void()> m_gone;
 };
 
 QByteArray Bytes(const std::string& s) { return QByteArray(s.data(), static_cast<qsizetype>(s.size())); }
@@ -117,6 +140,8 @@ const char* Reason(int status) {
       return "Not Found";
     case 405:
       return "Method Not Allowed";
+    case 426:
+      return "Upgrade Required";
     case 429:
       return "Too Many Requests";
     case 500:
@@ -164,11 +189,14 @@ bool GuardedListener::Admit(QTcpSocket* socket) {
     return false;
   }
   ++open;
-  connect(socket, &QObject::destroyed, this, [this, peer] {
-    auto it = m_open.find(peer);
-    if (it != m_open.end() && --*it <= 0) m_open.erase(it);
+  QPointer<GuardedListener> self(this);
+  // Answers and relayed legs are small and wait for nobody.
+  socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+  new FramingGuard(socket, m_limits, [self, peer] {
+    if (!self) return;
+    auto it = self->m_open.find(peer);
+    if (it != self->m_open.end() && --*it <= 0) self->m_open.erase(it);
   });
-  new FramingGuard(socket, m_limits);
   return true;
 }
 
@@ -199,7 +227,10 @@ ClubHttpServer::ClubHttpServer(ClubHandlers& handlers, int rateLimit, bool trust
       m_backend([&handlers](ClubRequest request, std::function<void(Reply)> done) { done(handlers.Handle(request)); }),
       m_limiter(rateLimit),
       m_trustProxy(trustProxy),
-      m_publicUrl(std::move(publicUrl)) {}
+      m_publicUrl(std::move(publicUrl)),
+      m_relay(new Relay(m_backend, trustProxy, this)) {
+  connect(this, &QAbstractHttpServer::newWebSocketConnection, this, &ClubHttpServer::AcceptWebSockets);
+}
 
 ClubHttpServer::ClubHttpServer(WorkerPool& pool, int rateLimit, bool trustProxy, QString publicUrl, QObject* parent)
     : QAbstractHttpServer(parent),
@@ -208,7 +239,17 @@ ClubHttpServer::ClubHttpServer(WorkerPool& pool, int rateLimit, bool trustProxy,
       }),
       m_limiter(rateLimit),
       m_trustProxy(trustProxy),
-      m_publicUrl(std::move(publicUrl)) {}
+      m_publicUrl(std::move(publicUrl)),
+      m_relay(new Relay(m_backend, trustProxy, this)) {
+  connect(this, &QAbstractHttpServer::newWebSocketConnection, this, &ClubHttpServer::AcceptWebSockets);
+}
+
+void ClubHttpServer::AcceptWebSockets() {
+  while (hasPendingWebSocketConnections()) {
+    if (onRequest) onRequest();
+    m_relay->Accept(nextPendingWebSocketConnection());
+  }
+}
 
 bool ClubHttpServer::Listen(const QHostAddress& address, quint16 port, std::optional<QSslConfiguration> tls,
                             QString* error) {
@@ -221,10 +262,28 @@ bool ClubHttpServer::Listen(const QHostAddress& address, quint16 port, std::opti
   }
   m_port = listener->serverPort();
   bind(listener);
+  QString instance = m_publicUrl;
+  if (instance.isEmpty()) {
+    QUrl own;
+    own.setScheme(m_tls ? QStringLiteral("https") : QStringLiteral("http"));
+    own.setHost(address == QHostAddress::Any || address == QHostAddress::AnyIPv4 ? QStringLiteral("127.0.0.1")
+                : address == QHostAddress::AnyIPv6                               ? QStringLiteral("::1")
+                                                                                 : address.toString());
+    own.setPort(m_port);
+    instance = own.toString();
+  }
+  m_relay->SetInstance(instance);
   return true;
 }
 
 bool ClubHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
+  // A WebSocket upgrade is not answered here: taken as handled, the HTTP
+  // server hands the connection to the relay (AcceptWebSockets).
+  // (Only a request that names the upgrade in Connection too is one; any
+  // other is answered below and its connection closed.)
+  if (request.value("Upgrade").compare("websocket", Qt::CaseInsensitive) == 0 &&
+      request.value("Connection").toLower().contains("upgrade"))
+    return true;
   if (onRequest) onRequest();
   // The connection's place in line: answers go out in the order asked.
   bool known = false;
@@ -252,6 +311,37 @@ bool ClubHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket
   const QString path = request.url().path();
   const bool post = request.method() == QHttpServerRequest::Method::Post;
   const bool get = request.method() == QHttpServerRequest::Method::Get;
+  // A request that asked to switch protocols and was not switched is
+  // answered and its connection closed: the framing guard no longer watches it.
+  if (request.value("Upgrade").size() > 0 || path == QLatin1String("/relay")) connection.closeAfter = true;
+  if (path == QLatin1String("/ip")) {
+    asked.operation = "Echo";
+    if (!get || !m_limiter.Allow(client, QDateTime::currentMSecsSinceEpoch())) {
+      Answer(id, number, Reply{get ? 429 : 405, "", false}, asked);
+      return true;
+    }
+    // The caller's address as text: IPv4 plainly even when it came mapped
+    // into IPv6, and behind a trusted proxy the address it forwards.
+    QHostAddress caller(QString::fromStdString(client));
+    bool v4 = false;
+    const quint32 ip4 = caller.toIPv4Address(&v4);
+    const QByteArray text = (v4 ? QHostAddress(ip4).toString() : caller.toString()).toLatin1();
+    AnswerBytes(id, number,
+                "HTTP/1.1 200 OK\r\nContent-Type: text/plain; charset=utf-8\r\nCache-Control: no-store\r\n"
+                "Content-Length: " +
+                    QByteArray::number(text.size()) + "\r\n\r\n" + text,
+                200, asked);
+    return true;
+  }
+  if (path == QLatin1String("/relay")) {
+    // The relay speaks WebSocket only; an upgrade never reaches this point.
+    asked.operation = "Relay";
+    AnswerBytes(id, number,
+                "HTTP/1.1 426 Upgrade Required\r\nUpgrade: websocket\r\nConnection: Upgrade, close\r\n"
+                "Content-Length: 0\r\n\r\n",
+                426, asked);
+    return true;
+  }
   const std::optional<Endpoint> endpoint = FormEndpoint(path.toStdString());
   job.immediate = Reply{404, "", false};
   if (!m_limiter.Allow(client, QDateTime::currentMSecsSinceEpoch())) {
@@ -319,13 +409,17 @@ bool ClubHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket
 }
 
 void ClubHttpServer::Answer(quint64 connection, quint64 number, const Reply& reply, const Asked& asked) {
+  AnswerBytes(connection, number, Response(reply), reply.status, asked);
+}
+
+void ClubHttpServer::AnswerBytes(quint64 connection, quint64 number, QByteArray bytes, int status, const Asked& asked) {
   // One line per request; the body stays out of the log (it holds passwords).
   qCInfo(lcClubRequest, "%s %s %s %d %.1f ms", asked.method.constData(), asked.path.constData(), asked.operation,
-         reply.status, static_cast<double>(asked.timer.nsecsElapsed()) / 1e6);
+         status, static_cast<double>(asked.timer.nsecsElapsed()) / 1e6);
   auto it = m_connections.find(connection);
   if (it == m_connections.end() || number < it->first) return;  // the client has gone
   Pending& slot = it->answers[static_cast<std::size_t>(number - it->first)];
-  slot.bytes = Response(reply);
+  slot.bytes = std::move(bytes);
   slot.ready = true;
   Flush(connection);
 }
@@ -337,6 +431,10 @@ void ClubHttpServer::Flush(quint64 connection) {
     if (it->socket) it->socket->write(it->answers.front().bytes);
     it->answers.pop_front();
     ++it->first;
+    if (it->closeAfter && it->socket) {
+      it->socket->disconnectFromHost();
+      break;
+    }
   }
 }
 

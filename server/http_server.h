@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "server/handlers.h"
+#include "server/relay.h"
 #include "server/request.h"
 
 namespace quarnel::server {
@@ -69,10 +70,13 @@ class ClubHttpServer : public QAbstractHttpServer {
   ClubHttpServer(WorkerPool& pool, int rateLimit, bool trustProxy, QString publicUrl, QObject* parent = nullptr);
 
   // Listens on the address and port (0: one the system chooses). False with
-  // the reason when it cannot.
+  // the reason when it cannot. The relay takes this instance's public URL
+  // (or, without one, the address listened on) as its own.
   bool Listen(const QHostAddress& address, quint16 port, std::optional<QSslConfiguration> tls, QString* error);
   void SetLimits(const ConnectionLimits& limits) { m_limits = limits; }
   quint16 Port() const { return m_port; }
+  // The WebSocket relay at /relay on the same port.
+  Relay& Relaying() { return *m_relay; }
   bool Tls() const { return m_tls; }
   // Called as each request arrives (the idle exit counts from the last).
   std::function<void()> onRequest;
@@ -90,6 +94,7 @@ class ClubHttpServer : public QAbstractHttpServer {
     QPointer<QTcpSocket> socket;
     quint64 first = 0;  // the number of the oldest answer not yet written
     std::deque<Pending> answers;
+    bool closeAfter = false;  // an upgrade that did not happen: no more requests on it
   };
   struct Asked {
     QByteArray method, path;
@@ -97,6 +102,8 @@ class ClubHttpServer : public QAbstractHttpServer {
     QElapsedTimer timer;
   };
   void Answer(quint64 connection, quint64 number, const Reply& reply, const Asked& asked);
+  void AnswerBytes(quint64 connection, quint64 number, QByteArray bytes, int status, const Asked& asked);
+  void AcceptWebSockets();
   void Flush(quint64 connection);
 
   Backend m_backend;
@@ -108,6 +115,7 @@ class ClubHttpServer : public QAbstractHttpServer {
   quint16 m_port = 0;
   bool m_tls = false;
   ConnectionLimits m_limits;
+  Relay* m_relay;
 };
 
 }  // namespace quarnel::server

@@ -10,6 +10,7 @@
 #include <QSslSocket>
 #include <QTimer>
 #include <cstdio>
+#include <optional>
 
 #include "server/backup.h"
 #include "server/database.h"
@@ -38,7 +39,12 @@ constexpr const char* kDescription =
     "--idle-exit, so that it ends by itself once no copy of the program has used it for a while.\n"
     "\n"
     "With a certificate and its key it speaks HTTPS:\n"
-    "  quarnel-club --tls-cert club.crt --tls-key club.key --address 0.0.0.0 --port 8443\n";
+    "  quarnel-club --tls-cert club.crt --tls-key club.key --address 0.0.0.0 --port 8443\n"
+    "\n"
+    "GET /ip answers the caller's address (the forwarded one only with --trust-proxy). At /relay a WebSocket\n"
+    "relay joins two players who cannot reach each other, paired by a game code or a tournament table; the\n"
+    "--relay-* options bound it. Several instances share the relay: each records in the database which codes\n"
+    "and tables it holds and sends a guest to the right instance by its --public-url.\n";
 
 // Where the club lives unless --database says otherwise: the state folder
 // systemd gives the service, or the user's own state folder.
@@ -86,7 +92,8 @@ int main(int argc, char** argv) {
       QStringLiteral("N"), QStringLiteral("20"));
   const QCommandLineOption trustProxy(
       QStringLiteral("trust-proxy"),
-      QStringLiteral("Count the client address a reverse proxy forwards in X-Forwarded-For."));
+      QStringLiteral("Count the client address a reverse proxy forwards in X-Forwarded-For (the rate limit, the "
+                     "relay's limit per address) and answer it on GET /ip."));
   const QCommandLineOption publicUrl(QStringLiteral("public-url"),
                                      QStringLiteral("Address the service directory names for this service, such as "
                                                     "https://club.example.org (default: the address the client used)."),
@@ -112,8 +119,25 @@ int main(int argc, char** argv) {
       QStringLiteral("backup"),
       QStringLiteral("Copy the SQLite database, while the service may go on running, to FILE, then exit."),
       QStringLiteral("FILE"));
+  const QCommandLineOption relayRate(
+      QStringLiteral("relay-rate"),
+      QStringLiteral("Relay: bytes per second one socket may send, in bursts of 64 KiB (16384)."), QStringLiteral("N"),
+      QStringLiteral("16384"));
+  const QCommandLineOption relayGameBytes(QStringLiteral("relay-game-bytes"),
+                                          QStringLiteral("Relay: bytes one relayed game may pass (8388608)."),
+                                          QStringLiteral("N"), QStringLiteral("8388608"));
+  const QCommandLineOption relayPerAddress(QStringLiteral("relay-per-address"),
+                                           QStringLiteral("Relay: open relay sockets per client address (4)."),
+                                           QStringLiteral("N"), QStringLiteral("4"));
+  const QCommandLineOption relayTotal(QStringLiteral("relay-total"),
+                                      QStringLiteral("Relay: open relay sockets in all (2000)."), QStringLiteral("N"),
+                                      QStringLiteral("2000"));
+  const QCommandLineOption relayIdle(
+      QStringLiteral("relay-idle"),
+      QStringLiteral("Relay: seconds a relayed game may pass without a byte (600; a waiting host waits 900)."),
+      QStringLiteral("SECONDS"), QStringLiteral("600"));
   parser.addOptions({address, port, database, tlsCert, tlsKey, rate, trustProxy, publicUrl, seedRecords, readers,
-                     perAddress, backup, idleExit});
+                     perAddress, backup, idleExit, relayRate, relayGameBytes, relayPerAddress, relayTotal, relayIdle});
   parser.process(app);
 
   QHostAddress listenAddress;
@@ -188,8 +212,32 @@ int main(int argc, char** argv) {
   if (!ok || limits.perAddress < 0 || limits.perAddress > 1000000) {
     return Fail(QStringLiteral("--max-connections-per-address must be 0 or more"));
   }
+  quarnel::server::RelayLimits relayLimits;
+  const auto number = [&parser](const QCommandLineOption& option, long long lo,
+                                long long hi) -> std::optional<long long> {
+    bool good = false;
+    const long long n = parser.value(option).toLongLong(&good);
+    if (!good || n < lo || n > hi) return std::nullopt;
+    return n;
+  };
+  const auto rateValue = number(relayRate, 1, 100'000'000);
+  const auto gameValue = number(relayGameBytes, 1, 1LL << 40);
+  const auto perAddressValue = number(relayPerAddress, 0, 1'000'000);
+  const auto totalValue = number(relayTotal, 0, 1'000'000);
+  const auto idleValue = number(relayIdle, 1, 24 * 3600);
+  if (!rateValue) return Fail(QStringLiteral("--relay-rate must be a number of bytes from 1 to 100000000"));
+  if (!gameValue) return Fail(QStringLiteral("--relay-game-bytes must be a number of bytes, 1 or more"));
+  if (!perAddressValue) return Fail(QStringLiteral("--relay-per-address must be 0 or more"));
+  if (!totalValue) return Fail(QStringLiteral("--relay-total must be 0 or more"));
+  if (!idleValue) return Fail(QStringLiteral("--relay-idle must be a number of seconds from 1 to 86400"));
+  relayLimits.bytesPerSecond = static_cast<int>(*rateValue);
+  relayLimits.gameBytes = *gameValue;
+  relayLimits.perAddress = static_cast<int>(*perAddressValue);
+  relayLimits.total = static_cast<int>(*totalValue);
+  relayLimits.pairedIdleMs = static_cast<int>(*idleValue * 1000);
   quarnel::server::ClubHttpServer server(pool, rateLimit, parser.isSet(trustProxy), parser.value(publicUrl));
   server.SetLimits(limits);
+  server.Relaying().SetLimits(relayLimits);
   QString error;
   if (!server.Listen(listenAddress, static_cast<quint16>(portNumber), tls, &error)) {
     return Fail(

@@ -37,7 +37,8 @@ int HexValue(char c) {
 // ---- Framing --------------------------------------------------------------------
 
 RequestFramer::Verdict RequestFramer::Feed(std::string_view bytes) {
-  while (m_verdict == Verdict::Continue && !bytes.empty()) {
+  // After a request that asks to upgrade, the stream is not HTTP any more.
+  while (m_verdict == Verdict::Continue && !Upgraded() && !bytes.empty()) {
     if (m_inBody) {
       const std::size_t take = std::min(m_bodyLeft, bytes.size());
       m_bodyLeft -= take;
@@ -83,6 +84,7 @@ RequestFramer::Verdict RequestFramer::ReadHead() {
     const std::string name = Lower(Trim(line.substr(0, colon)));
     const std::string_view value = Trim(line.substr(colon + 1));
     if (name == "transfer-encoding") return Verdict::LengthRequired;
+    if (name == "upgrade") m_upgrade = true;
     if (name != "content-length") continue;
     std::size_t parsed = 0;
     const auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), parsed);

@@ -41,6 +41,9 @@ class RequestFramer {
   bool InHead() const { return !m_head.empty(); }
   bool InBody() const { return m_inBody; }
   std::size_t BodyLeft() const { return m_bodyLeft; }
+  // A whole head asked to switch protocols (an Upgrade header): whatever
+  // follows is no longer read as requests.
+  bool Upgraded() const { return m_upgrade && !m_inBody; }
 
  private:
   Verdict ReadHead();
@@ -50,6 +53,7 @@ class RequestFramer {
   std::string m_head;
   std::size_t m_bodyLeft = 0;
   bool m_inBody = false;
+  bool m_upgrade = false;
   Verdict m_verdict = Verdict::Continue;
 };
 

@@ -14,6 +14,7 @@
 
 #include "server/database.h"
 #include "server/rating_tally.h"
+#include "server/relay_query.h"
 #include "server/request.h"
 
 namespace quarnel::server {
@@ -45,6 +46,23 @@ struct Input {
 };
 
 using Handler = Reply (*)(Resources&, const Input&);
+
+// What the relay asks of the database: the waiting codes and which instance
+// relays a code or a table, kept so that several instances share one club.
+struct RelayStep {
+  enum class Kind {
+    OpenCode,    // a new code for a waiting host -> "CODE 123456"
+    OpenTable,   // a table's host waits here -> "WAITING" or "REFUSED"
+    FindCode,    // a guest's code -> "HERE" (consumed), "ELSEWHERE <url>" or "UNKNOWN"
+    FindTable,   // a guest at a table -> the same, or "REFUSED" for its key
+    CloseCode,   // a waiting host went -> "OK"
+    CloseTable,  // a waiting table host went -> "OK"
+    Forget,      // this instance starts: nothing is waiting on it -> "OK"
+  } kind = Kind::Forget;
+  RelayAsk ask;
+  std::string instance;                      // this instance's public URL
+  std::int64_t lifetimeMs = 15 * 60 * 1000;  // of a waiting code
+};
 
 namespace accounts {
 Reply RegisterAccount(Resources& r, const Input& in);
@@ -86,7 +104,16 @@ Reply TourCountPlayers(Resources& r, const Input& in);
 Reply TourCreateTable(Resources& r, const Input& in);
 Reply TourReadTables(Resources& r, const Input& in);
 Reply TourRemoveTable(Resources& r, const Input& in);
+// The relay's steps on the tables (see RelayStep), with the key checked as
+// for TourCreateTable.
+Reply RelayOpenTable(Resources& r, const RelayStep& step);
+Reply RelayFindTable(Resources& r, const RelayStep& step);
+Reply RelayCloseTable(Resources& r, const RelayStep& step);
 }  // namespace tournament
+
+namespace relay_store {
+Reply Step(Resources& r, const RelayStep& step);
+}  // namespace relay_store
 
 namespace photos {
 Reply UploadPhoto(Resources& r, const Input& in);

@@ -246,4 +246,62 @@ Reply TourRemoveTable(Resources& r, const Input& in) {
   return Ack(true);
 }
 
+// ---- The relay's tables ------------------------------------------------------------
+
+namespace {
+
+// The player's row id when the relay step's own nick and key match.
+std::int64_t CheckRelayPlayer(Resources& r, const RelayStep& step) {
+  const FormFields f({{"nick", step.ask.nick}, {"key", step.ask.key}});
+  return CheckTourPlayer(r, step.ask.gid, f, "key");
+}
+
+}  // namespace
+
+Reply RelayOpenTable(Resources& r, const RelayStep& step) {
+  if (!PassportNick(step.ask.nick)) return Text("REFUSED");
+  const std::int64_t id = CheckRelayPlayer(r, step);
+  if (id == 0) return Text("REFUSED");
+  Transaction transaction(r.db);
+  if (!transaction.ok()) return ServerError();
+  QSqlQuery* q = r.db.Run(
+      "UPDATE tour_tables SET relay_instance = ? WHERE gid = ? AND refreshed >= ?"
+      " AND nick_key = (SELECT nick_key FROM tour_players WHERE id = ?)",
+      {Q(step.instance), step.ask.gid, QVariant::fromValue(r.clock() - kTableLifetimeMs), QVariant::fromValue(id)});
+  if (!q) return ServerError();
+  if (q->numRowsAffected() != 1) return Text("REFUSED");
+  if (!transaction.Commit()) return ServerError();
+  return Text("WAITING");
+}
+
+Reply RelayFindTable(Resources& r, const RelayStep& step) {
+  if (!PassportNick(step.ask.nick) || !PassportNick(step.ask.table)) return Text("REFUSED");
+  if (CheckRelayPlayer(r, step) == 0) return Text("REFUSED");
+  QSqlQuery* q = r.db.Run(
+      "SELECT relay_instance FROM tour_tables WHERE gid = ? AND nick_key = ? AND refreshed >= ?"
+      " AND relay_instance IS NOT NULL",
+      {step.ask.gid, Key(step.ask.table), QVariant::fromValue(r.clock() - kTableLifetimeMs)});
+  if (!q) return ServerError();
+  if (!q->next()) return Text("UNKNOWN");
+  const std::string instance = S(q->value(0));
+  q->finish();
+  if (instance != step.instance) return Text("ELSEWHERE " + instance);
+  // The waiting registration is used once.
+  Transaction transaction(r.db);
+  if (!transaction.ok()) return ServerError();
+  q = r.db.Run("UPDATE tour_tables SET relay_instance = NULL WHERE gid = ? AND nick_key = ? AND relay_instance = ?",
+               {step.ask.gid, Key(step.ask.table), Q(step.instance)});
+  if (!q) return ServerError();
+  const bool mine = q->numRowsAffected() == 1;
+  if (!transaction.Commit()) return ServerError();
+  return Text(mine ? "HERE" : "UNKNOWN");
+}
+
+Reply RelayCloseTable(Resources& r, const RelayStep& step) {
+  if (!r.db.Run("UPDATE tour_tables SET relay_instance = NULL WHERE gid = ? AND nick_key = ? AND relay_instance = ?",
+                {step.ask.gid, Key(step.ask.nick), Q(step.instance)}))
+    return ServerError();
+  return Text("OK");
+}
+
 }  // namespace quarnel::server::tournament

@@ -30,6 +30,7 @@
 #include "board_view/controls/picture_box.h"
 #include "board_view/controls/styled_button.h"
 #include "board_view/geometry.h"
+#include "board_view/nuv_label.h"
 #include "club/club_client.h"
 #include "club_await.h"
 #include "dialogs/form_ac_create.h"
@@ -226,6 +227,49 @@ TEST(TourAccount, TheServiceGoneMeansNoAccountAndNoFile) {
   EXPECT_TRUE(window.ButtonCreate->isEnabled());
 }
 
+// Which own address a table is published with: a public interface address
+// when there is one, otherwise the address the outside sees.
+TEST(TourAddresses, ATableBehindARouterIsPublishedWithTheOutsideAddress) {
+  struct Case {
+    const char* name;
+    QStringList local;
+    QString outside;
+    QStringList shown;
+    int preferred;
+  };
+  const Case cases[] = {
+      {"home network", {"192.168.1.5"}, "203.0.113.7", {"192.168.1.5", "203.0.113.7", "127.0.0.1"}, 1},
+      {"carrier NAT and a container",
+       {"100.64.3.2", "172.17.0.1"},
+       "198.51.100.4",
+       {"100.64.3.2", "172.17.0.1", "198.51.100.4", "127.0.0.1"},
+       2},
+      {"a public interface",
+       {"10.0.0.2", "198.51.100.9"},
+       "198.51.100.9",
+       {"10.0.0.2", "198.51.100.9", "127.0.0.1"},
+       1},
+      {"no outside address", {"192.168.1.5"}, "", {"192.168.1.5", "127.0.0.1"}, 0},
+      {"link-local only", {"169.254.7.7"}, "", {"169.254.7.7", "127.0.0.1"}, 0},
+      {"many interfaces",
+       {"10.0.0.1", "10.0.0.2", "10.0.0.3", "10.0.0.4", "10.0.0.5"},
+       "203.0.113.7",
+       {"10.0.0.1", "10.0.0.2", "10.0.0.3", "10.0.0.4", "203.0.113.7", "127.0.0.1"},
+       4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QStringList shown = dialogs::TourAddresses(c.local, c.outside);
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(dialogs::PreferredTourAddress(shown, c.outside), c.preferred);
+  }
+  for (const char* ip : {"10.1.2.3", "172.31.255.255", "192.168.0.1", "100.127.0.1", "127.0.0.1", "169.254.1.1"})
+    EXPECT_FALSE(dialogs::IsPublicAddress(ip)) << ip;
+  for (const char* ip : {"172.32.0.1", "100.128.0.1", "8.8.8.8", "192.169.0.1"})
+    EXPECT_TRUE(dialogs::IsPublicAddress(ip)) << ip;
+  EXPECT_FALSE(dialogs::IsPublicAddress("2001:db8::1"));
+}
+
 TEST(TourWindow, AFileWithOneChangedCharacterIsNoAccount) {
   LocalClub service;
   ASSERT_TRUE(service.Listening());
@@ -391,6 +435,67 @@ TEST(TourWindow, TwoCopiesMeetAtATablePlayAndBothRatingsAreReported) {
   EXPECT_EQ(bobNow.Rating, 985);
   EXPECT_EQ(annNow.Sessions, 1);
   EXPECT_EQ(bobNow.Sessions, 1);
+}
+
+// A table whose published address answers nobody (its host behind a
+// router): the guest gives the address its few seconds, then meets the host
+// through the club's relay by itself; both see the game go through the club.
+TEST(TourWindow, AnUnreachableTableIsMetThroughTheClub) {
+  LocalClub service;
+  ASSERT_TRUE(service.Listening());
+  Copy ann(service.Port()), bob(service.Port());
+  ann.Register("Ann");
+  bob.Register("Bob");
+  QSignalSpy relayed(&ann.connection, &net::PeerConnection::RelayWaiting);
+  auto annTour = ann.Window();
+  ASSERT_TRUE(Opened(*annTour));
+  annTour->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(annTour.get()));
+  ChooseLoopback(*annTour);
+  annTour->EditPort->setText(QString::number(FreePort()));
+  PointAndClick(annTour->ButtonCreate);
+  ASSERT_TRUE(Settled(*annTour));
+  ASSERT_TRUE(annTour->Waiting());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return relayed.count() == 1; }, kAnswerMs));
+  // What the service hands on is an address where nothing answers the
+  // handshake, as a router without port forwarding would.
+  QTcpServer nowhere;
+  ASSERT_TRUE(nowhere.listen(QHostAddress::LocalHost));
+  const auto file = files::ReadTourFile(ann.FilePath());
+  ASSERT_TRUE(file);
+  club::TNuvTable t = club::PresetTable(files::GameCode);
+  t.Nick = file->nick;
+  t.Key = file->key;
+  t.Rating = 1000;
+  t.Ip = "127.0.0.1";
+  t.Port = nowhere.serverPort();
+  t.R1 = t.R2 = 0;
+  t.R3 = "#";
+  ASSERT_TRUE(club::AwaitClub<bool>(
+      ann.client, [&](auto d) { ann.client.TourCreateTable(t, d); }, false));
+
+  bob.connection.SetDirectTimeout(300);
+  auto bobTour = bob.Window();
+  ASSERT_TRUE(Opened(*bobTour));
+  bobTour->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(bobTour.get()));
+  ASSERT_TRUE(bobTour->ButtonT[0]->isEnabled());
+  PressKeyOn(bobTour->ButtonT[0]);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return annTour->StartConfirmed() && bobTour->StartConfirmed(); }, 15000));
+  EXPECT_TRUE(nowhere.hasPendingConnections()) << "the address was tried first";
+  EXPECT_EQ(ann.connection.Through(), net::Way::Club);
+  EXPECT_EQ(bob.connection.Through(), net::Way::Club);
+  EXPECT_EQ(annTour->Game().opponentRating, 1000);
+  EXPECT_EQ(ann.connection.OpponentName(), "Bob");
+  EXPECT_EQ(bob.connection.OpponentName(), "Ann");
+  // A line of chat goes through the relay both ways.
+  QSignalSpy toAnn(&ann.connection, &net::PeerConnection::EventReceived);
+  QSignalSpy toBob(&bob.connection, &net::PeerConnection::EventReceived);
+  bob.connection.Send(net::ChatMessage("hi Ann"));
+  ann.connection.Send(net::ChatMessage("hi Bob"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return toAnn.count() == 1 && toBob.count() == 1; }, kAnswerMs));
+  EXPECT_EQ(toAnn.at(0).at(0).value<net::PeerEvent>().text, "hi Ann");
+  EXPECT_EQ(toBob.at(0).at(0).value<net::PeerEvent>().text, "hi Bob");
 }
 
 // A seat's wait always ends: a table owner whose nick has 12 characters is
@@ -1000,6 +1105,9 @@ TEST(TourFromTheMainWindow, TwoProgramsMeetPlayARatedGameAndSeeTheNewRatings) {
   }
   EXPECT_EQ(ann.Game().OpponentName(), "Bob");
   EXPECT_EQ(bob.Game().OpponentName(), "Ann");
+  // Each sees the game go straight between the two machines.
+  EXPECT_EQ(ann.p.form.NuvLabelName->Caption(), "Ann : Bob (" + W(words::Entry::GameGoesDirect) + ")");
+  EXPECT_EQ(bob.p.form.NuvLabelName->Caption(), "Bob : Ann (" + W(words::Entry::GameGoesDirect) + ")");
   EXPECT_EQ(ann.Game().PlayerColour(), game::Side::Player);
   for (Player* mover : {&ann, &bob, &ann}) {
     ASSERT_TRUE(mover->WaitForTurn());

@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <map>
 #include <memory>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -186,6 +187,16 @@ class MigrationTest : public testing::ClubTestDatabase {
     m_handlers->clock = [] { return kNow + 1000; };
   }
 
+  // A step of the relay as this instance takes it.
+  Reply Relay(RelayStep::Kind kind, RelayAsk ask = {}) {
+    ClubRequest request;
+    request.kind = ClubRequest::Kind::Relay;
+    request.relay.kind = kind;
+    request.relay.ask = std::move(ask);
+    request.relay.instance = "https://one.example.org";
+    return m_handlers->Handle(request);
+  }
+
   std::string Form(Endpoint endpoint, const std::string& body) {
     const Reply r = m_handlers->Form(endpoint, body);
     EXPECT_EQ(r.status, 200) << body;
@@ -239,6 +250,9 @@ TEST_P(MigrationTest, AClubOfTheVersionBeforeAnswersEveryOperationAsBefore) {
        "$9#"},
   };
   for (const auto& c : before) EXPECT_EQ(Form(c.endpoint, c.body), c.reply) << c.body;
+  // Ann's table waits for a relayed guest from now on.
+  RelayAsk annTable{RelayAsk::Kind::HostTable, "", 23, "Ann", kAnnKey, ""};
+  EXPECT_EQ(Relay(RelayStep::Kind::OpenTable, annTable).body, "WAITING");
   const Reply photo = m_handlers->DownloadPhoto("Ann.jpg");
   EXPECT_EQ(photo.status, 200);
   EXPECT_EQ(photo.body, "JPEG of Ann");
@@ -268,6 +282,14 @@ TEST_P(MigrationTest, AClubOfTheVersionBeforeAnswersEveryOperationAsBefore) {
       {Endpoint::Stats, "vid=23", "$1 Ann 1020 10.0.0.2 5001*"},
   };
   for (const auto& c : after) EXPECT_EQ(Form(c.endpoint, c.body), c.reply) << c.body;
+
+  // Renewing the table kept its relay; Bob's guest takes it once, and a new
+  // code can be given.
+  RelayAsk bobAtAnn{RelayAsk::Kind::GuestTable, "", 23, "Bob", kBobKey, "Ann"};
+  EXPECT_EQ(Relay(RelayStep::Kind::FindTable, bobAtAnn).body, "HERE");
+  EXPECT_EQ(Relay(RelayStep::Kind::FindTable, bobAtAnn).body, "UNKNOWN");
+  const Reply code = Relay(RelayStep::Kind::OpenCode);
+  EXPECT_TRUE(std::regex_match(code.body, std::regex("CODE [0-9]{6}"))) << code.body;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "club_wire/wire.h"
 #include "files/cipher.h"
 #include "server/handlers.h"
+#include "server/relay_query.h"
 #include "server/request.h"
 
 namespace quarnel::club {
@@ -332,6 +333,11 @@ TEST(ServiceRequests, FramerCapsBodiesBeforeTheyArrive) {
       // The second request of a kept-alive connection is judged on its own.
       {"POST / HTTP/1.1\r\nContent-Length: 3\r\n\r\nabcPOST / HTTP/1.1\r\nContent-Length: 2000000\r\n\r\n",
        V::BodyTooLarge},
+      // After a request to switch protocols the bytes are WebSocket frames,
+      // never read as requests.
+      {"GET /relay HTTP/1.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n\r\n\x82\x15X\r\nContent-Length: "
+       "5x\r\n\r\n",
+       V::Continue},
   };
   for (const auto& c : cases) {
     RequestFramer whole;
@@ -342,6 +348,52 @@ TEST(ServiceRequests, FramerCapsBodiesBeforeTheyArrive) {
     for (char ch : c.stream) last = pieces.Feed(std::string_view(&ch, 1));
     EXPECT_EQ(last, c.verdict) << c.stream.substr(0, 60);
   }
+}
+
+TEST(ServiceRequests, FramerStopsReadingAfterAnUpgrade) {
+  RequestFramer framer;
+  EXPECT_EQ(framer.Feed("GET /ip HTTP/1.1\r\n\r\n"), RequestFramer::Verdict::Continue);
+  EXPECT_FALSE(framer.Upgraded());
+  EXPECT_EQ(framer.Feed("GET /relay HTTP/1.1\r\nupgrade: websocket\r\n\r\n"), RequestFramer::Verdict::Continue);
+  EXPECT_TRUE(framer.Upgraded());
+  EXPECT_EQ(framer.Feed(std::string(100000, 'x')), RequestFramer::Verdict::Continue);
+}
+
+TEST(ServiceRequests, RelayQueriesAreOneOfFourShapes) {
+  using K = RelayAsk::Kind;
+  const std::string key(30, 'k');
+  struct Case {
+    std::string query;
+    K kind;
+  } cases[] = {
+      {"host=code", K::HostCode},
+      {"host=table&gid=23&nick=Ann&key=" + key, K::HostTable},
+      {"key=" + key + "&nick=Ann%20B&gid=0&host=table", K::HostTable},
+      {"code=012345", K::GuestCode},
+      {"gid=999999&table=Ann&nick=Bob&key=" + key, K::GuestTable},
+      {"", K::Malformed},
+      {"host=code&host=code", K::Malformed},  // a name twice
+      {"host=code&x=1", K::Malformed},        // a name too many
+      {"host=relay", K::Malformed},
+      {"code=12345", K::Malformed},
+      {"code=1234567", K::Malformed},
+      {"code=12345a", K::Malformed},
+      {"host=table&gid=23&nick=Ann&key=short", K::Malformed},
+      {"host=table&gid=1234567&nick=Ann&key=" + key, K::Malformed},  // not a game code
+      {"host=table&gid=-1&nick=Ann&key=" + key, K::Malformed},
+      {"host=table&gid=23&nick=&key=" + key, K::Malformed},
+      {"host=table&gid=23&nick=A%0Ann&key=" + key, K::Malformed},  // a line break in a nick
+      {"gid=23&table=Ann&nick=Bob", K::Malformed},
+      {"host", K::Malformed},
+      {"code=012345&" + std::string(600, 'a') + "=1", K::Malformed},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseRelayQuery(c.query).kind, c.kind) << c.query;
+  const RelayAsk guest = ParseRelayQuery("gid=23&table=Ann&nick=Bob%2BB&key=" + key);
+  EXPECT_EQ(guest.gid, 23);
+  EXPECT_EQ(guest.table, "Ann");
+  EXPECT_EQ(guest.nick, "Bob+B");
+  EXPECT_EQ(guest.key, key);
+  EXPECT_EQ(ParseRelayQuery("code=000042").code, "000042");
 }
 
 TEST(ServiceRequests, FormsDecodeBothBodyFormsFromCp1251) {

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 #include <string>
 #include <vector>
@@ -55,8 +56,17 @@ struct FakeNetwork : NetworkSetup {
   void Connect(const QString& address, quint16 port, const QString& ownName) override {
     calls.push_back({"connect", address, port, ownName});
   }
+  void ConnectByCode(const QString& code, const QString& ownName) override {
+    calls.push_back({"code", code, 0, ownName});
+  }
+  // The outside address answers on a later turn of the loop, as the club
+  // service's would.
+  void AskOutsideAddress(std::function<void(const QString&, const QString&)> done) override {
+    QTimer::singleShot(0, [done = std::move(done), this] { done(outsideAddress, "http://club.example/"); });
+  }
   void Stop() override { ++stops; }
 
+  QString outsideAddress;
   std::vector<Call> calls;
   int stops = 0;
   ListenResult listenResult = ListenResult::Listening;
@@ -232,13 +242,14 @@ struct AddressCase {
   const char* label;
   const char* address;
   bool accepted;
+  const char* via = "connect";  // an address, or "code" through the club
 };
 
 class AddressCheckTest : public NetDialogTest, public ::testing::WithParamInterface<AddressCase> {};
 
 TEST_P(AddressCheckTest, ClientOkChecksTheAddress) {
   const AddressCase& c = GetParam();
-  EXPECT_EQ(IsServerAddress(c.address), c.accepted);
+  EXPECT_EQ(IsServerAddress(c.address) || IsGameCode(c.address), c.accepted);
   m_form.SetLastPlayerName("Anna");
   m_form.SetLastPort("5000");
   ShowNetwork();
@@ -248,9 +259,9 @@ TEST_P(AddressCheckTest, ClientOkChecksTheAddress) {
   PointAndClick(m_form.CButton1);
   if (c.accepted) {
     ASSERT_EQ(m_net.calls.size(), 1u);
-    EXPECT_EQ(m_net.calls[0].what, "connect");
+    EXPECT_EQ(m_net.calls[0].what, c.via);
     EXPECT_EQ(m_net.calls[0].address, c.address);
-    EXPECT_EQ(m_net.calls[0].port, 5000);
+    EXPECT_EQ(m_net.calls[0].port, std::string(c.via) == "code" ? 0 : 5000);
     EXPECT_EQ(m_form.Label4->text(), kWaiting);
   } else {
     EXPECT_TRUE(m_net.calls.empty());
@@ -268,7 +279,9 @@ INSTANTIATE_TEST_SUITE_P(
                       AddressCase{"ValuesAreNotChecked", "999.0.0.1", true},
                       AddressCase{"ThreeGroups", "192.168.0", false}, AddressCase{"FinalDot", "192.168.0.1.", false},
                       AddressCase{"FourDigitGroup", "1922.1.1.1", false}, AddressCase{"EmptyGroup", "192..0.1", false},
-                      AddressCase{"LeadingDot", ".192.168.1", false}, AddressCase{"Empty", "", false}),
+                      AddressCase{"LeadingDot", ".192.168.1", false}, AddressCase{"Empty", "", false},
+                      AddressCase{"GameCode", "042917", true, "code"}, AddressCase{"FiveDigits", "12345", false},
+                      AddressCase{"SevenDigits", "1234567", false}, AddressCase{"DigitsAndDot", "123456.", false}),
     [](const ::testing::TestParamInfo<AddressCase>& info) { return std::string(info.param.label); });
 
 struct PortCase {
@@ -428,6 +441,38 @@ TEST_F(NetDialogTest, ServerListensUntilTheHandshakeConfirms) {
   EXPECT_EQ(m_net.stops, 0) << "the connection stays up for the game";
 }
 
+// The relay's game code joins the waiting text, whole in every language;
+// Cancel takes it away, and a code for a wait already given up is ignored.
+TEST_F(NetDialogTest, TheServerShowsTheGameCodeTheRelayGave) {
+  m_form.SetLastPlayerName("Anna");
+  m_form.SetLastPort("5000");
+  ShowNetwork();
+  for (const int language :
+       {words::LanguageEnglish, words::LanguageRussian, words::LanguageGerman, words::LanguageFrench}) {
+    SCOPED_TRACE(language);
+    words::ProgramWords().SetLanguage(language);
+    PointAndClick(m_form.CButton1);
+    ASSERT_TRUE(m_form.IsConnecting());
+    ASSERT_TRUE(m_net.codeGiven);
+    m_net.codeGiven("042917");
+    EXPECT_EQ(m_form.GameCode(), "042917");
+    EXPECT_TRUE(m_form.Label4->text().contains(Word(words::Entry::GameCode) + " 042917"))
+        << m_form.Label4->text().toStdString();
+    EXPECT_TRUE(m_form.Label4->text().contains(Word(words::Entry::WaitingForOpponent)));
+    for (const std::string& misfit : quarnel::testing::Misfits(&m_form)) ADD_FAILURE() << misfit;
+    // The relay let the code go: the port still waits, without a code.
+    m_net.codeGiven(QString());
+    EXPECT_TRUE(m_form.GameCode().isEmpty());
+    EXPECT_EQ(m_form.Label4->text(), Word(words::Entry::WaitingForOpponent));
+    m_net.codeGiven("042917");
+    PointAndClick(m_form.CButton2);
+    EXPECT_TRUE(m_form.GameCode().isEmpty());
+    m_net.codeGiven("111111");
+    EXPECT_TRUE(m_form.GameCode().isEmpty());
+    EXPECT_FALSE(m_form.Label4->isVisible());
+  }
+}
+
 // The other copy may answer before Listen returns.
 TEST_F(NetDialogTest, AnswerDuringListenClosesTheDialog) {
   m_form.SetLastPlayerName("Anna");
@@ -542,12 +587,16 @@ TEST(OpponentNameTest, CutAndCleaned) {
 
 TEST_F(NetDialogTest, MyAddressesFillTheFields) {
   m_form.SetAddressSource([] { return QStringList{"192.168.1.5", "10.0.0.7"}; });
+  m_net.outsideAddress = "203.0.113.7";
   ShowNetwork();
   PointAndClick(m_form.CButton3);
   EXPECT_EQ(m_form.EditIP[0]->text(), "192.168.1.5");
   EXPECT_EQ(m_form.EditIP[1]->text(), "10.0.0.7");
-  EXPECT_TRUE(m_form.EditIP[2]->text().isEmpty()) << "no address-echo service is asked";
+  // The outside address comes when the club service has answered.
   EXPECT_TRUE(m_form.EditIP[2]->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !m_form.EditIP[2]->text().isEmpty(); }, 5000));
+  EXPECT_EQ(m_form.EditIP[2]->text(), "203.0.113.7");
+  EXPECT_EQ(m_form.EditIP[2]->toolTip(), "http://club.example/");
   EXPECT_EQ(m_form.EditIP[3]->text(), "127.0.0.1");
   EXPECT_EQ(m_form.EditIP[3]->toolTip(), "Loop");
   for (int i = 0; i < 4; ++i) {

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <QTimer>
+#include <QUrl>
+#include <QUrlQuery>
 #include <chrono>
 
 #include "app/club_reports.h"
@@ -16,6 +18,7 @@
 #include "board_view/geometry.h"
 #include "board_view/sound_board.h"
 #include "club/account.h"
+#include "club/club_client.h"
 #include "club/outbox_sender.h"
 #include "dialogs/form_info.h"
 #include "dialogs/form_link.h"
@@ -34,29 +37,58 @@ namespace quarnel::app {
 
 namespace bv = board_view;
 
-// The welcome dialog's view of the session's peer connection.
+// The welcome dialog's view of the session's peer connection; the club
+// client gives the relay's address and the outside address.
 class PeerSetup : public dialogs::NetworkSetup {
  public:
-  explicit PeerSetup(net::PeerConnection& connection) : m_connection(connection) {
+  PeerSetup(net::PeerConnection& connection, club::ClubClient& client) : m_connection(connection), m_client(client) {
     QObject::connect(&connection, &net::PeerConnection::HandshakeDone, &connection, [this](const QString& name) {
       if (handshakeDone) handshakeDone(name);
     });
     QObject::connect(&connection, &net::PeerConnection::ConnectFailed, &connection, [this] {
       if (connectFailed) connectFailed();
     });
+    QObject::connect(&connection, &net::PeerConnection::RelayCode, &connection, [this](const QString& code) {
+      if (codeGiven) codeGiven(code);
+    });
+    // The relay let the code go (its time ran out, the club went): no code
+    // is shown any more; the port still waits.
+    QObject::connect(&connection, &net::PeerConnection::RelayFailed, &connection, [this] {
+      if (codeGiven) codeGiven(QString());
+    });
   }
   dialogs::ListenResult Listen(quint16 port, const QString& ownName) override {
-    if (m_connection.Listen(port, ownName.toStdString())) return dialogs::ListenResult::Listening;
+    if (m_connection.Listen(port, ownName.toStdString())) {
+      // A guest who cannot reach this machine may come through the club
+      // with the code the relay gives; without a club, only the port waits.
+      const QUrl relay = m_client.ServiceUrl(QStringLiteral("/relay"), true);
+      if (relay.isValid()) {
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("host"), QStringLiteral("code"));
+        m_connection.ListenRelay(relay, query);
+      }
+      return dialogs::ListenResult::Listening;
+    }
     return m_connection.ListenError() == QAbstractSocket::AddressInUseError ? dialogs::ListenResult::PortInUse
                                                                             : dialogs::ListenResult::Refused;
   }
   void Connect(const QString& address, quint16 port, const QString& ownName) override {
     m_connection.Connect(address, port, ownName.toStdString());
   }
+  void ConnectByCode(const QString& code, const QString& ownName) override {
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("code"), code);
+    m_connection.ConnectRelay(m_client.ServiceUrl(QStringLiteral("/relay"), true), query, ownName.toStdString());
+  }
+  void AskOutsideAddress(std::function<void(const QString&, const QString&)> done) override {
+    const QString hint = m_client.ServiceUrl(QStringLiteral("/")).toString();
+    m_client.FetchOutsideAddress([done = std::move(done), hint](const QString& address) { done(address, hint); });
+  }
   void Stop() override { m_connection.Close(); }
 
  private:
   net::PeerConnection& m_connection;
+  club::ClubClient& m_client;
 };
 
 namespace {
@@ -105,7 +137,7 @@ GameSession::GameSession(GameScreen& screen, ProgramWindows& windows, ProgramSta
       m_club(std::make_unique<game::ClubTournament>(state.DataFile(ProgramState::kClubFile).toStdString(),
                                                     state.ClubLogForUpdate())),
       m_controller(*this, computer ? *computer : m_computer, m_time),
-      m_setup(std::make_unique<PeerSetup>(m_connection)),
+      m_setup(std::make_unique<PeerSetup>(m_connection, club.Client())),
       m_hintSearch([this](std::function<void()> call) {
         QMetaObject::invokeMethod(m_screen.DialogParent(), std::move(call), Qt::QueuedConnection);
       }),
@@ -277,6 +309,7 @@ void GameSession::StartNetworkGame(game::Mode mode) {
     m_connection.Close();
     return;
   }
+  m_way = m_connection.Through();
   m_controller.SetNames(welcome.OwnName(), net::ShownName(m_connection.OpponentName()));
   m_controller.StartNetworkGame(mode, m_peer, welcome.IsServer() ? game::Side::Player : game::Side::Opponent);
 }
@@ -300,6 +333,7 @@ void GameSession::StartWorldTournament() {
 void GameSession::StartWorldGame(const dialogs::WorldGame& game) {
   m_worldGame = game;
   m_lastWorldReport.reset();
+  m_way = m_connection.Through();
   m_controller.SetNames(files::FirstChars(game.account.Nick, 10), net::ShownName(m_connection.OpponentName()));
   m_controller.StartNetworkGame(game::Mode::WorldTournament, m_peer,
                                 game.server ? game::Side::Player : game::Side::Opponent);
@@ -412,9 +446,16 @@ void GameSession::MoveListChanged() {
   m_screen.ShowMoveList(lines);
 }
 
+// A network game says which way it goes: straight to the other copy, or
+// through the club's relay.
 void GameSession::NamesChanged() {
-  m_screen.ShowNames(QString::fromStdString(files::TrimRight(m_controller.OwnName())) + " : " +
-                     QString::fromStdString(files::TrimRight(m_controller.OpponentName())));
+  QString names = QString::fromStdString(files::TrimRight(m_controller.OwnName())) + " : " +
+                  QString::fromStdString(files::TrimRight(m_controller.OpponentName()));
+  if (m_way && m_connection.Connected()) {
+    constexpr int kDirect = words::Entry::GameGoesDirect, kThroughClub = words::Entry::GameGoesThroughClub;
+    names += QStringLiteral(" (") + quarnel::Word(*m_way == net::Way::Club ? kThroughClub : kDirect) + ')';
+  }
+  m_screen.ShowNames(names);
 }
 
 void GameSession::CommandsChanged(const game::Commands& c) { m_screen.ShowCommands(c); }
@@ -455,6 +496,7 @@ void GameSession::ShowMenu() {
 }
 
 void GameSession::ShowGame(game::Mode mode, bool networkGame, game::Side playerColour) {
+  if (!networkGame) m_way.reset();
   LeaveReview(false);
   m_screen.ShowGameScene(mode, networkGame, playerColour);
 }

@@ -169,6 +169,9 @@ class GameSession : public GamePort, public game::GameView {
   std::unique_ptr<dialogs::TFormTable> m_members;
 
   std::optional<dialogs::WorldGame> m_worldGame;
+  // A network game's way (direct or through the club), shown beside the
+  // names; nothing for a game on this machine.
+  std::optional<net::Way> m_way;
   std::optional<bool> m_lastWorldReport;
 
   int m_pickedRow = 0, m_pickedCol = 0;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "club/club_client.h"
 
+#include <QHostAddress>
 #include <QHttpMultiPart>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -106,7 +107,15 @@ void ClubClient::Get(const ProtectedAddress& address, const std::string& suffix,
                      Done<std::optional<QByteArray>> done) {
   const auto plain = address.Plain();
   const QUrl url(plain ? QString::fromStdString(*plain + suffix) : QString(), QUrl::StrictMode);
-  if (!plain || !url.isValid()) {
+  if (!plain) {
+    FailLater(std::move(done));
+    return;
+  }
+  GetUrl(url, timeoutMs, std::move(done));
+}
+
+void ClubClient::GetUrl(const QUrl& url, int timeoutMs, Done<std::optional<QByteArray>> done) {
+  if (!url.isValid()) {
     FailLater(std::move(done));
     return;
   }
@@ -342,6 +351,34 @@ void ClubClient::TourReadTables(int gid, Done<std::optional<List10<TNuvTable>>> 
 
 void ClubClient::TourRemoveTable(int gid, const std::string& nick, const std::string& key, Done<bool> done) {
   Post(TourRemoveTableRequest(gid, nick, key), AckDone(std::move(done)));
+}
+
+QString ReadOutsideAddress(const QByteArray& reply) {
+  if (reply.size() > 45) return {};
+  const QString text = QString::fromLatin1(reply).trimmed();
+  QHostAddress address;
+  if (text.isEmpty() || !address.setAddress(text) || address.protocol() != QAbstractSocket::IPv4Protocol) return {};
+  // Shown in the form the service gave only when it is the plain dotted form.
+  return address.toString() == text ? text : QString();
+}
+
+QUrl ClubClient::ServiceUrl(const QString& path, bool webSocket) const {
+  const auto plain = m_endpoints.stats.Plain();
+  if (!plain) return {};
+  QUrl url(QString::fromStdString(*plain), QUrl::StrictMode);
+  if (!url.isValid() || url.host().isEmpty()) return {};
+  url.setPath(path);
+  url.setQuery(QString());
+  url.setFragment(QString());
+  url.setUserInfo(QString());
+  if (webSocket) url.setScheme(url.scheme() == QLatin1String("https") ? QStringLiteral("wss") : QStringLiteral("ws"));
+  return url;
+}
+
+void ClubClient::FetchOutsideAddress(Done<QString> done) {
+  GetUrl(
+      ServiceUrl(QStringLiteral("/ip")), kOutsideAddressTimeoutMs,
+      [done = std::move(done)](std::optional<QByteArray> body) { done(body ? ReadOutsideAddress(*body) : QString()); });
 }
 
 void ClubClient::FetchDirectory(Done<std::optional<std::string>> done) {

@@ -20,6 +20,7 @@
 #include "club_wire/wire.h"
 
 class QNetworkReply;
+class QUrl;
 
 namespace quarnel::club {
 
@@ -32,6 +33,11 @@ struct TourLoginResult {
   Code code = Code::NoConnection;
   TNuvTour account;
 };
+
+// The address the club service saw a request come from, as its /ip
+// answers it: an IPv4 address of at most 45 bytes, blanks and line ends
+// around it allowed; anything else is nothing.
+QString ReadOutsideAddress(const QByteArray& reply);
 
 class ClubClient : public QObject {
   Q_OBJECT
@@ -83,6 +89,15 @@ class ClubClient : public QObject {
   void TourCreateTable(const TNuvTable& table, Done<bool> done);
   void TourReadTables(int gid, Done<std::optional<List10<TNuvTable>>> done);
   void TourRemoveTable(int gid, const std::string& nick, const std::string& key, Done<bool> done);
+  // The address this machine has as the club service sees it (the outside
+  // address behind a home router), or the empty text when it cannot be had
+  // within a few seconds.
+  void FetchOutsideAddress(Done<QString> done);
+  static constexpr int kOutsideAddressTimeoutMs = 5000;
+  // The club service's own address with `path` in place of the operation's
+  // (the statistics service's scheme, host and port); as a WebSocket
+  // address (ws, wss) when `webSocket`. Invalid when none is configured.
+  QUrl ServiceUrl(const QString& path, bool webSocket = false) const;
   // The service directory (UTF-8 text), or nothing.
   void FetchDirectory(Done<std::optional<std::string>> done);
   // Any operation built by operations.h; the reply in UTF-8, or nothing.
@@ -108,6 +123,7 @@ class ClubClient : public QObject {
   // A GET without cookies; the raw body or nothing.
   void Get(const ProtectedAddress& address, const std::string& suffix, int timeoutMs,
            Done<std::optional<QByteArray>> done);
+  void GetUrl(const QUrl& url, int timeoutMs, Done<std::optional<QByteArray>> done);
   void Track(QNetworkReply* reply, Done<std::optional<QByteArray>> done);
   // Reports a failure on the next turn of the event loop.
   void FailLater(Done<std::optional<QByteArray>> done);

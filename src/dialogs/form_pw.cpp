@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dialogs/form_pw.h"
 
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHostAddress>
 #include <QLabel>
@@ -44,6 +45,9 @@ constexpr int kNoGamesEntry = words::Entry::NoGamesOpen;           // "There are
 constexpr int kServerAddressEntry = words::Entry::EnterServerIp;   // "Enter IP of server:"
 constexpr int kServerPortEntry = words::Entry::EnterServerPort;    // "Enter port of a server:"
 constexpr int kPortInUseEntry = words::Entry::PortInUse;           // "The port is already in use!"
+constexpr int kGameCodeEntry = words::Entry::GameCode;             // "Game code:"
+constexpr int kStatusFontHeight = 15;
+constexpr int kSmallestStatusFont = 9;
 constexpr int kServerRole = 1;
 constexpr int kClientRole = 2;
 constexpr int kWatchInterval = 1000;  // ms between two looks for a failed connection
@@ -213,8 +217,10 @@ void TFormPw::PrepareCommon() {
     label->setFont(labelFont);
     label->setPalette(labels);
   }
-  Label4->setFont(FontByHeight(FontFace::Comic, 15, true));
+  Label4->setFont(FontByHeight(FontFace::Comic, kStatusFontHeight, true));
   Label4->hide();
+  m_gameCode.clear();
+  ++m_addressRequest;
   for (QRadioButton* item : {RadioServer, RadioClient}) {
     item->setFont(smallFont);
     item->setPalette(labels);
@@ -287,6 +293,7 @@ void TFormPw::PrepareNetwork() {
     edit->setStyleSheet(QString());
   }
   Edit2->setMaxLength(kAddressFieldLength);
+  Edit2->setToolTip(Word(words::Entry::AddressOrCodeHint));
   Edit3->setMaxLength(kPortFieldLength);
   Edit1->setEnabled(true);
   Edit3->setEnabled(true);
@@ -388,7 +395,9 @@ void TFormPw::OkNetwork() {
   }
   const bool client = m_netRole == kClientRole;
   const QString address = Edit2->text();
-  if (client && !IsServerAddress(address.toStdString())) {
+  // Six digits are a game code: the game goes through the club's relay.
+  const bool byCode = client && IsGameCode(address.toStdString());
+  if (client && !byCode && !IsServerAddress(address.toStdString())) {
     RefuseNetwork(kIncorrectAddressEntry, Edit2);
     return;
   }
@@ -408,8 +417,8 @@ void TFormPw::OkNetwork() {
   // once finds the dialog ready for it.
   m_clientError = false;
   m_connecting = true;
-  Label4->setText(Word(kWaitingEntry));
-  Label4->show();
+  m_gameCode.clear();
+  ShowWaiting();
   CButton1->setEnabled(false);
   // The role stays as it was asked for until the wait ends.
   RadioGroup1->setEnabled(false);
@@ -419,6 +428,9 @@ void TFormPw::OkNetwork() {
   };
   m_network->connectFailed = [self] {
     if (self) self->OnConnectFailed();
+  };
+  m_network->codeGiven = [self](const QString& code) {
+    if (self) self->OnCodeGiven(code);
   };
   const QString ownName = QString::fromStdString(m_ownName);
   if (!client) {
@@ -432,11 +444,36 @@ void TFormPw::OkNetwork() {
     }
     return;
   }
-  m_network->Connect(address, *port, ownName);
+  if (byCode) {
+    m_network->ConnectByCode(address, ownName);
+  } else {
+    m_network->Connect(address, *port, ownName);
+  }
   if (m_connecting) Timer1->start();
 }
 
+// The waiting text, with the game code when the relay gave one; the font
+// shrinks as far as needed to show the whole line.
+void TFormPw::ShowWaiting() {
+  QString text = Word(kWaitingEntry);
+  if (!m_gameCode.isEmpty()) text = Word(kGameCodeEntry) + ' ' + m_gameCode + QStringLiteral("  ") + text;
+  QFont font = FontByHeight(FontFace::Comic, kStatusFontHeight, true);
+  for (int height = kStatusFontHeight - 1;
+       height >= kSmallestStatusFont && QFontMetrics(font).horizontalAdvance(text) > Label4->width() - 4; --height)
+    font = FontByHeight(FontFace::Comic, height, true);
+  Label4->setFont(font);
+  Label4->setText(text);
+  Label4->show();
+}
+
+void TFormPw::OnCodeGiven(const QString& code) {
+  if (!m_connecting || m_netRole != kServerRole || (!code.isEmpty() && !IsGameCode(code.toStdString()))) return;
+  m_gameCode = code;
+  ShowWaiting();
+}
+
 void TFormPw::Refuse(const WelcomeVerdict& verdict) {
+  Label4->setFont(FontByHeight(FontFace::Comic, kStatusFontHeight, true));
   Label4->setText(Word(verdict.messageEntry));
   Label4->show();
   QLineEdit* field = verdict.focus == WelcomeField::Name ? Edit1 : Edit2;
@@ -444,6 +481,7 @@ void TFormPw::Refuse(const WelcomeVerdict& verdict) {
 }
 
 void TFormPw::RefuseNetwork(int messageEntry, QLineEdit* field) {
+  Label4->setFont(FontByHeight(FontFace::Comic, kStatusFontHeight, true));
   Label4->setText(Word(messageEntry));
   Label4->show();
   field->setFocus();
@@ -467,6 +505,7 @@ void TFormPw::OnConnectFailed() {
 void TFormPw::Timer1Tick() {
   if (!m_clientError) return;
   Timer1->stop();
+  Label4->setFont(FontByHeight(FontFace::Comic, kStatusFontHeight, true));
   Label4->setText(Word(kNoGamesEntry));
   Label4->show();
   // Ok stays disabled: Cancel, then Ok tries again.
@@ -486,16 +525,28 @@ void TFormPw::StopWaiting() {
   m_clientError = false;
   Timer1->stop();
   m_network->Stop();
+  m_gameCode.clear();
   CButton1->setEnabled(true);
   RadioGroup1->setEnabled(true);
   Label4->hide();
 }
 
+// The local addresses at once; the outside address when the club service
+// has answered (its field stays empty until then, and when it cannot say).
 void TFormPw::ShowAddresses() {
   const QStringList local = m_addressSource ? m_addressSource() : LocalIpv4Addresses();
-  // The external address would come from an address-echo service; none is
-  // configured, so its field stays empty and no request leaves the machine.
-  const std::array<AddressField, 6> fields = AddressFields(local, QString(), QString());
+  FillAddressFields(local, QString(), QString());
+  if (!m_network) return;
+  const int request = ++m_addressRequest;
+  QPointer<TFormPw> self(this);
+  m_network->AskOutsideAddress([self, request, local](const QString& address, const QString& hint) {
+    if (!self || request != self->m_addressRequest || !self->isVisible()) return;
+    self->FillAddressFields(local, address, hint);
+  });
+}
+
+void TFormPw::FillAddressFields(const QStringList& local, const QString& external, const QString& hint) {
+  const std::array<AddressField, 6> fields = AddressFields(local, external, hint);
   for (std::size_t i = 0; i < fields.size(); ++i) {
     EditIP[i]->setText(fields[i].text);
     EditIP[i]->setToolTip(fields[i].hint);

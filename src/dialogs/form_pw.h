@@ -8,7 +8,11 @@
 // gives the server's address and the port, and the dialog waits, with Ok
 // disabled, until the other copy has answered the handshake; Cancel gives up
 // waiting, a second Cancel closes. "My IP-addresses" shows this machine's
-// addresses, so that the server's player can tell them to the other player.
+// addresses, so that the server's player can tell them to the other player,
+// with the address the outside sees (asked of the club service). When the
+// club's relay gives the waiting server a game code, the status line shows
+// it; the client's player may type that code (six digits) instead of an
+// address, and the game goes through the club.
 //
 // On Ok the input is checked; a refusal is shown in the status line and the
 // dialog stays open with the faulty field focused. A confirmed start leaves
@@ -117,6 +121,8 @@ class TFormPw : public ProgramDialog {
   bool IsServer() const { return m_netRole == 1; }
   // Between Ok and the handshake (or Cancel, or closing).
   bool IsConnecting() const { return m_connecting; }
+  // The game code the relay gave the waiting server (empty: none).
+  const QString& GameCode() const { return m_gameCode; }
   // Where "My IP-addresses" takes the local addresses from (tests give
   // their own); LocalIpv4Addresses unless set.
   void SetAddressSource(std::function<QStringList()> source) { m_addressSource = std::move(source); }
@@ -163,6 +169,9 @@ class TFormPw : public ProgramDialog {
   void ShowAddresses();
   void OnHandshakeDone(const QString& opponentName);
   void OnConnectFailed();
+  void OnCodeGiven(const QString& code);
+  void ShowWaiting();
+  void FillAddressFields(const QStringList& local, const QString& external, const QString& hint);
 
   const game::ClubTournament& m_club;
   std::optional<NewPlayer> m_newPlayer;
@@ -181,6 +190,8 @@ class TFormPw : public ProgramDialog {
   bool m_connecting = false;
   bool m_clientError = false;
   std::function<QStringList()> m_addressSource;
+  QString m_gameCode;
+  int m_addressRequest = 0;  // answers of an earlier "My IP-addresses" are dropped
 };
 
 }  // namespace quarnel::dialogs

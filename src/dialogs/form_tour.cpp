@@ -15,6 +15,8 @@
 #include <QRandomGenerator>
 #include <QTableWidget>
 #include <QTimer>
+#include <QUrl>
+#include <QUrlQuery>
 #include <cmath>
 
 #include "board_view/asset_store.h"
@@ -283,16 +285,36 @@ void TFTour::ShowTables(const std::optional<club::List10<club::TNuvTable>>& tabl
   }
 }
 
+// The interface addresses at once; the address the outside sees when the
+// club service has told it. A machine with no public interface address
+// publishes its table with the outside address, unless the player picked
+// another.
 void TFTour::FillAddresses() {
-  QStringList addresses;
-  for (const QHostAddress& a : QNetworkInterface::allAddresses()) {
-    if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback()) addresses << a.toString();
+  QStringList local;
+  if (m_addressSource) {
+    local = m_addressSource();
+  } else {
+    for (const QHostAddress& a : QNetworkInterface::allAddresses())
+      if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback()) local << a.toString();
   }
-  while (addresses.size() > 5) addresses.removeLast();
-  addresses << QStringLiteral("127.0.0.1");
+  m_ipChosen = false;
+  ShowAddresses(local, QString());
+  QPointer<TFTour> self(this);
+  m_client.FetchOutsideAddress([self, local, generation = m_generation](const QString& outside) {
+    if (!self || self->m_generation != generation || outside.isEmpty() || self->m_waiting) return;
+    self->ShowAddresses(local, outside);
+  });
+}
+
+void TFTour::ShowAddresses(const QStringList& local, const QString& outside) {
+  const QStringList addresses = TourAddresses(local, outside);
+  const QString chosen =
+      m_ipChosen && m_selectedIp >= 0 ? EditIP[static_cast<std::size_t>(m_selectedIp)]->text() : QString();
   for (std::size_t i = 0; i < EditIP.size(); ++i)
     EditIP[i]->setText(static_cast<int>(i) < addresses.size() ? addresses[static_cast<int>(i)] : QString());
-  SelectAddress(0);
+  const int keep = chosen.isEmpty() ? -1 : static_cast<int>(addresses.indexOf(chosen));
+  m_selectedIp = -1;
+  SelectAddress(keep >= 0 ? keep : PreferredTourAddress(addresses, outside));
 }
 
 void TFTour::SelectAddress(int index) {
@@ -306,7 +328,10 @@ void TFTour::SelectAddress(int index) {
 bool TFTour::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonPress) {
     for (std::size_t i = 0; i < EditIP.size(); ++i)
-      if (watched == EditIP[i] && EditIP[i]->isEnabled()) SelectAddress(static_cast<int>(i));
+      if (watched == EditIP[i] && EditIP[i]->isEnabled()) {
+        SelectAddress(static_cast<int>(i));
+        m_ipChosen = true;
+      }
   }
   return ProgramDialog::eventFilter(watched, event);
 }
@@ -358,8 +383,20 @@ void TFTour::SitAt(int place) {
         // The seat's wait has its Cancel on the table button too.
         self->ButtonCreate->setText(Word(kCancel));
         self->ButtonCreate->setEnabled(true);
-        self->m_connection.Connect(Q(t.Ip), static_cast<quint16>(t.Port),
-                                   files::FirstChars(self->m_game.account.Nick, kNameLength));
+        // The table's address first; a host behind a router that nobody can
+        // reach is met through the club's relay instead.
+        const std::string ownName = files::FirstChars(self->m_game.account.Nick, kNameLength);
+        const QUrl relay = self->m_client.ServiceUrl(QStringLiteral("/relay"), true);
+        if (relay.isValid()) {
+          QUrlQuery query;
+          query.addQueryItem(QStringLiteral("gid"), QString::number(files::GameCode));
+          query.addQueryItem(QStringLiteral("table"), Q(t.Nick));
+          query.addQueryItem(QStringLiteral("nick"), Q(self->m_game.account.Nick));
+          query.addQueryItem(QStringLiteral("key"), Q(self->m_game.account.Key));
+          self->m_connection.ConnectOrRelay(Q(t.Ip), static_cast<quint16>(t.Port), relay, query, ownName);
+        } else {
+          self->m_connection.Connect(Q(t.Ip), static_cast<quint16>(t.Port), ownName);
+        }
         self->Timer1->start();
       });
 }
@@ -434,6 +471,17 @@ void TFTour::TableCreated(bool created, quint16 port) {
     m_message(Word(m_connection.ListenError() == QAbstractSocket::AddressInUseError ? kPortInUse : kTableNotCreated),
               QString());
     return;
+  }
+  // A guest who cannot reach this machine comes through the club's relay,
+  // which holds the table for them.
+  const QUrl relay = m_client.ServiceUrl(QStringLiteral("/relay"), true);
+  if (relay.isValid()) {
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("host"), QStringLiteral("table"));
+    query.addQueryItem(QStringLiteral("gid"), QString::number(files::GameCode));
+    query.addQueryItem(QStringLiteral("nick"), Q(a.Nick));
+    query.addQueryItem(QStringLiteral("key"), Q(a.Key));
+    m_connection.ListenRelay(relay, query);
   }
   m_role = Role::Server;
   m_game.server = true;

@@ -82,6 +82,8 @@ class TFTour : public ProgramDialog {
   const club::TNuvTour& Account() const { return m_game.account; }
   bool Registered() const { return m_registered; }
   bool Waiting() const { return m_waiting; }
+  // Where the interface addresses come from (tests give their own).
+  void SetAddressSource(std::function<QStringList()> source) { m_addressSource = std::move(source); }
   // Shows a table list as the service gave it (nothing: no reply).
   void ShowTables(const std::optional<club::List10<club::TNuvTable>>& tables);
 
@@ -124,6 +126,7 @@ class TFTour : public ProgramDialog {
   void TableCreated(bool created, quint16 port);
   void RenewTable();
   void FillAddresses();
+  void ShowAddresses(const QStringList& local, const QString& outside);
   void SelectAddress(int index);
   void SitAt(int place);
   void CreateOrCancel();
@@ -157,6 +160,8 @@ class TFTour : public ProgramDialog {
   club::Outbox* m_outbox = nullptr;
   enum class Role { None, Server, Client } m_role = Role::None;
   int m_selectedIp = -1;
+  bool m_ipChosen = false;  // the player picked an address: the outside one no longer moves it
+  std::function<QStringList()> m_addressSource;
   QString m_lastPort;
   std::optional<club::List10<club::TNuvTable>> m_tables;
   // The table as it was opened on the service, sent again to renew it.

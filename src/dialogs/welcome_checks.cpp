@@ -87,4 +87,8 @@ std::string OpponentNameFromPeer(const QString& received) {
 
 bool StorableInClubFile(std::string_view utf8) { return files::Cp1251ToUtf8(files::Utf8ToCp1251(utf8)) == utf8; }
 
+bool IsGameCode(std::string_view text) {
+  return text.size() == 6 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 }  // namespace quarnel::dialogs

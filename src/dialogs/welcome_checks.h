@@ -78,6 +78,8 @@ bool StorableInClubFile(std::string_view utf8);
 // one to three digits between three dots ("192.168.0.1"); the groups' values
 // are left to the connection to refuse.
 bool IsServerAddress(std::string_view text);
+// A game code of the club's relay: exactly six digits.
+bool IsGameCode(std::string_view text);
 // A port is digits only, from 1 to 65535; anything else is no port.
 std::optional<quint16> ServerPort(std::string_view text);
 // What the network fields keep while typing: digits and dots in the address,

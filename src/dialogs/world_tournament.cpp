@@ -2,6 +2,7 @@
 #include "dialogs/world_tournament.h"
 
 #include <QDate>
+#include <QHostAddress>
 #include <QRandomGenerator>
 
 #include "dialogs/tour_common.h"
@@ -51,6 +52,30 @@ bool IsTableAddress(const std::string& ip) {
     value = value * 10 + (ip[i] - '0');
   }
   return groups == 4;
+}
+
+bool IsPublicAddress(const QString& ip) {
+  QHostAddress address;
+  if (!address.setAddress(ip) || address.protocol() != QAbstractSocket::IPv4Protocol) return false;
+  static const char* const kPrivate[] = {"10.0.0.0/8",    "172.16.0.0/12", "192.168.0.0/16",
+                                         "100.64.0.0/10", "127.0.0.0/8",   "169.254.0.0/16"};
+  for (const char* range : kPrivate)
+    if (address.isInSubnet(QHostAddress::parseSubnet(QString::fromLatin1(range)))) return false;
+  return true;
+}
+
+QStringList TourAddresses(const QStringList& local, const QString& outside) {
+  QStringList addresses = local.mid(0, 4);
+  if (!outside.isEmpty() && !addresses.contains(outside)) addresses << outside;
+  addresses << QStringLiteral("127.0.0.1");
+  return addresses;
+}
+
+int PreferredTourAddress(const QStringList& addresses, const QString& outside) {
+  for (int i = 0; i < addresses.size(); ++i)
+    if (IsPublicAddress(addresses[i])) return i;
+  if (!outside.isEmpty() && addresses.contains(outside)) return static_cast<int>(addresses.indexOf(outside));
+  return addresses.isEmpty() ? -1 : 0;
 }
 
 club::TNuvTour RatedAccount(const WorldGame& game, game::Result result) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <string>
 
@@ -28,6 +29,17 @@ std::string TodayText();
 // A table's address as the service hands it on: four decimal groups of at
 // most three digits, each 0-255; nothing else is connected to.
 bool IsTableAddress(const std::string& ip);
+// An address others on the internet can reach: an IPv4 address outside
+// the private (10/8, 172.16/12, 192.168/16), carrier (100.64/10), loopback
+// (127/8) and link-local (169.254/16) ranges.
+bool IsPublicAddress(const QString& ip);
+// The own addresses the tournament window offers, at most six: the
+// interface addresses (at most four), the outside address when known,
+// then the loopback.
+QStringList TourAddresses(const QStringList& local, const QString& outside);
+// The address a table is published with unless the player picks another:
+// the first public address, else the outside address, else the first.
+int PreferredTourAddress(const QStringList& addresses, const QString& outside);
 
 // A world tournament game about to start or being played: the account,
 // the rating before the game and the opponent's rating.

@@ -9,6 +9,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include "net/relay_link.h"
+
 namespace quarnel::net {
 
 namespace {
@@ -41,14 +43,24 @@ PeerConnection::PeerConnection(QObject* parent) : QObject(parent) {
     // Nothing valid came in time: that connection goes, a server listens on.
     const bool client = m_role == NetRole::Client;
     Drop();
-    if (client) emit ConnectFailed();
+    if (client) ClientFailed();
+  });
+  m_directTimer.setSingleShot(true);
+  m_directTimer.setInterval(kDirectTimeoutMs);
+  connect(&m_directTimer, &QTimer::timeout, this, [this] {
+    // The address did not bring a handshake in time: the relay is tried.
+    if (m_role == NetRole::Client && !m_handshakeDone && !m_fallbackRelay.isEmpty()) DirectFailed();
   });
 }
 
 PeerConnection::~PeerConnection() {
-  if (m_socket) {
-    m_socket->disconnect(this);
-    m_socket->abort();
+  if (m_link) {
+    m_link->disconnect(this);
+    m_link->Abort();
+  }
+  if (m_hostRelay) {
+    m_hostRelay->disconnect(this);
+    m_hostRelay->Abort();
   }
 }
 
@@ -74,7 +86,7 @@ void PeerConnection::Connect(const QString& address, quint16 port, const std::st
   m_role = NetRole::Client;
   m_ownName = ownName;
   auto* socket = new QTcpSocket(this);
-  Attach(socket);
+  Attach(new TcpLink(socket, this), Way::Direct);
   connect(socket, &QTcpSocket::connected, this, [this, socket] {
     KeepAlive(socket);
     Send(m_worldRating ? ConnectionRequest(m_ownName, *m_worldRating) : ConnectionRequest(m_ownName));
@@ -85,63 +97,135 @@ void PeerConnection::Connect(const QString& address, quint16 port, const std::st
   socket->connectToHost(address, port);
 }
 
+void PeerConnection::ConnectOrRelay(const QString& address, quint16 port, const QUrl& relay, const QUrlQuery& query,
+                                    const std::string& ownName) {
+  Connect(address, port, ownName);
+  m_fallbackRelay = relay;
+  m_fallbackQuery = query;
+  m_directTimer.start();
+}
+
+void PeerConnection::DirectFailed() {
+  const QUrl relay = m_fallbackRelay;
+  const QUrlQuery query = m_fallbackQuery;
+  m_fallbackRelay.clear();
+  m_fallbackQuery.clear();
+  m_directTimer.stop();
+  Drop();
+  StartRelay(relay, query);
+}
+
+void PeerConnection::ConnectRelay(const QUrl& relay, const QUrlQuery& query, const std::string& ownName) {
+  Close();
+  m_role = NetRole::Client;
+  m_ownName = ownName;
+  StartRelay(relay, query);
+}
+
+// A client's way through the relay: once paired, the request goes out as on
+// a direct connection. Reaching the relay and the answer have the
+// handshake's time together.
+void PeerConnection::StartRelay(const QUrl& relay, const QUrlQuery& query) {
+  auto* link = new RelayLink(this);
+  Attach(link, Way::Club);
+  connect(link, &RelayLink::Paired, this, [this] {
+    Send(m_worldRating ? ConnectionRequest(m_ownName, *m_worldRating) : ConnectionRequest(m_ownName));
+  });
+  connect(link, &RelayLink::Failed, this, [this, link](const QString&) {
+    if (link == m_link) Lost();
+  });
+  m_handshakeTimer.start();
+  link->Open(relay, query);
+}
+
+void PeerConnection::ListenRelay(const QUrl& relay, const QUrlQuery& query) {
+  CloseHostRelay();
+  if (m_role != NetRole::Server || !m_server || m_taken) return;
+  auto* link = new RelayLink(this);
+  m_hostRelay = link;
+  connect(link, &RelayLink::CodeGiven, this, &PeerConnection::RelayCode);
+  connect(link, &RelayLink::Waiting, this, &PeerConnection::RelayWaiting);
+  connect(link, &RelayLink::Failed, this, [this, link](const QString& reason) {
+    if (link != m_hostRelay) return;
+    m_hostRelay = nullptr;
+    link->deleteLater();
+    emit RelayFailed(reason);
+  });
+  connect(link, &ByteLink::Closed, this, [this, link] {
+    // A guest paired and held went before its turn.
+    if (link != m_hostRelay) return;
+    m_hostRelay = nullptr;
+    link->deleteLater();
+    emit RelayFailed(QStringLiteral("closed"));
+  });
+  // A guest came through the relay; it has the connection unless a direct
+  // one is in its handshake (then it waits its turn).
+  connect(link, &RelayLink::Paired, this, &PeerConnection::TakeHeldRelay);
+  link->Open(relay, query);
+}
+
+void PeerConnection::CloseHostRelay() {
+  if (!m_hostRelay) return;
+  RelayLink* link = m_hostRelay;
+  m_hostRelay = nullptr;
+  link->disconnect(this);
+  link->Finish();
+  link->deleteLater();
+}
+
 void PeerConnection::Close() {
   m_handshakeTimer.stop();
+  m_directTimer.stop();
+  m_fallbackRelay.clear();
+  m_fallbackQuery.clear();
+  CloseHostRelay();
   if (m_server) {
     m_server->close();
     m_server->deleteLater();
     m_server = nullptr;
   }
-  if (m_socket) {
-    m_socket->disconnect(this);
-    m_socket->disconnectFromHost();
-    m_socket->deleteLater();
-    m_socket = nullptr;
+  if (m_link) {
+    m_link->disconnect(this);
+    m_link->Finish();
+    m_link->deleteLater();
+    m_link = nullptr;
   }
   m_reader.reset();
   m_events.clear();
   m_handshakeDone = m_taken = false;
+  m_through = Way::Direct;
   m_opponentRating.reset();
 }
 
 void PeerConnection::Accept() {
   while (QTcpSocket* incoming = m_server->nextPendingConnection()) {
-    if (m_socket || m_taken) {
+    if (m_link || m_taken) {
       // One game, one opponent: a second connection changes nothing.
       incoming->abort();
       incoming->deleteLater();
       continue;
     }
-    incoming->setParent(this);
     KeepAlive(incoming);
-    Attach(incoming);
+    Attach(new TcpLink(incoming, this), Way::Direct);
     m_handshakeTimer.start();
   }
 }
 
-void PeerConnection::Attach(QTcpSocket* socket) {
-  m_socket = socket;
+void PeerConnection::Attach(ByteLink* link, Way way) {
+  m_link = link;
+  m_through = way;
   m_reader = std::make_unique<PeerReader>(m_role, m_worldRating.has_value());
   m_events.clear();
   m_handshakeDone = false;
-  // The socket takes no more from the system than may wait; what the peer
-  // sends beyond that stays in the system's (bounded) buffers.
-  socket->setReadBufferSize(kMaxWaiting);
   // Reading happens on the next turn of the loop, never inside the
-  // socket's own signal: so the socket signals again while a dialog opened
+  // link's own signal: so the link signals again while a dialog opened
   // by an event is up, and a flood is noticed there too.
-  connect(socket, &QTcpSocket::readyRead, this, &PeerConnection::ScheduleRead);
-  connect(socket, &QTcpSocket::disconnected, this, &PeerConnection::Lost);
-  connect(socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
-    // Refused, unreachable, or a connection that stopped answering the
-    // keep-alive probes.
-    Lost();
-  });
+  connect(link, &ByteLink::ReadyRead, this, &PeerConnection::ScheduleRead);
+  connect(link, &ByteLink::Closed, this, &PeerConnection::Lost);
 }
 
 void PeerConnection::Send(const std::string& message) {
-  if (m_socket && m_socket->state() == QAbstractSocket::ConnectedState)
-    m_socket->write(message.data(), static_cast<qint64>(message.size()));
+  if (m_link && m_link->IsOpen()) m_link->Write(QByteArray(message.data(), static_cast<qsizetype>(message.size())));
 }
 
 void PeerConnection::ScheduleRead() {
@@ -152,9 +236,9 @@ void PeerConnection::ScheduleRead() {
 
 void PeerConnection::Read() {
   m_readScheduled = false;
-  QPointer<QTcpSocket> socket = m_socket;
+  QPointer<ByteLink> socket = m_link;
   if (!socket || !m_reader) return;
-  if (socket->bytesAvailable() >= kMaxWaiting) {
+  if (socket->BytesAvailable() >= kMaxWaiting) {
     // No copy of this program sends that much without being read.
     const bool started = m_handshakeDone;
     const bool client = m_role == NetRole::Client;
@@ -162,19 +246,19 @@ void PeerConnection::Read() {
     if (started)
       emit InvalidMessage(QStringLiteral("more than 64 KiB waiting"));
     else if (client)
-      emit ConnectFailed();
+      ClientFailed();
     return;
   }
   qint64 read = 0;
   int handed = 0;
   while (handed < kEventsPerTurn) {
     if (m_events.empty()) {
-      if (read >= kReadPerTurn || socket->bytesAvailable() <= 0 || m_reader->Stopped()) break;
-      const QByteArray bytes = socket->read(kReadSlice);
+      if (read >= kReadPerTurn || socket->BytesAvailable() <= 0 || m_reader->Stopped()) break;
+      const QByteArray bytes = socket->Read(kReadSlice);
       read += bytes.size();
       if (m_handshakeDone && !bytes.isEmpty()) {
         emit DataArrived();
-        if (!socket || socket != m_socket) return;
+        if (!socket || socket != m_link) return;
       }
       for (PeerEvent& event : m_reader->Feed(std::string_view(bytes.constData(), bytes.size())))
         m_events.push_back(std::move(event));
@@ -184,9 +268,9 @@ void PeerConnection::Read() {
     m_events.pop_front();
     ++handed;
     if (!Handle(event)) return;
-    if (!socket || socket != m_socket) return;  // a handler closed the connection
+    if (!socket || socket != m_link) return;  // a handler closed the connection
   }
-  if (socket && socket == m_socket && (!m_events.empty() || socket->bytesAvailable() > 0)) ScheduleRead();
+  if (socket && socket == m_link && (!m_events.empty() || socket->BytesAvailable() > 0)) ScheduleRead();
 }
 
 bool PeerConnection::Handle(const PeerEvent& event) {
@@ -195,6 +279,8 @@ bool PeerConnection::Handle(const PeerEvent& event) {
       if (m_role != NetRole::Server || m_handshakeDone) break;
       m_handshakeDone = m_taken = true;
       m_handshakeTimer.stop();
+      // The other way is not needed any more.
+      CloseHostRelay();
       m_opponentName = event.text;
       m_opponentRating = event.rating;
       Send(ConnectionAnswer(m_ownName));
@@ -204,6 +290,8 @@ bool PeerConnection::Handle(const PeerEvent& event) {
       if (m_role != NetRole::Client || m_handshakeDone) break;
       m_handshakeDone = true;
       m_handshakeTimer.stop();
+      m_directTimer.stop();
+      m_fallbackRelay.clear();
       m_opponentName = event.text;
       emit HandshakeDone(QString::fromStdString(m_opponentName));
       break;
@@ -217,7 +305,7 @@ bool PeerConnection::Handle(const PeerEvent& event) {
       else if (started)
         emit InvalidMessage(QString::fromStdString(event.text));
       else if (client)
-        emit ConnectFailed();  // the wait ends; a server listens on
+        ClientFailed();  // the wait ends; a server listens on
       return false;
     }
     default:
@@ -231,32 +319,55 @@ bool PeerConnection::Handle(const PeerEvent& event) {
 void PeerConnection::Lost() {
   // What came before the end is still the peer's word (a surrender sent
   // just before closing): it is read first, at most what may wait.
-  QPointer<QTcpSocket> socket = m_socket;
-  while (socket && socket == m_socket && m_reader &&
-         (!m_events.empty() || (!m_reader->Stopped() && socket->bytesAvailable() > 0)))
+  QPointer<ByteLink> socket = m_link;
+  while (socket && socket == m_link && m_reader &&
+         (!m_events.empty() || (!m_reader->Stopped() && socket->BytesAvailable() > 0)))
     Read();
-  if (!socket || socket != m_socket) return;  // ended while it was read
+  if (!socket || socket != m_link) return;  // ended while it was read
   const bool started = m_handshakeDone;
   const bool client = m_role == NetRole::Client;
   Drop();
   if (started)
     emit Disconnected();
   else if (client)
-    emit ConnectFailed();
+    ClientFailed();
 }
 
 // Ends the connection (a server goes on listening).
 void PeerConnection::Drop() {
   m_handshakeTimer.stop();
-  if (m_socket) {
-    m_socket->disconnect(this);
-    m_socket->abort();
-    m_socket->deleteLater();
-    m_socket = nullptr;
+  if (m_link) {
+    m_link->disconnect(this);
+    m_link->Abort();
+    m_link->deleteLater();
+    m_link = nullptr;
   }
   m_reader.reset();
   m_events.clear();
   m_handshakeDone = false;
+  // A guest the relay paired meanwhile has its turn now.
+  if (m_role == NetRole::Server && m_hostRelay && m_hostRelay->IsPaired())
+    QMetaObject::invokeMethod(this, &PeerConnection::TakeHeldRelay, Qt::QueuedConnection);
+}
+
+void PeerConnection::TakeHeldRelay() {
+  if (m_role != NetRole::Server || m_link || m_taken || !m_hostRelay || !m_hostRelay->IsPaired()) return;
+  RelayLink* link = m_hostRelay;
+  m_hostRelay = nullptr;
+  link->disconnect(this);
+  Attach(link, Way::Club);
+  m_handshakeTimer.start();
+  if (link->BytesAvailable() > 0) ScheduleRead();
+}
+
+// A client's connection went before its handshake: through the relay when
+// that way is still to be tried, otherwise the attempt failed.
+void PeerConnection::ClientFailed() {
+  if (!m_fallbackRelay.isEmpty()) {
+    DirectFailed();
+    return;
+  }
+  emit ConnectFailed();
 }
 
 }  // namespace quarnel::net

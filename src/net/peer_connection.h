@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// One TCP connection between two copies of the program, event-driven on the
-// window's thread. The server listens for exactly one client (further
-// connections are closed at once); the client connects. The client opens
+// One connection between two copies of the program, event-driven on the
+// window's thread: straight over TCP, or through the club's relay when the
+// copies cannot reach each other. The server listens for exactly one client
+// (further connections are closed at once) and may wait at the relay as
+// well; whichever way brings the handshake first wins and the other is
+// closed. The client connects to an address, or to the relay with a code or
+// a table, or first to the address and, when that fails within a few
+// seconds, to the relay. The client opens
 // with the connection request, the server answers; a connection that has
 // not sent a valid handshake within 30 seconds is dropped (a client's 30
 // seconds count from the moment it starts connecting). After the
@@ -22,17 +27,25 @@
 #include <QString>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QUrl>
+#include <QUrlQuery>
 #include <deque>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "net/byte_link.h"
 #include "net/peer_protocol.h"
 
 class QTcpServer;
 class QTcpSocket;
 
 namespace quarnel::net {
+
+class RelayLink;
+
+// Which way a game's bytes go.
+enum class Way { Direct, Club };
 
 class PeerConnection : public QObject {
   Q_OBJECT
@@ -48,6 +61,19 @@ class PeerConnection : public QObject {
   QAbstractSocket::SocketError ListenError() const { return m_listenError; }
   quint16 Port() const;
   void Connect(const QString& address, quint16 port, const std::string& ownName);
+  // A server (after Listen) waits at the relay too: `query` names the game
+  // (a code to be given, or a tournament table). RelayCode, RelayWaiting or
+  // RelayFailed tell how it goes; a failure leaves the TCP listening as it
+  // was.
+  void ListenRelay(const QUrl& relay, const QUrlQuery& query);
+  // Connects through the relay only (a game code).
+  void ConnectRelay(const QUrl& relay, const QUrlQuery& query, const std::string& ownName);
+  // Connects to the address; when no handshake has come within the direct
+  // timeout (or connecting failed sooner), goes through the relay instead.
+  // ConnectFailed only when both ways failed.
+  void ConnectOrRelay(const QString& address, quint16 port, const QUrl& relay, const QUrlQuery& query,
+                      const std::string& ownName);
+  void SetDirectTimeout(int ms) { m_directTimer.setInterval(ms); }
   // Ends listening and the connection; the other copy sees it go.
   void Close();
 
@@ -60,7 +86,9 @@ class PeerConnection : public QObject {
   std::optional<double> OpponentRating() const { return m_opponentRating; }
 
   NetRole Role() const { return m_role; }
-  bool Connected() const { return m_handshakeDone && m_socket; }
+  bool Connected() const { return m_handshakeDone && m_link; }
+  // The way the connection goes (meaningful once connected).
+  Way Through() const { return m_through; }
   const std::string& OpponentName() const { return m_opponentName; }
   // How long a connection may take to send its handshake.
   void SetHandshakeTimeout(int ms) { m_handshakeTimer.setInterval(ms); }
@@ -69,7 +97,8 @@ class PeerConnection : public QObject {
   void Send(const std::string& message);
 
   // The most that may wait unread before the connection counts as flooded.
-  static constexpr qint64 kMaxWaiting = 64 * 1024;
+  static constexpr qint64 kMaxWaiting = kMaxWaitingBytes;
+  static constexpr int kDirectTimeoutMs = 5000;
 
  signals:
   void HandshakeDone(const QString& opponentName);
@@ -82,10 +111,21 @@ class PeerConnection : public QObject {
   // Bytes came in on a connection whose handshake is done (a sign of life,
   // whatever they hold).
   void DataArrived();
+  // The relay gave the waiting server its game code (six digits).
+  void RelayCode(const QString& code);
+  // The relay holds the server's tournament table for its guest.
+  void RelayWaiting();
+  // The server's wait at the relay ended without a guest (the TCP listens on).
+  void RelayFailed(const QString& reason);
 
  private:
   void Accept();
-  void Attach(QTcpSocket* socket);
+  void Attach(ByteLink* link, Way way);
+  void StartRelay(const QUrl& relay, const QUrlQuery& query);
+  void DirectFailed();
+  void CloseHostRelay();
+  void TakeHeldRelay();
+  void ClientFailed();
   void Read();
   void ScheduleRead();
   // Handles one event; false when the connection ended meanwhile.
@@ -100,7 +140,15 @@ class PeerConnection : public QObject {
   std::optional<double> m_opponentRating;
   QTcpServer* m_server = nullptr;
   QAbstractSocket::SocketError m_listenError = QAbstractSocket::UnknownSocketError;
-  QPointer<QTcpSocket> m_socket;
+  QPointer<ByteLink> m_link;
+  Way m_through = Way::Direct;
+  // The server's wait at the relay; paired but held while a direct
+  // connection is in its handshake.
+  QPointer<RelayLink> m_hostRelay;
+  // A client's way through the relay after the direct attempt.
+  QUrl m_fallbackRelay;
+  QUrlQuery m_fallbackQuery;
+  QTimer m_directTimer;
   std::unique_ptr<PeerReader> m_reader;
   // Read but not yet handed on, oldest first.
   std::deque<PeerEvent> m_events;

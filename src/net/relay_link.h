@@ -1,0 +1,85 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A connection to the club's relay: a WebSocket to the service's /relay,
+// opened with the query that says who this copy is (the host of a game
+// waiting for a code, the host of a tournament table, or a guest naming
+// one). Until the relay pairs it with the other copy, the service speaks
+// in text lines ("CODE 123456", "WAITING", "PAIRED", "ELSEWHERE <url>");
+// after "PAIRED" the link is a byte pipe to the other copy and the peer
+// protocol's bytes pass through unchanged, each write one binary message.
+//
+// ELSEWHERE (the table or code is relayed by another instance of the
+// service) is followed once, with the same query, and only to a relay of
+// the same kind (ws or wss; never from wss to ws). Everything else the
+// service could send before pairing - binary bytes, an unknown or overlong
+// line, a second ELSEWHERE - ends the link as failed.
+//
+// Incoming frames and messages are bounded to what a peer connection may
+// hold waiting; bytes beyond it are not kept (the reader sees the link as
+// flooded). While open, the link pings every 15 s; three pings without a
+// pong or any other sign end it, so a vanished network shows as lost
+// within a minute, as on a direct connection.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include "net/byte_link.h"
+
+class QWebSocket;
+
+namespace quarnel::net {
+
+class RelayLink : public ByteLink {
+  Q_OBJECT
+
+ public:
+  explicit RelayLink(QObject* parent = nullptr);
+  ~RelayLink() override;
+
+  // Connects to `relay` (a ws or wss address of the service's /relay) with
+  // `query`. A link opens once.
+  void Open(const QUrl& relay, const QUrlQuery& query);
+  bool IsPaired() const { return m_state == State::Paired; }
+
+  qint64 BytesAvailable() const override { return m_buffer.size(); }
+  QByteArray Read(qint64 maxBytes) override;
+  void Write(const QByteArray& bytes) override;
+  bool IsOpen() const override;
+  void Abort() override;
+  void Finish() override;
+
+ signals:
+  // The relay gave the host of a single game its code (six digits).
+  void CodeGiven(const QString& code);
+  // A tournament table is registered and waits for its guest.
+  void Waiting();
+  // The other copy is there: bytes flow from now on.
+  void Paired();
+  // The link ended before it was paired; `reason` for the log.
+  void Failed(const QString& reason);
+
+ private:
+  enum class State { Idle, Connecting, Open, Paired, Ended };
+  void Connect(const QUrl& url);
+  void Text(const QString& line);
+  void Binary(const QByteArray& bytes);
+  void Gone();
+  void Fail(const QString& reason);
+  void Ping();
+  QWebSocket* NewSocket();
+
+  QWebSocket* m_socket = nullptr;
+  State m_state = State::Idle;
+  QUrl m_relay;
+  QUrlQuery m_query;
+  QUrl m_elsewhere;  // where the service sent us; followed once
+  bool m_followed = false;
+  QByteArray m_buffer;
+  QTimer m_pingTimer;
+  int m_unanswered = 0;
+};
+
+}  // namespace quarnel::net

@@ -1,0 +1,437 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The club service's address echo and its relay, over real sockets against
+// services started in the test on ports the system chooses: pairing by code
+// and by table, the refusals, the limits, and two instances on one database
+// sending a guest to the one that holds its host.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QWebSocket>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "server/database.h"
+#include "server/handlers.h"
+#include "server/http_server.h"
+#include "server/relay.h"
+#include "temp_dir.h"
+
+namespace quarnel::server {
+namespace {
+
+constexpr int kGid = 23;
+const std::string kAnnKey = std::string(28, 'A') + "an";
+const std::string kBobKey = std::string(28, 'B') + "ob";
+const std::string kCidKey = std::string(28, 'C') + "id";
+
+// Runs the event loop until `done` holds, at most `ms` (a generous bound).
+bool WaitUntil(const std::function<bool()>& done, int ms = 10'000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > ms) return false;
+    QEventLoop loop;
+    QTimer::singleShot(5, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+  return true;
+}
+
+// A relay client: what the service said, what it passed, how it closed.
+struct Peer {
+  explicit Peer(const QString& url, const QByteArray& forwardedFor = {}) {
+    QObject::connect(&socket, &QWebSocket::textMessageReceived, [this](const QString& t) { lines << t; });
+    QObject::connect(&socket, &QWebSocket::binaryMessageReceived, [this](const QByteArray& b) { bytes += b; });
+    QObject::connect(&socket, &QWebSocket::disconnected, [this] {
+      closed = true;
+      code = socket.closeCode();
+      reason = socket.closeReason();
+    });
+    QNetworkRequest request{QUrl(url)};
+    if (!forwardedFor.isEmpty()) request.setRawHeader("X-Forwarded-For", forwardedFor);
+    socket.open(request);
+  }
+  bool Says(const QString& line) {
+    return WaitUntil([&] { return lines.contains(line) || closed; }) && lines.contains(line);
+  }
+  bool ClosedWith(int expected) {
+    return WaitUntil([&] { return closed; }) && code == expected;
+  }
+
+  QWebSocket socket;
+  QStringList lines;
+  QByteArray bytes;
+  bool closed = false;
+  int code = -1;
+  QString reason;
+};
+
+// One instance of the service: its own database connection, on a file it
+// may share with another instance.
+class Instance {
+ public:
+  Instance(const QString& file, const QString& name, const QString& publicUrl = QString(), bool trustProxy = false,
+           const ConnectionLimits& limits = {}) {
+    DatabaseTarget target;
+    target.file = file;
+    m_db = std::make_unique<Database>(target, name);
+    m_handlers = std::make_unique<ClubHandlers>(*m_db);
+    m_server = std::make_unique<ClubHttpServer>(*m_handlers, 0, trustProxy, publicUrl);
+    m_server->SetLimits(limits);
+    QString error;
+    m_listening = m_db->ok() && m_server->Listen(QHostAddress::LocalHost, 0, std::nullopt, &error);
+  }
+  bool ok() const { return m_listening; }
+  QString Url(const QString& query) const {
+    return QStringLiteral("ws://127.0.0.1:%1/relay?").arg(m_server->Port()) + query;
+  }
+  quint16 Port() const { return m_server->Port(); }
+  Relay& relay() { return m_server->Relaying(); }
+  std::string Form(const std::string& body) { return m_handlers->Form(Endpoint::Stats, body).body; }
+
+ private:
+  std::unique_ptr<Database> m_db;
+  std::unique_ptr<ClubHandlers> m_handlers;
+  std::unique_ptr<ClubHttpServer> m_server;
+  bool m_listening = false;
+};
+
+QString TableQuery(const std::string& nick, const std::string& key) {
+  return QStringLiteral("host=table&gid=%1&nick=%2&key=%3")
+      .arg(kGid)
+      .arg(QString::fromStdString(nick), QString::fromStdString(key));
+}
+QString GuestQuery(const std::string& table, const std::string& nick, const std::string& key) {
+  return QStringLiteral("gid=%1&table=%2&nick=%3&key=%4")
+      .arg(kGid)
+      .arg(QString::fromStdString(table), QString::fromStdString(nick), QString::fromStdString(key));
+}
+
+class RelayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_file = QString::fromStdString(m_dir.File("club.db"));
+    m_one = std::make_unique<Instance>(m_file, QStringLiteral("relay-one"));
+    ASSERT_TRUE(m_one->ok());
+    for (const auto& [nick, key] : {std::pair{"Ann", kAnnKey}, {"Bob", kBobKey}, {"Cid", kCidKey}}) {
+      ASSERT_EQ(m_one->Form("pid=23&nick=" + std::string(nick) + "&country=1-001&city=Omsk&sex=W&email=" + nick +
+                            "@club.org&keyx=" + key +
+                            "&date1=01.02.2024&date2=01.02.2024&rating=1000&sessions=0&R13=0&R14=0&R15=%23*"),
+                "$ ok#");
+    }
+    // Ann has an open table.
+    ASSERT_EQ(m_one->Form("vid=23&nick=Ann&keyx=" + kAnnKey + "&ip=10.0.0.1&port=5000&R1=0&R2=0&R3=x*"), "$ ok#");
+  }
+
+  // A host with a code and its guest, paired.
+  void PairByCode(Instance& at, std::unique_ptr<Peer>& host, std::unique_ptr<Peer>& guest, QString* code = nullptr) {
+    host = std::make_unique<Peer>(at.Url(QStringLiteral("host=code")));
+    ASSERT_TRUE(WaitUntil([&] { return !host->lines.isEmpty() || host->closed; }));
+    ASSERT_TRUE(QRegularExpression(QStringLiteral("^CODE [0-9]{6}$")).match(host->lines.value(0)).hasMatch())
+        << host->lines.value(0).toStdString();
+    const QString given = host->lines.value(0).mid(5);
+    if (code) *code = given;
+    guest = std::make_unique<Peer>(at.Url(QStringLiteral("code=") + given));
+    ASSERT_TRUE(guest->Says(QStringLiteral("PAIRED")));
+    ASSERT_TRUE(host->Says(QStringLiteral("PAIRED")));
+  }
+
+  testing::TempDir m_dir;
+  QString m_file;
+  std::unique_ptr<Instance> m_one;
+};
+
+TEST_F(RelayTest, TheEchoAnswersTheCallersAddressAndTheForwardedOneOnlyFromATrustedProxy) {
+  Instance trusting(m_file, QStringLiteral("relay-trusting"), QString(), true);
+  ASSERT_TRUE(trusting.ok());
+  struct Case {
+    quint16 port;
+    QByteArray request;
+    QByteArray status, body;
+  };
+  const QByteArray forwarded = "GET /ip HTTP/1.1\r\nHost: x\r\nX-Forwarded-For: 10.1.1.1, 203.0.113.7\r\n\r\n";
+  const std::vector<Case> cases = {
+      {m_one->Port(), "GET /ip HTTP/1.1\r\nHost: x\r\n\r\n", "200", "127.0.0.1"},
+      {m_one->Port(), forwarded, "200", "127.0.0.1"},
+      {trusting.Port(), forwarded, "200", "203.0.113.7"},
+      {trusting.Port(), "GET /ip HTTP/1.1\r\nHost: x\r\nX-Forwarded-For: nonsense\r\n\r\n", "200", "127.0.0.1"},
+      {m_one->Port(), "POST /ip HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n", "405", ""},
+      // Without the upgrade the relay only says what it wants.
+      {m_one->Port(), "GET /relay HTTP/1.1\r\nHost: x\r\n\r\n", "426", ""},
+  };
+  for (const auto& c : cases) {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, c.port);
+    socket.write(c.request);
+    QByteArray answer;
+    ASSERT_TRUE(WaitUntil([&] {
+      answer += socket.readAll();
+      const auto head = answer.indexOf("\r\n\r\n");
+      return head >= 0 && answer.size() >= head + 4 + c.body.size();
+    })) << c.request.toStdString();
+    EXPECT_EQ(answer.mid(9, 3), c.status) << c.request.toStdString();
+    EXPECT_EQ(answer.mid(answer.indexOf("\r\n\r\n") + 4), c.body) << c.request.toStdString();
+    if (c.status == "200") EXPECT_TRUE(answer.contains("Content-Type: text/plain; charset=utf-8\r\n"));
+    if (c.status == "426") EXPECT_TRUE(answer.contains("Upgrade: websocket\r\n"));
+  }
+}
+
+TEST_F(RelayTest, AnUpgradeThatIsNotAWholeWebSocketHandshakeIsClosed) {
+  // The framing guard stops watching a request that asks to switch
+  // protocols, so whatever becomes of it, it must not stay open.
+  const std::vector<QByteArray> requests = {
+      "GET /relay?host=code HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\n\r\n",
+      "GET /relay?host=code HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n\r\n",
+      "GET /ip HTTP/1.1\r\nHost: x\r\nUpgrade: h2c\r\nConnection: Upgrade\r\n\r\n",
+  };
+  for (const QByteArray& request : requests) {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, m_one->Port());
+    socket.write(request);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          socket.readAll();
+          return socket.state() == QAbstractSocket::UnconnectedState;
+        },
+        30'000))
+        << request.toStdString();
+  }
+}
+
+TEST_F(RelayTest, ACodePairsHostAndGuestOnceAndPassesEveryByteBothWaysUnchanged) {
+  std::unique_ptr<Peer> host, guest;
+  QString code;
+  ASSERT_NO_FATAL_FAILURE(PairByCode(*m_one, host, guest, &code));
+  EXPECT_EQ(m_one->relay().Pairs(), 1);
+
+  // Every byte value, and the peer protocol's own lines.
+  QByteArray all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  const QByteArray leg("$L 11-15 22-18\r\n\0\xff", 19);
+  host->socket.sendBinaryMessage(all);
+  guest->socket.sendBinaryMessage(leg);
+  host->socket.sendBinaryMessage(leg);
+  ASSERT_TRUE(WaitUntil([&] { return guest->bytes.size() == all.size() + leg.size(); }));
+  ASSERT_TRUE(WaitUntil([&] { return host->bytes.size() == leg.size(); }));
+  EXPECT_EQ(guest->bytes, all + leg);
+  EXPECT_EQ(host->bytes, leg);
+
+  // The code was used: a third party cannot join, and the pair goes on.
+  Peer third(m_one->Url(QStringLiteral("code=") + code));
+  EXPECT_TRUE(third.ClosedWith(kRelayUnknown)) << third.code;
+  EXPECT_TRUE(third.bytes.isEmpty());
+  guest->socket.sendBinaryMessage("still here");
+  ASSERT_TRUE(WaitUntil([&] { return host->bytes.endsWith("still here"); }));
+
+  // Either end going closes the other.
+  guest->socket.close();
+  EXPECT_TRUE(host->ClosedWith(kRelayPeerGone));
+  EXPECT_TRUE(WaitUntil([&] { return m_one->relay().Open() == 0 && m_one->relay().Pairs() == 0; }));
+}
+
+TEST_F(RelayTest, AGuestAtATablePairsWithTheTablesHost) {
+  Peer host(m_one->Url(TableQuery("Ann", kAnnKey)));
+  ASSERT_TRUE(host.Says(QStringLiteral("WAITING")));
+  // Renewing the table keeps it relayed.
+  ASSERT_EQ(m_one->Form("vid=23&nick=Ann&keyx=" + kAnnKey + "&ip=10.0.0.1&port=5000&R1=0&R2=0&R3=x*"), "$ ok#");
+  Peer guest(m_one->Url(GuestQuery("ann", "Bob", kBobKey)));
+  ASSERT_TRUE(guest.Says(QStringLiteral("PAIRED")));
+  ASSERT_TRUE(host.Says(QStringLiteral("PAIRED")));
+  guest.socket.sendBinaryMessage("hello");
+  host.socket.sendBinaryMessage("there");
+  EXPECT_TRUE(WaitUntil([&] { return host.bytes == "hello" && guest.bytes == "there"; }));
+  // The table's waiting registration was used.
+  Peer late(m_one->Url(GuestQuery("Ann", "Cid", kCidKey)));
+  EXPECT_TRUE(late.ClosedWith(kRelayUnknown)) << late.code;
+}
+
+TEST_F(RelayTest, WhatTheRelayDoesNotKnowIsRefusedWithItsCode) {
+  struct Case {
+    QString url;
+    int code;
+  };
+  const QString base = QStringLiteral("ws://127.0.0.1:%1").arg(m_one->Port());
+  const std::vector<Case> cases = {
+      {m_one->Url(TableQuery("Ann", kBobKey)), kRelayNoTable},         // a host without the table's key
+      {m_one->Url(TableQuery("Bob", kBobKey)), kRelayNoTable},         // a host without a table
+      {m_one->Url(GuestQuery("Ann", "Bob", kCidKey)), kRelayNoTable},  // a guest with another's key
+      {m_one->Url(GuestQuery("Cid", "Bob", kBobKey)), kRelayUnknown},  // a table nobody relays
+      {m_one->Url(QStringLiteral("code=123456")), kRelayUnknown},      // nobody waits with it
+      {m_one->Url(QStringLiteral("code=12345")), kRelayMalformed},     // not a code
+      {m_one->Url(QStringLiteral("host=code&code=123456")), kRelayMalformed},
+      {m_one->Url(QStringLiteral("host=proxy&to=10.0.0.1")), kRelayMalformed},
+      {base + QStringLiteral("/account"), kRelayUnknown},  // a WebSocket elsewhere
+  };
+  for (const auto& c : cases) {
+    Peer peer(c.url);
+    EXPECT_TRUE(peer.ClosedWith(c.code)) << c.url.toStdString() << " closed with " << peer.code;
+    EXPECT_TRUE(peer.lines.isEmpty()) << c.url.toStdString();
+  }
+  EXPECT_TRUE(WaitUntil([&] { return m_one->relay().Open() == 0; }));
+
+  // A client never sends text, nor bytes before it is paired.
+  Peer chatty(m_one->Url(QStringLiteral("host=code")));
+  ASSERT_TRUE(WaitUntil([&] { return !chatty.lines.isEmpty(); }));
+  chatty.socket.sendTextMessage(QStringLiteral("PAIRED"));
+  EXPECT_TRUE(chatty.ClosedWith(kRelayMalformed));
+  Peer early(m_one->Url(QStringLiteral("host=code")));
+  ASSERT_TRUE(WaitUntil([&] { return !early.lines.isEmpty(); }));
+  early.socket.sendBinaryMessage("too soon");
+  EXPECT_TRUE(early.ClosedWith(kRelayMalformed));
+}
+
+TEST_F(RelayTest, TheLimitsCloseFloodsLongGamesIdleEndsAndCrowds) {
+  RelayLimits limits;
+  limits.bytesPerSecond = 1000;
+  limits.burstBytes = 4000;
+  limits.gameBytes = 6000;
+  m_one->relay().SetLimits(limits);
+  {
+    // Faster than the rate: the sender is closed as a flood, its peer told.
+    std::unique_ptr<Peer> host, guest;
+    ASSERT_NO_FATAL_FAILURE(PairByCode(*m_one, host, guest));
+    for (int k = 0; k < 3; ++k) host->socket.sendBinaryMessage(QByteArray(1500, 'x'));
+    EXPECT_TRUE(host->ClosedWith(kRelayFlood)) << host->code;
+    EXPECT_TRUE(guest->ClosedWith(kRelayPeerGone)) << guest->code;
+  }
+  {
+    // Within the rate, but more than a game may pass: both ends closed.
+    std::unique_ptr<Peer> host, guest;
+    ASSERT_NO_FATAL_FAILURE(PairByCode(*m_one, host, guest));
+    for (int k = 0; k < 2; ++k) host->socket.sendBinaryMessage(QByteArray(1900, 'x'));
+    for (int k = 0; k < 2; ++k) guest->socket.sendBinaryMessage(QByteArray(1900, 'y'));
+    EXPECT_TRUE(host->ClosedWith(kRelayTooMuch)) << host->code;
+    EXPECT_TRUE(guest->ClosedWith(kRelayTooMuch)) << guest->code;
+  }
+  {
+    // A message over the bound is refused by the socket itself.
+    std::unique_ptr<Peer> host, guest;
+    ASSERT_NO_FATAL_FAILURE(PairByCode(*m_one, host, guest));
+    host->socket.sendBinaryMessage(QByteArray(limits.messageBytes + 1, 'z'));
+    EXPECT_TRUE(WaitUntil([&] { return host->closed && guest->closed; }));
+    EXPECT_TRUE(guest->bytes.isEmpty());
+  }
+  limits.pairedIdleMs = 300;
+  limits.waitingIdleMs = 600;
+  m_one->relay().SetLimits(limits);
+  {
+    // Nothing from either end: the game ends as idle, and so does a host
+    // that waits too long.
+    std::unique_ptr<Peer> host, guest;
+    ASSERT_NO_FATAL_FAILURE(PairByCode(*m_one, host, guest));
+    EXPECT_TRUE(host->ClosedWith(kRelayIdle)) << host->code;
+    EXPECT_TRUE(guest->ClosedWith(kRelayIdle)) << guest->code;
+    Peer waiting(m_one->Url(QStringLiteral("host=code")));
+    EXPECT_TRUE(waiting.ClosedWith(kRelayIdle)) << waiting.code;
+  }
+  limits = RelayLimits{};
+  limits.perAddress = 2;
+  m_one->relay().SetLimits(limits);
+  ASSERT_TRUE(WaitUntil([&] { return m_one->relay().Open() == 0; }));
+  {
+    // One address holds at most its share; a place is free again once used.
+    for (int round = 0; round < 2; ++round) {
+      Peer a(m_one->Url(QStringLiteral("host=code"))), b(m_one->Url(QStringLiteral("host=code")));
+      ASSERT_TRUE(WaitUntil([&] { return !a.lines.isEmpty() && !b.lines.isEmpty(); }));
+      Peer c(m_one->Url(QStringLiteral("host=code")));
+      EXPECT_TRUE(c.ClosedWith(kRelayBusy)) << c.code;
+      a.socket.close();
+      b.socket.close();
+      ASSERT_TRUE(WaitUntil([&] { return m_one->relay().Open() == 0; }));
+    }
+  }
+}
+
+TEST_F(RelayTest, BehindATrustedProxyTheRelayCountsTheForwardedAddresses) {
+  Instance trusting(m_file, QStringLiteral("relay-trusting"), QString(), true);
+  ASSERT_TRUE(trusting.ok());
+  RelayLimits limits;
+  limits.perAddress = 1;
+  trusting.relay().SetLimits(limits);
+  m_one->relay().SetLimits(limits);
+  Peer first(trusting.Url(QStringLiteral("host=code")), "203.0.113.1");
+  Peer second(trusting.Url(QStringLiteral("host=code")), "203.0.113.2");
+  ASSERT_TRUE(WaitUntil([&] { return !first.lines.isEmpty() && !second.lines.isEmpty(); }));
+  Peer again(trusting.Url(QStringLiteral("host=code")), "203.0.113.1");
+  EXPECT_TRUE(again.ClosedWith(kRelayBusy)) << again.code;
+  // An untrusting service counts the socket's own address, whatever it says.
+  Peer one(m_one->Url(QStringLiteral("host=code")), "203.0.113.1");
+  ASSERT_TRUE(WaitUntil([&] { return !one.lines.isEmpty(); }));
+  Peer other(m_one->Url(QStringLiteral("host=code")), "203.0.113.2");
+  EXPECT_TRUE(other.ClosedWith(kRelayBusy)) << other.code;
+}
+
+TEST_F(RelayTest, TheHttpGuardsLeaveARelaySocketToTheRelaysOwnLimits) {
+  // Short HTTP deadlines and two connections per address.
+  ConnectionLimits limits;
+  limits.headMs = 300;
+  limits.idleMs = 300;
+  limits.perAddress = 2;
+  Instance guarded(m_file, QStringLiteral("relay-guarded"), QString(), false, limits);
+  ASSERT_TRUE(guarded.ok());
+  for (int round = 0; round < 3; ++round) {
+    std::unique_ptr<Peer> host, guest;
+    ASSERT_NO_FATAL_FAILURE(PairByCode(guarded, host, guest));
+    // Well past the HTTP idle limit, the game still passes bytes.
+    EXPECT_FALSE(WaitUntil([&] { return host->closed || guest->closed; }, 3 * limits.idleMs));
+    host->socket.sendBinaryMessage("leg");
+    EXPECT_TRUE(WaitUntil([&] { return guest->bytes == "leg"; }));
+    host->socket.close();
+    ASSERT_TRUE(guest->ClosedWith(kRelayPeerGone));
+  }
+  // Every relay socket gave its place back: plain requests still get in.
+  ASSERT_TRUE(WaitUntil([&] { return guarded.relay().Open() == 0; }));
+  QTcpSocket plain;
+  plain.connectToHost(QHostAddress::LocalHost, guarded.Port());
+  plain.write("GET /ip HTTP/1.1\r\nHost: x\r\n\r\n");
+  QByteArray answer;
+  EXPECT_TRUE(WaitUntil([&] {
+    answer += plain.readAll();
+    return answer.endsWith("127.0.0.1");
+  })) << answer.toStdString();
+}
+
+TEST_F(RelayTest, AnotherInstanceSendsTheGuestToTheInstanceThatHoldsItsHost) {
+  // Two instances on one database, each with its own public URL.
+  m_one.reset();
+  const auto url = [](quint16 port) { return QStringLiteral("http://127.0.0.1:%1").arg(port); };
+  // The public URL names the port, which is known once listening.
+  Instance first(m_file, QStringLiteral("relay-first"), QStringLiteral("http://127.0.0.1:1"));
+  Instance second(m_file, QStringLiteral("relay-second"), QStringLiteral("http://127.0.0.1:2"));
+  ASSERT_TRUE(first.ok() && second.ok());
+  first.relay().SetInstance(url(first.Port()));
+  second.relay().SetInstance(url(second.Port()));
+
+  struct Case {
+    QString host, guest;
+  };
+  const std::vector<Case> cases = {
+      {QStringLiteral("host=code"), QString()},
+      {TableQuery("Ann", kAnnKey), GuestQuery("Ann", "Bob", kBobKey)},
+  };
+  for (const auto& c : cases) {
+    Peer host(first.Url(c.host));
+    ASSERT_TRUE(WaitUntil([&] { return !host.lines.isEmpty() || host.closed; }));
+    const QString guestQuery = c.guest.isEmpty() ? QStringLiteral("code=") + host.lines.value(0).mid(5) : c.guest;
+    Peer asked(second.Url(guestQuery));
+    ASSERT_TRUE(asked.ClosedWith(kRelayElsewhere)) << asked.code;
+    const QString there = first.Url(QString()).chopped(1);
+    ASSERT_EQ(asked.lines, QStringList{QStringLiteral("ELSEWHERE ") + there});
+    Peer guest(there + QStringLiteral("?") + guestQuery);
+    ASSERT_TRUE(guest.Says(QStringLiteral("PAIRED")));
+    ASSERT_TRUE(host.Says(QStringLiteral("PAIRED")));
+    host.socket.sendBinaryMessage("across");
+    EXPECT_TRUE(WaitUntil([&] { return guest.bytes == "across"; }));
+  }
+}
+
+}  // namespace
+}  // namespace quarnel::server

@@ -1,0 +1,301 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Two peer connections meeting through a relay on loopback: by a game code,
+// at a tournament table, after a failed direct attempt, and sent on by the
+// relay to another instance; and the failures a player must hear about.
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QWebSocket>
+#include <QWebSocketServer>
+
+#include "fake_relay.h"
+#include "local_club.h"
+#include "net/peer_connection.h"
+#include "net/relay_control.h"
+#include "net/relay_link.h"
+#include "qt_environment.h"
+
+namespace {
+
+using namespace quarnel;
+using net::PeerConnection;
+using net::PeerEvent;
+using net::PeerEventKind;
+using net::Way;
+using quarnel::testing::FakeRelay;
+
+constexpr int kBound = 10000;
+
+QUrlQuery Query(std::initializer_list<std::pair<QString, QString>> items) {
+  QUrlQuery q;
+  for (const auto& [k, v] : items) q.addQueryItem(k, v);
+  return q;
+}
+
+// Both ends shook hands; each sees the other's name and which way it goes.
+void ExpectMet(PeerConnection& host, PeerConnection& guest, Way way) {
+  ASSERT_TRUE(QTest::qWaitFor([&] { return host.Connected() && guest.Connected(); }, kBound));
+  EXPECT_EQ(host.OpponentName(), "Gus");
+  EXPECT_EQ(guest.OpponentName(), "Hal");
+  EXPECT_EQ(host.Through(), way);
+  EXPECT_EQ(guest.Through(), way);
+}
+
+// A chat line goes each way, unchanged.
+void ExpectChatBothWays(PeerConnection& host, PeerConnection& guest) {
+  QSignalSpy toHost(&host, &PeerConnection::EventReceived);
+  QSignalSpy toGuest(&guest, &PeerConnection::EventReceived);
+  guest.Send(net::ChatMessage("hello host"));
+  host.Send(net::ChatMessage("hello guest"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return toHost.count() == 1 && toGuest.count() == 1; }, kBound));
+  const auto atHost = toHost.at(0).at(0).value<PeerEvent>();
+  const auto atGuest = toGuest.at(0).at(0).value<PeerEvent>();
+  EXPECT_EQ(atHost.kind, PeerEventKind::Chat);
+  EXPECT_EQ(atHost.text, "hello host");
+  EXPECT_EQ(atGuest.text, "hello guest");
+}
+
+TEST(NetRelay, AGameCodeJoinsTwoCopiesThatPlayThroughTheClub) {
+  FakeRelay relay;
+  PeerConnection host, guest;
+  QSignalSpy code(&host, &PeerConnection::RelayCode);
+  ASSERT_TRUE(host.Listen(0, "Hal"));
+  host.ListenRelay(relay.Url(), Query({{"host", "code"}}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return code.count() == 1; }, kBound));
+  EXPECT_EQ(code.at(0).at(0).toString(), "123456");
+
+  guest.ConnectRelay(relay.Url(), Query({{"code", "123456"}}), "Gus");
+  ExpectMet(host, guest, Way::Club);
+  ExpectChatBothWays(host, guest);
+
+  // The host leaving is seen at the guest as on a direct connection.
+  QSignalSpy gone(&guest, &PeerConnection::Disconnected);
+  host.Close();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return gone.count() == 1; }, kBound));
+}
+
+TEST(NetRelay, WrongCodesAndAnAbsentRelayFailTheGuest) {
+  FakeRelay relay;
+  struct Case {
+    const char* name;
+    QUrl url;
+  };
+  QTcpServer nobody;  // a port that refuses: listening, then closed
+  ASSERT_TRUE(nobody.listen(QHostAddress::LocalHost, 0));
+  const quint16 closedPort = nobody.serverPort();
+  nobody.close();
+  const Case cases[] = {
+      {"unknown code", relay.Url()},
+      {"nothing listening", QUrl(QStringLiteral("ws://127.0.0.1:%1/relay").arg(closedPort))},
+      {"not a relay address", QUrl(QStringLiteral("http://127.0.0.1:%1/relay").arg(closedPort))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PeerConnection guest;
+    QSignalSpy failed(&guest, &PeerConnection::ConnectFailed);
+    guest.ConnectRelay(c.url, Query({{"code", "999999"}}), "Gus");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return failed.count() == 1; }, kBound));
+    EXPECT_FALSE(guest.Connected());
+  }
+}
+
+TEST(NetRelay, ACodeIsUsedOnce) {
+  FakeRelay relay;
+  PeerConnection host, guest, third;
+  QSignalSpy code(&host, &PeerConnection::RelayCode);
+  ASSERT_TRUE(host.Listen(0, "Hal"));
+  host.ListenRelay(relay.Url(), Query({{"host", "code"}}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return code.count() == 1; }, kBound));
+  guest.ConnectRelay(relay.Url(), Query({{"code", "123456"}}), "Gus");
+  ExpectMet(host, guest, Way::Club);
+  QSignalSpy failed(&third, &PeerConnection::ConnectFailed);
+  third.ConnectRelay(relay.Url(), Query({{"code", "123456"}}), "Tom");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return failed.count() == 1; }, kBound));
+  EXPECT_TRUE(host.Connected());
+}
+
+TEST(NetRelay, ElsewhereIsFollowedOnceAndNotTwice) {
+  FakeRelay first, second;
+  // The code lives on the second instance; the first sends the guest on.
+  first.elsewhere["code:123456"] = second.Url();
+  PeerConnection host, guest;
+  QSignalSpy code(&host, &PeerConnection::RelayCode);
+  ASSERT_TRUE(host.Listen(0, "Hal"));
+  host.ListenRelay(second.Url(), Query({{"host", "code"}}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return code.count() == 1; }, kBound));
+  guest.ConnectRelay(first.Url(), Query({{"code", "123456"}}), "Gus");
+  ExpectMet(host, guest, Way::Club);
+  ExpectChatBothWays(host, guest);
+
+  // Two instances sending each other on: the guest gives up after one hop.
+  first.elsewhere["code:555555"] = second.Url();
+  second.elsewhere["code:555555"] = first.Url();
+  PeerConnection lost;
+  QSignalSpy failed(&lost, &PeerConnection::ConnectFailed);
+  const int before = first.Connections() + second.Connections();
+  lost.ConnectRelay(first.Url(), Query({{"code", "555555"}}), "Tom");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return failed.count() == 1; }, kBound));
+  EXPECT_EQ(first.Connections() + second.Connections() - before, 2);
+}
+
+TEST(NetRelay, ATableGuestFallsBackToTheRelayWhenTheAddressDoesNotAnswer) {
+  FakeRelay relay;
+  // An address that takes the connection and never answers the handshake.
+  QTcpServer silent;
+  ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+  PeerConnection host, guest;
+  host.SetWorldTournament(1000);
+  guest.SetWorldTournament(1100);
+  QSignalSpy waiting(&host, &PeerConnection::RelayWaiting);
+  ASSERT_TRUE(host.Listen(0, "Hal"));
+  host.ListenRelay(relay.Url(), Query({{"host", "table"}, {"gid", "7"}, {"nick", "Hal"}, {"key", "k"}}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return waiting.count() == 1; }, kBound));
+
+  guest.SetDirectTimeout(200);
+  QSignalSpy failed(&guest, &PeerConnection::ConnectFailed);
+  guest.ConnectOrRelay("127.0.0.1", silent.serverPort(), relay.Url(),
+                       Query({{"gid", "7"}, {"table", "Hal"}, {"nick", "Gus"}, {"key", "g"}}), "Gus");
+  ExpectMet(host, guest, Way::Club);
+  EXPECT_EQ(failed.count(), 0);
+  EXPECT_EQ(host.OpponentRating(), 1100);
+  ExpectChatBothWays(host, guest);
+}
+
+TEST(NetRelay, ADirectConnectionWinsAndTheRelayIsLetGo) {
+  FakeRelay relay;
+  PeerConnection host, guest;
+  QSignalSpy code(&host, &PeerConnection::RelayCode);
+  ASSERT_TRUE(host.Listen(0, "Hal"));
+  host.ListenRelay(relay.Url(), Query({{"host", "code"}}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return code.count() == 1; }, kBound));
+  guest.ConnectOrRelay("127.0.0.1", host.Port(), relay.Url(), Query({{"code", "123456"}}), "Gus");
+  ExpectMet(host, guest, Way::Direct);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return relay.HostsGone() == 1; }, kBound));
+  EXPECT_EQ(relay.Paired(), 0);
+}
+
+TEST(NetRelay, BothWaysFailingFailsTheGuestOnce) {
+  FakeRelay relay;
+  QTcpServer nobody;
+  ASSERT_TRUE(nobody.listen(QHostAddress::LocalHost, 0));
+  const quint16 closedPort = nobody.serverPort();
+  nobody.close();
+  PeerConnection guest;
+  guest.SetDirectTimeout(200);
+  QSignalSpy failed(&guest, &PeerConnection::ConnectFailed);
+  guest.ConnectOrRelay("127.0.0.1", closedPort, relay.Url(),
+                       Query({{"gid", "7"}, {"table", "Nobody"}, {"nick", "Gus"}, {"key", "g"}}), "Gus");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return failed.count() >= 1; }, kBound));
+  EXPECT_EQ(relay.Connections(), 1);  // the relay was tried after the address
+  EXPECT_EQ(failed.count(), 1);
+}
+
+// The club service itself pairs two copies by the code it gave, and a
+// code is good for one game.
+TEST(NetRelay, TheClubServiceRelaysAGameByCode) {
+  quarnel::testing::LocalClub service;
+  ASSERT_TRUE(service.Listening()) << service.Error();
+  const QUrl relay(QStringLiteral("ws://127.0.0.1:%1/relay").arg(service.Port()));
+  PeerConnection host, guest, late;
+  QSignalSpy code(&host, &PeerConnection::RelayCode);
+  ASSERT_TRUE(host.Listen(0, "Hal"));
+  host.ListenRelay(relay, Query({{"host", "code"}}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return code.count() == 1; }, kBound));
+  const QString given = code.at(0).at(0).toString();
+  EXPECT_EQ(given.size(), 6);
+  guest.ConnectRelay(relay, Query({{"code", given}}), "Gus");
+  ExpectMet(host, guest, Way::Club);
+  ExpectChatBothWays(host, guest);
+  QSignalSpy refused(&late, &PeerConnection::ConnectFailed);
+  late.ConnectRelay(relay, Query({{"code", given}}), "Tom");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return refused.count() == 1; }, kBound));
+  EXPECT_TRUE(host.Connected() && guest.Connected());
+}
+
+TEST(NetRelayControl, OnlyTheFourLinesAreRead) {
+  using Kind = net::RelayControl::Kind;
+  struct Case {
+    std::string line;
+    Kind kind;
+    std::string value;
+  };
+  const Case cases[] = {
+      {"CODE 042917", Kind::Code, "042917"},
+      {"WAITING", Kind::Waiting, ""},
+      {"PAIRED", Kind::Paired, ""},
+      {"ELSEWHERE wss://b.example.org:8443/relay", Kind::Elsewhere, "wss://b.example.org:8443/relay"},
+      {"ELSEWHERE ws://10.0.0.2:8080/relay", Kind::Elsewhere, "ws://10.0.0.2:8080/relay"},
+      {"CODE 12345", Kind::Invalid, ""},
+      {"CODE 1234567", Kind::Invalid, ""},
+      {"CODE 12345a", Kind::Invalid, ""},
+      {"code 123456", Kind::Invalid, ""},
+      {"WAITING ", Kind::Invalid, ""},
+      {"PAIRED\r", Kind::Invalid, ""},
+      {"ELSEWHERE http://b.example.org/relay", Kind::Invalid, ""},
+      {"ELSEWHERE ws://b.example.org/relay?code=1", Kind::Invalid, ""},
+      {"ELSEWHERE ws://b.example.org/re lay", Kind::Invalid, ""},
+      {"ELSEWHERE ws://", Kind::Invalid, ""},
+      {"ELSEWHERE ws://" + std::string(600, 'a'), Kind::Invalid, ""},
+      {"", Kind::Invalid, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line.substr(0, 60));
+    const net::RelayControl control = net::ReadRelayControl(c.line);
+    EXPECT_EQ(control.kind, c.kind);
+    EXPECT_EQ(c.kind == Kind::Code ? control.code : control.url, c.value);
+  }
+}
+
+// A hostile relay: bytes before pairing, unknown lines, a downgrade from
+// wss, a flood after pairing.
+TEST(NetRelay, ALinkRefusesWhatTheRelayMustNotSend) {
+  QWebSocketServer server(QStringLiteral("hostile"), QWebSocketServer::NonSecureMode);
+  ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+  const QUrl url(QStringLiteral("ws://127.0.0.1:%1/relay").arg(server.serverPort()));
+  struct Case {
+    const char* name;
+    std::function<void(QWebSocket*)> speak;
+  };
+  const Case cases[] = {
+      {"bytes before pairing", [](QWebSocket* s) { s->sendBinaryMessage("nuv"); }},
+      {"unknown line", [](QWebSocket* s) { s->sendTextMessage("HELLO"); }},
+      {"a code of five digits", [](QWebSocket* s) { s->sendTextMessage("CODE 12345"); }},
+      {"an overlong line", [](QWebSocket* s) { s->sendTextMessage("WAITING" + QString(600, ' ')); }},
+      {"elsewhere to http", [](QWebSocket* s) { s->sendTextMessage("ELSEWHERE http://example.org/relay"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto conn = QObject::connect(&server, &QWebSocketServer::newConnection, &server, [&] {
+      QWebSocket* s = server.nextPendingConnection();
+      s->setParent(&server);
+      c.speak(s);
+    });
+    net::RelayLink link;
+    QSignalSpy failed(&link, &net::RelayLink::Failed);
+    QSignalSpy code(&link, &net::RelayLink::CodeGiven);
+    link.Open(url, Query({{"host", "code"}}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return failed.count() == 1; }, kBound));
+    EXPECT_EQ(code.count(), 0);
+    QObject::disconnect(conn);
+  }
+
+  // After pairing, more than may wait ends the game as flooded.
+  auto conn = QObject::connect(&server, &QWebSocketServer::newConnection, &server, [&] {
+    QWebSocket* s = server.nextPendingConnection();
+    s->setParent(&server);
+    s->sendTextMessage("PAIRED");
+    const QByteArray chunk(32 * 1024, 'x');
+    for (int i = 0; i < 4; ++i) s->sendBinaryMessage(chunk);
+  });
+  PeerConnection guest;
+  QSignalSpy failed(&guest, &PeerConnection::ConnectFailed);
+  guest.ConnectRelay(url, Query({{"code", "123456"}}), "Gus");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return failed.count() == 1; }, kBound));
+  EXPECT_FALSE(guest.Connected());
+  QObject::disconnect(conn);
+}
+
+}  // namespace
