@@ -259,30 +259,31 @@ void Relay::Accept(std::unique_ptr<QWebSocket> socket) {
   const QString address = QString::fromStdString(
       ClientKey(PlainAddress(socket->peerAddress()).toStdString(), forwarded.toStdString(), m_trustProxy));
   const QUrl url = socket->requestUrl();
-  auto* end = new RelayEnd(this, std::move(socket), address);
+  auto* newcomer = new RelayEnd(this, std::move(socket), address);
   if (url.path() != QLatin1String("/relay")) {
-    end->Fail(kRelayUnknown, "unknown", "it asked for a WebSocket on another path");
+    newcomer->Fail(kRelayUnknown, "unknown", "it asked for a WebSocket on another path");
     return;
   }
   int& fromAddress = m_byAddress[address];
   if (m_open >= m_limits.total || fromAddress >= m_limits.perAddress) {
     if (fromAddress == 0) m_byAddress.remove(address);
-    end->Fail(kRelayBusy, "busy",
-              m_open >= m_limits.total ? "the relay holds its most sockets" : "its address holds its most sockets");
+    newcomer->Fail(
+        kRelayBusy, "busy",
+        m_open >= m_limits.total ? "the relay holds its most sockets" : "its address holds its most sockets");
     return;
   }
   ++fromAddress;
   ++m_open;
-  end->counted() = true;
-  const RelayAsk ask = ParseRelayQuery(url.query(QUrl::FullyEncoded).toStdString());
-  end->Start(ask);
-  if (ask.kind == RelayAsk::Kind::Malformed) {
-    end->Fail(kRelayMalformed, "malformed", "its query is not one the relay knows");
+  newcomer->counted() = true;
+  const RelayAsk parsed = ParseRelayQuery(url.query(QUrl::FullyEncoded).toStdString());
+  newcomer->Start(parsed);
+  if (parsed.kind == RelayAsk::Kind::Malformed) {
+    newcomer->Fail(kRelayMalformed, "malformed", "its query is not one the relay knows");
     return;
   }
   RelayStep step;
-  step.ask = ask;
-  switch (ask.kind) {
+  step.ask = parsed;
+  switch (parsed.kind) {
     case RelayAsk::Kind::HostCode:
       step.kind = RelayStep::Kind::OpenCode;
       break;
@@ -298,7 +299,7 @@ void Relay::Accept(std::unique_ptr<QWebSocket> socket) {
     case RelayAsk::Kind::Malformed:
       break;
   }
-  QPointer<RelayEnd> guard(end);
+  QPointer<RelayEnd> guard(newcomer);
   Submit(step, [this, guard](const Reply& reply) {
     RelayEnd* end = guard.data();
     if (!end || end->state() != RelayEnd::State::Asking) return;

@@ -179,8 +179,12 @@ TEST_F(RelayTest, TheEchoAnswersTheCallersAddressAndTheForwardedOneOnlyFromATrus
     })) << c.request.toStdString();
     EXPECT_EQ(answer.mid(9, 3), c.status) << c.request.toStdString();
     EXPECT_EQ(answer.mid(answer.indexOf("\r\n\r\n") + 4), c.body) << c.request.toStdString();
-    if (c.status == "200") EXPECT_TRUE(answer.contains("Content-Type: text/plain; charset=utf-8\r\n"));
-    if (c.status == "426") EXPECT_TRUE(answer.contains("Upgrade: websocket\r\n"));
+    if (c.status == "200") {
+      EXPECT_TRUE(answer.contains("Content-Type: text/plain; charset=utf-8\r\n"));
+    }
+    if (c.status == "426") {
+      EXPECT_TRUE(answer.contains("Upgrade: websocket\r\n"));
+    }
   }
 }
 
