@@ -50,7 +50,7 @@ field "$club" Description | tail -n +2 | grep systemd >/dev/null || fail "the cl
 
 # What each needs.
 club_depends=$(field "$club" Depends)
-for p in libqt6sql6-sqlite libqt6core6 libqt6network6 libqt6sql6 libqt6httpserver6 libsodium23 libsqlite3-0; do
+for p in libqt6sql6-sqlite libqt6core6 libqt6network6 libqt6sql6 libqt6httpserver6 libqt6websockets6 libsodium23 libsqlite3-0; do
   has "$club_depends" "$p" || fail "the club package does not depend on $p (it depends on: $club_depends)"
 done
 has "$(field "$club" Recommends)" libqt6sql6-psql || fail "the club package does not recommend libqt6sql6-psql"

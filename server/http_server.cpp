@@ -279,7 +279,11 @@ bool ClubHttpServer::Listen(const QHostAddress& address, quint16 port, std::opti
 bool ClubHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
   // A WebSocket upgrade is not answered here: taken as handled, the HTTP
   // server hands the connection to the relay (AcceptWebSockets).
-  if (request.value("Upgrade").compare("websocket", Qt::CaseInsensitive) == 0) return true;
+  // (Only a request that names the upgrade in Connection too is one; any
+  // other is answered below and its connection closed.)
+  if (request.value("Upgrade").compare("websocket", Qt::CaseInsensitive) == 0 &&
+      request.value("Connection").toLower().contains("upgrade"))
+    return true;
   if (onRequest) onRequest();
   // The connection's place in line: answers go out in the order asked.
   bool known = false;

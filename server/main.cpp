@@ -92,7 +92,8 @@ int main(int argc, char** argv) {
       QStringLiteral("N"), QStringLiteral("20"));
   const QCommandLineOption trustProxy(
       QStringLiteral("trust-proxy"),
-      QStringLiteral("Count the client address a reverse proxy forwards in X-Forwarded-For."));
+      QStringLiteral("Count the client address a reverse proxy forwards in X-Forwarded-For (the rate limit, the "
+                     "relay's limit per address) and answer it on GET /ip."));
   const QCommandLineOption publicUrl(QStringLiteral("public-url"),
                                      QStringLiteral("Address the service directory names for this service, such as "
                                                     "https://club.example.org (default: the address the client used)."),

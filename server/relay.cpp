@@ -87,23 +87,23 @@ class RelayEnd : public QObject {
   // Closes this end with a code; its peer, if any, with `peerCode`.
   void Close(int code, const char* reason, int peerCode = kRelayPeerGone, const char* peerReason = "peer gone") {
     if (m_state == State::Closed) return;
-    RelayEnd* peer = m_peer;
-    m_state = State::Closed;
-    m_peer = nullptr;
-    m_idle.stop();
-    if (m_game && m_game->open) {
-      m_game->open = false;
-      --m_relay->m_pairs;
+    // Closed before the socket is: closing it may report it gone at once.
+    RelayEnd* peer = Detach();
+    // A socket gone already is not written to.
+    if (m_socket->state() == QAbstractSocket::ConnectedState) {
+      m_socket->close(static_cast<QWebSocketProtocol::CloseCode>(code), QString::fromLatin1(reason));
+      // A client that never answers the close is cut off.
+      QTimer::singleShot(kClosingMs, m_socket, [socket = QPointer<QWebSocket>(m_socket)] {
+        if (socket) socket->abort();
+      });
     }
-    m_socket->close(static_cast<QWebSocketProtocol::CloseCode>(code), QString::fromLatin1(reason));
-    // A client that never answers the close is cut off.
-    QTimer::singleShot(kClosingMs, m_socket, [socket = QPointer<QWebSocket>(m_socket)] {
-      if (socket) socket->abort();
-    });
-    if (peer) {
-      peer->m_peer = nullptr;
-      peer->Close(peerCode, peerReason);
-    }
+    if (peer) peer->Close(peerCode, peerReason);
+  }
+
+  // Forgets this end without a word to its socket; the peer is closed.
+  void Drop() {
+    if (m_state == State::Closed) return;
+    if (RelayEnd* peer = Detach()) peer->Close(kRelayPeerGone, "peer gone");
   }
 
   // Refuses or ends this end with a log line that names its address and why.
@@ -174,6 +174,21 @@ class RelayEnd : public QObject {
     if (peer->m_socket->bytesToWrite() > limits.queueBytes) {
       peer->FailPair(kRelayFlood, "flood", "it did not read what the relay passed it");
     }
+  }
+
+  // Marks this end closed and its game over; returns its peer, no longer
+  // joined to it.
+  RelayEnd* Detach() {
+    RelayEnd* peer = m_peer;
+    m_state = State::Closed;
+    m_peer = nullptr;
+    m_idle.stop();
+    if (m_game && m_game->open) {
+      m_game->open = false;
+      --m_relay->m_pairs;
+    }
+    if (peer) peer->m_peer = nullptr;
+    return peer;
   }
 
   void CheckIdle() {
@@ -389,7 +404,7 @@ void Relay::Gone(RelayEnd* end) {
       Submit(std::move(step), [](const Reply&) {});
     }
   }
-  end->Close(kRelayPeerGone, "peer gone");
+  end->Drop();
 }
 
 }  // namespace quarnel::server

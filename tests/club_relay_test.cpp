@@ -184,6 +184,28 @@ TEST_F(RelayTest, TheEchoAnswersTheCallersAddressAndTheForwardedOneOnlyFromATrus
   }
 }
 
+TEST_F(RelayTest, AnUpgradeThatIsNotAWholeWebSocketHandshakeIsClosed) {
+  // The framing guard stops watching a request that asks to switch
+  // protocols, so whatever becomes of it, it must not stay open.
+  const std::vector<QByteArray> requests = {
+      "GET /relay?host=code HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\n\r\n",
+      "GET /relay?host=code HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n\r\n",
+      "GET /ip HTTP/1.1\r\nHost: x\r\nUpgrade: h2c\r\nConnection: Upgrade\r\n\r\n",
+  };
+  for (const QByteArray& request : requests) {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, m_one->Port());
+    socket.write(request);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          socket.readAll();
+          return socket.state() == QAbstractSocket::UnconnectedState;
+        },
+        30'000))
+        << request.toStdString();
+  }
+}
+
 TEST_F(RelayTest, ACodePairsHostAndGuestOnceAndPassesEveryByteBothWaysUnchanged) {
   std::unique_ptr<Peer> host, guest;
   QString code;
