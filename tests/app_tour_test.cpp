@@ -250,6 +250,7 @@ TEST(TourAddresses, ATableBehindARouterIsPublishedWithTheOutsideAddress) {
        {"10.0.0.2", "198.51.100.9", "127.0.0.1"},
        1},
       {"no outside address", {"192.168.1.5"}, "", {"192.168.1.5", "127.0.0.1"}, 0},
+      {"a club on this machine", {"192.168.1.5"}, "127.0.0.1", {"192.168.1.5", "127.0.0.1"}, 0},
       {"link-local only", {"169.254.7.7"}, "", {"169.254.7.7", "127.0.0.1"}, 0},
       {"many interfaces",
        {"10.0.0.1", "10.0.0.2", "10.0.0.3", "10.0.0.4", "10.0.0.5"},

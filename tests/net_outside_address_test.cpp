@@ -10,6 +10,7 @@
 #include "canned_http.h"
 #include "club/club_client.h"
 #include "club_endpoints.h"
+#include "local_club.h"
 #include "qt_environment.h"
 
 namespace {
@@ -46,6 +47,17 @@ TEST(OutsideAddress, TheEchoIsCheckedBeforeItIsShown) {
     ASSERT_EQ(service.paths.size(), 1);
     EXPECT_EQ(service.paths[0], "/ip");
   }
+}
+
+// The club service's own echo answers the address it sees: here the loopback.
+TEST(OutsideAddress, TheClubServiceEchoesTheCallersAddress) {
+  quarnel::testing::LocalClub service;
+  ASSERT_TRUE(service.Listening()) << service.Error();
+  club::ClubClient client(club::EndpointsFor(service.Port()));
+  std::optional<QString> shown;
+  client.FetchOutsideAddress([&](QString address) { shown = address; });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shown.has_value(); }, club::ClubClient::kOutsideAddressTimeoutMs + 5000));
+  EXPECT_EQ(*shown, "127.0.0.1");
 }
 
 TEST(OutsideAddress, TheRelayIsAtTheServicesOwnAddress) {

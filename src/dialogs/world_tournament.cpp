@@ -66,7 +66,8 @@ bool IsPublicAddress(const QString& ip) {
 
 QStringList TourAddresses(const QStringList& local, const QString& outside) {
   QStringList addresses = local.mid(0, 4);
-  if (!outside.isEmpty() && !addresses.contains(outside)) addresses << outside;
+  // A club on this machine sees the loopback, which is shown anyway.
+  if (!outside.isEmpty() && !addresses.contains(outside) && !QHostAddress(outside).isLoopback()) addresses << outside;
   addresses << QStringLiteral("127.0.0.1");
   return addresses;
 }
@@ -74,7 +75,8 @@ QStringList TourAddresses(const QStringList& local, const QString& outside) {
 int PreferredTourAddress(const QStringList& addresses, const QString& outside) {
   for (int i = 0; i < addresses.size(); ++i)
     if (IsPublicAddress(addresses[i])) return i;
-  if (!outside.isEmpty() && addresses.contains(outside)) return static_cast<int>(addresses.indexOf(outside));
+  if (!outside.isEmpty() && !QHostAddress(outside).isLoopback() && addresses.contains(outside))
+    return static_cast<int>(addresses.indexOf(outside));
   return addresses.isEmpty() ? -1 : 0;
 }
 
