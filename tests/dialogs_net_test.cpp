@@ -269,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AddressCase{"ThreeGroups", "192.168.0", false}, AddressCase{"FinalDot", "192.168.0.1.", false},
                       AddressCase{"FourDigitGroup", "1922.1.1.1", false}, AddressCase{"EmptyGroup", "192..0.1", false},
                       AddressCase{"LeadingDot", ".192.168.1", false}, AddressCase{"Empty", "", false}),
-    [](const ::testing::TestParamInfo<AddressCase>& info) { return std::string(info.param.label); });
+    [](const ::testing::TestParamInfo<AddressCase>& paramInfo) { return std::string(paramInfo.param.label); });
 
 struct PortCase {
   const char* label;
@@ -302,7 +302,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, PortCheckTest,
                                            PortCase{"AboveTheLargest", "65536", 0},
                                            PortCase{"NineDigits", "999999999", 0}, PortCase{"One", "1", 1},
                                            PortCase{"Largest", "65535", 65535}, PortCase{"LeadingZero", "08080", 8080}),
-                         [](const ::testing::TestParamInfo<PortCase>& info) { return std::string(info.param.label); });
+                         [](const ::testing::TestParamInfo<PortCase>& paramInfo) {
+                           return std::string(paramInfo.param.label);
+                         });
 
 TEST_F(NetDialogTest, EmptyNameIsRefused) {
   m_form.SetLastPort("5000");

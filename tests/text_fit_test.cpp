@@ -469,7 +469,7 @@ TEST_P(TextFitTest, SplashTextsStayApart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TextFitTest, ::testing::ValuesIn(kLanguages),
-                         [](const ::testing::TestParamInfo<int>& info) { return LanguageName(info.param); });
+                         [](const ::testing::TestParamInfo<int>& paramInfo) { return LanguageName(paramInfo.param); });
 
 // ---- the main window ----------------------------------------------------------------------------
 
@@ -501,6 +501,6 @@ TEST_P(MainWindowFitTest, GameScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, MainWindowFitTest, ::testing::ValuesIn(kLanguages),
-                         [](const ::testing::TestParamInfo<int>& info) { return LanguageName(info.param); });
+                         [](const ::testing::TestParamInfo<int>& paramInfo) { return LanguageName(paramInfo.param); });
 
 }  // namespace
