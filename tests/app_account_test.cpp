@@ -347,10 +347,10 @@ TEST(AccountWindow, CreateAnAccountAndSaveTheLogin) {
   ASSERT_TRUE(service.Listening()) << service.Error();
   InTheRoom room;
   ASSERT_TRUE(room.started);
-  TForm1UnderTest& form = room.p.form;
+  TForm1& form = room.p.form;
   AccountAt(room.p.club.Client(), service.Port());
-  ASSERT_TRUE(form.ImAc->isVisible());
-  EXPECT_EQ(form.ImAc->toolTip(), Word(words::Entry::NotLoggedIn));
+  ASSERT_TRUE(form.ImAcControl()->isVisible());
+  EXPECT_EQ(form.ImAcControl()->toolTip(), Word(words::Entry::NotLoggedIn));
 
   bool checked = false;
   WhenShown<dialogs::TFAcc1>([&](dialogs::TFAcc1* w) {
@@ -416,7 +416,7 @@ TEST(AccountWindow, CreateAnAccountAndSaveTheLogin) {
   EXPECT_EQ(room.p.messages.size(), 1u);
   EXPECT_EQ(room.p.club.Account().State(), AccountState::LoggedIn);
   EXPECT_EQ(room.p.club.Account().User().Country2, "3-034");
-  EXPECT_EQ(form.ImAc->toolTip(), Word(words::Entry::LoggedIn));
+  EXPECT_EQ(form.ImAcControl()->toolTip(), Word(words::Entry::LoggedIn));
   EXPECT_TRUE(QFile::exists(room.folder.Path() + "/NuvUser.nuv"));
 }
 
@@ -438,7 +438,7 @@ TEST(AccountWindow, AutomaticLoginAtStartUpLightsTheAccountIcon) {
   p.ClickSplash();
   QTRY_COMPARE_WITH_TIMEOUT(p.club.Account().State(), AccountState::LoggedIn, 10000);
   EXPECT_EQ(p.club.Account().User().Nick, "Zoya");
-  EXPECT_EQ(p.form.ImAc->toolTip(), Word(words::Entry::LoggedIn));
+  EXPECT_EQ(p.form.ImAcControl()->toolTip(), Word(words::Entry::LoggedIn));
 }
 
 // The club members window's rated slot starts the game through the session:
@@ -459,7 +459,7 @@ TEST(RatedGame, StartFromTheSessionFillsSlotTenAndPlaysModeTen) {
   EXPECT_FALSE(session.StartClubRatedGame()) << "one rated game at a time";
   EXPECT_EQ(room.p.state.ClubLog().table[files::ClubTable::kClubGameSlot].name, "Hanna");
   EXPECT_EQ(OnService(service.Port(), "Hanna", "pass77").Won, 1);
-  EXPECT_EQ(room.p.form.ImAc->toolTip(), Word(words::Entry::RatedGameInPlay));
+  EXPECT_EQ(room.p.form.ImAcControl()->toolTip(), Word(words::Entry::RatedGameInPlay));
 }
 
 // ---- A whole cycle of games for the global rating through the program -------------
@@ -523,7 +523,7 @@ struct ShownRoom {
     p.state.Settings().sound = p.state.Settings().voice = false;
     p.ClickSplash();
     session = &p.PlugGame(&computer);
-    p.form.Timer1->setInterval(2);
+    p.form.Timer1Control()->setInterval(2);
   }
 
   QPoint CellCentre(int row, int col) {
@@ -531,7 +531,7 @@ struct ShownRoom {
     return {tl.x + 20, tl.y + 20};
   }
   void Drag(const rules::Move& leg) {
-    QWidget* board = p.form.Image1;
+    QWidget* board = p.form.Image1Control();
     const QPoint from = CellCentre(leg.fromRow, leg.fromCol), to = CellCentre(leg.toRow, leg.toCol);
     QTest::mousePress(board, Qt::LeftButton, {}, from);
     QTest::mouseMove(board, (from + to) / 2);
@@ -587,7 +587,7 @@ struct ShownRoom {
     // The computer waits until the start has been seen.
     computer.hold = true;
     const std::size_t asked = computer.requests.size();
-    p.form.MGamePCT->trigger();
+    p.form.MGamePCTControl()->trigger();
     game::GameController& game = session->Controller();
     // The game starts when the service holds the provisional lost round.
     EXPECT_TRUE(QTest::qWaitFor([&] { return game.GameMode() == game::Mode::ClubRated; }, kAccountAnswerMs));
@@ -1350,10 +1350,10 @@ TEST(RatedGame, LeftForTheMenuTheAccountIsUsableAtOnce) {
     });
     PressKeyOn(table->CButton5);
   });
-  room.p.form.MGamePCT->trigger();
+  room.p.form.MGamePCTControl()->trigger();
   game::GameController& game = room.session->Controller();
   ASSERT_TRUE(QTest::qWaitFor([&] { return game.GameMode() == game::Mode::ClubRated; }, kAccountAnswerMs));
-  EXPECT_EQ(room.p.form.ImAc->toolTip(), Word(words::Entry::RatedGameInPlay));
+  EXPECT_EQ(room.p.form.ImAcControl()->toolTip(), Word(words::Entry::RatedGameInPlay));
   EXPECT_TRUE(room.p.club.Account().RatedGameInProgress());
 
   room.p.form.MExitMClick();
@@ -1361,7 +1361,7 @@ TEST(RatedGame, LeftForTheMenuTheAccountIsUsableAtOnce) {
   EXPECT_EQ(std::count(player.shown.begin(), player.shown.end(), game::msg::LeaveToMenuScoreLost), 1);
   EXPECT_EQ(room.p.club.Account().State(), AccountState::LoggedIn);
   EXPECT_FALSE(room.p.club.Account().RatedGameInProgress());
-  EXPECT_EQ(room.p.form.ImAc->toolTip(), Word(words::Entry::LoggedIn));
+  EXPECT_EQ(room.p.form.ImAcControl()->toolTip(), Word(words::Entry::LoggedIn));
   const club::TNuvGame held = OnService(service.Port(), "Lena", "pw5678");
   EXPECT_EQ(held.Kon, 1);
   EXPECT_EQ(held.Won, 1);
@@ -1401,7 +1401,7 @@ TEST(RatedGame, LeftForTheMenuTheAccountIsUsableAtOnce) {
     checked = true;
     PressKeyOn(table->CButtonY);
   });
-  room.p.form.MGamePCT->trigger();
+  room.p.form.MGamePCTControl()->trigger();
   ASSERT_TRUE(checked);
   EXPECT_FALSE(game.GameActive());
   EXPECT_FALSE(room.p.club.Account().RatedStartPending());
@@ -1429,7 +1429,7 @@ TEST(RatedGame, FailedStartReturnsToTheMembersWindow) {
     PressKeyOn(table->CButton5);
   });
   bool again = false;
-  room.p.form.MGamePCT->trigger();
+  room.p.form.MGamePCTControl()->trigger();
   // The members window comes back: logged out now, slot 5 is the local one.
   WhenShown<dialogs::TFormTable>(
       [&](dialogs::TFormTable* table) {
@@ -1442,7 +1442,7 @@ TEST(RatedGame, FailedStartReturnsToTheMembersWindow) {
   ASSERT_EQ(room.p.messages.size(), 1u);
   EXPECT_EQ(room.p.messages[0].first, Word(words::Entry::CouldNotConnect));
   EXPECT_EQ(room.p.club.Account().State(), AccountState::LoggedOut);
-  EXPECT_EQ(room.p.form.ImAc->toolTip(), Word(words::Entry::NotLoggedIn));
+  EXPECT_EQ(room.p.form.ImAcControl()->toolTip(), Word(words::Entry::NotLoggedIn));
   EXPECT_FALSE(room.session->Controller().GameActive());
   EXPECT_EQ(OnService(service.Port(), "Mila", "pw9012").Kon, 0);
 }

@@ -228,7 +228,7 @@ TEST(ChatBoard, TheChatIconOpensTheWindow) {
     QTest::mouseClick(chat->Button1, Qt::LeftButton);
   });
   driver.start(10);
-  QTest::mouseClick(program.p.form.ImChat, Qt::LeftButton);
+  QTest::mouseClick(program.p.form.ImChatControl(), Qt::LeftButton);
   driver.stop();
   EXPECT_TRUE(seen);
 }
@@ -254,7 +254,7 @@ TEST(ChatBoard, OpensOnTheScreenUnderTheClubMembersIdentity) {
     QTest::mouseClick(chat->Button1, Qt::LeftButton);
   });
   driver.start(10);
-  QTest::mouseClick(program.p.form.ImChat, Qt::LeftButton);
+  QTest::mouseClick(program.p.form.ImChatControl(), Qt::LeftButton);
   driver.stop();
   ASSERT_TRUE(seen);
   EXPECT_GE(frame.top(), screen.top());
@@ -271,7 +271,7 @@ TEST(ChatBoard, OpensOnTheScreenUnderTheClubMembersIdentity) {
   settings.nickname = "Mira";
   driver.start(10);
   seen = false;
-  QTest::mouseClick(program.p.form.ImChat, Qt::LeftButton);
+  QTest::mouseClick(program.p.form.ImChatControl(), Qt::LeftButton);
   driver.stop();
   ASSERT_TRUE(seen);
   EXPECT_EQ(settings.nickname, "Mira");
@@ -334,7 +334,7 @@ TEST(ChatBoard, SwitchedOffByTheDirectory) {
     }
   });
   watcher.start(5);
-  QTest::mouseClick(p.form.ImChat, Qt::LeftButton);
+  QTest::mouseClick(p.form.ImChatControl(), Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !p.messages.empty(); }, kAnswerMs));
   QTest::qWait(50);  // time for a chat window that should not come
   EXPECT_FALSE(opened);
@@ -525,7 +525,7 @@ TEST(ClubStatistics, TheStatisticsIconOpensTheWindow) {
     QTest::mouseClick(stat->Button1, Qt::LeftButton);
   });
   driver.start(10);
-  QTest::mouseClick(program.p.form.ImStat, Qt::LeftButton);
+  QTest::mouseClick(program.p.form.ImStatControl(), Qt::LeftButton);
   driver.stop();
   EXPECT_EQ(shown, (std::vector<QString>{"2", "1"}));
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);

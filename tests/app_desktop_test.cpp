@@ -66,7 +66,7 @@ struct InstalledProgram {
   void ClickSplash() { QTest::mouseClick(form.centralWidget(), Qt::LeftButton, {}, QPoint(450, 560)); }
   quarnel::app::ProgramState state;
   quarnel::app::ClubSession club;
-  quarnel::testing::TForm1UnderTest form;
+  TForm1 form;
   std::vector<QString> messages;
 };
 
@@ -232,9 +232,9 @@ TEST(Help, TheHelpIconF1AndTheMenuOpenTheHelpPageInTheProgramsOwnWindowInItsLang
     ASSERT_TRUE(p.Start());
     p.ClickSplash();
     ASSERT_EQ(p.form.CurrentScene(), TForm1::Scene::Menu);
-    ASSERT_TRUE(p.form.ImHelp->isVisible());
+    ASSERT_TRUE(p.form.ImHelpControl()->isVisible());
     ASSERT_EQ(p.form.Help(), nullptr);
-    QTest::mouseClick(p.form.ImHelp, Qt::LeftButton, {}, QPoint(24, 24));
+    QTest::mouseClick(p.form.ImHelpControl(), Qt::LeftButton, {}, QPoint(24, 24));
     quarnel::app::HelpWindow* help = p.form.Help();
     ASSERT_NE(help, nullptr);
     EXPECT_TRUE(help->isVisible());
@@ -259,7 +259,7 @@ TEST(Help, TheHelpIconF1AndTheMenuOpenTheHelpPageInTheProgramsOwnWindowInItsLang
     EXPECT_EQ(p.form.Help(), help);
     EXPECT_TRUE(help->isVisible());
     help->hide();
-    p.form.MHelpPage->trigger();
+    p.form.MHelpPageControl()->trigger();
     EXPECT_TRUE(help->isVisible());
     EXPECT_EQ(help->Page(), QUrl::fromLocalFile(expected));
     EXPECT_TRUE(browser.urls.empty());
@@ -273,7 +273,7 @@ TEST(Help, LinksBetweenPagesStayInTheWindowAndWebAddressesGoToTheDesktop) {
   InstalledProgram p(Q(data.path()));
   ASSERT_TRUE(p.Start());
   p.ClickSplash();
-  p.form.MHelpPage->trigger();
+  p.form.MHelpPageControl()->trigger();
   quarnel::app::HelpWindow* help = p.form.Help();
   ASSERT_NE(help, nullptr);
   const auto click = [&](const QUrl& link) { emit help->Browser()->anchorClicked(link); };
@@ -318,7 +318,7 @@ TEST(Help, WithoutTheHelpPagesThePlayerIsToldWhatIsMissing) {
   Program p(folder);
   ASSERT_TRUE(p.Start());
   p.ClickSplash();
-  QTest::mouseClick(p.form.ImHelp, Qt::LeftButton, {}, QPoint(24, 24));
+  QTest::mouseClick(p.form.ImHelpControl(), Qt::LeftButton, {}, QPoint(24, 24));
   EXPECT_TRUE(browser.urls.empty());
   ASSERT_EQ(p.messages.size(), 1u);
   EXPECT_EQ(p.messages[0].first, "Can`t find help/en.html");
@@ -329,11 +329,12 @@ TEST(Help, WithoutTheHelpPagesThePlayerIsToldWhatIsMissing) {
 TEST(Shortcuts, MenuCommandsCarryTheDesktopsStandardKeys) {
   ProgramFolder folder;
   Program p(folder);
-  const std::pair<QAction*, QKeySequence::StandardKey> keys[] = {{p.form.MGamePC1, QKeySequence::New},
-                                                                 {p.form.MSave, QKeySequence::Save},
-                                                                 {p.form.MLoad, QKeySequence::Open},
-                                                                 {p.form.MExit, QKeySequence::Quit},
-                                                                 {p.form.MHelpPage, QKeySequence::HelpContents}};
+  const std::pair<QAction*, QKeySequence::StandardKey> keys[] = {
+      {p.form.MGamePC1Control(), QKeySequence::New},
+      {p.form.MSaveControl(), QKeySequence::Save},
+      {p.form.MLoadControl(), QKeySequence::Open},
+      {p.form.MExitControl(), QKeySequence::Quit},
+      {p.form.MHelpPageControl(), QKeySequence::HelpContents}};
   for (const auto& [action, key] : keys) {
     SCOPED_TRACE(action->objectName().toStdString());
     // The desktop's key where it has one; Ctrl+Q for quitting where it has none.
@@ -344,9 +345,9 @@ TEST(Shortcuts, MenuCommandsCarryTheDesktopsStandardKeys) {
     EXPECT_EQ(action->shortcut(), expected);
   }
   // The help command is in the Help menu, captioned in the program's words.
-  EXPECT_TRUE(p.form.MHelp->actions().contains(p.form.MHelpPage));
+  EXPECT_TRUE(p.form.MHelpControl()->actions().contains(p.form.MHelpPageControl()));
   ASSERT_TRUE(p.Start());
-  EXPECT_EQ(p.form.MHelpPage->text(), "Help");
+  EXPECT_EQ(p.form.MHelpPageControl()->text(), "Help");
 }
 
 TEST(Shortcuts, TheNewGameKeyStartsASingleGameOnlyFromTheMenuScene) {

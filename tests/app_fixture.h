@@ -58,88 +58,6 @@ class ProgramFolder {
   quarnel::testing::TempDir m_dir;
 };
 
-// The main window with its controls in reach of the tests, which drive
-// them as a player would.
-class TForm1UnderTest : public TForm1 {
- public:
-  using TForm1::CButtonNo;
-  using TForm1::CButtons;
-  using TForm1::Edit1;
-  using TForm1::Hint;
-  using TForm1::ImAc;
-  using TForm1::Image1;
-  using TForm1::ImageFr;
-  using TForm1::ImagePan;
-  using TForm1::ImageStat;
-  using TForm1::ImAndroid;
-  using TForm1::ImCapt;
-  using TForm1::ImChat;
-  using TForm1::ImGP;
-  using TForm1::ImHelp;
-  using TForm1::ImStat;
-  using TForm1::ImTour;
-  using TForm1::ImWT;
-  using TForm1::m_reviewPanel;
-  using TForm1::MAbout;
-  using TForm1::MChamp;
-  using TForm1::MClub;
-  using TForm1::MCopyPdn;
-  using TForm1::Memo1;
-  using TForm1::Memo2;
-  using TForm1::MExit;
-  using TForm1::MExitM;
-  using TForm1::MGame;
-  using TForm1::MGameNet1;
-  using TForm1::MGameNetT;
-  using TForm1::MGamePC1;
-  using TForm1::MGamePCT;
-  using TForm1::MHelp;
-  using TForm1::MHelpPage;
-  using TForm1::MHint;
-  using TForm1::MLoad;
-  using TForm1::MNet;
-  using TForm1::MNih;
-  using TForm1::MOpenPdn;
-  using TForm1::MOptions;
-  using TForm1::MPapa;
-  using TForm1::MReview;
-  using TForm1::MSave;
-  using TForm1::MSaveH;
-  using TForm1::MSavePdn;
-  using TForm1::MScore;
-  using TForm1::MTakeBack;
-  using TForm1::MWon;
-  using TForm1::NuvLabelMes;
-  using TForm1::NuvLabelName;
-  using TForm1::NuvLabelSco1;
-  using TForm1::NuvLabelSco2;
-  using TForm1::NuvLabelScore;
-  using TForm1::NuvLabelTime;
-  using TForm1::Panel1;
-  using TForm1::ProgressBar1;
-  using TForm1::RxGIFAn1;
-  using TForm1::RxGIFAn2;
-  using TForm1::RxGIFAn3;
-  using TForm1::RxGIFAnExit;
-  using TForm1::RxGIFAnHand;
-  using TForm1::RxGIFAnKamin;
-  using TForm1::RxGIFAnKubok;
-  using TForm1::RxGIFAnLamp;
-  using TForm1::RxGIFAnLarezR;
-  using TForm1::RxGIFAnOptions;
-  using TForm1::RxGIFAnPCL;
-  using TForm1::RxGIFAnPCR;
-  using TForm1::RxGIFAnPopB;
-  using TForm1::RxGIFAnPopR;
-  using TForm1::RxGIFAnRose;
-  using TForm1::RxGIFAnWindow;
-  using TForm1::TForm1;
-  using TForm1::Timer1;
-  using TForm1::Timer2;
-  using TForm1::TimerPl1;
-  using TForm1::TimerPl2;
-};
-
 // A local address nothing listens on: a port of this machine that was free
 // a moment ago. Requests sent there fail at once.
 inline std::string ClosedLocalAddress(const char* path) {
@@ -186,7 +104,7 @@ struct Program {
   // The program's data and its club, which the window shows.
   quarnel::app::ProgramState state;
   quarnel::app::ClubSession club;
-  TForm1UnderTest form;
+  TForm1 form;
   std::vector<std::pair<QString, QString>> messages;
   std::unique_ptr<quarnel::app::GameSession> session;
 };

@@ -57,7 +57,7 @@ struct Match {
     p.state.Settings().level = 7;
     p.ClickSplash();
     // The computer answers at the next tick; the test does not wait a second for it.
-    p.form.Timer1->setInterval(2);
+    p.form.Timer1Control()->setInterval(2);
   }
 
   QPoint CellCentre(int row, int col) {
@@ -67,7 +67,7 @@ struct Match {
   }
 
   void Drag(int fromRow, int fromCol, int toRow, int toCol) {
-    QWidget* board = p.form.Image1;
+    QWidget* board = p.form.Image1Control();
     const QPoint from = CellCentre(fromRow, fromCol), to = CellCentre(toRow, toCol);
     QTest::mousePress(board, Qt::LeftButton, {}, from);
     QTest::mouseMove(board, (from + to) / 2);
@@ -122,7 +122,7 @@ struct Match {
         EXPECT_EQ(line.substr(line.size() - legText.size()), legText);
         if (turns == 1) {
           // The player's first turn is not charged.
-          EXPECT_EQ(p.form.NuvLabelScore->Caption().left(7), "0:00:00");
+          EXPECT_EQ(p.form.NuvLabelScoreControl()->Caption().left(7), "0:00:00");
         }
       }
     }
@@ -132,10 +132,10 @@ struct Match {
 TEST(SingleGame, PlayedToTheEndByDraggingPiecesThenBackToTheMenu) {
   Match m;
   ASSERT_EQ(m.p.form.CurrentScene(), app::TForm1::Scene::Menu);
-  m.p.form.MGamePC1->trigger();
+  m.p.form.MGamePC1Control()->trigger();
   ASSERT_EQ(m.p.form.CurrentScene(), app::TForm1::Scene::Game);
   EXPECT_EQ(m.game.SideToMove(), game::Side::Player);
-  EXPECT_EQ(m.p.form.Memo1->toPlainText().split('\n').value(2), "You/Computer");
+  EXPECT_EQ(m.p.form.Memo1Control()->toPlainText().split('\n').value(2), "You/Computer");
 
   QuestionAnswerer toMenu(2);  // "To menu" on the result
   m.PlayToTheEnd();
@@ -144,14 +144,14 @@ TEST(SingleGame, PlayedToTheEndByDraggingPiecesThenBackToTheMenu) {
   const int result = toMenu.shown.back();
   EXPECT_TRUE(result == game::msg::Won || result == game::msg::Lost || result == game::msg::Drawn) << result;
   EXPECT_FALSE(m.game.GameActive());
-  EXPECT_TRUE(m.p.form.MGamePC1->isEnabled());
-  EXPECT_FALSE(m.p.form.MExitM->isEnabled());
+  EXPECT_TRUE(m.p.form.MGamePC1Control()->isEnabled());
+  EXPECT_FALSE(m.p.form.MExitMControl()->isEnabled());
 }
 
 TEST(SingleGame, OkKeepsTheFinalPositionAndToMenuLeavesWithoutAQuestion) {
   Match m;
   m.p.state.Settings().firstCourse = 1;  // the computer opens
-  m.p.form.MGamePC1->trigger();
+  m.p.form.MGamePC1Control()->trigger();
   ASSERT_TRUE(m.WaitForPlayer());
   EXPECT_EQ(m.game.MoveList().lines.size(), 5u);
   EXPECT_EQ(m.game.MoveNumber(), 1);
@@ -164,15 +164,15 @@ TEST(SingleGame, OkKeepsTheFinalPositionAndToMenuLeavesWithoutAQuestion) {
   const rules::Board final = m.game.Board();
   EXPECT_TRUE(m.game.GameActive());
   EXPECT_EQ(m.p.form.CurrentScene(), app::TForm1::Scene::Game);
-  EXPECT_FALSE(m.p.form.CButtons[1]->isEnabled());  // no surrender after the end
+  EXPECT_FALSE(m.p.form.CButtonsControl()[1]->isEnabled());  // no surrender after the end
   // The board stays as it ended; the clocks have stopped.
-  const QString clocks = m.p.form.NuvLabelScore->Caption();
+  const QString clocks = m.p.form.NuvLabelScoreControl()->Caption();
   QTest::qWait(1100);  // a clock tick that should change nothing
-  EXPECT_EQ(m.p.form.NuvLabelScore->Caption(), clocks);
+  EXPECT_EQ(m.p.form.NuvLabelScoreControl()->Caption(), clocks);
   EXPECT_EQ(m.game.Board(), final);
-  ASSERT_TRUE(m.p.form.CButtons[5]->isEnabled());
-  ASSERT_TRUE(m.p.form.CButtons[5]->isVisible());
-  ClickButton(m.p.form.CButtons[5]);  // "To menu": the game is over, nothing to ask
+  ASSERT_TRUE(m.p.form.CButtonsControl()[5]->isEnabled());
+  ASSERT_TRUE(m.p.form.CButtonsControl()[5]->isVisible());
+  ClickButton(m.p.form.CButtonsControl()[5]);  // "To menu": the game is over, nothing to ask
   EXPECT_EQ(m.p.form.CurrentScene(), app::TForm1::Scene::Menu);
 }
 
@@ -182,7 +182,7 @@ namespace {
 
 TEST(SingleGame, ANewLevelAppliesFromTheComputersNextSearch) {
   Match m;
-  m.p.form.MGamePC1->trigger();
+  m.p.form.MGamePC1Control()->trigger();
   QuestionAnswerer ok(1);
   for (int turn = 0; turn < 3 && m.game.GameResult() == game::Result::InPlay; ++turn) {
     ASSERT_TRUE(m.WaitForPlayer());
@@ -228,7 +228,7 @@ TEST(Tournament, ANewPlayerJoinsTheClubThroughItsWindowsAndKeepsTheScore) {
     });
     PressKeyOn(table->CButtonX);  // "New player"
   });
-  m.p.form.MGamePCT->trigger();
+  m.p.form.MGamePCTControl()->trigger();
   ASSERT_EQ(m.p.form.CurrentScene(), app::TForm1::Scene::Game);
   EXPECT_EQ(m.game.GameMode(), game::Mode::NewPlayer);
   EXPECT_EQ(m.game.PlayerColour(), game::Side::Opponent);  // a new player's first game: the computer opens
@@ -236,12 +236,12 @@ TEST(Tournament, ANewPlayerJoinsTheClubThroughItsWindowsAndKeepsTheScore) {
   // The session entered the new player the welcome dialog reported.
   EXPECT_EQ(m.p.state.ClubLog().table[6].name, "Mila");
   EXPECT_EQ(m.p.state.ClubLog().table[6].password, "m1   ");
-  EXPECT_TRUE(m.p.form.CButtons[0]->isEnabled());  // the score in a tournament game
+  EXPECT_TRUE(m.p.form.CButtonsControl()[0]->isEnabled());  // the score in a tournament game
 
   // The computer opens; then the player gives up.
   ASSERT_TRUE(m.WaitForPlayer());
   QuestionAnswerer yes(1);
-  ClickButton(m.p.form.CButtons[1]);
+  ClickButton(m.p.form.CButtonsControl()[1]);
   ASSERT_TRUE(QTest::qWaitFor([&] { return m.game.GameResult() != game::Result::InPlay; }, 5000));
   EXPECT_EQ(yes.shown.front(), game::msg::Surrender);
 
@@ -275,7 +275,7 @@ quint16 FreePort() {
 
 // The cell's centre shows the piece of `code` as that window draws it.
 bool ShowsPiece(Match& m, int row, int col, int code) {
-  const QImage shown = m.p.form.Image1->grab().toImage();
+  const QImage shown = m.p.form.Image1Control()->grab().toImage();
   const QPoint centre = m.CellCentre(row, col);
   const int colour = game::SideNumber(m.game.PlayerColour());
   const QImage& piece = m.p.form.Renderer().PiecePicture(board_view::SlotOfCode(code, colour), code >= 3);
@@ -300,7 +300,7 @@ TEST(NetworkGameWindows, TwoProgramsMeetThroughTheWelcomeDialogAndPlay) {
       pw->Edit3->clear();
       QTest::keyClicks(pw->Edit3, QString::number(port));
       ClickButton(pw->CButton1);  // the server listens and waits
-      QTimer::singleShot(0, [&] { client.p.form.MGameNet1->trigger(); });
+      QTimer::singleShot(0, [&] { client.p.form.MGameNet1Control()->trigger(); });
     } else if (stage == 1 && pw == client.session.WelcomeWindow()) {
       stage = 2;
       pw->Edit1->clear();
@@ -314,7 +314,7 @@ TEST(NetworkGameWindows, TwoProgramsMeetThroughTheWelcomeDialogAndPlay) {
     }
   });
   driver.start(10);
-  server.p.form.MGameNet1->trigger();
+  server.p.form.MGameNet1Control()->trigger();
   driver.stop();
   ASSERT_EQ(stage, 2);
   ASSERT_TRUE(server.game.GameActive());
@@ -324,7 +324,7 @@ TEST(NetworkGameWindows, TwoProgramsMeetThroughTheWelcomeDialogAndPlay) {
   EXPECT_EQ(client.game.OpponentName(), "Sam");
   EXPECT_EQ(server.game.PlayerColour(), game::Side::Player);  // the server moves first
   EXPECT_EQ(client.game.PlayerColour(), game::Side::Opponent);
-  EXPECT_TRUE(server.p.form.Memo2->isVisible());  // the chat list of a network game
+  EXPECT_TRUE(server.p.form.Memo2Control()->isVisible());  // the chat list of a network game
   EXPECT_EQ(server.p.state.Settings().peerPort, std::to_string(port));
 
   server.Drag(8, 3, 7, 4);
@@ -343,11 +343,11 @@ TEST(NetworkGameWindows, TwoProgramsMeetThroughTheWelcomeDialogAndPlay) {
   EXPECT_EQ(server.game.MoveList().lines.back(), client.game.MoveList().lines.back());
 
   // A chat line typed on one side shows on the other.
-  QTest::keyClicks(client.p.form.Edit1, "hi Sam");
-  QTest::keyClick(client.p.form.Edit1, Qt::Key_Return);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return server.p.form.Memo2->count() == 1; }, 5000));
-  EXPECT_EQ(server.p.form.Memo2->item(0)->text(), "hi Sam");
-  EXPECT_EQ(client.p.form.Memo2->count(), 1);
+  QTest::keyClicks(client.p.form.Edit1Control(), "hi Sam");
+  QTest::keyClick(client.p.form.Edit1Control(), Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.p.form.Memo2Control()->count() == 1; }, 5000));
+  EXPECT_EQ(server.p.form.Memo2Control()->item(0)->text(), "hi Sam");
+  EXPECT_EQ(client.p.form.Memo2Control()->count(), 1);
 }
 
 }  // namespace

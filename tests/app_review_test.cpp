@@ -45,9 +45,9 @@ struct Window {
     p.state.Settings().voice = false;
     p.state.Settings().level = 7;
     p.ClickSplash();
-    p.form.Timer1->setInterval(2);
+    p.form.Timer1Control()->setInterval(2);
   }
-  QListWidget* List() { return p.form.m_reviewPanel->List(); }
+  QListWidget* List() { return p.form.ReviewPanelControl()->List(); }
   void Key(int key) { QTest::keyClick(&p.form, static_cast<Qt::Key>(key)); }
 };
 
@@ -65,8 +65,8 @@ TEST(AppReview, AnOpenedPdnGameIsSteppedWithKeysAndValuedPositionByPosition) {
   }
   ASSERT_TRUE(w.session.OpenPdnFile(path, [](const QStringList&) { return 0; }));
   const auto rec = files::ReadPdn(kOldFourteenth, rules::kSide2).games.at(0).record;
-  ASSERT_TRUE(w.p.form.m_reviewPanel->isVisible());
-  EXPECT_FALSE(w.p.form.Memo1->isVisible());
+  ASSERT_TRUE(w.p.form.ReviewPanelControl()->isVisible());
+  EXPECT_FALSE(w.p.form.Memo1Control()->isVisible());
   ASSERT_EQ(w.List()->count(), 9);
   EXPECT_EQ(w.List()->currentRow(), 8);
   EXPECT_EQ(w.p.form.ShownBoard(), rules::PositionAfter(rec, 8).board);
@@ -82,7 +82,7 @@ TEST(AppReview, AnOpenedPdnGameIsSteppedWithKeysAndValuedPositionByPosition) {
   EXPECT_EQ(w.p.form.ShownBoard(), rules::PositionAfter(rec, 2).board);
   w.Key(Qt::Key_Left);
   EXPECT_EQ(w.p.form.ShownBoard(), rules::PositionAfter(rec, 1).board);
-  QTest::mouseClick(w.p.form.m_reviewPanel->Button(3), Qt::LeftButton);
+  QTest::mouseClick(w.p.form.ReviewPanelControl()->Button(3), Qt::LeftButton);
   EXPECT_EQ(w.List()->currentRow(), 8);
 
   // Every position gets its value, searched off the window's thread; each
@@ -104,14 +104,14 @@ TEST(AppReview, AnOpenedPdnGameIsSteppedWithKeysAndValuedPositionByPosition) {
   }
 
   // The opened game can be copied as it came, tags included.
-  w.p.form.MCopyPdn->trigger();
+  w.p.form.MCopyPdnControl()->trigger();
   EXPECT_TRUE(QApplication::clipboard()->text().contains("[White \"Boris\"]"));
   EXPECT_TRUE(QApplication::clipboard()->text().contains("4. 15-18 24-20 *"));
 
   // Leaving the review returns to the menu.
   w.Key(Qt::Key_Escape);
   EXPECT_FALSE(w.session.Reviewing());
-  EXPECT_FALSE(w.p.form.m_reviewPanel->isVisible());
+  EXPECT_FALSE(w.p.form.ReviewPanelControl()->isVisible());
   EXPECT_FALSE(w.p.form.GameShown());
 }
 
@@ -136,7 +136,7 @@ TEST(AppReview, ABadPdnFileIsRefusedWithGameAndMoveAndChangesNothing) {
   EXPECT_FALSE(w.p.form.GameShown());
 
   // During a game in play nothing is opened: the game stays as it is.
-  w.p.form.MGamePC1->trigger();
+  w.p.form.MGamePC1Control()->trigger();
   ASSERT_TRUE(w.game.GameActive());
   const rules::Board board = w.game.Board();
   {
@@ -152,22 +152,23 @@ TEST(AppReview, ABadPdnFileIsRefusedWithGameAndMoveAndChangesNothing) {
 
 TEST(AppReview, TakeBackAndHintFromTheGameMenu) {
   Window w;
-  w.p.form.MGamePC1->trigger();
+  w.p.form.MGamePC1Control()->trigger();
   ASSERT_TRUE(w.game.GameActive());
-  if (w.game.SideToMove() == game::Side::Opponent)
+  if (w.game.SideToMove() == game::Side::Opponent) {
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return w.game.SideToMove() == game::Side::Player && !w.game.Thinking(); }, 30000));
+  }
   const rules::Board before = w.game.Board();
   const auto moves = w.game.MoveList().lines.size();
 
   // The hint marks the leg's cells on the board picture.
-  const QImage plain = w.p.form.Image1->Picture();
-  w.p.form.MHint->trigger();
+  const QImage plain = w.p.form.Image1Control()->Picture();
+  w.p.form.MHintControl()->trigger();
   ASSERT_TRUE(QTest::qWaitFor([&] { return w.game.CurrentHint().has_value(); }, 30000));
   const rules::Move hint = *w.game.CurrentHint();
   const auto tl = board_view::CellTopLeft2D(w.p.form.Renderer().Theme(), hint.fromRow, hint.fromCol);
-  const QColor ring = w.p.form.Image1->Picture().pixelColor(tl.x + 3, tl.y + 20);
-  EXPECT_NE(w.p.form.Image1->Picture(), plain);
+  const QColor ring = w.p.form.Image1Control()->Picture().pixelColor(tl.x + 3, tl.y + 20);
+  EXPECT_NE(w.p.form.Image1Control()->Picture(), plain);
   EXPECT_GT(ring.red(), 200);
   EXPECT_GT(ring.green(), 170);
   EXPECT_LT(ring.blue(), 90);
@@ -175,7 +176,7 @@ TEST(AppReview, TakeBackAndHintFromTheGameMenu) {
   // The player plays the hinted leg; the computer answers.
   ASSERT_EQ(w.game.DropPiece(hint.fromRow, hint.fromCol, hint.toRow, hint.toCol), game::GameController::Drop::TurnOver);
   EXPECT_FALSE(w.game.CurrentHint());
-  const QColor after = w.p.form.Image1->Picture().pixelColor(tl.x + 3, tl.y + 20);
+  const QColor after = w.p.form.Image1Control()->Picture().pixelColor(tl.x + 3, tl.y + 20);
   EXPECT_FALSE(after.red() > 200 && after.green() > 170 && after.blue() < 90);
   ASSERT_TRUE(QTest::qWaitFor([&] { return w.game.SideToMove() == game::Side::Player && !w.game.Thinking(); }, 30000));
   ASSERT_NE(w.game.Board(), before);
@@ -185,7 +186,7 @@ TEST(AppReview, TakeBackAndHintFromTheGameMenu) {
   EXPECT_EQ(w.game.Board(), before);
   EXPECT_EQ(w.p.form.ShownBoard(), before);
   EXPECT_EQ(w.game.MoveList().lines.size(), moves);
-  EXPECT_EQ(w.p.form.Memo1->toPlainText().split('\n').size(), static_cast<int>(moves));
+  EXPECT_EQ(w.p.form.Memo1Control()->toPlainText().split('\n').size(), static_cast<int>(moves));
 }
 
 }  // namespace

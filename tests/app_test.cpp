@@ -96,11 +96,11 @@ TEST(StartUp, AGoodStartShowsTheSplashWithTheMenusOffAndWritesTheSettings) {
   ASSERT_TRUE(p.Start());
   EXPECT_TRUE(p.messages.empty());
   EXPECT_EQ(p.form.CurrentScene(), TForm1::Scene::Splash);
-  EXPECT_FALSE(p.form.MGame->menuAction()->isEnabled());
-  EXPECT_FALSE(p.form.MClub->menuAction()->isEnabled());
-  EXPECT_FALSE(p.form.MHelp->menuAction()->isEnabled());
-  EXPECT_TRUE(p.form.Timer2->isActive());
-  EXPECT_EQ(p.form.Timer2->interval(), 30);
+  EXPECT_FALSE(p.form.MGameControl()->menuAction()->isEnabled());
+  EXPECT_FALSE(p.form.MClubControl()->menuAction()->isEnabled());
+  EXPECT_FALSE(p.form.MHelpControl()->menuAction()->isEnabled());
+  EXPECT_TRUE(p.form.Timer2Control()->isActive());
+  EXPECT_EQ(p.form.Timer2Control()->interval(), 30);
   EXPECT_EQ(p.form.centralWidget()->size(), QSize(900, 600));
   EXPECT_EQ(p.form.windowTitle(), "Quarnel");
   EXPECT_TRUE(std::filesystem::exists(folder.File("Quarnel.cfg")));
@@ -140,9 +140,9 @@ TEST(StartUp, TheMenusSpeakTheLanguageOfTheSettings) {
   ASSERT_FALSE(files::WriteSettings(folder.File("Quarnel.cfg"), s));
   Program p(folder);
   ASSERT_TRUE(p.Start());
-  EXPECT_EQ(p.form.MGame->title(), QString::fromUtf8("Игра"));
-  EXPECT_EQ(p.form.MGamePC1->text(), QString::fromStdString(std::string(quarnel::words::WordIn(15, 1))));
-  EXPECT_EQ(p.form.RxGIFAnExit->toolTip(), QString::fromStdString(std::string(quarnel::words::WordIn(29, 1))));
+  EXPECT_EQ(p.form.MGameControl()->title(), QString::fromUtf8("Игра"));
+  EXPECT_EQ(p.form.MGamePC1Control()->text(), QString::fromStdString(std::string(quarnel::words::WordIn(15, 1))));
+  EXPECT_EQ(p.form.RxGIFAnExitControl()->toolTip(), QString::fromStdString(std::string(quarnel::words::WordIn(29, 1))));
 }
 
 // ---- the menu scene --------------------------------------------------------------
@@ -153,31 +153,31 @@ TEST(MenuScene, AClickEndsTheSplashAndShowsTheRoom) {
   Program& p = room.p;
   EXPECT_EQ(p.form.CurrentScene(), TForm1::Scene::Menu);
   EXPECT_FALSE(p.form.GameShown());
-  EXPECT_FALSE(p.form.Timer2->isActive());
+  EXPECT_FALSE(p.form.Timer2Control()->isActive());
   EXPECT_EQ(p.form.Splash(), nullptr);
 
-  EXPECT_TRUE(p.form.MGame->menuAction()->isEnabled());
-  EXPECT_TRUE(p.form.MGamePC1->isEnabled());
-  EXPECT_TRUE(p.form.MExit->isEnabled());
-  EXPECT_FALSE(p.form.MWon->isEnabled());
-  EXPECT_FALSE(p.form.MExitM->isEnabled());
-  EXPECT_FALSE(p.form.MScore->isEnabled());
+  EXPECT_TRUE(p.form.MGameControl()->menuAction()->isEnabled());
+  EXPECT_TRUE(p.form.MGamePC1Control()->isEnabled());
+  EXPECT_TRUE(p.form.MExitControl()->isEnabled());
+  EXPECT_FALSE(p.form.MWonControl()->isEnabled());
+  EXPECT_FALSE(p.form.MExitMControl()->isEnabled());
+  EXPECT_FALSE(p.form.MScoreControl()->isEnabled());
 
-  EXPECT_TRUE(p.form.RxGIFAnKamin->isVisible());
-  EXPECT_TRUE(p.form.RxGIFAnKamin->IsAnimating());
-  EXPECT_FALSE(p.form.RxGIFAnLamp->isVisible());
-  EXPECT_TRUE(p.form.RxGIFAnLamp->IsAnimating());
-  EXPECT_TRUE(p.form.RxGIFAnExit->isVisible());
-  EXPECT_FALSE(p.form.RxGIFAnExit->IsAnimating());
-  EXPECT_EQ(p.form.RxGIFAnExit->Frame(), 7);
-  EXPECT_EQ(p.form.RxGIFAnPCL->Frame(), 5);
-  EXPECT_EQ(p.form.RxGIFAnPCL->pos(), QPoint(355, 368));
-  EXPECT_EQ(p.form.RxGIFAnPCL->toolTip(), "Single game with PC");
-  EXPECT_TRUE(p.form.ImCapt->isVisible());
-  EXPECT_EQ(p.form.ImCapt->geometry(), QRect(150, 5, 600, 60));
-  EXPECT_TRUE(p.form.ImWT->isVisible());
-  EXPECT_EQ(p.form.ImWT->geometry(), QRect(837, 5, 48, 48));
-  EXPECT_EQ(p.form.ImGP->geometry(), QRect(731, 270, 48, 48));
+  EXPECT_TRUE(p.form.RxGIFAnKaminControl()->isVisible());
+  EXPECT_TRUE(p.form.RxGIFAnKaminControl()->IsAnimating());
+  EXPECT_FALSE(p.form.RxGIFAnLampControl()->isVisible());
+  EXPECT_TRUE(p.form.RxGIFAnLampControl()->IsAnimating());
+  EXPECT_TRUE(p.form.RxGIFAnExitControl()->isVisible());
+  EXPECT_FALSE(p.form.RxGIFAnExitControl()->IsAnimating());
+  EXPECT_EQ(p.form.RxGIFAnExitControl()->Frame(), 7);
+  EXPECT_EQ(p.form.RxGIFAnPCLControl()->Frame(), 5);
+  EXPECT_EQ(p.form.RxGIFAnPCLControl()->pos(), QPoint(355, 368));
+  EXPECT_EQ(p.form.RxGIFAnPCLControl()->toolTip(), "Single game with PC");
+  EXPECT_TRUE(p.form.ImCaptControl()->isVisible());
+  EXPECT_EQ(p.form.ImCaptControl()->geometry(), QRect(150, 5, 600, 60));
+  EXPECT_TRUE(p.form.ImWTControl()->isVisible());
+  EXPECT_EQ(p.form.ImWTControl()->geometry(), QRect(837, 5, 48, 48));
+  EXPECT_EQ(p.form.ImGPControl()->geometry(), QRect(731, 270, 48, 48));
 
   // Where no object stands the room's background shows.
   const QImage shown = p.form.RenderClientArea();
@@ -192,7 +192,7 @@ TEST(MenuScene, ThePicturesOfTheRoomAreItsCommands) {
   ASSERT_TRUE(p.Start());
   p.PlugGame();
   p.ClickSplash();
-  QTest::mouseClick(p.form.RxGIFAnPCL, Qt::LeftButton, {}, QPoint(30, 45));
+  QTest::mouseClick(p.form.RxGIFAnPCLControl(), Qt::LeftButton, {}, QPoint(30, 45));
   EXPECT_EQ(p.form.CurrentScene(), TForm1::Scene::Game);
 }
 
@@ -200,7 +200,7 @@ TEST(MenuScene, AStillObjectComesAliveUnderThePointer) {
   InTheRoom room;
   ASSERT_TRUE(room.started);
   Program& p = room.p;
-  bv::AnimatedPicture* options = p.form.RxGIFAnOptions;
+  bv::AnimatedPicture* options = p.form.RxGIFAnOptionsControl();
   ASSERT_EQ(options->Frame(), 5);
   QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
   QApplication::sendEvent(options, &enter);
@@ -217,7 +217,7 @@ TEST(MenuScene, AStillObjectComesAliveUnderThePointer) {
 // The window pixel at the centre of the cell's box is the piece's centre.
 void ExpectPieceOnCell(Program& p, const QImage& shown, int row, int col, int code) {
   const int theme = p.form.Renderer().Theme();
-  const QRect board = p.form.Image1->geometry();
+  const QRect board = p.form.Image1Control()->geometry();
   QPoint centre;
   if (bv::BoardThemeAt(theme).Is3D()) {
     const bv::PixelPoint box = bv::CellBox3D(theme, col, row);
@@ -237,28 +237,28 @@ TEST(GameScreen, AFlatBoardSitsInTheMiddleWithItsPiecesOnTheirCells) {
   ASSERT_TRUE(p.Start());
   p.PlugGame();
   p.ClickSplash();
-  p.form.MGamePC1->trigger();
+  p.form.MGamePC1Control()->trigger();
   ASSERT_EQ(p.form.CurrentScene(), TForm1::Scene::Game);
   EXPECT_TRUE(p.form.GameShown());
-  EXPECT_EQ(p.form.Image1->geometry(), QRect(278, 80, 344, 344));
-  EXPECT_TRUE(p.form.CButtons[5]->isVisible());
-  EXPECT_EQ(p.form.CButtons[0]->pos(), QPoint(69, 250));
-  EXPECT_EQ(p.form.CButtons[5]->text(), "To menu");
-  EXPECT_EQ(p.form.ImageStat->geometry(), QRect(278, 477, 344, 70));
-  EXPECT_TRUE(p.form.ImCapt->isVisible());
-  EXPECT_FALSE(p.form.RxGIFAnKamin->isVisible());
-  EXPECT_FALSE(p.form.ImWT->isVisible());
+  EXPECT_EQ(p.form.Image1Control()->geometry(), QRect(278, 80, 344, 344));
+  EXPECT_TRUE(p.form.CButtonsControl()[5]->isVisible());
+  EXPECT_EQ(p.form.CButtonsControl()[0]->pos(), QPoint(69, 250));
+  EXPECT_EQ(p.form.CButtonsControl()[5]->text(), "To menu");
+  EXPECT_EQ(p.form.ImageStatControl()->geometry(), QRect(278, 477, 344, 70));
+  EXPECT_TRUE(p.form.ImCaptControl()->isVisible());
+  EXPECT_FALSE(p.form.RxGIFAnKaminControl()->isVisible());
+  EXPECT_FALSE(p.form.ImWTControl()->isVisible());
 
   // The commands of a single game against the computer.
-  EXPECT_FALSE(p.form.MGamePC1->isEnabled());
-  EXPECT_TRUE(p.form.MWon->isEnabled());
-  EXPECT_FALSE(p.form.MNih->isEnabled());
-  EXPECT_EQ(p.form.MNih->text(), "To agree on a drawn game");
-  EXPECT_TRUE(p.form.MLoad->isEnabled());
-  EXPECT_TRUE(p.form.MExitM->isEnabled());
-  EXPECT_FALSE(p.form.MScore->isEnabled());
-  EXPECT_FALSE(p.form.CButtons[0]->isEnabled());
-  EXPECT_FALSE(p.form.CButtons[2]->isEnabled());
+  EXPECT_FALSE(p.form.MGamePC1Control()->isEnabled());
+  EXPECT_TRUE(p.form.MWonControl()->isEnabled());
+  EXPECT_FALSE(p.form.MNihControl()->isEnabled());
+  EXPECT_EQ(p.form.MNihControl()->text(), "To agree on a drawn game");
+  EXPECT_TRUE(p.form.MLoadControl()->isEnabled());
+  EXPECT_TRUE(p.form.MExitMControl()->isEnabled());
+  EXPECT_FALSE(p.form.MScoreControl()->isEnabled());
+  EXPECT_FALSE(p.form.CButtonsControl()[0]->isEnabled());
+  EXPECT_FALSE(p.form.CButtonsControl()[2]->isEnabled());
 
   const QImage shown = p.form.RenderClientArea();
   ExpectPieceOnCell(p, shown, 3, 4, 1);
@@ -281,10 +281,10 @@ TEST(GameScreen, APerspectiveBoardSitsLeftWithItsPiecesStandingInTheirCells) {
   p.ClickSplash();
   p.form.ShowGameScene(quarnel::game::Mode::Single, false, quarnel::game::Side::Opponent);
   ASSERT_EQ(p.form.Renderer().Theme(), 12);
-  EXPECT_EQ(p.form.Image1->geometry(), QRect(10, 80, 566, 344));
-  EXPECT_FALSE(p.form.CButtons[0]->isVisible());
-  EXPECT_TRUE(p.form.ImCapt->isVisible());
-  EXPECT_EQ(p.form.RxGIFAn1->pos(), QPoint(586, 80));
+  EXPECT_EQ(p.form.Image1Control()->geometry(), QRect(10, 80, 566, 344));
+  EXPECT_FALSE(p.form.CButtonsControl()[0]->isVisible());
+  EXPECT_TRUE(p.form.ImCaptControl()->isVisible());
+  EXPECT_EQ(p.form.RxGIFAn1Control()->pos(), QPoint(586, 80));
   const QImage shown = p.form.RenderClientArea();
   for (int col = 3; col <= 10; ++col) {
     if ((3 + col) % 2 == 1) ExpectPieceOnCell(p, shown, 3, col, 1);
@@ -302,15 +302,16 @@ TEST(GameScreen, TheLeadersFigurePlaysToItsPeakWhenTheBalanceTurns) {
   ASSERT_TRUE(room.started);
   Program& p = room.p;
   p.form.ShowGameScene(quarnel::game::Mode::Single, false, quarnel::game::Side::Player);
-  EXPECT_FALSE(p.form.RxGIFAn1->IsAnimating());
-  EXPECT_FALSE(p.form.RxGIFAn2->IsAnimating());
+  EXPECT_FALSE(p.form.RxGIFAn1Control()->IsAnimating());
+  EXPECT_FALSE(p.form.RxGIFAn2Control()->IsAnimating());
   quarnel::rules::Board b = quarnel::rules::Board::Start();
   b.at(3, 4) = quarnel::rules::Empty;  // side 1 has lost a man
   p.form.ShowPosition(b);
-  EXPECT_FALSE(p.form.RxGIFAn1->IsAnimating());
-  EXPECT_TRUE(p.form.RxGIFAn2->IsAnimating());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !p.form.RxGIFAn2->IsAnimating(); }, kWaitMs)) << "it stops at its peak";
-  EXPECT_EQ(p.form.RxGIFAn2->Frame(), 4);
+  EXPECT_FALSE(p.form.RxGIFAn1Control()->IsAnimating());
+  EXPECT_TRUE(p.form.RxGIFAn2Control()->IsAnimating());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !p.form.RxGIFAn2Control()->IsAnimating(); }, kWaitMs))
+      << "it stops at its peak";
+  EXPECT_EQ(p.form.RxGIFAn2Control()->Frame(), 4);
 }
 
 // The options dialog changes theme, pieces and scheme in the middle of a
@@ -322,16 +323,16 @@ TEST(GameScreen, ANewThemePieceSetAndSchemeTakeEffectDuringAGame) {
   p.form.ShowGameScene(quarnel::game::Mode::Single, false, quarnel::game::Side::Player);
   p.form.LoadBoardTheme(16);
   p.form.RelayoutGameScreen();
-  EXPECT_EQ(p.form.Image1->geometry(), QRect(10, 80, 695, 409));
+  EXPECT_EQ(p.form.Image1Control()->geometry(), QRect(10, 80, 695, 409));
   p.form.ChangePieceSet(2);
   QImage shown = p.form.RenderClientArea();
   ExpectPieceOnCell(p, shown, 3, 4, 1);
   ExpectPieceOnCell(p, shown, 10, 3, 2);
-  EXPECT_EQ(p.form.RxGIFAn1->ResourceName(), "GPopF");
+  EXPECT_EQ(p.form.RxGIFAn1Control()->ResourceName(), "GPopF");
   p.form.ChangeColourScheme(1);
   EXPECT_EQ(p.state.Settings().colourTheme, 1);
-  EXPECT_EQ(p.form.CButtons[0]->Colors().hot, QColor(255, 0, 0));
-  EXPECT_EQ(p.form.NuvLabelName->FontColor(), QColor(255, 100, 100));
+  EXPECT_EQ(p.form.CButtonsControl()[0]->Colors().hot, QColor(255, 0, 0));
+  EXPECT_EQ(p.form.NuvLabelNameControl()->FontColor(), QColor(255, 100, 100));
 }
 
 TEST(MenuScene, ASchemeChangeSwapsTheRoomAtOnce) {
@@ -352,11 +353,11 @@ TEST(GameScreen, ToMenuBringsTheRoomBack) {
   p.form.ReturnToMenu();  // no game plugged in: the scene simply changes
   EXPECT_EQ(p.form.CurrentScene(), TForm1::Scene::Menu);
   EXPECT_FALSE(p.form.GameShown());
-  EXPECT_FALSE(p.form.Image1->isVisible());
-  EXPECT_FALSE(p.form.CButtons[5]->isVisible());
-  EXPECT_TRUE(p.form.RxGIFAnKamin->isVisible());
-  EXPECT_TRUE(p.form.MGamePC1->isEnabled());
-  EXPECT_FALSE(p.form.MExitM->isEnabled());
+  EXPECT_FALSE(p.form.Image1Control()->isVisible());
+  EXPECT_FALSE(p.form.CButtonsControl()[5]->isVisible());
+  EXPECT_TRUE(p.form.RxGIFAnKaminControl()->isVisible());
+  EXPECT_TRUE(p.form.MGamePC1Control()->isEnabled());
+  EXPECT_FALSE(p.form.MExitMControl()->isEnabled());
 }
 
 TEST(GameScreen, ChatLinesTakeTheColourOfTheirSide) {
@@ -365,26 +366,26 @@ TEST(GameScreen, ChatLinesTakeTheColourOfTheirSide) {
   Program p(folder);
   ASSERT_TRUE(p.Start());
   p.PlugGame().Controller().StartNetworkGame(quarnel::game::Mode::Single, remote, quarnel::game::Side::Player);
-  EXPECT_TRUE(p.form.Memo2->isVisible());
-  EXPECT_TRUE(p.form.Edit1->isVisible());
-  EXPECT_FALSE(p.form.NuvLabelTime->isVisible());
-  EXPECT_TRUE(p.form.MNih->isEnabled());
-  EXPECT_EQ(p.form.MNih->text(), "To offer a drawn game");
+  EXPECT_TRUE(p.form.Memo2Control()->isVisible());
+  EXPECT_TRUE(p.form.Edit1Control()->isVisible());
+  EXPECT_FALSE(p.form.NuvLabelTimeControl()->isVisible());
+  EXPECT_TRUE(p.form.MNihControl()->isEnabled());
+  EXPECT_EQ(p.form.MNihControl()->text(), "To offer a drawn game");
   p.form.AddChatLine(quarnel::game::Side::Opponent, "hello");
   p.form.AddChatLine(quarnel::game::Side::Player, "");
   p.form.AddChatLine(quarnel::game::Side::Player, "hi");
   ASSERT_EQ(p.form.ChatColours().size(), 2u);
   EXPECT_EQ(p.form.ChatColours()[0], bv::SideTextColour(1, 2, p.state.Settings().pieceSet));
   EXPECT_EQ(p.form.ChatColours()[1], bv::SideTextColour(2, 2, p.state.Settings().pieceSet));
-  ASSERT_EQ(p.form.Memo2->count(), 2);
-  EXPECT_EQ(p.form.Memo2->item(1)->text(), "hi");
+  ASSERT_EQ(p.form.Memo2Control()->count(), 2);
+  EXPECT_EQ(p.form.Memo2Control()->item(1)->text(), "hi");
   // A long conversation keeps its newest 500 lines, each with its colour.
   for (int i = 0; i < 505; ++i) p.form.AddChatLine(quarnel::game::Side::Opponent, QString::number(i));
-  EXPECT_EQ(p.form.Memo2->count(), 500);
+  EXPECT_EQ(p.form.Memo2Control()->count(), 500);
   EXPECT_EQ(p.form.ChatColours().size(), 500u);
-  EXPECT_EQ(p.form.Memo2->item(0)->text(), "5");
-  EXPECT_EQ(p.form.Memo2->item(499)->text(), "504");
-  EXPECT_EQ(p.form.Memo2->item(1)->foreground().color(), p.form.ChatColours()[1]);
+  EXPECT_EQ(p.form.Memo2Control()->item(0)->text(), "5");
+  EXPECT_EQ(p.form.Memo2Control()->item(499)->text(), "504");
+  EXPECT_EQ(p.form.Memo2Control()->item(1)->foreground().color(), p.form.ChatColours()[1]);
 }
 
 // ---- closing ------------------------------------------------------------------------
@@ -430,7 +431,7 @@ TEST(GameScreenView, ClocksPieceAndHandFollowTheGame) {
   p.state.Settings().sound = p.state.Settings().voice = false;
   quarnel::app::GameSession& session = p.PlugGame(&computer);
   p.ClickSplash();
-  p.form.MGamePC1->trigger();
+  p.form.MGamePC1Control()->trigger();
   ASSERT_EQ(p.form.CurrentScene(), TForm1::Scene::Game);
 
   // A pressed piece leaves its cell and floats with the pointer, over the
@@ -438,43 +439,43 @@ TEST(GameScreenView, ClocksPieceAndHandFollowTheGame) {
   QWidget* liftedPiece = p.form.findChild<QWidget*>("LiftedPiece");
   ASSERT_NE(liftedPiece, nullptr);
   const QPoint from = CellCentreOnBoard(p, 8, 3);
-  QTest::mousePress(p.form.Image1, Qt::LeftButton, {}, from);
+  QTest::mousePress(p.form.Image1Control(), Qt::LeftButton, {}, from);
   ASSERT_TRUE(session.Dragging());
   EXPECT_TRUE(liftedPiece->isVisible());
   ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
   const QPoint outside(-60, 30);  // left of the board, over the window
-  QTest::mouseMove(p.form.Image1, outside);
-  const QPoint expected = p.form.Image1->mapTo(p.Client(), outside);
+  QTest::mouseMove(p.form.Image1Control(), outside);
+  const QPoint expected = p.form.Image1Control()->mapTo(p.Client(), outside);
   EXPECT_TRUE(liftedPiece->geometry().contains(expected)) << liftedPiece->geometry().x() << " " << expected.x();
   EXPECT_NE(QGuiApplication::overrideCursor(), nullptr);
   // Dropped there it goes back; then a real step.
-  QTest::mouseRelease(p.form.Image1, Qt::LeftButton, {}, outside);
+  QTest::mouseRelease(p.form.Image1Control(), Qt::LeftButton, {}, outside);
   EXPECT_FALSE(liftedPiece->isVisible());
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
   EXPECT_EQ(session.Controller().Board(), quarnel::rules::Board::Start());
   const QPoint to = CellCentreOnBoard(p, 7, 4);
-  QTest::mousePress(p.form.Image1, Qt::LeftButton, {}, from);
-  QTest::mouseMove(p.form.Image1, to);
-  QTest::mouseRelease(p.form.Image1, Qt::LeftButton, {}, to);
+  QTest::mousePress(p.form.Image1Control(), Qt::LeftButton, {}, from);
+  QTest::mouseMove(p.form.Image1Control(), to);
+  QTest::mouseRelease(p.form.Image1Control(), Qt::LeftButton, {}, to);
   ASSERT_EQ(session.Controller().SideToMove(), quarnel::game::Side::Opponent);
 
   // The computer thinks: its clock runs on screen, the player's stands.
-  EXPECT_TRUE(p.form.TimerPl1->isActive());
-  EXPECT_FALSE(p.form.TimerPl2->isActive());
+  EXPECT_TRUE(p.form.TimerPl1Control()->isActive());
+  EXPECT_FALSE(p.form.TimerPl2Control()->isActive());
   session.OpponentTick();
   ASSERT_TRUE(session.Controller().Thinking());
 
   // A new board while it thinks: the hand still points at its row.
   p.form.LoadBoardTheme(3);
   p.form.RelayoutGameScreen();
-  EXPECT_EQ(p.form.RxGIFAnHand->y(), p.form.Layout().strip.y0 + bv::kHandStepDown);
+  EXPECT_EQ(p.form.RxGIFAnHandControl()->y(), p.form.Layout().strip.y0 + bv::kHandStepDown);
 
   computer.legs = {{5, 4, 6, 5}};
   computer.Answer();
-  EXPECT_FALSE(p.form.TimerPl1->isActive());
-  EXPECT_TRUE(p.form.TimerPl2->isActive());
-  EXPECT_EQ(p.form.RxGIFAnHand->y(), p.form.Layout().strip.y0);
-  EXPECT_TRUE(p.form.MSave->isEnabled());
+  EXPECT_FALSE(p.form.TimerPl1Control()->isActive());
+  EXPECT_TRUE(p.form.TimerPl2Control()->isActive());
+  EXPECT_EQ(p.form.RxGIFAnHandControl()->y(), p.form.Layout().strip.y0);
+  EXPECT_TRUE(p.form.MSaveControl()->isEnabled());
 }
 
 }  // namespace

@@ -954,7 +954,7 @@ struct Player {
     p.ClickSplash();
     p.PlugGame();
     // The other copy's legs are taken at the next tick; no second's wait.
-    p.form.Timer1->setInterval(2);
+    p.form.Timer1Control()->setInterval(2);
   }
   game::GameController& Game() { return p.session->Controller(); }
   // The tournament window of this copy, when it is the one in front.
@@ -999,7 +999,7 @@ struct Player {
       return false;
     });
     ASSERT_NE(leg.fromRow, 0);
-    QWidget* board = p.form.Image1;
+    QWidget* board = p.form.Image1Control();
     const QPoint from = CellCentre(leg.fromRow, leg.fromCol), to = CellCentre(leg.toRow, leg.toCol);
     QTest::mousePress(board, Qt::LeftButton, {}, from);
     QTest::mouseMove(board, (from + to) / 2);
@@ -1064,7 +1064,7 @@ TEST(TourFromTheMainWindow, TwoProgramsMeetPlayARatedGameAndSeeTheNewRatings) {
         if (TFTour* tour = ann.Tour(); tour && tour->Waiting()) {
           stage = 32;
           // Bob's program, on the same machine, clicks its tournament icon.
-          Later([&] { QTest::mouseClick(bob.p.form.ImTour, Qt::LeftButton); });
+          Later([&] { QTest::mouseClick(bob.p.form.ImTourControl(), Qt::LeftButton); });
         }
         break;
       case 32:
@@ -1092,7 +1092,7 @@ TEST(TourFromTheMainWindow, TwoProgramsMeetPlayARatedGameAndSeeTheNewRatings) {
     }
   });
   driver.start(10);
-  QTest::mouseClick(ann.p.form.ImTour, Qt::LeftButton);
+  QTest::mouseClick(ann.p.form.ImTourControl(), Qt::LeftButton);
   driver.stop();
   ASSERT_EQ(stage, 6);
   EXPECT_EQ(ann.p.state.Settings().peerPort, std::to_string(tablePort));
@@ -1127,8 +1127,8 @@ TEST(TourFromTheMainWindow, TwoProgramsMeetPlayARatedGameAndSeeTheNewRatings) {
   }
 
   // Bob gives up on his turn with the command button and answers yes.
-  ASSERT_TRUE(bob.p.form.CButtons[1]->isEnabled());
-  PressKeyOn(bob.p.form.CButtons[1]);
+  ASSERT_TRUE(bob.p.form.CButtonsControl()[1]->isEnabled());
+  PressKeyOn(bob.p.form.CButtonsControl()[1]);
   ASSERT_TRUE(QTest::qWaitFor([&] { return ann.Game().GameResult() != game::Result::InPlay; }, 10000));
   EXPECT_EQ(bob.Game().GameResult(), game::Result::Lost);
   EXPECT_NE(std::find(answerer.shown.begin(), answerer.shown.end(), game::msg::Surrender), answerer.shown.end());
@@ -1171,7 +1171,7 @@ TEST(TourFromTheMainWindow, TwoProgramsMeetPlayARatedGameAndSeeTheNewRatings) {
     }
   });
   again.start(10);
-  QTest::mouseClick(ann.p.form.ImTour, Qt::LeftButton);
+  QTest::mouseClick(ann.p.form.ImTourControl(), Qt::LeftButton);
   again.stop();
   ASSERT_EQ(stage, 3);
   EXPECT_EQ(annShown, QString::number(annRating));
@@ -1219,7 +1219,7 @@ TEST(TourFromTheMainWindow, TheIconOpensTheWindowWhenTheWorldTopTenIsOff) {
     }
   });
   watcher.start(5);
-  QTest::mouseClick(p.form.ImTour, Qt::LeftButton);
+  QTest::mouseClick(p.form.ImTourControl(), Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return opened && !QApplication::activeModalWidget(); }, kAnswerMs));
   watcher.stop();
   EXPECT_TRUE(p.messages.empty());

@@ -188,7 +188,7 @@ TEST(WorldTopTen, TenthTournamentGameSendsTheCycleScoreAndTheListShowsIt) {
   p.state.Settings().sound = p.state.Settings().voice = false;
   p.ClickSplash();
   app::GameSession& session = p.PlugGame();
-  p.form.Timer1->setInterval(2);
+  p.form.Timer1Control()->setInterval(2);
 
   WhenShown<dialogs::TFormTable>([](dialogs::TFormTable* table) {
     WhenShown<dialogs::TFormPw>([](dialogs::TFormPw* pw) {
@@ -197,7 +197,7 @@ TEST(WorldTopTen, TenthTournamentGameSendsTheCycleScoreAndTheListShowsIt) {
     });
     PressKeyOn(table->CButton1);
   });
-  p.form.MGamePCT->trigger();
+  p.form.MGamePCTControl()->trigger();
   ASSERT_EQ(session.Controller().GameMode(), game::Mode::Member1);
 
   // Anna gives the tenth game up: the cycle ends at 3 and goes to the list.
@@ -252,7 +252,7 @@ TEST(WorldTopTen, TenthTournamentGameSendsTheCycleScoreAndTheListShowsIt) {
                PressKeyOn(lists->Button2);
              });
   });
-  QTimer::singleShot(0, [&p] { QTest::mouseClick(p.form.ImWT, Qt::LeftButton, {}, QPoint(10, 10)); });
+  QTimer::singleShot(0, [&p] { QTest::mouseClick(p.form.ImWTControl(), Qt::LeftButton, {}, QPoint(10, 10)); });
   ASSERT_TRUE(QTest::qWaitFor([&] { return checked && !QApplication::activeModalWidget(); }, kAnswerMs));
   EXPECT_EQ(files::ReadSettings(folder.File("Quarnel.cfg")).settings.city, "Trondheim-");
   EXPECT_EQ(files::ReadSettings(folder.File("Quarnel.cfg")).settings.nickname, "Anna");

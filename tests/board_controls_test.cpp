@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutCase{"AngleMinus90", {150, 50, 100, 30, -90, TAlign::DLeft, false}, {34, 104, 34, 0}},
                       // -150: a = 30; origin (width, rnd(cos 30 * 34)) = (107, rnd(29.44)).
                       LayoutCase{"AngleMinus150", {150, 50, 100, 30, -150, TAlign::DLeft, false}, {107, 81, 107, 29}}),
-    [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<LayoutCase>& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(NuvArithmeticTest, ReducedAngle) {
   const std::pair<int, int> cases[] = {{0, 0},  {30, 30},  {90, 90},  {120, 60},  {180, 0},
@@ -611,7 +611,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ButtonCase{"DisarmedOnShow", true, {Step::MoveInside, Step::Disarm, Step::Click}, 0},
                       ButtonCase{"StaysArmedForRepeatedClicks", true, {Step::MoveInside, Step::Click, Step::Click}, 2},
                       ButtonCase{"UnguardedAcceptsEveryClick", false, {Step::Click, Step::Leave, Step::Click}, 2}),
-    [](const ::testing::TestParamInfo<ButtonCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ButtonCase>& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(StyledButtonTest, PaintsFaceAndHotColours) {
   QWidget window;

@@ -208,7 +208,7 @@ class MigrationTest : public testing::ClubTestDatabase {
 };
 
 INSTANTIATE_TEST_SUITE_P(Databases, MigrationTest, ::testing::Values("SQLite", "PostgreSQL"),
-                         [](const auto& info) { return info.param; });
+                         [](const auto& paramInfo) { return paramInfo.param; });
 
 TEST_P(MigrationTest, AClubOfTheVersionBeforeAnswersEveryOperationAsBefore) {
   ASSERT_NO_FATAL_FAILURE(MakeVersion3Club());

@@ -133,7 +133,7 @@ class PlacesTest : public testing::ClubTestDatabase {
 };
 
 INSTANTIATE_TEST_SUITE_P(Databases, PlacesTest, ::testing::Values("SQLite", "PostgreSQL"),
-                         [](const auto& info) { return info.param; });
+                         [](const auto& paramInfo) { return paramInfo.param; });
 
 TEST(RatingKey, SortsAsTheRatingsDo) {
   const double d = std::numeric_limits<double>::denorm_min();

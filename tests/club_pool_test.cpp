@@ -26,7 +26,7 @@ namespace {
 class PoolTest : public testing::ClubTestDatabase {};
 
 INSTANTIATE_TEST_SUITE_P(Databases, PoolTest, ::testing::Values("SQLite", "PostgreSQL"),
-                         [](const auto& info) { return info.param; });
+                         [](const auto& paramInfo) { return paramInfo.param; });
 
 QByteArray Post(const char* path, const std::string& body) {
   return QByteArray("POST ") + path +

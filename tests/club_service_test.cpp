@@ -684,7 +684,7 @@ TEST_P(ClubServiceTest, TheLogHasALinePerRequestAndPerFailure) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, ClubServiceTest, ::testing::Values("SQLite", "PostgreSQL"),
-                         [](const auto& info) { return info.param; });
+                         [](const auto& paramInfo) { return paramInfo.param; });
 
 // The real program, killed without warning after acknowledging its writes.
 class ServiceProcess {

@@ -145,7 +145,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, WelcomeCheckTest,
                              CheckCase{"NewPlayerPasswordsAlike", 6, "Dora", "abc", "abc", kAccepted},
                              CheckCase{"NewPlayerWithoutPassword", 6, "Dora", "", "", kAccepted},
                              CheckCase{"FreeSlotTakesNoPassword", 4, "Ghost", "", "", kBadPassword}),
-                         [](const ::testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.label); });
+                         [](const ::testing::TestParamInfo<CheckCase>& paramInfo) {
+                           return std::string(paramInfo.param.label);
+                         });
 
 TEST(WelcomeChecks, PasswordIsCutAndPaddedToFive) {
   EXPECT_EQ(ClubPassword("ab"), "ab   ");
@@ -487,7 +489,9 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{InfoPage::NetworkGames, "History of network games", 480, 170, 435, {360, 5}, 28, 20, 350, true},
         PageCase{
             InfoPage::ScoreSheet, "Information about the player Anna", 390, 80, 350, {345, 5}, 24, 16, 335, false}),
-    [](const ::testing::TestParamInfo<PageCase>& info) { return "Page" + std::to_string(int(info.param.page)); });
+    [](const ::testing::TestParamInfo<PageCase>& paramInfo) {
+      return "Page" + std::to_string(int(paramInfo.param.page));
+    });
 
 TEST_F(ClubDialogTest, ChampionScoresEndAtTheSameColumn) {
   files::ClubLog& log = m_club.Log();
@@ -648,7 +652,9 @@ INSTANTIATE_TEST_SUITE_P(Lengths, NameFontTest,
                                            NameCase{"Seven L", {24, 16}}, NameCase{"Eight Le", {20, 21}},
                                            NameCase{"Eleven Lett", {16, 25}}, NameCase{"Fourteen Lette", {14, 27}},
                                            NameCase{"Seventeen Letters", {12, 28}}, NameCase{"Десять бук", {20, 21}}),
-                         [](const ::testing::TestParamInfo<NameCase>& info) { return std::to_string(info.index); });
+                         [](const ::testing::TestParamInfo<NameCase>& paramInfo) {
+                           return std::to_string(paramInfo.index);
+                         });
 
 TEST_F(ClubDialogTest, ClubAccountSheetKeepsTheLargeFont) {
   m_club.Log().table[10] = Member("x", "");

@@ -282,7 +282,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AddressCase{"LeadingDot", ".192.168.1", false}, AddressCase{"Empty", "", false},
                       AddressCase{"GameCode", "042917", true, "code"}, AddressCase{"FiveDigits", "12345", false},
                       AddressCase{"SevenDigits", "1234567", false}, AddressCase{"DigitsAndDot", "123456.", false}),
-    [](const ::testing::TestParamInfo<AddressCase>& info) { return std::string(info.param.label); });
+    [](const ::testing::TestParamInfo<AddressCase>& paramInfo) { return std::string(paramInfo.param.label); });
 
 struct PortCase {
   const char* label;
@@ -315,7 +315,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, PortCheckTest,
                                            PortCase{"AboveTheLargest", "65536", 0},
                                            PortCase{"NineDigits", "999999999", 0}, PortCase{"One", "1", 1},
                                            PortCase{"Largest", "65535", 65535}, PortCase{"LeadingZero", "08080", 8080}),
-                         [](const ::testing::TestParamInfo<PortCase>& info) { return std::string(info.param.label); });
+                         [](const ::testing::TestParamInfo<PortCase>& paramInfo) {
+                           return std::string(paramInfo.param.label);
+                         });
 
 TEST_F(NetDialogTest, EmptyNameIsRefused) {
   m_form.SetLastPort("5000");

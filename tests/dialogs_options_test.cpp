@@ -388,7 +388,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SwitchCase{"Voice", &files::Settings::voice, &TFormOpt::CheckBoxVoice, "Voice"},
                       SwitchCase{"ShowTime", &files::Settings::showTime, &TFormOpt::CheckBoxShowTime, "ShowTime"},
                       SwitchCase{"Diagonal", &files::Settings::diagonal, &TFormOpt::CheckBoxDiagonal, ""}),
-    [](const ::testing::TestParamInfo<SwitchCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<SwitchCase>& paramInfo) { return std::string(paramInfo.param.name); });
 
 class RainTest : public OptionsDialogTest, public ::testing::WithParamInterface<bool> {};
 

@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{16, "Your opponent has agreed on a drawn game.", "Ok", ""},
         TextCase{17, "Your opponent has disagreed on a drawn game.", "Ok", ""},
         TextCase{19, "Your time is up!", "Ok", ""}, TextCase{20, "Your opponent\xD1\x91s time has expired!", "Ok", ""}),
-    [](const ::testing::TestParamInfo<TextCase>& info) { return "Message" + std::to_string(info.param.id); });
+    [](const ::testing::TestParamInfo<TextCase>& paramInfo) { return "Message" + std::to_string(paramInfo.param.id); });
 
 TEST_F(DialogTest, Top10SecondLines) {
   EXPECT_EQ(QuestMessageTexts(3, 1500, 7).second, "Score: 1500; Place: 7");
@@ -168,7 +168,9 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutCase{14, {500, 110}, {20, 5}, {95, 60, 188, 1}, {293, 60, 188, 1}, 95, false, false},
                       LayoutCase{5, {500, 110}, {10, 25}, {120, 60, 175, 1}, {305, 60, 175, 1}, 120, false, false},
                       LayoutCase{10, {500, 110}, {10, 25}, {120, 60, 175, 1}, {305, 60, 175, 1}, 120, false, false}),
-    [](const ::testing::TestParamInfo<LayoutCase>& info) { return "Message" + std::to_string(info.param.id); });
+    [](const ::testing::TestParamInfo<LayoutCase>& paramInfo) {
+      return "Message" + std::to_string(paramInfo.param.id);
+    });
 
 TEST_F(DialogTest, ResultMessageShowsItsTextInTheCaptionLabel) {
   TFormQuest form;
@@ -296,12 +298,12 @@ TEST_F(DialogTest, EachShowStartsUnansweredAndDisarmed) {
   WhenModal([](QWidget* modal) { PointAndClick(static_cast<TFormQuest*>(modal)->CButton2); });
   EXPECT_EQ(form.Ask(13), 2);
   WhenModal([](QWidget* modal) {
-    auto* form = static_cast<TFormQuest*>(modal);
-    EXPECT_EQ(form->MessageAnswer(), 0);
-    EXPECT_FALSE(form->CButton1->IsArmed());
-    EXPECT_FALSE(form->CButton2->IsArmed());
-    EXPECT_EQ(form->Label1->text(), "You agree a drawn game?");
-    PointAndClick(form->CButton1);
+    auto* shown = static_cast<TFormQuest*>(modal);
+    EXPECT_EQ(shown->MessageAnswer(), 0);
+    EXPECT_FALSE(shown->CButton1->IsArmed());
+    EXPECT_FALSE(shown->CButton2->IsArmed());
+    EXPECT_EQ(shown->Label1->text(), "You agree a drawn game?");
+    PointAndClick(shown->CButton1);
   });
   EXPECT_EQ(form.Ask(14), 1);
 }

@@ -70,7 +70,7 @@ TEST_P(SearchAgainstReference, SameValueSameBestLegsSameNodeCount) {
 INSTANTIATE_TEST_SUITE_P(Depths, SearchAgainstReference,
                          ::testing::Values(DiffCase{5, 160, 11}, DiffCase{6, 120, 12}, DiffCase{7, 80, 13},
                                            DiffCase{8, 40, 14}, DiffCase{9, 24, 15}),
-                         [](const auto& info) { return "ItMax" + std::to_string(info.param.itMax); });
+                         [](const auto& paramInfo) { return "ItMax" + std::to_string(paramInfo.param.itMax); });
 
 // Small endings reach the table and the caches deep in the tree.
 TEST(SearchAgainstReference, KingEndingsWithTheTableAndCaches) {

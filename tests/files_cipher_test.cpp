@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(Files, MalformedCipherText,
                                            Malformed{"HighByte", "S\xC3\xA9Y"},
                                            Malformed{"ZeroByte", std::string("SC\0Y", 4)},
                                            Malformed{"BitsBeyondTheLastByte", TwoCharactersWithHighBitsSet()}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(TextCipher, MostTwoCharacterTextsWithStrayBitsAreRefused) {
   // Two characters carry 12 bits and one byte uses 8, so after a given first

@@ -183,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(Files, InsertByScore,
                                            InsertCase{"IntoAnEmptyTable", {}, -10, 1},
                                            // Worse than all five: the fifth is replaced all the same.
                                            InsertCase{"WorstReplacesTheFifth", {9, 8, 7, 6, 5}, 0, 5}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(ClubTable, TakingOutMovesTheRestUp) {
   TempDir dir;

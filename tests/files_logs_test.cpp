@@ -390,7 +390,7 @@ INSTANTIATE_TEST_SUITE_P(
         Tampering{"NetEntryCutResealed", LogKind::Net, [](auto& l) { l[9].resize(50); }, true, LogCheck::ShortLine},
         Tampering{"ClubTagInNetFileResealed", LogKind::Net, [](auto& l) { l[10].replace(2, 3, "clb"); }, true,
                   LogCheck::WrongTag}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // A damaged file fed to a reader, and a piece of the reason it must give.
 struct DamagedLog {
@@ -443,7 +443,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedLog{"NetShortEntry", LogKind::Net, [](auto& l) { l[3].resize(50); }, "line 4 is shorter than 51"},
         DamagedLog{"NetLetterInGames", LogKind::Net, [](auto& l) { l[0][49] = '?'; },
                    "line 1 holds no valid games played"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(HistoryLogs, BinaryJunkIsRefusedOrReadButNeverCrashes) {
   TempDir dir;

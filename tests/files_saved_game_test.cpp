@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
             "10101010\r\n10101010\r\n01010101\r\n00000000\r\n00000000\r\n20202020\r\n02020202\r\n20202020\r\n2\r\n",
             "light cell"},
         Rejection{"Binary", "\x01\x02\xff\xfe\r\n\r\n", "lines"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(SavedGame, MissingFileIsAnErrorNotACrash) {
   auto loaded = LoadGame("/nonexistent/folder/g.orn");

@@ -301,7 +301,7 @@ INSTANTIATE_TEST_SUITE_P(
             "UndecipherableAddressKeepsDefault", 14, "not a cipher text #",
             [](const Settings&
                    s) { EXPECT_EQ(PlainAddress(s.RecordsService), std::string(deployment::kRecordsServiceAddress)); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(Settings, IncompleteCountryLineStopsTheReading) {
   TempDir dir;

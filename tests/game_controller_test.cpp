@@ -249,7 +249,7 @@ TEST_P(SurrenderCases, AnnouncesTheLossAndKeepsOrLeavesTheBoard) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, SurrenderCases, ::testing::Values(FinishCase{"Ok", 1}, FinishCase{"ToMenu", 2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(GameController, TheComputerWinsByBlockingAndThePlayerByTaking) {
   Fixture f;

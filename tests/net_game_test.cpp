@@ -32,7 +32,7 @@ using game::Side;
 // One copy of the program as far as the game goes: its controller, its
 // connection and the network history it keeps.
 struct Copy {
-  explicit Copy(std::string name) : name(std::move(name)) {
+  explicit Copy(std::string copyName) : name(std::move(copyName)) {
     EXPECT_FALSE(files::SaveNetLog(files::NetLog{}, netPath));
     game.GameHooks().networkTournamentResult = [this](Result r) {
       EXPECT_FALSE(files::WriteNetLog(netLog, netPath, {"15.12.2026", this->name, game.OpponentName(), int(r)}));
@@ -290,7 +290,7 @@ INSTANTIATE_TEST_SUITE_P(Messages, HostilePeer,
                                            HostileCase{"NotDigits", "hhab12#### #### ####", true},
                                            HostileCase{"ChatFlood", "s" + std::string(200, 'x'), true},
                                            HostileCase{"Oversize", std::string(70000, 'h'), true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 }  // namespace
 

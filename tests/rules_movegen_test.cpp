@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                     2,
                     false,
                     {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 std::vector<std::pair<int, Move>> Legs(const Board& b, int side) {
   std::vector<std::pair<int, Move>> out;

@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                 2,
                 false,
                 Side1Won}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(PlayLeg, AManCrownedByAJumpGoesOnJumpingBackwardsAsAKing) {
   Position pos = Position::At(

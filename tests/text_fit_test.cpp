@@ -469,7 +469,7 @@ TEST_P(TextFitTest, SplashTextsStayApart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TextFitTest, ::testing::ValuesIn(kLanguages),
-                         [](const ::testing::TestParamInfo<int>& info) { return LanguageName(info.param); });
+                         [](const ::testing::TestParamInfo<int>& paramInfo) { return LanguageName(paramInfo.param); });
 
 // ---- the main window ----------------------------------------------------------------------------
 
@@ -486,21 +486,21 @@ TEST_P(MainWindowFitTest, GameScreen) {
   ASSERT_TRUE(p.Start());
   p.PlugGame();
   p.ClickSplash();
-  p.form.MGamePC1->trigger();
+  p.form.MGamePC1Control()->trigger();
   ASSERT_EQ(p.form.CurrentScene(), app::TForm1::Scene::Game);
   for (const std::string& misfit : Misfits(p.form.centralWidget())) ADD_FAILURE() << misfit;
   // The buttons, the hints and the message label write in the language's
   // character set.
   const QStringList families = bv::CharsetFamilies(bv::FontFace::Comic, dialogs::FontCharset(GetParam()));
-  for (const bv::StyledButton* b : p.form.CButtons) {
+  for (const bv::StyledButton* b : p.form.CButtonsControl()) {
     EXPECT_EQ(b->font().families(), families);
     EXPECT_EQ(b->HotFont().families(), families);
   }
-  EXPECT_EQ(p.form.NuvLabelMes->font().families(), families);
-  EXPECT_EQ(p.form.Hint->font().families(), families);
+  EXPECT_EQ(p.form.NuvLabelMesControl()->font().families(), families);
+  EXPECT_EQ(p.form.HintControl()->font().families(), families);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, MainWindowFitTest, ::testing::ValuesIn(kLanguages),
-                         [](const ::testing::TestParamInfo<int>& info) { return LanguageName(info.param); });
+                         [](const ::testing::TestParamInfo<int>& paramInfo) { return LanguageName(paramInfo.param); });
 
 }  // namespace

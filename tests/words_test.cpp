@@ -267,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"BlankWithoutName", "@1 \nen |a|\nru |b|\nde |c|\nfr |d|\n", 1, "not an entry name"},
         Malformed{"NameGivenTwice", "@1 Close\nen |a|\nru |b|\nde |c|\nfr |d|\n@2 Close\n", 6, "given to two entries"},
         Malformed{"Empty", "# nothing but a comment\n", 2, "no entries"}),
-    [](const ::testing::TestParamInfo<Malformed>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Malformed>& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(WordsData, ReadsEntryNamesWhereGiven) {
   const auto parsed = ParseWordsData(

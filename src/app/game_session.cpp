@@ -225,7 +225,7 @@ bool GameSession::StartClubRatedGame() {
   account.StartRatedGame([this, life](bool started) {
     if (life.expired()) return;
     m_windows.ShowAccountIcon();
-    club::Account& account = m_clubSession.Account();
+    club::Account& current = m_clubSession.Account();
     if (!started) {
       // The member chooses again, as after a start refused by the window.
       QTimer::singleShot(0, m_screen.DialogParent(), [this, life] {
@@ -236,12 +236,12 @@ bool GameSession::StartClubRatedGame() {
     }
     if (m_controller.GameActive()) {
       // Another game began meanwhile: this one is left, its lost round stands.
-      account.AbandonRatedGame();
+      current.AbandonRatedGame();
       m_windows.ShowAccountIcon();
       return;
     }
     files::PlayerRecord& slot = m_club->Log().table[files::ClubTable::kClubGameSlot];
-    account.FillClubSlot(slot);
+    current.FillClubSlot(slot);
     m_controller.SetNames(slot.name, Word(kComputerWord));
     m_controller.StartGameMode(game::Mode::ClubRated);
   });

@@ -196,6 +196,59 @@ class TForm1 : public QMainWindow, public dialogs::OptionsTarget, public GameScr
   // The client area as the player sees it, children included.
   QImage RenderClientArea();
 
+  // --- controls, for the tests that drive the window as a player would ------
+  // Each is the control of that name in the window's form.
+
+  QMenu* MGameControl() const { return MGame; }
+  QAction* MGamePC1Control() const { return MGamePC1; }
+  QAction* MGamePCTControl() const { return MGamePCT; }
+  QAction* MGameNet1Control() const { return MGameNet1; }
+  QAction* MWonControl() const { return MWon; }
+  QAction* MNihControl() const { return MNih; }
+  QAction* MSaveControl() const { return MSave; }
+  QAction* MLoadControl() const { return MLoad; }
+  QAction* MExitMControl() const { return MExitM; }
+  QAction* MExitControl() const { return MExit; }
+  QAction* MCopyPdnControl() const { return MCopyPdn; }
+  QAction* MHintControl() const { return MHint; }
+  QMenu* MClubControl() const { return MClub; }
+  QAction* MScoreControl() const { return MScore; }
+  QMenu* MHelpControl() const { return MHelp; }
+  QAction* MHelpPageControl() const { return MHelpPage; }
+  QTimer* Timer1Control() const { return Timer1; }
+  QTimer* Timer2Control() const { return Timer2; }
+  QTimer* TimerPl1Control() const { return TimerPl1; }
+  QTimer* TimerPl2Control() const { return TimerPl2; }
+  board_view::AnimatedPicture* RxGIFAnKaminControl() const { return RxGIFAnKamin; }
+  board_view::AnimatedPicture* RxGIFAnLampControl() const { return RxGIFAnLamp; }
+  board_view::AnimatedPicture* RxGIFAnExitControl() const { return RxGIFAnExit; }
+  board_view::AnimatedPicture* RxGIFAnOptionsControl() const { return RxGIFAnOptions; }
+  board_view::AnimatedPicture* RxGIFAnPCLControl() const { return RxGIFAnPCL; }
+  PictureBox* ImWTControl() const { return ImWT; }
+  PictureBox* ImChatControl() const { return ImChat; }
+  PictureBox* ImStatControl() const { return ImStat; }
+  PictureBox* ImTourControl() const { return ImTour; }
+  PictureBox* ImHelpControl() const { return ImHelp; }
+  PictureBox* ImAcControl() const { return ImAc; }
+  PictureBox* ImGPControl() const { return ImGP; }
+  PictureBox* ImCaptControl() const { return ImCapt; }
+  PictureBox* Image1Control() const { return Image1; }
+  PictureBox* ImageStatControl() const { return ImageStat; }
+  board_view::AnimatedPicture* RxGIFAn1Control() const { return RxGIFAn1; }
+  board_view::AnimatedPicture* RxGIFAn2Control() const { return RxGIFAn2; }
+  board_view::AnimatedPicture* RxGIFAn3Control() const { return RxGIFAn3; }
+  board_view::AnimatedPicture* RxGIFAnHandControl() const { return RxGIFAnHand; }
+  const std::array<board_view::StyledButton*, 6>& CButtonsControl() const { return CButtons; }
+  board_view::TNuvLabel* NuvLabelNameControl() const { return NuvLabelName; }
+  board_view::TNuvLabel* NuvLabelScoreControl() const { return NuvLabelScore; }
+  board_view::TNuvLabel* NuvLabelTimeControl() const { return NuvLabelTime; }
+  board_view::TNuvLabel* NuvLabelMesControl() const { return NuvLabelMes; }
+  QPlainTextEdit* Memo1Control() const { return Memo1; }
+  QListWidget* Memo2Control() const { return Memo2; }
+  QLineEdit* Edit1Control() const { return Edit1; }
+  board_view::BalloonHint* HintControl() const { return Hint; }
+  ReviewPanel* ReviewPanelControl() const { return m_reviewPanel; }
+
  signals:
   // The start-up found a log missing or damaged; the program ends.
   void startupFailed();
@@ -282,8 +335,8 @@ class TForm1 : public QMainWindow, public dialogs::OptionsTarget, public GameScr
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
-  // Controls, named as in the window's form. Tests drive them by name
-  // through a subclass, as a player would.
+ private:
+  // Controls, named as in the window's form.
 
   QMenu* MGame = nullptr;
   QAction* MGamePC1 = nullptr;
@@ -367,7 +420,6 @@ class TForm1 : public QMainWindow, public dialogs::OptionsTarget, public GameScr
   QLineEdit* Edit1 = nullptr;
   board_view::BalloonHint* Hint = nullptr;
 
- private:
   friend class ClientArea;
   friend struct SceneTables;
   class Figures;

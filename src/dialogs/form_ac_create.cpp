@@ -21,6 +21,7 @@
 #include "board_view/controls/picture_box.h"
 #include "board_view/controls/styled_button.h"
 #include "board_view/fonts.h"
+#include "club/club_client.h"
 #include "club/outbox_sender.h"
 #include "club_wire/operations.h"
 #include "countries/countries.h"

@@ -8,35 +8,12 @@
 #include <QString>
 #include <array>
 #include <functional>
-#include <optional>
-#include <string>
 
-#include "club/club_client.h"
-#include "dialogs/program_dialog.h"
-#include "dialogs/world_top_ten.h"
+#include "dialogs/tour_common.h"
 #include "dialogs/world_tournament.h"
-#include "files/settings.h"
-#include "game/game_types.h"
 
 class QComboBox;
-class QLabel;
-class QMouseEvent;
 class QLineEdit;
-class QTableWidget;
-class QTimer;
-
-namespace quarnel::board_view {
-class PictureBox;
-class StyledButton;
-}  // namespace quarnel::board_view
-
-namespace quarnel::net {
-class PeerConnection;
-}
-
-namespace quarnel::club {
-class Outbox;
-}  // namespace quarnel::club
 
 namespace quarnel::dialogs {
 

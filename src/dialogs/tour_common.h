@@ -1,18 +1,28 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What the world tournament's windows share: the words-table entries they
-// show, the lengths the service keeps and the small makers of their
-// controls. Only the tournament windows' sources include it.
+// What the world tournament's windows share: the declarations their three
+// headers all use (the dialog they are, the club's client and lists, a
+// label and a button), the words-table entries they show, the lengths the
+// service keeps and the small makers of their controls.
 #pragma once
 
-#include <QLabel>
-#include <QRect>
 #include <QString>
 #include <string>
 
-#include "board_view/controls/styled_button.h"
-#include "files/club.h"
-#include "words/qt_words.h"
-#include "words/words.h"
+#include "club_wire/wire.h"
+#include "dialogs/program_dialog.h"
+#include "words/entries.h"
+
+class QLabel;
+class QRect;
+class QWidget;
+
+namespace quarnel::board_view {
+class StyledButton;
+}  // namespace quarnel::board_view
+
+namespace quarnel::club {
+class ClubClient;
+}  // namespace quarnel::club
 
 namespace quarnel::dialogs::tour {
 
@@ -47,18 +57,11 @@ constexpr int kTop10RefreshMs = 10000;
 
 inline QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-inline board_view::StyledButton* MakeButton(QWidget* parent, const QRect& at) {
-  auto* b = new board_view::StyledButton(parent);
-  b->setGeometry(at);
-  return b;
-}
+// A button or a label of `parent` at `at`.
+board_view::StyledButton* MakeButton(QWidget* parent, const QRect& at);
+QLabel* MakeLabel(QWidget* parent, const QRect& at);
 
-inline QLabel* MakeLabel(QWidget* parent, const QRect& at) {
-  auto* l = new QLabel(parent);
-  l->setGeometry(at);
-  return l;
-}
-
-inline int RoundRating(double r) { return static_cast<int>(files::RoundHalfEven(r)); }
+// A rating as the service keeps it: a whole number, halves to even.
+int RoundRating(double r);
 
 }  // namespace quarnel::dialogs::tour

@@ -106,8 +106,8 @@ bool AnimatedPicture::LoadResource(const QString& name) {
   return ok;
 }
 
-bool AnimatedPicture::LoadData(const QByteArray& data) {
-  auto frames = DecodeAnimation(data);
+bool AnimatedPicture::LoadData(const QByteArray& bytes) {
+  auto frames = DecodeAnimation(bytes);
   if (!frames) {
     Clear();
     return false;

@@ -45,7 +45,7 @@ class AnimatedPicture : public QWidget {
   // or damaged. The control takes the size of the frames. Loading stops the
   // animation and shows frame 0.
   bool LoadResource(const QString& name);
-  bool LoadData(const QByteArray& data);
+  bool LoadData(const QByteArray& bytes);
   void SetFrames(AnimationFrames frames);
   // Removes the picture; the control then paints nothing.
   void Clear();
