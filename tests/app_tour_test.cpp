@@ -1107,8 +1107,8 @@ TEST(TourFromTheMainWindow, TwoProgramsMeetPlayARatedGameAndSeeTheNewRatings) {
   EXPECT_EQ(ann.Game().OpponentName(), "Bob");
   EXPECT_EQ(bob.Game().OpponentName(), "Ann");
   // Each sees the game go straight between the two machines.
-  EXPECT_EQ(ann.p.form.NuvLabelName->Caption(), "Ann : Bob (" + W(words::Entry::GameGoesDirect) + ")");
-  EXPECT_EQ(bob.p.form.NuvLabelName->Caption(), "Bob : Ann (" + W(words::Entry::GameGoesDirect) + ")");
+  EXPECT_EQ(ann.p.form.NuvLabelNameControl()->Caption(), "Ann : Bob (" + W(words::Entry::GameGoesDirect) + ")");
+  EXPECT_EQ(bob.p.form.NuvLabelNameControl()->Caption(), "Bob : Ann (" + W(words::Entry::GameGoesDirect) + ")");
   EXPECT_EQ(ann.Game().PlayerColour(), game::Side::Player);
   for (Player* mover : {&ann, &bob, &ann}) {
     ASSERT_TRUE(mover->WaitForTurn());

@@ -6,7 +6,6 @@
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
-#include <QUrlQuery>
 #include <chrono>
 
 #include "app/club_reports.h"
@@ -30,6 +29,7 @@
 #include "files/history_logs.h"
 #include "files/saved_game.h"
 #include "files/text.h"
+#include "net/relay_link.h"
 #include "words/qt_words.h"
 #include "words/words.h"
 
@@ -63,9 +63,7 @@ class PeerSetup : public dialogs::NetworkSetup {
       // with the code the relay gives; without a club, only the port waits.
       const QUrl relay = m_client.ServiceUrl(QStringLiteral("/relay"), true);
       if (relay.isValid()) {
-        QUrlQuery query;
-        query.addQueryItem(QStringLiteral("host"), QStringLiteral("code"));
-        m_connection.ListenRelay(relay, query);
+        m_connection.ListenRelay(relay, net::RelayLink::HostByCode());
       }
       return dialogs::ListenResult::Listening;
     }
@@ -76,9 +74,8 @@ class PeerSetup : public dialogs::NetworkSetup {
     m_connection.Connect(address, port, ownName.toStdString());
   }
   void ConnectByCode(const QString& code, const QString& ownName) override {
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("code"), code);
-    m_connection.ConnectRelay(m_client.ServiceUrl(QStringLiteral("/relay"), true), query, ownName.toStdString());
+    m_connection.ConnectRelay(m_client.ServiceUrl(QStringLiteral("/relay"), true), net::RelayLink::GuestByCode(code),
+                              ownName.toStdString());
   }
   void AskOutsideAddress(std::function<void(const QString&, const QString&)> done) override {
     const QString hint = m_client.ServiceUrl(QStringLiteral("/")).toString();

@@ -16,7 +16,6 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QUrl>
-#include <QUrlQuery>
 #include <cmath>
 
 #include "board_view/asset_store.h"
@@ -37,6 +36,7 @@
 #include "files/text.h"
 #include "files/tour_file.h"
 #include "net/peer_connection.h"
+#include "net/relay_link.h"
 #include "words/qt_words.h"
 #include "words/words.h"
 
@@ -389,12 +389,11 @@ void TFTour::SitAt(int place) {
         const std::string ownName = files::FirstChars(self->m_game.account.Nick, kNameLength);
         const QUrl relay = self->m_client.ServiceUrl(QStringLiteral("/relay"), true);
         if (relay.isValid()) {
-          QUrlQuery query;
-          query.addQueryItem(QStringLiteral("gid"), QString::number(files::GameCode));
-          query.addQueryItem(QStringLiteral("table"), Q(t.Nick));
-          query.addQueryItem(QStringLiteral("nick"), Q(self->m_game.account.Nick));
-          query.addQueryItem(QStringLiteral("key"), Q(self->m_game.account.Key));
-          self->m_connection.ConnectOrRelay(Q(t.Ip), static_cast<quint16>(t.Port), relay, query, ownName);
+          self->m_connection.ConnectOrRelay(
+              Q(t.Ip), static_cast<quint16>(t.Port), relay,
+              net::RelayLink::GuestAtTable(files::GameCode, Q(t.Nick), Q(self->m_game.account.Nick),
+                                           Q(self->m_game.account.Key)),
+              ownName);
         } else {
           self->m_connection.Connect(Q(t.Ip), static_cast<quint16>(t.Port), ownName);
         }
@@ -477,12 +476,7 @@ void TFTour::TableCreated(bool created, quint16 port) {
   // which holds the table for them.
   const QUrl relay = m_client.ServiceUrl(QStringLiteral("/relay"), true);
   if (relay.isValid()) {
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("host"), QStringLiteral("table"));
-    query.addQueryItem(QStringLiteral("gid"), QString::number(files::GameCode));
-    query.addQueryItem(QStringLiteral("nick"), Q(a.Nick));
-    query.addQueryItem(QStringLiteral("key"), Q(a.Key));
-    m_connection.ListenRelay(relay, query);
+    m_connection.ListenRelay(relay, net::RelayLink::HostOfTable(files::GameCode, Q(a.Nick), Q(a.Key)));
   }
   m_role = Role::Server;
   m_game.server = true;

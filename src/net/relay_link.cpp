@@ -14,6 +14,36 @@ constexpr int kPingsUnanswered = 3;
 bool IsRelayScheme(const QUrl& url) { return url.scheme() == "ws" || url.scheme() == "wss"; }
 }  // namespace
 
+QUrlQuery RelayLink::HostByCode() {
+  QUrlQuery query;
+  query.addQueryItem(QStringLiteral("host"), QStringLiteral("code"));
+  return query;
+}
+
+QUrlQuery RelayLink::GuestByCode(const QString& code) {
+  QUrlQuery query;
+  query.addQueryItem(QStringLiteral("code"), code);
+  return query;
+}
+
+QUrlQuery RelayLink::HostOfTable(int gameCode, const QString& nick, const QString& key) {
+  QUrlQuery query;
+  query.addQueryItem(QStringLiteral("host"), QStringLiteral("table"));
+  query.addQueryItem(QStringLiteral("gid"), QString::number(gameCode));
+  query.addQueryItem(QStringLiteral("nick"), nick);
+  query.addQueryItem(QStringLiteral("key"), key);
+  return query;
+}
+
+QUrlQuery RelayLink::GuestAtTable(int gameCode, const QString& table, const QString& nick, const QString& key) {
+  QUrlQuery query;
+  query.addQueryItem(QStringLiteral("gid"), QString::number(gameCode));
+  query.addQueryItem(QStringLiteral("table"), table);
+  query.addQueryItem(QStringLiteral("nick"), nick);
+  query.addQueryItem(QStringLiteral("key"), key);
+  return query;
+}
+
 RelayLink::RelayLink(QObject* parent) : ByteLink(parent) {
   m_pingTimer.setInterval(kPingIntervalMs);
   connect(&m_pingTimer, &QTimer::timeout, this, &RelayLink::Ping);

@@ -39,6 +39,14 @@ class RelayLink : public ByteLink {
   explicit RelayLink(QObject* parent = nullptr);
   ~RelayLink() override;
 
+  // The queries that ask the relay for a pairing: the host of a single game
+  // (given a code), its guest with that code, a world tournament table's
+  // host and a guest at that table (each end with its tournament nick and key).
+  static QUrlQuery HostByCode();
+  static QUrlQuery GuestByCode(const QString& code);
+  static QUrlQuery HostOfTable(int gameCode, const QString& nick, const QString& key);
+  static QUrlQuery GuestAtTable(int gameCode, const QString& table, const QString& nick, const QString& key);
+
   // Connects to `relay` (a ws or wss address of the service's /relay) with
   // `query`. A link opens once.
   void Open(const QUrl& relay, const QUrlQuery& query);

@@ -29,7 +29,6 @@
 #include <QNetworkInterface>
 #include <QTimer>
 #include <QUrl>
-#include <QUrlQuery>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -44,6 +43,7 @@
 #include "game/game_controller.h"
 #include "game_fakes.h"
 #include "net/peer_connection.h"
+#include "net/relay_link.h"
 #include "net/remote_peer.h"
 #include "rules/movegen.h"
 
@@ -157,17 +157,13 @@ class Peer : public QObject {
   void StartByCode() {
     if (m_host) {
       if (!m_connection.Listen(m_port, m_name)) Fail("cannot listen");
-      QUrlQuery query;
-      query.addQueryItem(QStringLiteral("host"), QStringLiteral("code"));
-      m_connection.ListenRelay(Relay(), query);
+      m_connection.ListenRelay(Relay(), net::RelayLink::HostByCode());
       return;
     }
     // The address field takes six digits as a game code.
     if (!dialogs::IsGameCode(m_code.toStdString())) Fail("the code is not six digits");
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("code"), m_code);
     m_connecting.start();
-    m_connection.ConnectRelay(Relay(), query, m_name);
+    m_connection.ConnectRelay(Relay(), net::RelayLink::GuestByCode(m_code), m_name);
   }
 
   // The tournament window: a new account, then a table (host) or a seat at
@@ -222,12 +218,9 @@ class Peer : public QObject {
       const club::TNuvTour& account = m_world.account;
       m_connection.SetWorldTournament(account.Rating);
       if (!m_connection.Listen(m_port, files::FirstChars(account.Nick, 10))) Fail("cannot listen");
-      QUrlQuery query;
-      query.addQueryItem(QStringLiteral("host"), QStringLiteral("table"));
-      query.addQueryItem(QStringLiteral("gid"), QString::number(files::GameCode));
-      query.addQueryItem(QStringLiteral("nick"), QString::fromStdString(account.Nick));
-      query.addQueryItem(QStringLiteral("key"), QString::fromStdString(account.Key));
-      m_connection.ListenRelay(Relay(), query);
+      m_connection.ListenRelay(Relay(),
+                               net::RelayLink::HostOfTable(files::GameCode, QString::fromStdString(account.Nick),
+                                                           QString::fromStdString(account.Key)));
       m_world.server = true;
     });
   }
@@ -253,14 +246,12 @@ class Peer : public QObject {
       m_world.opponentRating = static_cast<int>(files::RoundHalfEven(open->Rating));
       const club::TNuvTour& a = m_world.account;
       m_connection.SetWorldTournament(a.Rating);
-      QUrlQuery query;
-      query.addQueryItem(QStringLiteral("gid"), QString::number(files::GameCode));
-      query.addQueryItem(QStringLiteral("table"), QString::fromStdString(open->Nick));
-      query.addQueryItem(QStringLiteral("nick"), QString::fromStdString(a.Nick));
-      query.addQueryItem(QStringLiteral("key"), QString::fromStdString(a.Key));
       m_connecting.start();
-      m_connection.ConnectOrRelay(QString::fromStdString(open->Ip), static_cast<quint16>(open->Port), Relay(), query,
-                                  files::FirstChars(a.Nick, 10));
+      m_connection.ConnectOrRelay(
+          QString::fromStdString(open->Ip), static_cast<quint16>(open->Port), Relay(),
+          net::RelayLink::GuestAtTable(files::GameCode, QString::fromStdString(open->Nick),
+                                       QString::fromStdString(a.Nick), QString::fromStdString(a.Key)),
+          files::FirstChars(a.Nick, 10));
     });
   }
 
