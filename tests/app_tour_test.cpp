@@ -139,6 +139,25 @@ struct Copy {
   std::vector<QString> messages;
 };
 
+// Opens a table on the service for a registered copy, as its own program
+// would, at an address on this machine where `port` answers as the test likes.
+::testing::AssertionResult OpenTableAt(Copy& owner, quint16 port) {
+  const auto file = files::ReadTourFile(owner.FilePath());
+  if (!file) return ::testing::AssertionFailure() << "the owner has no tournament file";
+  club::TNuvTable t = club::PresetTable(files::GameCode);
+  t.Nick = file->nick;
+  t.Key = file->key;
+  t.Rating = 1000;
+  t.Ip = "127.0.0.1";
+  t.Port = port;
+  t.R1 = t.R2 = 0;
+  t.R3 = "#";
+  if (!club::AwaitClub<bool>(
+          owner.client, [&](auto d) { owner.client.TourCreateTable(t, d); }, false))
+    return ::testing::AssertionFailure() << "the service did not open the table";
+  return ::testing::AssertionSuccess();
+}
+
 TEST(TourAccount, CreatedOnceAndAnExistingFileIsNeverOverwritten) {
   LocalClub service;
   ASSERT_TRUE(service.Listening());
@@ -462,18 +481,7 @@ TEST(TourWindow, AnUnreachableTableIsMetThroughTheClub) {
   // handshake, as a router without port forwarding would.
   QTcpServer nowhere;
   ASSERT_TRUE(nowhere.listen(QHostAddress::LocalHost));
-  const auto file = files::ReadTourFile(ann.FilePath());
-  ASSERT_TRUE(file);
-  club::TNuvTable t = club::PresetTable(files::GameCode);
-  t.Nick = file->nick;
-  t.Key = file->key;
-  t.Rating = 1000;
-  t.Ip = "127.0.0.1";
-  t.Port = nowhere.serverPort();
-  t.R1 = t.R2 = 0;
-  t.R3 = "#";
-  ASSERT_TRUE(club::AwaitClub<bool>(
-      ann.client, [&](auto d) { ann.client.TourCreateTable(t, d); }, false));
+  ASSERT_TRUE(OpenTableAt(ann, nowhere.serverPort()));
 
   bob.connection.SetDirectTimeout(300);
   auto bobTour = bob.Window();
@@ -514,18 +522,7 @@ TEST(TourWindow, ASeatsWaitEndsWithALongNickOrWithCancel) {
     // The owner's program: a bare socket that answers as it likes.
     QTcpServer table;
     ASSERT_TRUE(table.listen(QHostAddress::LocalHost));
-    const auto file = files::ReadTourFile(owner.FilePath());
-    ASSERT_TRUE(file);
-    club::TNuvTable t = club::PresetTable(files::GameCode);
-    t.Nick = file->nick;
-    t.Key = file->key;
-    t.Rating = 1000;
-    t.Ip = "127.0.0.1";
-    t.Port = table.serverPort();
-    t.R1 = t.R2 = 0;
-    t.R3 = "#";
-    ASSERT_TRUE(club::AwaitClub<bool>(
-        owner.client, [&](auto d) { owner.client.TourCreateTable(t, d); }, false));
+    ASSERT_TRUE(OpenTableAt(owner, table.serverPort()));
 
     auto bobTour = bob.Window();
     ASSERT_TRUE(Opened(*bobTour));

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Every club address of a service a test runs on this machine's port.
+// Every club address of a service a test runs.
 #pragma once
 
 #include <string>
@@ -9,8 +9,9 @@
 
 namespace quarnel::club {
 
-inline Endpoints EndpointsFor(unsigned short port) {
-  const std::string base = "http://127.0.0.1:" + std::to_string(port);
+// Every club address below a service's base address ("http://host:port"),
+// enciphered as the program keeps them.
+inline Endpoints EndpointsAt(const std::string& base) {
   const files::TextCipher account(files::CipherKey::Account), addresses(files::CipherKey::Addresses);
   Endpoints e;
   e.account = {account.EncodeText(base + "/account"), files::CipherKey::Account};
@@ -21,5 +22,7 @@ inline Endpoints EndpointsFor(unsigned short port) {
   e.directory = {addresses.EncodeText(base + "/directory"), files::CipherKey::Addresses};
   return e;
 }
+
+inline Endpoints EndpointsFor(unsigned short port) { return EndpointsAt("http://127.0.0.1:" + std::to_string(port)); }
 
 }  // namespace quarnel::club

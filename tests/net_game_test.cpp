@@ -20,6 +20,7 @@
 #include "net/peer_connection.h"
 #include "net/remote_peer.h"
 #include "qt_environment.h"
+#include "scripted_legs.h"
 #include "temp_dir.h"
 
 namespace {
@@ -111,26 +112,11 @@ struct Match {
   }
 };
 
-// Prefers a capture that goes on (so that several legs leave at once), then
-// the first legal leg.
-rules::Move ChooseLeg(const rules::Board& board, const rules::Movable& movable) {
-  std::optional<rules::Move> first, continuing;
-  rules::ForEachLeg(board, movable, 2, [&](int, const rules::Move& m) {
-    if (!first) first = m;
-    rules::Board after = board;
-    rules::ApplyLeg(after, m);
-    rules::Movable next;
-    if (m.IsJump() && rules::MustContinueCapture(after, 2, m.toRow, m.toCol, next)) continuing = m;
-    return true;
-  });
-  return continuing ? *continuing : *first;
-}
-
 // Plays the whole turn of the copy to move; true when it was a multi-jump.
 bool PlayTurn(Copy& mover) {
   int legs = 0;
   while (mover.game.SideToMove() == Side::Player && mover.game.GameResult() == Result::InPlay) {
-    const rules::Move leg = ChooseLeg(mover.game.Board(), mover.game.Movable());
+    const rules::Move leg = *ScriptedLeg(mover.game.Board(), mover.game.Movable());
     EXPECT_NE(mover.game.DropPiece(leg.fromRow, leg.fromCol, leg.toRow, leg.toCol), GameController::Drop::Illegal);
     ++legs;
   }

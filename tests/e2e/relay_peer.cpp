@@ -34,6 +34,7 @@
 #include <string>
 
 #include "club/club_client.h"
+#include "club_endpoints.h"
 #include "club_wire/operations.h"
 #include "dialogs/welcome_checks.h"
 #include "dialogs/world_tournament.h"
@@ -46,6 +47,7 @@
 #include "net/relay_link.h"
 #include "net/remote_peer.h"
 #include "rules/movegen.h"
+#include "scripted_legs.h"
 
 namespace {
 
@@ -85,35 +87,6 @@ std::string ResultName(Result r) {
   }
 }
 
-// Every club address below the service's base address, as the program
-// keeps them (enciphered).
-club::Endpoints EndpointsAt(const std::string& base) {
-  const files::TextCipher account(files::CipherKey::Account), addresses(files::CipherKey::Addresses);
-  club::Endpoints e;
-  e.account = {account.EncodeText(base + "/account"), files::CipherKey::Account};
-  e.records = {addresses.EncodeText(base + "/records"), files::CipherKey::Addresses};
-  e.stats = {addresses.EncodeText(base + "/stats"), files::CipherKey::Addresses};
-  e.photoDownload = {account.EncodeText(base + "/photos/"), files::CipherKey::Account};
-  e.photoUpload = {account.EncodeText(base + "/photos/upload"), files::CipherKey::Account};
-  e.directory = {addresses.EncodeText(base + "/directory"), files::CipherKey::Addresses};
-  return e;
-}
-
-// The first legal leg, preferring a capture that goes on.
-rules::Move ChooseLeg(const rules::Board& board, const rules::Movable& movable) {
-  std::optional<rules::Move> first, continuing;
-  rules::ForEachLeg(board, movable, 2, [&](int, const rules::Move& m) {
-    if (!first) first = m;
-    rules::Board after = board;
-    rules::ApplyLeg(after, m);
-    rules::Movable next;
-    if (m.IsJump() && rules::MustContinueCapture(after, 2, m.toRow, m.toCol, next)) continuing = m;
-    return true;
-  });
-  if (!first) Fail("no legal leg on a board still in play");
-  return continuing ? *continuing : *first;
-}
-
 class Peer : public QObject {
  public:
   Peer(std::string base, std::string mode, bool host, std::string name, QString code, quint16 port)
@@ -123,7 +96,7 @@ class Peer : public QObject {
         m_name(std::move(name)),
         m_code(std::move(code)),
         m_port(port),
-        m_client(EndpointsAt(m_base)) {
+        m_client(club::EndpointsAt(m_base)) {
     connect(&m_connection, &net::PeerConnection::HandshakeDone, this, [this] { Connected(); });
     connect(&m_connection, &net::PeerConnection::ConnectFailed, this, [] { Fail("could not connect"); });
     connect(&m_connection, &net::PeerConnection::RelayCode, this,
@@ -340,8 +313,9 @@ class Peer : public QObject {
       return;
     }
     while (m_game.SideToMove() == Side::Player && m_game.GameResult() == Result::InPlay) {
-      const rules::Move leg = ChooseLeg(m_game.Board(), m_game.Movable());
-      if (m_game.DropPiece(leg.fromRow, leg.fromCol, leg.toRow, leg.toCol) == GameController::Drop::Illegal)
+      const std::optional<rules::Move> leg = testing::ScriptedLeg(m_game.Board(), m_game.Movable());
+      if (!leg) Fail("no legal leg on a board still in play");
+      if (m_game.DropPiece(leg->fromRow, leg->fromCol, leg->toRow, leg->toCol) == GameController::Drop::Illegal)
         Fail("the game refused its own legal leg");
       ++m_legsSent;
     }
@@ -408,7 +382,7 @@ int main(int argc, char** argv) {
   deadline.start(kDeadlineMs);
 
   if (parser.isSet(ratings)) {
-    club::ClubClient client(EndpointsAt(base));
+    club::ClubClient client(club::EndpointsAt(base));
     PrintRatings(client);
     return app.exec();
   }
