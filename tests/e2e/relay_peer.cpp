@@ -100,7 +100,7 @@ class Peer : public QObject {
     connect(&m_connection, &net::PeerConnection::HandshakeDone, this, [this] { Connected(); });
     connect(&m_connection, &net::PeerConnection::ConnectFailed, this, [] { Fail("could not connect"); });
     connect(&m_connection, &net::PeerConnection::RelayCode, this,
-            [](const QString& code) { Say("CODE " + code.toStdString()); });
+            [](const QString& given) { Say("CODE " + given.toStdString()); });
     connect(&m_connection, &net::PeerConnection::RelayFailed, this,
             [](const QString& why) { Fail("the relay refused the host: " + why.toStdString()); });
     connect(&m_connection, &net::PeerConnection::EventReceived, this, [this](const net::PeerEvent& e) {
