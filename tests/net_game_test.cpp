@@ -116,7 +116,7 @@ struct Match {
 bool PlayTurn(Copy& mover) {
   int legs = 0;
   while (mover.game.SideToMove() == Side::Player && mover.game.GameResult() == Result::InPlay) {
-    const rules::Move leg = *testing::ScriptedLeg(mover.game.Board(), mover.game.Movable());
+    const rules::Move leg = *quarnel::testing::ScriptedLeg(mover.game.Board(), mover.game.Movable());
     EXPECT_NE(mover.game.DropPiece(leg.fromRow, leg.fromCol, leg.toRow, leg.toCol), GameController::Drop::Illegal);
     ++legs;
   }
