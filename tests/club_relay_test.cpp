@@ -59,6 +59,9 @@ struct Peer {
     if (!forwardedFor.isEmpty()) request.setRawHeader("X-Forwarded-For", forwardedFor);
     socket.open(request);
   }
+  // Cut off rather than closed: Qt 6.4's QWebSocket leaks the close reason it
+  // makes when it is destroyed after the relay has closed it.
+  ~Peer() { socket.abort(); }
   bool Says(const QString& line) {
     return WaitUntil([&] { return lines.contains(line) || closed; }) && lines.contains(line);
   }
