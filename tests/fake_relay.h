@@ -28,6 +28,15 @@ class FakeRelay : public QObject {
     });
   }
 
+  // The sockets go first, while the tables their handlers read are still
+  // here; cut off, so that none waits for a close handshake.
+  ~FakeRelay() override {
+    for (QWebSocket* s : findChildren<QWebSocket*>(Qt::FindDirectChildrenOnly)) {
+      s->abort();
+      delete s;
+    }
+  }
+
   QUrl Url() const { return QUrl(QStringLiteral("ws://127.0.0.1:%1/relay").arg(m_server.serverPort())); }
   // The code the next host of a single game gets.
   QString nextCode = QStringLiteral("123456");
