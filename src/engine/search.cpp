@@ -45,6 +45,7 @@ rules::Move MoveOf(int from, int to) { return {RowOf(from), ColOf(from), RowOf(t
 }  // namespace
 
 SearchResult Searcher::Run(const SearchRequest& request, const ProgressFn& progress, const std::atomic<bool>* stop) {
+  if (request.timed) return RunTimed(request, progress, stop);
   m_itMax = request.itMax;
   m_caches = request.cachesOn;
   m_endgameMode = request.endgameMode;

@@ -8,10 +8,12 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/bitboard.h"
 #include "engine/position_cache.h"
+#include "engine/strong_eval.h"
 #include "rules/board.h"
 #include "rules/movegen.h"
 
@@ -31,6 +33,16 @@ struct SearchRequest {
   bool cachesOn = false;
   bool endgameMode = false;
   std::uint64_t seed = 0;  // chooses among equally good root legs
+
+  // The timed search of the strongest level, the hint and the review
+  // instead of the fixed-depth one; none of the fields above but the
+  // position and the map apply to it.
+  bool timed = false;
+  std::int64_t timeMs = 1000;    // 0: no limit
+  int maxDepth = 0;              // 0: as deep as the time allows
+  std::uint64_t nodeLimit = 0;   // 0: none
+  bool quickWhenForced = false;  // a single possible turn is answered at once
+  strong::EvalWeights weights;
 };
 
 struct SearchResult {
@@ -40,7 +52,17 @@ struct SearchResult {
   std::vector<rules::Move> bestLegs;  // every root leg with the best value, in the order tried
   std::uint64_t nodes = 0;            // every SearchMax and SearchMin call
   bool stopped = false;               // abandoned on request; nothing else is valid
+
+  // Only from the timed search:
+  int depth = 0;                               // of its last complete iteration
+  int legalTurns = 0;                          // whole turns side 1 could play
+  int winPlies = 0;                            // > 0: the game ends in that many turns, `value` tells who wins
+  std::vector<std::vector<rules::Move>> line;  // the expected continuation, turn by turn, legs each
 };
+
+namespace strong {
+class Searcher;
+}
 
 // Root progress in percent, reported once per movable piece.
 using ProgressFn = std::function<void(int percent)>;
@@ -49,6 +71,11 @@ using ProgressFn = std::function<void(int percent)>;
 // Not thread-safe: one search at a time per object.
 class Searcher {
  public:
+  Searcher();
+  ~Searcher();
+  Searcher(Searcher&&) noexcept;
+  Searcher& operator=(Searcher&&) noexcept;
+
   SearchResult Run(const SearchRequest& request, const ProgressFn& progress = {},
                    const std::atomic<bool>* stop = nullptr);
 
@@ -61,6 +88,7 @@ class Searcher {
     double value;
   };
 
+  SearchResult RunTimed(const SearchRequest& request, const ProgressFn& progress, const std::atomic<bool>* stop);
   double SearchMax(const BitPosition& p, Bits movable, bool captureDue, int a, bool isRoot, double bound);
   double SearchMin(const BitPosition& p, Bits movable, bool captureDue, int a, double bound);
   bool Stopping() const { return m_stop && m_stop->load(std::memory_order_relaxed); }
@@ -74,6 +102,8 @@ class Searcher {
   std::vector<RootLeg> m_rootLegs;
   PositionCache m_maxCache;
   PositionCache m_minCache;
+  // The timed search, made at its first use: its table is large.
+  std::unique_ptr<strong::Searcher> m_timed;
 };
 
 }  // namespace quarnel::engine

@@ -36,5 +36,8 @@ int RunInitData(const Args& args);
 int RunCheckLog(const Args& args);
 int RunPdn(const Args& args);
 int RunImport(const Args& args);
+int RunAnalyze(const Args& args);
+int RunMatch(const Args& args);
+int RunBallots(const Args& args);
 
 }  // namespace quarnel::cli

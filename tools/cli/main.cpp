@@ -21,6 +21,16 @@ constexpr Command kCommands[] = {
      "search ITMAX [FILE.orn] [--seed N] [--endgame] [--nocache]\n"
      "                           the computer's choice for side 1 to move",
      quarnel::cli::RunSearch},
+    {"analyze",
+     "analyze [FEN|FILE.orn] [--ms N] [--depth N] [--weights W]\n"
+     "                           the timed search for the side to move: value, best turn and line in PDN squares",
+     quarnel::cli::RunAnalyze},
+    {"match",
+     "match A B [--openings FILE] [--games N] [--verbose]\n"
+     "                           A against B from each opening with both colours (pro, level:N, timed:MS[:WEIGHTS])",
+     quarnel::cli::RunMatch},
+    {"ballots", "ballots [--ms N]         list the three-move openings with their values (the playable ones unmarked)",
+     quarnel::cli::RunBallots},
     {"bench", "bench [ITMAX...]         search the benchmark suite (default depths 7 9 10 11) and count perft",
      quarnel::cli::RunBench},
     {"init-data", "init-data DIR            write empty sealed Quarnel.clb and Quarnel.net into DIR; never overwrites",
