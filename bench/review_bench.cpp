@@ -43,6 +43,23 @@ void BM_ReviewEvaluation(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations() * positions.size()),
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
 }
-BENCHMARK(BM_ReviewEvaluation)->Arg(game::GameReview::kDepth)->Arg(7)->Unit(benchmark::kMillisecond)->Iterations(1);
+// The classic search at depth 8, which earlier reviews used, and at 7.
+BENCHMARK(BM_ReviewEvaluation)->Arg(8)->Arg(7)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The review as it runs now: the timed search to a fixed depth, each
+// position on the table the previous one left (the argument is the depth).
+void BM_TimedReview(benchmark::State& state) {
+  const int depth = static_cast<int>(state.range(0));
+  const auto positions = PlayedGame();
+  for (auto _ : state) {
+    engine::Searcher searcher;
+    for (const auto& p : positions) benchmark::DoNotOptimize(searcher.Run(game::TimedSearchFor(p, 0, depth)).value);
+  }
+  state.counters["positions"] = static_cast<double>(positions.size());
+  state.counters["ms/position"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * positions.size()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
+}
+BENCHMARK(BM_TimedReview)->Arg(12)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

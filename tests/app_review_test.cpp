@@ -95,12 +95,15 @@ TEST(AppReview, AnOpenedPdnGameIsSteppedWithKeysAndValuedPositionByPosition) {
         return true;
       },
       60000));
+  // The values are the timed search's, which thinks for a time: an
+  // independent search of the same position agrees within a fifth of a man.
   engine::Searcher searcher;
   for (int k : {0, 5}) {
     const rules::Position pos = rules::PositionAfter(rec, static_cast<std::size_t>(k));
-    const double v = game::ValueForSide2(pos, searcher.Run(game::SearchFor(pos, game::GameReview::kDepth)));
-    EXPECT_TRUE(w.List()->item(k)->text().contains(QString::asprintf("%+.1f", v)))
-        << k << ": " << w.List()->item(k)->text().toStdString();
+    const double v = game::ValueForSide2(pos, searcher.Run(game::TimedSearchFor(pos, 0, 14)));
+    const auto shown = value.match(w.List()->item(k)->text());
+    ASSERT_TRUE(shown.hasMatch());
+    EXPECT_NEAR(shown.captured(0).trimmed().toDouble(), v, 0.2) << k << ": " << w.List()->item(k)->text().toStdString();
   }
 
   // The opened game can be copied as it came, tags included.

@@ -167,7 +167,8 @@ TEST(OptionsModelTest, RefusedChangesLeaveEverythingAlone) {
   EXPECT_FALSE(model.ChooseColourScheme(1));
   EXPECT_FALSE(model.SetDiagonal(false));
   EXPECT_FALSE(model.SetVoice(true));
-  EXPECT_FALSE(model.ChooseLevelItem(4));
+  EXPECT_FALSE(model.ChooseLevelItem(5));
+  EXPECT_FALSE(model.ChooseMoveTimeItem(1));  // the classic level does not think by the clock
   EXPECT_FALSE(model.ChooseBoardTheme(25));
   EXPECT_FALSE(model.ChooseLanguage(4));
   EXPECT_FALSE(model.ChoosePieceSet(4));
@@ -318,6 +319,44 @@ TEST_F(OptionsDialogTest, LevelAppliesAtOnceWithItsHint) {
   EXPECT_EQ(settings.level, 10);
   EXPECT_EQ(target.calls, (Calls{"Level 9", "Level 10"}));
   EXPECT_TRUE(form.RxGIFAn1->IsAnimating());  // the options picture nods
+}
+
+// The master level follows the four classic ones; its time per move can be
+// chosen only while it is the level, and older copies find the strongest
+// classic level in the settings.
+TEST_F(OptionsDialogTest, TheMasterLevelThinksForTheTimeChosenBesideIt) {
+  TFormOpt& form = Open({.gameShown = true});
+  EXPECT_EQ(form.ComboBoxItMax->count(), 5);
+  EXPECT_EQ(form.ComboBoxItMax->itemText(4), "The master");
+  EXPECT_EQ(Items(form.ComboBoxMoveTime), QStringList({"1 s", "2 s", "5 s", "10 s", "30 s"}));
+  EXPECT_EQ(form.ComboBoxMoveTime->currentIndex(), 1);
+  EXPECT_FALSE(form.ComboBoxMoveTime->isEnabled());
+
+  form.ComboBoxItMax->setFocus();
+  for (int i = 0; i < 4; ++i) QTest::keyClick(form.ComboBoxItMax, Qt::Key_Down);
+  EXPECT_TRUE(settings.masterLevel);
+  EXPECT_EQ(settings.level, 11);
+  EXPECT_TRUE(form.ComboBoxMoveTime->isEnabled());
+  EXPECT_EQ(form.ComboBoxItMax->toolTip(), "Time per move: 2 s");
+
+  QTest::keyClick(form.ComboBoxMoveTime, Qt::Key_Down);
+  QTest::keyClick(form.ComboBoxMoveTime, Qt::Key_Down);
+  EXPECT_EQ(settings.moveSeconds, 10);
+  EXPECT_EQ(form.ComboBoxItMax->toolTip(), "Time per move: 10 s");
+  EXPECT_EQ(target.calls.back(), "Level 11");
+
+  QTest::keyClick(form.ComboBoxItMax, Qt::Key_Up);
+  EXPECT_FALSE(settings.masterLevel);
+  EXPECT_EQ(settings.level, 11);
+  EXPECT_FALSE(form.ComboBoxMoveTime->isEnabled());
+  EXPECT_EQ(settings.moveSeconds, 10);  // kept for the next time
+
+  // Reopened on a master level setting, the dialog shows it.
+  settings.masterLevel = true;
+  QTest::keyClick(&form, Qt::Key_Escape);
+  Open();
+  EXPECT_EQ(form.ComboBoxItMax->currentIndex(), 4);
+  EXPECT_EQ(form.ComboBoxMoveTime->currentIndex(), 3);
 }
 
 TEST_F(OptionsDialogTest, LevelHintUsesTheDecimalSeparatorOfTheLocale) {

@@ -101,7 +101,52 @@ TEST(Settings, DefaultsAreWrittenAsNineteenWindows1251Lines) {
   EXPECT_EQ(bytes.substr(0, expectedStart.size()), expectedStart);
   const std::string rest = "\r\nIncognito\r\n1-001\r\nMoscow\r\nM\r\n";
   EXPECT_NE(bytes.find(rest), std::string::npos);
-  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 19);
+  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 21);
+  // The master level's line comes after everything an older copy reads.
+  EXPECT_NE(bytes.find("\r\n<Master level, Time per move>\r\n\xEB"
+                       "02\r\n"),
+            std::string::npos);
+}
+
+// A file of an older copy has no master level line: the defaults stand and
+// nothing counts as unreadable.
+TEST(Settings, MasterLevelLineIsOptionalRoundTripsAndRefusesOtherTimes) {
+  TempDir dir;
+  const SettingsReadResult old = ReadLines(dir, SampleLines());
+  EXPECT_TRUE(old.unreadable.empty());
+  EXPECT_FALSE(old.settings.masterLevel);
+  EXPECT_EQ(old.settings.moveSeconds, 2);
+
+  Settings chosen = old.settings;
+  chosen.masterLevel = true;
+  chosen.moveSeconds = 10;
+  ASSERT_FALSE(WriteSettings(dir.File("Quarnel.cfg"), chosen));
+  const SettingsReadResult back = ReadSettings(dir.File("Quarnel.cfg"));
+  EXPECT_TRUE(back.unreadable.empty());
+  EXPECT_TRUE(back.settings.masterLevel);
+  EXPECT_EQ(back.settings.moveSeconds, 10);
+  EXPECT_EQ(back.settings.level, 11) << "older copies read the strongest classic level";
+
+  struct Case {
+    const char* line;
+    bool master;
+    int seconds;
+    bool noted;
+  };
+  const Case cases[] = {{"\u043830", true, 30, false},
+                        {"\u043B01", false, 1, false},
+                        {"\u043807", true, 2, true},
+                        {"\u0438xx", true, 2, true},
+                        {"", false, 2, true}};
+  for (const auto& c : cases) {
+    auto lines = SampleLines();
+    lines.push_back("<Master level, Time per move>");
+    lines.push_back(c.line);
+    const SettingsReadResult read = ReadLines(dir, lines);
+    EXPECT_EQ(read.settings.masterLevel, c.master) << c.line;
+    EXPECT_EQ(read.settings.moveSeconds, c.seconds) << c.line;
+    EXPECT_EQ(!read.unreadable.empty(), c.noted) << c.line;
+  }
 }
 
 TEST(Settings, CompleteFileIsReadWholeAndAsksForTheDirectory) {

@@ -730,6 +730,59 @@ TEST(ComputerOpponent, TheEndgameTableComesWithFivePiecesAndAFixedSeedRepeats) {
   EXPECT_EQ(other.requests.back().seed, search.requests.front().seed);
 }
 
+// Answers every search with one whole turn as its line.
+struct LineComputer : game::ComputerPlayer {
+  std::vector<engine::SearchRequest> requests;
+  std::vector<rules::Move> turn;
+  void Think(const engine::SearchRequest& request, ProgressFn, DoneFn done) override {
+    requests.push_back(request);
+    engine::SearchResult r;
+    r.hasMove = true;
+    r.move = turn.front();
+    r.bestLegs = {turn.front()};
+    r.line = {turn};
+    done(r);
+  }
+  void Cancel() override {}
+};
+
+TEST(ComputerOpponent, TheMasterLevelThinksByTheClockAndPlaysItsWholeCaptureFromOneSearch) {
+  RecordingView view;
+  FakeTime time;
+  LineComputer search;
+  search.turn = {{5, 4, 7, 6}, {7, 6, 9, 8}};
+  game::ComputerOpponent computer(search, 7);
+  computer.SetMaster(true, 5000);
+  GameController g(view, computer, time);
+  g.StartGameMode(game::Mode::Single);
+  g.LoadGame(
+      {BoardFromRows({"........", "x.......", ".x......", "..o.....", "........", "....o...", "........", "o......."}),
+       2});
+  ASSERT_EQ(g.DropPiece(10, 3, 9, 4), GameController::Drop::TurnOver);
+  g.OpponentTick();
+  g.OpponentTick();
+  ASSERT_EQ(search.requests.size(), 1u) << "the second leg comes from the first search";
+  EXPECT_TRUE(search.requests[0].timed);
+  EXPECT_EQ(search.requests[0].timeMs, 5000);
+  EXPECT_EQ(g.Board().at(9, 8), rules::Man1);
+  EXPECT_EQ(g.Board().at(6, 5), rules::Empty);
+  EXPECT_EQ(g.Board().at(8, 7), rules::Empty);
+  EXPECT_EQ(g.SideToMove(), game::Side::Player);
+
+  // Games of the club keep the classic level whatever the options say.
+  ScriptedComputer classic;
+  game::ComputerOpponent clubComputer(classic, 7);
+  clubComputer.SetMaster(true, 5000);
+  clubComputer.GameStarted(game::Mode::Member1);
+  game::TurnRequest turn;
+  turn.board = rules::Board::Start();
+  turn.movable = rules::FindMovable(rules::kSide1, turn.board);
+  turn.mode = game::Mode::Member1;
+  clubComputer.YourTurn(turn);
+  ASSERT_EQ(classic.requests.size(), 1u);
+  EXPECT_FALSE(classic.requests[0].timed);
+}
+
 }  // namespace
 
 namespace {

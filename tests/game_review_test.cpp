@@ -20,6 +20,8 @@ using game::GameReview;
 // when released.
 struct ValueComputer : game::ComputerPlayer {
   std::vector<std::pair<rules::Board, double>> values;  // board as searched, value for the searcher
+  std::vector<rules::Board> forced;                     // boards with a single possible turn
+  std::vector<std::pair<rules::Board, std::vector<rules::Move>>> bestTurns;  // the search's choice
   bool hold = false;
   std::vector<std::function<void()>> pending;
   std::vector<engine::SearchRequest> requests;
@@ -31,6 +33,11 @@ struct ValueComputer : game::ComputerPlayer {
     r.hasMove = true;
     for (const auto& [board, value] : values)
       if (board == request.board) r.value = value;
+    r.legalTurns = 2;
+    for (const auto& board : forced)
+      if (board == request.board) r.legalTurns = 1;
+    for (const auto& [board, turn] : bestTurns)
+      if (board == request.board) r.line = {turn};
     if (hold)
       pending.push_back([done, r] { done(r); });
     else
@@ -58,7 +65,7 @@ void Teach(ValueComputer& computer, const rules::GameRecord& rec) {
   for (std::size_t k = 0; k <= rec.turns.size(); ++k) {
     const rules::Position pos = rules::PositionAfter(rec, k);
     const double forSearcher = pos.sideToMove == rules::kSide2 ? kValues[k] : -kValues[k];
-    computer.values.emplace_back(game::SearchFor(pos, GameReview::kDepth).board, forSearcher);
+    computer.values.emplace_back(pos.board, forSearcher);
   }
 }
 
@@ -78,7 +85,14 @@ TEST(GameReview, StepsThroughEveryPositionAndMarksTheWorstTurns) {
     EXPECT_DOUBLE_EQ(*review.Value(k), kValues[k]) << k;
   }
   EXPECT_EQ(computer.requests.size(), 9u);
-  for (const auto& r : computer.requests) EXPECT_EQ(r.itMax, GameReview::kDepth);
+  for (std::size_t k = 0; k < computer.requests.size(); ++k) {
+    const auto& r = computer.requests[k];
+    EXPECT_TRUE(r.timed);
+    // Each position is searched as it stands, for the side to move, so the
+    // table one search leaves serves the next.
+    EXPECT_EQ(r.side, rules::PositionAfter(rec, 8 - k).sideToMove) << k;
+    EXPECT_EQ(r.board, rules::PositionAfter(rec, 8 - k).board) << k;
+  }
   EXPECT_EQ(review.MarkedTurns(), (std::vector<std::size_t>{3, 6}));
 
   review.First();
@@ -130,9 +144,48 @@ TEST(GameReview, SteppingOnCancelsTheSearchOfThePositionLeft) {
   EXPECT_FALSE(review.IsOpen());
 }
 
+// A turn with no alternative, or the one the search would have played, is no
+// mistake however much the value drops after it.
+TEST(GameReview, AForcedTurnOrTheSearchsOwnChoiceIsNeverMarked) {
+  const auto rec = OldFourteenth();
+  {
+    ValueComputer computer;
+    Teach(computer, rec);
+    computer.forced.push_back(rules::PositionAfter(rec, 2).board);
+    GameReview review(computer);
+    review.Open(rec);
+    EXPECT_TRUE(review.Forced(2));
+    EXPECT_FALSE(review.Forced(5));
+    EXPECT_EQ(review.MarkedTurns(), (std::vector<std::size_t>{6}));
+  }
+  {
+    ValueComputer computer;
+    Teach(computer, rec);
+    computer.bestTurns.emplace_back(rules::PositionAfter(rec, 5).board, rec.turns[5].legs);
+    GameReview review(computer);
+    review.Open(rec);
+    EXPECT_EQ(review.BestLine(5).front(), rec.turns[5].legs);
+    EXPECT_EQ(review.MarkedTurns(), (std::vector<std::size_t>{3}));
+  }
+}
+
+TEST(GameReview, ARealSearchKnowsAForcedCaptureAndNeverMarksIt) {
+  game::ImmediateComputer engine;
+  GameReview review(engine, {0, 12});
+  // Black's only turn takes White's last man.
+  const auto read = files::ReadPdn("[FEN \"B:W18,K32:B14,1\"]\n1. 14x23 *", rules::kSide2);
+  ASSERT_FALSE(read.error) << read.error->Message();
+  review.Open(read.games[0].record);
+  ASSERT_TRUE(review.Value(0));
+  EXPECT_TRUE(review.Forced(0));
+  ASSERT_FALSE(review.BestLine(0).empty());
+  EXPECT_EQ(review.BestLine(0).front(), read.games[0].record.turns[0].legs);
+  EXPECT_TRUE(review.MarkedTurns().empty());
+}
+
 TEST(GameReview, ARealSearchValuesALostManAsALoss) {
   game::ImmediateComputer engine;
-  GameReview review(engine);
+  GameReview review(engine, {0, 10});
   // Black (side 2) has given away a man for nothing.
   const auto read = files::ReadPdn("[FEN \"B:W22,30:B9,14\"]\n1. 14-17 *", rules::kSide2);
   ASSERT_FALSE(read.error) << read.error->Message();

@@ -96,6 +96,9 @@ constexpr int kCantFindEntry = words::Entry::CantFind, kBadFileEntry = words::En
 constexpr int kComputerWord = words::Entry::Computer;  // "Computer"
 constexpr const char* kGameFilter = "Orlune Files (*.orn)";
 constexpr const char* kTextFilter = "Text Files (*.txt)";
+// The hint thinks for a second with the timed search, the strongest advice
+// the program has.
+constexpr std::int64_t kHintMs = 1000;
 
 QString SoundName(game::Sound s) {
   switch (s) {
@@ -145,6 +148,7 @@ GameSession::GameSession(GameScreen& screen, ProgramWindows& windows, ProgramSta
   m_controller.SetHintSearch(&m_hintSearch, [this](int moveNumber, bool savedGameLoaded) {
     return game::ComputerOpponent::ChooseItMax(game::Mode::Single, moveNumber, savedGameLoaded, m_computer.Level());
   });
+  m_controller.SetHintTime(kHintMs);
   m_review.SetChanged([this] { ShowReviewColumn(); });
   m_controller.GameHooks().networkTournamentResult = [this](game::Result r) { RecordNetworkResult(r); };
   // Both copies of a network game finish it; only the server's counts it.
@@ -178,6 +182,7 @@ void GameSession::SyncOptions() {
   game::GameOptions& o = m_controller.Options();
   o.firstCourse = game::SideOf(s.firstCourse);
   m_computer.SetLevel(s.level);
+  m_computer.SetMaster(s.masterLevel, std::int64_t{s.moveSeconds} * 1000);
   o.sound = s.sound;
   o.voice = s.voice && !m_windows.VoiceLocked();
   m_windows.Sounds().SetSoundOn(o.sound);

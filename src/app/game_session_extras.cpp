@@ -37,8 +37,13 @@ QString FaultText(const files::PdnError& e) {
   return where.isEmpty() ? what : where + ": " + what;
 }
 
-QString ValueText(const std::optional<double>& value) {
+// A value in men for side 2, or a win the search saw to its end, signed the
+// same way: "+1.5", "-0.3", "+win in 7".
+QString ValueText(const std::optional<double>& value, const std::optional<int>& winPlies = std::nullopt) {
   if (!value) return QStringLiteral("...");
+  if (winPlies)
+    return (*value > 0 ? QStringLiteral("+") : QStringLiteral("-")) +
+           quarnel::Word(words::Entry::WinInMoves).arg((*winPlies + 1) / 2);
   return QString::asprintf("%+.1f", *value);
 }
 
@@ -203,7 +208,7 @@ void GameSession::ShowReviewColumn() {
   const int black = rec.firstMover;
   const auto marked = m_review.MarkedTurns();
   QStringList rows;
-  rows << quarnel::Word(kStartRowEntry) + "  " + ValueText(m_review.Value(0));
+  rows << quarnel::Word(kStartRowEntry) + "  " + ValueText(m_review.Value(0), m_review.WinPlies(0));
   int number = 1;
   for (std::size_t k = 0; k < rec.turns.size(); ++k) {
     const auto& turn = rec.turns[k];
@@ -212,7 +217,19 @@ void GameSession::ShowReviewColumn() {
         turn.side == black ? QStringLiteral("%1. ").arg(number) : QStringLiteral("%1... ").arg(number);
     if (turn.side != black) ++number;
     const bool flagged = std::find(marked.begin(), marked.end(), k + 1) != marked.end();
-    rows << prefix + move + "  " + ValueText(m_review.Value(k + 1)) + (flagged ? QStringLiteral("  ?") : QString());
+    QString row = prefix + move + "  " + ValueText(m_review.Value(k + 1), m_review.WinPlies(k + 1)) +
+                  (flagged ? QStringLiteral("  ?") : QString());
+    // Beside a marked turn, and the turn that led to the position shown, the
+    // line the search preferred when it differs from the game.
+    const auto& best = m_review.BestLine(k);
+    if ((flagged || k + 1 == m_review.Current()) && !best.empty() && best.front() != turn.legs) {
+      QStringList line;
+      int side = turn.side;
+      for (std::size_t t = 0; t < best.size() && t < 3; ++t, side = 3 - side)
+        line << QString::fromStdString(files::PdnMoveText(rules::Turn{side, best[t]}, black));
+      row += "  (" + quarnel::Word(words::Entry::BestLinePrefix) + " " + line.join(' ') + ")";
+    }
+    rows << row;
   }
   QList<int> markedRows;
   for (auto k : marked) markedRows << static_cast<int>(k);

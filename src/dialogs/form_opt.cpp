@@ -103,6 +103,7 @@ void TFormOpt::CreateControls() {
   ComboBoxFHod = list(5, 20, 121, 21);
   LabelItMax = label(5, 48, 180);
   ComboBoxItMax = list(5, 65, 121, 21);
+  ComboBoxMoveTime = list(129, 65, 56, 21);
   CheckBoxDiagonal = box(5, 85, 141, 17);
   CheckBoxDiagonal->hide();  // kept in the settings; this game has no diagonal play
   LabelTema = label(5, 93, 180);
@@ -148,6 +149,7 @@ void TFormOpt::CreateControls() {
 
   connect(ComboBoxFHod, &QComboBox::activated, this, &TFormOpt::ComboBoxFHodChange);
   connect(ComboBoxItMax, &QComboBox::activated, this, &TFormOpt::ComboBoxItMaxChange);
+  connect(ComboBoxMoveTime, &QComboBox::activated, this, &TFormOpt::ComboBoxMoveTimeChange);
   connect(CheckBoxDiagonal, &QCheckBox::clicked, this, &TFormOpt::CheckBoxDiagonalClick);
   connect(ComboBoxTema, &QComboBox::activated, this, &TFormOpt::ComboBoxTemaChange);
   connect(CheckBoxSound, &QCheckBox::clicked, this, &TFormOpt::CheckBoxSoundClick);
@@ -205,8 +207,8 @@ void TFormOpt::ApplyFonts() {
   const QFont plain = bv::FontByHeight(bv::FontFace::Comic, kListFontHeight);
   const QFont scripted = bv::FontByHeight(bv::FontFace::Comic, kListFontHeight, false, false, m_charset);
   for (QWidget* w : std::initializer_list<QWidget*>{ComboBoxBoard, RadioGroup1, ComboBoxLang, LabelItMax, ComboBoxTema,
-                                                    LabelFHod, ComboBoxItMax, ComboBoxFHod, CheckBoxSound,
-                                                    CheckBoxVoice, CheckBoxRain, CheckBoxShowTime}) {
+                                                    LabelFHod, ComboBoxItMax, ComboBoxMoveTime, ComboBoxFHod,
+                                                    CheckBoxSound, CheckBoxVoice, CheckBoxRain, CheckBoxShowTime}) {
     w->setFont(scripted);
   }
   for (QWidget* w : std::initializer_list<QWidget*>{LabelBoard, LabelTema, LabelSound, LabelVoice, LabelRain,
@@ -255,6 +257,7 @@ void TFormOpt::RefreshEnabled() {
   ComboBoxTema->setEnabled(enabled.colourScheme);
   CheckBoxDiagonal->setEnabled(enabled.diagonal);
   CheckBoxVoice->setEnabled(enabled.voice);
+  ComboBoxMoveTime->setEnabled(enabled.moveTime);
   if (!enabled.voice) CheckBoxVoice->setChecked(false);
   for (std::size_t i = 0; i < RadioItems.size(); ++i) RadioItems[i]->setEnabled(enabled.pieceSets[i]);
 }
@@ -271,7 +274,10 @@ void TFormOpt::RefreshPiecePreviews() {
 
 void TFormOpt::SetLevelHint() {
   const std::string separator = QLocale().decimalPoint().toStdString();
-  ComboBoxItMax->setToolTip(QString::fromStdString(LevelHint(m_model.Values().level, separator)));
+  const files::Settings& s = m_model.Values();
+  ComboBoxItMax->setToolTip(
+      QString::fromStdString(s.masterLevel ? MoveTimeHint(s.moveSeconds) : LevelHint(s.level, separator)));
+  ComboBoxMoveTime->setToolTip(QString::fromStdString(MoveTimeHint(s.moveSeconds)));
 }
 
 void TFormOpt::LoadFlag() {
@@ -298,9 +304,14 @@ void TFormOpt::ApplyLanguage() {
 
   LabelItMax->setText(Word(words::Entry::LevelLabel));
   LabelItMax->setToolTip(Word(words::Entry::SingleGameOnlyHint));
-  SetTexts(ComboBoxItMax, {Word(words::Entry::LevelLoh), Word(words::Entry::LevelBeginner),
-                           Word(words::Entry::LevelFan), Word(words::Entry::LevelPro)});
-  ComboBoxItMax->setCurrentIndex(LevelItemOf(s.level));
+  SetTexts(ComboBoxItMax,
+           {Word(words::Entry::LevelLoh), Word(words::Entry::LevelBeginner), Word(words::Entry::LevelFan),
+            Word(words::Entry::LevelPro), Word(words::Entry::LevelMaster)});
+  ComboBoxItMax->setCurrentIndex(LevelItemOf(s));
+  QStringList times;
+  for (int seconds : files::kMoveSecondsChoices) times << QString::number(seconds) + Word(words::Entry::SecondsShort);
+  SetTexts(ComboBoxMoveTime, times);
+  ComboBoxMoveTime->setCurrentIndex(MoveTimeItemOf(s.moveSeconds));
   SetLevelHint();
 
   CheckBoxDiagonal->setText(Word(words::Entry::DiagonalMoves));
@@ -342,8 +353,8 @@ void TFormOpt::ApplyColorScheme() {
     SetTextColour(l, text);
   }
   const QColor back = bv::ToQColor(scheme.inputBack);
-  for (QWidget* w : std::initializer_list<QWidget*>{ComboBoxFHod, ComboBoxItMax, ComboBoxTema, ComboBoxBoard,
-                                                    ComboBoxLang, RadioGroup1}) {
+  for (QWidget* w : std::initializer_list<QWidget*>{ComboBoxFHod, ComboBoxItMax, ComboBoxMoveTime, ComboBoxTema,
+                                                    ComboBoxBoard, ComboBoxLang, RadioGroup1}) {
     SetInputBack(w, back);
   }
   QPalette own = palette();
@@ -362,6 +373,13 @@ void TFormOpt::ComboBoxFHodChange(int item) {
 
 void TFormOpt::ComboBoxItMaxChange(int item) {
   m_model.ChooseLevelItem(item);
+  SetLevelHint();
+  RefreshEnabled();
+  Nod();
+}
+
+void TFormOpt::ComboBoxMoveTimeChange(int item) {
+  m_model.ChooseMoveTimeItem(item);
   SetLevelHint();
   Nod();
 }

@@ -65,6 +65,8 @@ class TFormOpt : public ProgramDialog {
   QComboBox* ComboBoxFHod = nullptr;
   QLabel* LabelItMax = nullptr;
   QComboBox* ComboBoxItMax = nullptr;
+  // Beside the level: the master level's time per move.
+  QComboBox* ComboBoxMoveTime = nullptr;
   QCheckBox* CheckBoxDiagonal = nullptr;
   QLabel* LabelTema = nullptr;
   QComboBox* ComboBoxTema = nullptr;
@@ -92,6 +94,7 @@ class TFormOpt : public ProgramDialog {
  public slots:
   void ComboBoxFHodChange(int item);
   void ComboBoxItMaxChange(int item);
+  void ComboBoxMoveTimeChange(int item);
   void CheckBoxDiagonalClick(bool checked);
   void ComboBoxTemaChange(int item);
   void CheckBoxSoundClick(bool checked);

@@ -2,6 +2,7 @@
 #include "dialogs/options_model.h"
 
 #include <cstdlib>
+#include <iterator>
 
 #include "board_view/geometry.h"
 #include "words/entries.h"
@@ -27,6 +28,24 @@ int LevelItemOf(int level) {
     if (kOfferedLevels[i] == level) return static_cast<int>(i);
   }
   return -1;
+}
+
+int LevelItemOf(const files::Settings& settings) {
+  return settings.masterLevel ? kMasterLevelItem : LevelItemOf(settings.level);
+}
+
+int MoveTimeItemOf(int seconds) {
+  int item = 0;
+  for (int choice : files::kMoveSecondsChoices) {
+    if (choice == seconds) return item;
+    ++item;
+  }
+  return -1;
+}
+
+std::string MoveTimeHint(int seconds) {
+  return words::WordText(words::Entry::MoveTimeLabel) + " " + std::to_string(seconds) +
+         words::WordText(words::Entry::SecondsShort);
 }
 
 int LevelOfItem(int item) {
@@ -66,6 +85,7 @@ OptionsEnabled OptionsModel::Enabled() const {
   enabled.colourScheme = !m_context.gameShown;
   enabled.diagonal = !m_context.gameShown;
   enabled.voice = m_context.voiceAvailable;
+  enabled.moveTime = m_settings->masterLevel;
   for (int set = 0; set < kPieceSets; ++set) {
     enabled.pieceSets[static_cast<std::size_t>(set)] = PieceSetOffered(set, m_settings->boardTheme);
   }
@@ -80,10 +100,20 @@ bool OptionsModel::ChooseFirstMoveItem(int item) {
 }
 
 bool OptionsModel::ChooseLevelItem(int item) {
-  const int level = LevelOfItem(item);
+  const bool master = item == kMasterLevelItem;
+  const int level = master ? kOfferedLevels.back() : LevelOfItem(item);
   if (level == 0) return false;
   m_settings->level = level;
+  m_settings->masterLevel = master;
   m_target->LevelChanged(level);
+  return true;
+}
+
+bool OptionsModel::ChooseMoveTimeItem(int item) {
+  constexpr int kChoices = static_cast<int>(std::size(files::kMoveSecondsChoices));
+  if (!Enabled().moveTime || item < 0 || item >= kChoices) return false;
+  m_settings->moveSeconds = files::kMoveSecondsChoices[item];
+  m_target->LevelChanged(m_settings->level);
   return true;
 }
 

@@ -18,8 +18,10 @@ namespace quarnel::dialogs {
 inline constexpr int kCyrillicCharset = 204;
 inline constexpr int kEastEuropeCharset = 238;
 
-// The levels the dialog offers, in list order.
+// The classic levels the dialog offers, in list order; the master level,
+// the timed search, follows them as item kMasterLevelItem.
 inline constexpr std::array<int, 4> kOfferedLevels = {7, 9, 10, 11};
+inline constexpr int kMasterLevelItem = 4;
 
 // What the caller knows when it opens the dialog.
 struct OptionsContext {
@@ -39,6 +41,7 @@ struct OptionsEnabled {
   bool diagonal = true;
   bool voice = true;
   std::array<bool, 4> pieceSets{true, true, true, true};
+  bool moveTime = false;  // only the master level thinks by the clock
 };
 
 // First-move list: item 0 "You" is the setting 2, item 1 "The contender"
@@ -48,6 +51,12 @@ int FirstCourseOfItem(int item);
 // Level list: 7, 9, 10, 11 are items 0..3; a level the list does not offer
 // (a hand-written settings file) has no item, -1.
 int LevelItemOf(int level);
+// The item of the settings' level: the master level's while it is chosen.
+int LevelItemOf(const files::Settings& settings);
+// Time-per-move list: the seconds of files::kMoveSecondsChoices in order.
+int MoveTimeItemOf(int seconds);
+// The time per move's hint: its label and the seconds, in the current language.
+std::string MoveTimeHint(int seconds);
 // The level of item 0..3; 0 for any other item.
 int LevelOfItem(int item);
 // (level - 1) / 2 as the level hint writes it: a whole number without
@@ -79,7 +88,10 @@ class OptionsModel {
   OptionsEnabled Enabled() const;
 
   bool ChooseFirstMoveItem(int item);
+  // Items 0..3 the classic levels, kMasterLevelItem the master level (which
+  // leaves the strongest classic level in the settings for older copies).
   bool ChooseLevelItem(int item);
+  bool ChooseMoveTimeItem(int item);
   bool SetDiagonal(bool on);
   bool ChooseColourScheme(int scheme);
   bool SetSound(bool on);

@@ -38,6 +38,9 @@ struct SearchRequest {
   // instead of the fixed-depth one; none of the fields above but the
   // position and the map apply to it.
   bool timed = false;
+  // The side to move in `board` (the timed search only: the fixed-depth
+  // search always plays side 1). Legs and values are that side's.
+  int side = rules::kSide1;
   std::int64_t timeMs = 1000;    // 0: no limit
   int maxDepth = 0;              // 0: as deep as the time allows
   std::uint64_t nodeLimit = 0;   // 0: none

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The timed search answering the game's questions in the game's terms: side
-// 1 to move, legs in rows and columns, values in men.
+// The timed search answering the game's questions in the game's terms: legs
+// in rows and columns, values in men for the side to move.
 #include "engine/search.h"
 #include "engine/strong_search.h"
 
@@ -28,7 +28,7 @@ SearchResult Searcher::RunTimed(const SearchRequest& request, const ProgressFn& 
   m_timed->SetWeights(request.weights);
   strong::Request r;
   r.position = FromBoard(request.board);
-  r.side = rules::kSide1;
+  r.side = request.side == rules::kSide2 ? rules::kSide2 : rules::kSide1;
   r.movable = FromMap(request.movable.map);
   r.captureDue = request.movable.captureDue;
   r.timeMs = request.timeMs;

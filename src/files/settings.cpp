@@ -103,6 +103,12 @@ std::string OneLine(const std::string& text) {
 
 }  // namespace
 
+bool IsMoveSecondsChoice(int seconds) {
+  for (int choice : kMoveSecondsChoices)
+    if (choice == seconds) return true;
+  return false;
+}
+
 SettingsReadResult ReadSettings(const std::string& path) {
   SettingsReadResult result;
   Settings& s = result.settings;
@@ -138,6 +144,17 @@ SettingsReadResult ReadSettings(const std::string& path) {
   if (in.has(8)) s.peerAddress = in.text(8);
   if (in.has(10)) s.peerPort = in.text(10);
   if (in.has(12)) s.LastPlayerName = FirstChars(in.text(12), 10);
+
+  // Lines 20 and 21 exist only in files this version wrote.
+  if (in.has(21)) {
+    in.flag(21, 1, kOn, s.masterLevel, "master level");
+    int seconds = s.moveSeconds;
+    in.number(21, 2, 2, 1, 99, seconds, "time per move");
+    if (IsMoveSecondsChoice(seconds))
+      s.moveSeconds = seconds;
+    else
+      in.note(21, "time per move");
+  }
 
   if (in.has(14)) {
     if (PlainAddress(in.text(14)) && !in.text(14).empty())
@@ -195,6 +212,8 @@ std::optional<FileError> WriteSettings(const std::string& path, const Settings& 
       OneLine(s.city),
       OneLine(s.sex),
       OneLine(s.StatsService),
+      "<Master level, Time per move>",
+      std::string(s.masterLevel ? kOn : kOff) + TwoDigits(IsMoveSecondsChoice(s.moveSeconds) ? s.moveSeconds : 2),
   };
   return WriteTextLines(path, lines);
 }

@@ -51,8 +51,19 @@ struct Settings {
   std::string sex = "M";               // "M" or "W"
   std::string StatsService = StoredAddress(deployment::kStatsServiceAddress);
 
+  // Lines 20 and 21, after everything older copies read, so that they still
+  // read this file: the master level (the timed search) and its time per
+  // move. While the master level is chosen, line 2 keeps the strongest
+  // classic level, which an older copy then plays.
+  bool masterLevel = false;
+  int moveSeconds = 2;  // one of kMoveSecondsChoices
+
   bool operator==(const Settings&) const = default;
 };
+
+// The master level's times per move the options offer, in seconds.
+inline constexpr int kMoveSecondsChoices[] = {1, 2, 5, 10, 30};
+bool IsMoveSecondsChoice(int seconds);
 
 // What ReadSettings found besides the values.
 struct SettingsReadResult {
@@ -72,7 +83,7 @@ struct SettingsReadResult {
 // the StatsService address comes from the service directory.
 SettingsReadResult ReadSettings(const std::string& path);
 
-// Writes all 19 lines, replacing the file. The old file survives a failed
+// Writes all 21 lines, replacing the file. The old file survives a failed
 // write; the error names the file.
 std::optional<FileError> WriteSettings(const std::string& path, const Settings& settings);
 

@@ -23,11 +23,23 @@ int ComputerOpponent::ChooseItMax(Mode mode, int moveNumber, bool savedGameLoade
 
 void ComputerOpponent::GameStarted(Mode) {
   m_search.Cancel();
+  m_plannedLegs.clear();
   m_itMax = 7;
   m_endgameMode = false;
 }
 
 void ComputerOpponent::YourTurn(const TurnRequest& t) {
+  // The rest of a capture the timed search has already chosen, when the
+  // controller's position still allows it.
+  if (t.continuingCapture && !m_plannedLegs.empty()) {
+    const rules::Move next = m_plannedLegs.front();
+    m_plannedLegs.erase(m_plannedLegs.begin());
+    if (rules::LegalKindOf(t.board, t.movable, rules::kSide1, next) != 0) {
+      if (Listener()) Listener()->OpponentLeg(next);
+      return;
+    }
+  }
+  m_plannedLegs.clear();
   // Material is judged once per turn, on the position the turn starts from.
   if (!t.continuingCapture && rules::CountPieces(t.board) <= 5) m_endgameMode = true;
   m_itMax = ChooseItMax(t.mode, t.moveNumber, t.savedGameLoaded, m_level);
@@ -38,6 +50,11 @@ void ComputerOpponent::YourTurn(const TurnRequest& t) {
   request.cachesOn = engine::CachesFor(m_itMax);
   request.endgameMode = m_endgameMode;
   request.seed = NextSeed();
+  if (UsesTimedSearch(t.mode)) {
+    request.timed = true;
+    request.timeMs = m_moveMs;
+    request.quickWhenForced = true;
+  }
   m_search.Think(
       request,
       [this](int percent) {
@@ -45,6 +62,8 @@ void ComputerOpponent::YourTurn(const TurnRequest& t) {
       },
       [this](const engine::SearchResult& r) {
         if (!Listener() || r.stopped) return;
+        if (!r.line.empty() && r.line.front().size() > 1)
+          m_plannedLegs.assign(r.line.front().begin() + 1, r.line.front().end());
         if (r.hasMove)
           Listener()->OpponentLeg(r.move);
         else
@@ -52,6 +71,9 @@ void ComputerOpponent::YourTurn(const TurnRequest& t) {
       });
 }
 
-void ComputerOpponent::Stop() { m_search.Cancel(); }
+void ComputerOpponent::Stop() {
+  m_search.Cancel();
+  m_plannedLegs.clear();
+}
 
 }  // namespace quarnel::game

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "game/computer_player.h"
 #include "game/opponent.h"
@@ -21,6 +22,13 @@ class ComputerOpponent : public Opponent {
   // The depth limit of single games: 7, 9, 10 or 11.
   void SetLevel(int level) { m_level = level; }
   int Level() const { return m_level; }
+  // The master level: single games are played by the timed search with
+  // `moveMs` milliseconds a turn instead of the classic level.
+  void SetMaster(bool on, std::int64_t moveMs) {
+    m_master = on;
+    m_moveMs = moveMs;
+  }
+  bool Master() const { return m_master; }
   // The depth of the last search asked for.
   int ItMax() const { return m_itMax; }
   // True from the first position with five pieces or fewer on, for the game.
@@ -35,12 +43,18 @@ class ComputerOpponent : public Opponent {
 
  private:
   std::uint64_t NextSeed();
+  bool UsesTimedSearch(Mode mode) const { return m_master && mode == Mode::Single; }
 
   ComputerPlayer& m_search;
   std::uint64_t m_seedState;
   int m_level = 7;
   int m_itMax = 7;
   bool m_endgameMode = false;
+  bool m_master = false;
+  std::int64_t m_moveMs = 2000;
+  // The timed search finds a whole turn; the legs after its first are played
+  // from here when the controller asks for them, without a second search.
+  std::vector<rules::Move> m_plannedLegs;
 };
 
 }  // namespace quarnel::game

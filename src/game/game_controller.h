@@ -183,6 +183,9 @@ class GameController : private OpponentListener {
   // the move number and whether a saved game was loaded), searched by
   // `search` and shown until the player moves.
   void SetHintSearch(ComputerPlayer* search, std::function<int(int moveNumber, bool savedGameLoaded)> depth);
+  // When above zero the hint asks the timed search for this long instead of
+  // the classic search to the depth above.
+  void SetHintTime(std::int64_t ms) { m_hintMs = ms; }
   bool CanHint() const;
   void Hint();
   bool HintPending() const { return m_hintPending; }
@@ -282,6 +285,7 @@ class GameController : private OpponentListener {
   };
   std::vector<TurnStart> m_turnStarts;
   ComputerPlayer* m_hintSearch = nullptr;
+  std::int64_t m_hintMs = 0;
   std::function<int(int, bool)> m_hintDepth;
   bool m_hintPending = false;
   std::optional<rules::Move> m_hint;

@@ -101,13 +101,16 @@ void GameController::Hint() {
   m_hintPending = true;
   m_hint.reset();
   m_view.HintChanged();
-  m_hintSearch->Think(SearchFor(asked, depth), {}, [this, asked](const engine::SearchResult& result) {
+  const bool timed = m_hintMs > 0;
+  const engine::SearchRequest request = timed ? TimedSearchFor(asked, m_hintMs) : SearchFor(asked, depth);
+  m_hintSearch->Think(request, {}, [this, asked, timed](const engine::SearchResult& result) {
     // An answer for a position that is gone is dropped (ClearHint cancels).
     if (!m_hintPending || result.stopped || !(m_pos.board == asked.board) || m_pos.sideToMove != asked.sideToMove)
       return;
     m_hintPending = false;
     if (result.hasMove) {
-      const rules::Move leg = ChosenLeg(asked, result);
+      // The timed search plays either side on the real board.
+      const rules::Move leg = timed ? result.move : ChosenLeg(asked, result);
       if (rules::LegalKindOf(m_pos.board, m_pos.movable, m_pos.sideToMove, leg) != 0) m_hint = leg;
     }
     m_view.HintChanged();

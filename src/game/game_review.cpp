@@ -8,7 +8,7 @@
 
 namespace quarnel::game {
 
-GameReview::GameReview(ComputerPlayer& search) : m_search(search) {}
+GameReview::GameReview(ComputerPlayer& search, ReviewBudget budget) : m_search(search), m_budget(budget) {}
 
 GameReview::~GameReview() {
   if (m_searching) m_search.Cancel();
@@ -25,6 +25,9 @@ void GameReview::Open(const rules::GameRecord& record) {
   }
   m_record.turns.resize(m_positions.size() - 1);
   m_values.assign(m_positions.size(), std::nullopt);
+  m_wins.assign(m_positions.size(), 0);
+  m_forced.assign(m_positions.size(), false);
+  m_lines.assign(m_positions.size(), {});
   m_current = m_positions.size() - 1;
   SearchNext();
   Notify();
@@ -36,6 +39,9 @@ void GameReview::Close() {
   ++m_generation;
   m_positions.clear();
   m_values.clear();
+  m_wins.clear();
+  m_forced.clear();
+  m_lines.clear();
   m_current = 0;
 }
 
@@ -73,20 +79,28 @@ void GameReview::SearchNext() {
   }
   m_searching = index;
   const unsigned generation = m_generation;
-  m_search.Think(SearchFor(pos, kDepth), {}, [this, index, generation](const engine::SearchResult& result) {
-    if (generation != m_generation || !m_searching || *m_searching != index) return;
-    m_searching.reset();
-    if (result.stopped) return;
-    m_values[index] = ValueForSide2(m_positions[index], result);
-    SearchNext();
-    Notify();
-  });
+  m_search.Think(TimedSearchFor(pos, m_budget.ms, m_budget.maxDepth), {},
+                 [this, index, generation](const engine::SearchResult& result) {
+                   if (generation != m_generation || !m_searching || *m_searching != index) return;
+                   m_searching.reset();
+                   if (result.stopped) return;
+                   m_values[index] = ValueForSide2(m_positions[index], result);
+                   m_wins[index] = result.winPlies;
+                   m_forced[index] = result.legalTurns == 1;
+                   m_lines[index] = result.line;
+                   SearchNext();
+                   Notify();
+                 });
 }
 
 std::vector<std::size_t> GameReview::MarkedTurns() const {
   std::vector<std::pair<double, std::size_t>> drops;
   for (std::size_t k = 1; k < m_positions.size(); ++k) {
     if (!m_values[k - 1] || !m_values[k]) continue;
+    // No choice, no mistake; and the search's own choice is no mistake either.
+    if (m_forced[k - 1]) continue;
+    const auto& best = m_lines[k - 1];
+    if (!best.empty() && best.front() == m_record.turns[k - 1].legs) continue;
     const double change = *m_values[k] - *m_values[k - 1];  // side 2's gain
     const double drop = m_record.turns[k - 1].side == rules::kSide2 ? -change : change;
     if (drop >= kMarkedDrop) drops.emplace_back(drop, k);

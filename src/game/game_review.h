@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Stepping through a finished or opened game: the positions one by one,
-// the engine's evaluation of each (searched by a ComputerPlayer, off the
-// window's thread in the program, at a fixed depth) and the turns where
-// the evaluation of the side that moved dropped most.
+// the timed search's value and best line for each (searched by a
+// ComputerPlayer, off the window's thread in the program, for a time per
+// position) and the turns where the value of the side that moved dropped
+// most. Positions are searched in the order of the game from the one shown,
+// each on the table the previous one left, so values stay steady from
+// move to move instead of swinging with the depth.
 //
 // The position shown is searched first; when its search is done the others
 // are searched one after another in the background. Stepping to a position
@@ -10,6 +13,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -19,17 +23,22 @@
 
 namespace quarnel::game {
 
+// How long each position is searched: a time, a depth, or both (the first
+// reached ends the search).
+struct ReviewBudget {
+  std::int64_t ms = 1000;
+  int maxDepth = 0;  // 0: as deep as the time allows
+};
+
 class GameReview {
  public:
-  // The depth every position is searched to.
-  static constexpr int kDepth = 8;
   // A drop of at least this much (a man is 1) is worth a mark.
   static constexpr double kMarkedDrop = 1.0;
   // At most this many turns are marked.
   static constexpr std::size_t kMarkedTurns = 3;
 
   // `search` must outlive the review.
-  explicit GameReview(ComputerPlayer& search);
+  explicit GameReview(ComputerPlayer& search, ReviewBudget budget = {});
   ~GameReview();
   GameReview(const GameReview&) = delete;
   GameReview& operator=(const GameReview&) = delete;
@@ -58,11 +67,22 @@ class GameReview {
 
   // The value of a position from side 2's point of view, once searched.
   std::optional<double> Value(std::size_t index) const { return m_values.at(index); }
+  // Plies to the end of a game the search saw to its end from the position
+  // (Value() then tells who wins); nullopt otherwise.
+  std::optional<int> WinPlies(std::size_t index) const {
+    return m_wins.at(index) > 0 ? std::optional<int>(m_wins.at(index)) : std::nullopt;
+  }
+  // The best continuation from a searched position, turn by turn.
+  const std::vector<std::vector<rules::Move>>& BestLine(std::size_t index) const { return m_lines.at(index); }
+  // The side to move had a single possible turn there.
+  bool Forced(std::size_t index) const { return m_forced.at(index); }
   // The position being searched, if any.
   std::optional<std::size_t> Searching() const { return m_searching; }
   // The turns (1-based: turn k leads to position k) where the mover's value
   // dropped by kMarkedDrop or more, at most kMarkedTurns of the largest, in
-  // ascending order. Only turns whose two positions have values count.
+  // ascending order. Only turns whose two positions have values count; a
+  // forced turn, or the turn the search itself would have played, is never
+  // marked.
   std::vector<std::size_t> MarkedTurns() const;
 
  private:
@@ -72,10 +92,14 @@ class GameReview {
   }
 
   ComputerPlayer& m_search;
+  ReviewBudget m_budget;
   std::function<void()> m_changed;
   rules::GameRecord m_record;
   std::vector<rules::Position> m_positions;
   std::vector<std::optional<double>> m_values;
+  std::vector<int> m_wins;
+  std::vector<bool> m_forced;
+  std::vector<std::vector<std::vector<rules::Move>>> m_lines;
   std::size_t m_current = 0;
   std::optional<std::size_t> m_searching;
   // Which Open the running search belongs to, so an answer for another

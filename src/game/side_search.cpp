@@ -41,6 +41,17 @@ engine::SearchRequest SearchFor(const rules::Position& pos, int itMax, std::uint
   return request;
 }
 
+engine::SearchRequest TimedSearchFor(const rules::Position& pos, std::int64_t ms, int maxDepth) {
+  engine::SearchRequest request;
+  request.board = pos.board;
+  request.movable = pos.movable;
+  request.side = pos.sideToMove;
+  request.timed = true;
+  request.timeMs = ms;
+  request.maxDepth = maxDepth;
+  return request;
+}
+
 rules::Move ChosenLeg(const rules::Position& pos, const engine::SearchResult& result) {
   return pos.sideToMove == rules::kSide1 ? result.move : SwappedLeg(result.move);
 }

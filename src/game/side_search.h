@@ -19,6 +19,9 @@ rules::Move SwappedLeg(const rules::Move& leg);
 
 // A search of the side to move in `pos` to depth `itMax`.
 engine::SearchRequest SearchFor(const rules::Position& pos, int itMax, std::uint64_t seed = 0);
+// The timed search of the side to move in `pos`, on the real board (it plays
+// either side), for `ms` milliseconds and at most `maxDepth` (0: no limit).
+engine::SearchRequest TimedSearchFor(const rules::Position& pos, std::int64_t ms, int maxDepth = 0);
 // The leg a search for `pos` chose, on the real board.
 rules::Move ChosenLeg(const rules::Position& pos, const engine::SearchResult& result);
 // The value a search for `pos` found, from side 2's point of view.
