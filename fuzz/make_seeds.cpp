@@ -16,6 +16,7 @@
 #include "club/outbox.h"
 #include "club_wire/operations.h"
 #include "club_wire/wire.h"
+#include "engine/egdb.h"
 #include "files/cipher.h"
 #include "files/club.h"
 #include "files/history_logs.h"
@@ -380,6 +381,13 @@ void RelayQuerySeeds(const fs::path& dir) {
 
 }  // namespace
 
+// The endgame database of two pieces, and the same cut short.
+void EndgameSeeds(const fs::path& dir) {
+  const std::string bytes = quarnel::engine::egdb::Database::Build(2)->Bytes();
+  Write(dir / "two_pieces.qdb", bytes);
+  Write(dir / "cut.qdb", bytes.substr(0, bytes.size() / 2));
+}
+
 void OutboxSeeds(const fs::path& dir) {
   club::TNuvGame game;
   game.Kon = 16;
@@ -435,6 +443,7 @@ int main(int argc, char** argv) {
       {"club_request_fuzz", ClubRequestSeeds},
       {"relay_query_fuzz", RelayQuerySeeds},
       {"outbox_fuzz", OutboxSeeds},
+      {"egdb_fuzz", EndgameSeeds},
       {"relay_control_fuzz", RelayControlSeeds},
   };
   for (const auto& [target, write] : seeds) {

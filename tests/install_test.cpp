@@ -171,7 +171,7 @@ TEST(Install, APrefixHoldsEverythingAndTheProgramStartsFromItOnAnEmptyDataFolder
        {"share/quarnel/NuvBoards02.rcc", "share/quarnel/NuvBSpeech2.rcc", "share/quarnel/help/en.html",
         "share/quarnel/help/ru.html", "share/quarnel/help/de.html", "share/quarnel/help/fr.html",
         "share/quarnel/help/HelpCapture.png", "share/applications/org.quarnel.Quarnel.desktop",
-        "share/metainfo/org.quarnel.Quarnel.metainfo.xml"})
+        "share/metainfo/org.quarnel.Quarnel.metainfo.xml", "share/quarnel/quarnel-endgames-4.qdb"})
     EXPECT_TRUE(std::filesystem::is_regular_file(p / file)) << file;
   // The metainfo names the release --version answers with, and the
   // project's licence.

@@ -11,6 +11,7 @@
 #include "app/game_screen_view.h"
 #include "app/game_session.h"
 #include "app/program_state.h"
+#include "engine/search.h"
 #include "words/qt_words.h"
 
 namespace quarnel::app {
@@ -41,9 +42,11 @@ QString FaultText(const files::PdnError& e) {
 // same way: "+1.5", "-0.3", "+win in 7".
 QString ValueText(const std::optional<double>& value, const std::optional<int>& winPlies = std::nullopt) {
   if (!value) return QStringLiteral("...");
-  if (winPlies)
-    return (*value > 0 ? QStringLiteral("+") : QStringLiteral("-")) +
-           quarnel::Word(words::Entry::WinInMoves).arg((*winPlies + 1) / 2);
+  const QString sign = *value > 0 ? QStringLiteral("+") : QStringLiteral("-");
+  if (winPlies) return sign + quarnel::Word(words::Entry::WinInMoves).arg((*winPlies + 1) / 2);
+  // The endgame database knows the result but not how long it takes.
+  if (*value >= engine::kKnownWinValue || *value <= -engine::kKnownWinValue)
+    return sign + quarnel::Word(words::Entry::WonPosition);
   return QString::asprintf("%+.1f", *value);
 }
 

@@ -2,9 +2,13 @@
 // Quarnel, English draughts: the desktop program.
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QIcon>
 #include <QTextStream>
 #include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "app/club_session.h"
 #include "app/command_line.h"
@@ -15,6 +19,7 @@
 #include "board_view/asset_store.h"
 #include "club/club_client.h"
 #include "club/local_service.h"
+#include "engine/egdb.h"
 
 namespace {
 
@@ -43,6 +48,28 @@ bool Answered(const CommandLine& line, int& exitCode) {
       return true;
   }
   return false;
+}
+
+// The largest endgame database found beside the program or in its installed
+// data, read on a thread of its own; the searches use it from the moment it
+// is there, and play without it until then (or when there is none).
+void LoadEndgames(const QStringList& folders) {
+  std::vector<std::string> candidates;
+  for (int pieces = 6; pieces >= 2; --pieces)
+    for (const QString& folder : folders)
+      candidates.push_back(
+          QDir(folder).filePath(QString::fromStdString(quarnel::engine::egdb::FileName(pieces))).toStdString());
+  std::thread([candidates] {
+    for (const auto& path : candidates) {
+      if (!QFileInfo::exists(QString::fromStdString(path))) continue;
+      std::string error;
+      if (auto db = quarnel::engine::egdb::Database::Load(path, error)) {
+        quarnel::engine::egdb::SetShared(std::move(db));
+        return;
+      }
+      std::fprintf(stderr, "quarnel: %s: %s\n", path.c_str(), error.c_str());
+    }
+  }).detach();
 }
 
 }  // namespace
@@ -80,6 +107,7 @@ int main(int argc, char* argv[]) {
   // The program's data and its club outlive the window that shows them.
   quarnel::app::ProgramState state(dataFolder, quarnel::app::InstalledFolders(QCoreApplication::applicationDirPath()));
   quarnel::app::ClubSession club(state);
+  LoadEndgames(state.PackFolders());
   if (localPort != 0) club.Client().SetLocalService(&localClub);
   quarnel::app::TForm1 form(state, club);
   // The game plays in the window for as long as the window lives.

@@ -19,8 +19,9 @@
 
 namespace quarnel::engine {
 
-constexpr double kWindow = 1000.0;     // the root's bound and each node's starting best
-constexpr double kNoLegValue = 100.0;  // a side with no leg at an inner node
+constexpr double kWindow = 1000.0;       // the root's bound and each node's starting best
+constexpr double kNoLegValue = 100.0;    // a side with no leg at an inner node
+constexpr double kKnownWinValue = 99.0;  // the timed search's endgame database says won
 
 // Caches are used only at these depth limits.
 constexpr bool CachesFor(int itMax) { return itMax >= 9 && itMax <= 11; }
@@ -66,6 +67,9 @@ struct SearchResult {
 namespace strong {
 class Searcher;
 }
+namespace egdb {
+class Database;
+}
 
 // Root progress in percent, reported once per movable piece.
 using ProgressFn = std::function<void(int percent)>;
@@ -107,6 +111,7 @@ class Searcher {
   PositionCache m_minCache;
   // The timed search, made at its first use: its table is large.
   std::unique_ptr<strong::Searcher> m_timed;
+  std::shared_ptr<const egdb::Database> m_database;  // held while a search uses it
 };
 
 }  // namespace quarnel::engine

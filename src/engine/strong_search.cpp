@@ -135,6 +135,14 @@ int Searcher::Search(const BitPosition& p, int side, int depth, int alpha, int b
   for (int back = ply - 2; back >= 0 && m_pathReversible[back + 1] && m_pathReversible[back + 2]; back -= 2)
     if (m_pathKeys[back] == key) return 0;
 
+  if (m_db && ply > 0 && p.Count() <= m_db->MaxPieces()) {
+    if (const auto known = m_db->Probe(p, side)) {
+      if (*known == egdb::Wdl::Draw) return 0;
+      const int progress = std::clamp(Evaluate(p, side, m_weights), -3000, 3000);
+      return (*known == egdb::Wdl::Win ? kKnownWin : -kKnownWin) + progress;
+    }
+  }
+
   TurnList& list = m_lists[ply];
   const BitMovable movable = Movable(p, side);
   if (!movable.pieces) return -kWin + ply;  // no piece that can move: lost

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/bitboard.h"
+#include "engine/egdb.h"
 #include "engine/strong_eval.h"
 #include "engine/strong_moves.h"
 
@@ -22,6 +23,9 @@ namespace quarnel::engine::strong {
 constexpr int kWin = 30000;  // a won position; less one per ply to the win
 constexpr int kWinBound = kWin - 1000;
 constexpr int kMaxPly = 120;
+// A win or loss the endgame database knows, not yet seen to its end; the
+// evaluation is added so that the stronger side makes progress.
+constexpr int kKnownWin = 20000;
 
 constexpr bool IsWinScore(int score) { return score >= kWinBound || score <= -kWinBound; }
 // Plies to the end of the game for a win score (positive: the side to move wins).
@@ -60,6 +64,9 @@ class Searcher {
   void SetWeights(const EvalWeights& w) { m_weights = w; }
   const EvalWeights& Weights() const { return m_weights; }
   void SetClock(Clock clock) { m_clock = std::move(clock); }
+  // The endgame database to consult below the root; null for none. It must
+  // outlive the searches.
+  void SetDatabase(const egdb::Database* db) { m_db = db; }
   // Forgets every stored position (a new game, or a test that needs it).
   void Clear();
 
@@ -95,6 +102,7 @@ class Searcher {
 
   EvalWeights m_weights;
   Clock m_clock;
+  const egdb::Database* m_db = nullptr;
   std::vector<Entry> m_table;
   std::uint64_t m_mask = 0;
   std::uint8_t m_age = 0;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The timed search answering the game's questions in the game's terms: legs
 // in rows and columns, values in men for the side to move.
+#include "engine/egdb.h"
 #include "engine/search.h"
 #include "engine/strong_search.h"
 
@@ -26,6 +27,8 @@ SearchResult Searcher::RunTimed(const SearchRequest& request, const ProgressFn& 
                                 const std::atomic<bool>* stop) {
   if (!m_timed) m_timed = std::make_unique<strong::Searcher>();
   m_timed->SetWeights(request.weights);
+  m_database = egdb::Shared();
+  m_timed->SetDatabase(m_database.get());
   strong::Request r;
   r.position = FromBoard(request.board);
   r.side = request.side == rules::kSide2 ? rules::kSide2 : rules::kSide1;
@@ -55,6 +58,9 @@ SearchResult Searcher::RunTimed(const SearchRequest& request, const ProgressFn& 
   if (strong::IsWinScore(found.score)) {
     result.winPlies = strong::PliesToEnd(found.score);
     result.value = found.score > 0 ? kNoLegValue : -kNoLegValue;
+  } else if (found.score >= strong::kKnownWin / 2 || found.score <= -strong::kKnownWin / 2) {
+    // The endgame database's verdict: a win, with no count of moves.
+    result.value = found.score > 0 ? kKnownWinValue : -kKnownWinValue;
   } else {
     result.value = found.score / 100.0;
   }

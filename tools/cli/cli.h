@@ -39,5 +39,6 @@ int RunImport(const Args& args);
 int RunAnalyze(const Args& args);
 int RunMatch(const Args& args);
 int RunBallots(const Args& args);
+int RunEgdb(const Args& args);
 
 }  // namespace quarnel::cli

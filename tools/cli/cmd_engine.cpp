@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "cli.h"
+#include "engine/egdb.h"
 #include "engine/search.h"
 #include "engine/strong_search.h"
 #include "files/pdn.h"
@@ -413,6 +414,51 @@ int RunBallots(const Args& args) {
     }
   }
   std::printf("# %d of %d three-move openings kept\n", kept, all);
+  return kExitOk;
+}
+
+}  // namespace quarnel::cli
+
+namespace quarnel::cli {
+
+// egdb build DIR [PIECES]: solves every position of up to PIECES pieces
+// (default 5) and writes the compressed database into DIR.
+// egdb check FILE: reads a database and says what it holds.
+int RunEgdb(const Args& args) {
+  const char* usage = "usage: quarnel-cli egdb build DIR [PIECES] | egdb check FILE";
+  if (args.size() >= 2 && args[0] == "check" && args.size() == 2) {
+    std::string error;
+    const auto db = engine::egdb::Database::Load(args[1], error);
+    if (!db) {
+      std::fprintf(stderr, "quarnel-cli: %s: %s\n", args[1].c_str(), error.c_str());
+      return kExitBadInput;
+    }
+    std::printf("%s: up to %d pieces, %" PRIu64 " positions\n", args[1].c_str(), db->MaxPieces(), db->Entries());
+    return kExitOk;
+  }
+  if (args.size() < 2 || args.size() > 3 || args[0] != "build") return Fail(usage);
+  int pieces = 5;
+  if (args.size() == 3) {
+    const auto n = ParseNumber(args[2], 2, 6);
+    if (!n) return Fail("egdb: PIECES is a whole number from 2 to 6, not '" + args[2] + "'");
+    pieces = static_cast<int>(*n);
+  }
+  const auto start = std::chrono::steady_clock::now();
+  int shown = -1;
+  const auto db = engine::egdb::Database::Build(pieces, [&shown](int percent) {
+    if (percent != shown) std::fprintf(stderr, "\r%3d %%", shown = percent);
+  });
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const std::string path = args[1] + "/" + engine::egdb::FileName(pieces);
+  std::string error;
+  if (!db->Save(path, error)) {
+    std::fprintf(stderr, "\nquarnel-cli: %s\n", error.c_str());
+    return kExitBadInput;
+  }
+  std::ifstream written(path, std::ios::binary | std::ios::ate);
+  std::fprintf(stderr, "\n");
+  std::printf("%s: up to %d pieces, %" PRIu64 " positions, %.1f s, %lld bytes\n", path.c_str(), pieces, db->Entries(),
+              seconds, static_cast<long long>(written.tellg()));
   return kExitOk;
 }
 

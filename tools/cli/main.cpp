@@ -31,6 +31,10 @@ constexpr Command kCommands[] = {
      quarnel::cli::RunMatch},
     {"ballots", "ballots [--ms N]         list the three-move openings with their values (the playable ones unmarked)",
      quarnel::cli::RunBallots},
+    {"egdb",
+     "egdb build DIR [PIECES]  solve every position of up to PIECES pieces (default 5) into DIR\n"
+     "  egdb check FILE          read an endgame database and say what it holds",
+     quarnel::cli::RunEgdb},
     {"bench", "bench [ITMAX...]         search the benchmark suite (default depths 7 9 10 11) and count perft",
      quarnel::cli::RunBench},
     {"init-data", "init-data DIR            write empty sealed Quarnel.clb and Quarnel.net into DIR; never overwrites",
