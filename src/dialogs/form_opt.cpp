@@ -310,7 +310,8 @@ void TFormOpt::ApplyLanguage() {
   ComboBoxItMax->setCurrentIndex(LevelItemOf(s));
   QStringList times;
   for (int seconds : files::kMoveSecondsChoices) times << QString::number(seconds) + Word(words::Entry::SecondsShort);
-  SetTexts(ComboBoxMoveTime, times);
+  ComboBoxMoveTime->clear();
+  ComboBoxMoveTime->addItems(times);
   ComboBoxMoveTime->setCurrentIndex(MoveTimeItemOf(s.moveSeconds));
   SetLevelHint();
 

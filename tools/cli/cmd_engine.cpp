@@ -84,6 +84,15 @@ std::string ValueText(const engine::SearchResult& r) {
   return text;
 }
 
+// --egdb FILE: the endgame database the timed search consults.
+bool UseEndgames(const std::string& path, std::string& error) {
+  std::string why;
+  auto db = engine::egdb::Database::Load(path, why);
+  if (!db) return error = path + ": " + why, false;
+  engine::egdb::SetShared(std::move(db));
+  return true;
+}
+
 struct Options {
   std::optional<std::string> position;
   std::int64_t ms = 1000;
@@ -95,8 +104,12 @@ struct Options {
 bool ReadOptions(const Args& args, Options& o, std::string& error) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const auto& a = args[i];
-    if ((a == "--ms" || a == "--depth" || a == "--weights") && i + 1 < args.size()) {
+    if ((a == "--ms" || a == "--depth" || a == "--weights" || a == "--egdb") && i + 1 < args.size()) {
       const auto& v = args[++i];
+      if (a == "--egdb") {
+        if (!UseEndgames(v, error)) return false;
+        continue;
+      }
       if (a == "--weights") {
         const auto w = engine::strong::EvalWeights::Parse(v);
         if (!w) return error = "--weights takes name=value pairs of known weights, not '" + v + "'", false;
@@ -321,7 +334,7 @@ std::optional<std::vector<rules::Position>> ReadOpenings(const std::string& path
 // with both colours; prints the score of A with its 95 % error bar.
 int RunMatch(const Args& args) {
   const char* usage =
-      "usage: quarnel-cli match A B [--openings FILE] [--games N] [--verbose]\n"
+      "usage: quarnel-cli match A B [--openings FILE] [--games N] [--verbose] [--egdb FILE]\n"
       "  players: pro (the strongest classic level), level:N (the classic search to depth N),\n"
       "           timed:MS[:WEIGHTS] (the timed search with MS milliseconds a turn)";
   if (args.size() < 2) return Fail(usage);
@@ -339,6 +352,9 @@ int RunMatch(const Args& args) {
       games = *n;
     } else if (args[i] == "--verbose") {
       verbose = true;
+    } else if (args[i] == "--egdb" && i + 1 < args.size()) {
+      std::string error;
+      if (!UseEndgames(args[++i], error)) return Fail("match: " + error);
     } else {
       return Fail(usage);
     }
