@@ -180,6 +180,8 @@ TEST(Settings, ReadThenWrittenGivesTheSameFile) {
   std::vector<std::string> lines = SampleLines();
   lines[1] = "109" + kOn + "1#L";
   lines[18] = StoredAddress(deployment::kStatsServiceAddress);
+  lines.push_back("<Master level, Time per move>");
+  lines.push_back(kOn + "05");
   const SettingsReadResult read = ReadLines(dir, lines);
   const std::string original = dir.Read("Quarnel.cfg");
   ASSERT_FALSE(WriteSettings(dir.File("again.cfg"), read.settings));

@@ -89,9 +89,11 @@ TEST(GameReview, StepsThroughEveryPositionAndMarksTheWorstTurns) {
     const auto& r = computer.requests[k];
     EXPECT_TRUE(r.timed);
     // Each position is searched as it stands, for the side to move, so the
-    // table one search leaves serves the next.
-    EXPECT_EQ(r.side, rules::PositionAfter(rec, 8 - k).sideToMove) << k;
-    EXPECT_EQ(r.board, rules::PositionAfter(rec, 8 - k).board) << k;
+    // table one search leaves serves the next: the shown one first, then
+    // the game from its start.
+    const std::size_t searched = k == 0 ? 8 : k - 1;
+    EXPECT_EQ(r.side, rules::PositionAfter(rec, searched).sideToMove) << k;
+    EXPECT_EQ(r.board, rules::PositionAfter(rec, searched).board) << k;
   }
   EXPECT_EQ(review.MarkedTurns(), (std::vector<std::size_t>{3, 6}));
 
