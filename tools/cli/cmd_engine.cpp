@@ -79,6 +79,8 @@ std::string ValueText(const engine::SearchResult& r) {
   char text[64];
   if (r.winPlies > 0)
     std::snprintf(text, sizeof text, "%s in %d", r.value > 0 ? "win" : "loss", (r.winPlies + 1) / 2);
+  else if (r.value >= engine::kKnownWinValue || r.value <= -engine::kKnownWinValue)
+    std::snprintf(text, sizeof text, "%s (endgame database)", r.value > 0 ? "win" : "loss");
   else
     std::snprintf(text, sizeof text, "%+.2f", r.value);
   return text;
