@@ -166,7 +166,7 @@ namespace {
 
 // One side of a match: the classic fixed-depth search at a depth, or the
 // timed search with a budget and weights.
-struct PlayerSpec {
+struct PlayerSetting {
   std::string name;
   bool timed = false;
   int itMax = 11;
@@ -174,8 +174,8 @@ struct PlayerSpec {
   engine::strong::EvalWeights weights;
 };
 
-std::optional<PlayerSpec> ParsePlayer(const std::string& text) {
-  PlayerSpec p;
+std::optional<PlayerSetting> ParsePlayer(const std::string& text) {
+  PlayerSetting p;
   p.name = text;
   if (text == "pro") return p;
   if (text.rfind("level:", 0) == 0) {
@@ -203,12 +203,12 @@ std::optional<PlayerSpec> ParsePlayer(const std::string& text) {
 
 class MatchPlayer {
  public:
-  MatchPlayer(const PlayerSpec& spec, std::uint64_t seed) : m_spec(spec), m_seed(seed) {}
+  MatchPlayer(const PlayerSetting& setting, std::uint64_t seed) : m_setting(setting), m_seed(seed) {}
 
   // The whole turn this player makes in `pos`; empty when it has none.
   std::vector<rules::Move> Turn(const rules::Position& start) {
-    if (m_spec.timed) {
-      const auto r = TimedSearch(m_searcher, start, m_spec.ms, 0, m_spec.weights);
+    if (m_setting.timed) {
+      const auto r = TimedSearch(m_searcher, start, m_setting.ms, 0, m_setting.weights);
       if (!r.hasMove) return {};
       return RealLine(start, r).front();
     }
@@ -217,7 +217,7 @@ class MatchPlayer {
     std::vector<rules::Move> legs;
     rules::Position pos = start;
     while (true) {
-      auto request = game::SearchFor(pos, m_spec.itMax, m_seed += 0x9E3779B97F4A7C15ull);
+      auto request = game::SearchFor(pos, m_setting.itMax, m_seed += 0x9E3779B97F4A7C15ull);
       request.endgameMode = m_endgame;
       const auto r = m_searcher.Run(request);
       if (!r.hasMove) return legs;
@@ -228,7 +228,7 @@ class MatchPlayer {
   }
 
  private:
-  PlayerSpec m_spec;
+  PlayerSetting m_setting;
   std::uint64_t m_seed;
   bool m_endgame = false;
   engine::Searcher m_searcher;
