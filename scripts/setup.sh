@@ -9,7 +9,7 @@ export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 
 QUARNEL_PACKAGES=(
   cmake ninja-build g++ pkg-config ccache clang-format
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-httpserver-dev qt6-websockets-dev qt6-svg-dev
   libqt6sql6-sqlite libqt6sql6-psql libsodium-dev libsqlite3-dev postgresql wrk curl
   espeak-ng sox fonts-comic-neue fonts-liberation fonts-dejavu-core famfamfam-flag-png
