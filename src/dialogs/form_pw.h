@@ -189,6 +189,7 @@ class TFormPw : public ProgramDialog {
   int m_lastRole = 0;  // the role chosen last, shown again the next time
   bool m_connecting = false;
   bool m_clientError = false;
+  bool m_joinedByCode = false;  // the wait under way joined by a game code
   std::function<QStringList()> m_addressSource;
   QString m_gameCode;
   int m_addressRequest = 0;  // answers of an earlier "My IP-addresses" are dropped
