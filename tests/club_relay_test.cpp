@@ -676,8 +676,8 @@ TEST_F(RelayTest, AVanishedEndIsNoticedAndItsPeerTold) {
   RawClient guest(m_one->Port(), "/relay?code=" + host.lines.value(0).mid(5).toLatin1());
   ASSERT_TRUE(WaitUntil([&] { return guest.lines.contains(QStringLiteral("PAIRED")); }));
   ASSERT_TRUE(host.Says(QStringLiteral("PAIRED")));
-  EXPECT_GT(guest.pings, 0);
   EXPECT_TRUE(host.ClosedWith(kRelayPeerGone)) << host.code;
+  EXPECT_TRUE(WaitUntil([&] { return guest.gone; })) << "the silent end is cut off";
   EXPECT_TRUE(WaitUntil([&] { return m_one->relay().Open() == 0; }));
 }
 

@@ -205,7 +205,7 @@ TEST(NetRelay, TheClubServiceRelaysAGameByCode) {
   host.ListenRelay(relay, Query({{"host", "code"}}));
   ASSERT_TRUE(QTest::qWaitFor([&] { return code.count() == 1; }, kBound));
   const QString given = code.at(0).at(0).toString();
-  EXPECT_EQ(given.size(), 6);
+  EXPECT_EQ(given.size(), 16);
   guest.ConnectRelay(relay, Query({{"code", given}}), "Gus");
   ExpectMet(host, guest, Way::Club);
   ExpectChatBothWays(host, guest);

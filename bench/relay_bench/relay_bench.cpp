@@ -162,6 +162,10 @@ struct RawClient {
                  " HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
                  "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
   }
+  ~RawClient() {
+    socket.disconnect();
+    socket.abort();
+  }
   void Read() {
     in += socket.readAll();
     if (!upgraded) {
@@ -271,7 +275,6 @@ int Guess(quint16 port, qint64 pid, int attackers, int seconds) {
         for (std::size_t k = 0; k < sockets.size(); ++k) {
           if (sockets[k]->outcome == 0) continue;
           ++outcomes[sockets[k]->outcome];
-          sockets[k].release()->deleteLater();
           start(k);
         }
         return false;
