@@ -102,6 +102,11 @@ class RelayEnd : public QObject {
     const RelayLimits& limits = m_relay->m_limits;
     m_socket->setMaxAllowedIncomingFrameSize(static_cast<quint64>(limits.messageBytes));
     m_socket->setMaxAllowedIncomingMessageSize(static_cast<quint64>(limits.messageBytes));
+    // What waits unread on this side is bounded too: beyond a frame or two
+    // the kernel holds it back and the sender waits, rather than the
+    // service's memory growing at the sender's pace (a closing socket is not
+    // read, and reads nothing more).
+    m_socket->setReadBufferSize(2 * static_cast<qint64>(limits.messageBytes) + 1024);
     connect(m_socket, &QWebSocket::textMessageReceived, this,
             [this] { Fail(kRelayMalformed, "text", "it sent a text frame"); });
     connect(m_socket, &QWebSocket::binaryMessageReceived, this, &RelayEnd::Bytes);
@@ -257,8 +262,12 @@ class RelayEnd : public QObject {
   // queued by itself (pongs) are bounded.
   void AfterRead() {
     if (m_state == State::Closed) {
-      // Closing, it may still be sent pings whose answers it never reads.
-      if (m_socket->bytesToWrite() > m_relay->m_limits.queueBytes) m_socket->abort();
+      // Closing, it may still be sent pings whose answers it never reads,
+      // or go on flooding: it is cut off rather than waited for.
+      const qint64 wire = ReceivedOnWire(m_descriptor);
+      if (m_socket->bytesToWrite() > m_relay->m_limits.queueBytes ||
+          (wire >= 0 && m_wire >= 0 && wire - m_wire > m_relay->m_limits.burstBytes))
+        m_socket->abort();
       return;
     }
     Heard();

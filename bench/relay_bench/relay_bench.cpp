@@ -17,9 +17,9 @@
 //     the service looked up per second (each a chance at a code) and how the
 //     rest were refused.
 //   --ping-flood: 4 sockets from one address send WebSocket pings as fast as
-//     they can and never read, for SECONDS. It reports the service's resident
-//     size (before, at its peak, after the sockets went) and how many sockets
-//     the service cut off.
+//     they can and never read, for SECONDS; a socket cut off connects again
+//     at once. It reports the service's resident size (before, at its peak,
+//     after the sockets went) and how many sockets the service cut off.
 // Both time a plain GET /ip from another address every 100 ms, quietly first
 // and then during the attack, and report both p99s.
 #include <unistd.h>
@@ -313,9 +313,15 @@ int PingFlood(quint16 port, qint64 pid, int seconds) {
   QTimer sampler;
   QObject::connect(&sampler, &QTimer::timeout, [&] { peak = std::max(peak, ResidentKiB(pid)); });
   sampler.start(100);
+  int cut = 0;
   WaitUntil(
       [&] {
         for (auto& s : sockets) {
+          // A socket cut off comes back at once, for the whole time.
+          if (s->socket.state() == QAbstractSocket::UnconnectedState) {
+            ++cut;
+            s = std::make_unique<RawClient>(QHostAddress(QStringLiteral("127.0.0.2")), port, "host=code", false);
+          }
           // The flooder's own queue stays small; the rest is the service's.
           for (int i = 0;
                i < 200 && s->socket.state() == QAbstractSocket::ConnectedState && s->socket.bytesToWrite() < (1 << 20);
@@ -327,14 +333,13 @@ int PingFlood(quint16 port, qint64 pid, int seconds) {
       seconds * 1000);
   sampler.stop();
   const std::vector<double> attacked = prober.Take();
-  int cut = 0;
   for (auto& s : sockets) cut += s->socket.state() != QAbstractSocket::ConnectedState;
   sockets.clear();
   WaitUntil([] { return false; }, 3000);
   const long after = ResidentKiB(pid);
   std::printf("relay_bench --ping-flood: 4 sockets of one address, %d s, %ld pings of 125 bytes sent\n", seconds,
               pings);
-  std::printf("  sockets the service cut off: %d of 4\n", cut);
+  std::printf("  sockets the service cut off (each came back at once): %d\n", cut);
   std::printf("  service memory: %ld KiB before, peak %ld KiB (+%.1f MiB), %ld KiB 3 s after the sockets went\n",
               before, peak, static_cast<double>(peak - before) / 1024, after);
   std::printf("  GET /ip p99: %.2f ms quiet, %.2f ms during the flood (%zu / %zu asked)\n", Percentile(quiet, 0.99),
