@@ -215,12 +215,15 @@ bool GuardedListener::Admit(QTcpSocket* socket) {
   }
   ++open;
   ++m_openInAll;
+  const QPair<QString, quint16> endpoint{peer, socket->peerPort()};
+  m_sockets.insert(endpoint, socket);
   QPointer<GuardedListener> self(this);
   // Answers and relayed legs are small and wait for nobody.
   socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-  new FramingGuard(socket, m_limits, [self, group] {
+  new FramingGuard(socket, m_limits, [self, group, endpoint] {
     if (!self) return;
     --self->m_openInAll;
+    self->m_sockets.remove(endpoint);
     auto it = self->m_open.find(group);
     if (it != self->m_open.end() && --*it <= 0) self->m_open.erase(it);
   });
@@ -289,6 +292,11 @@ bool ClubHttpServer::Listen(const QHostAddress& address, quint16 port, std::opti
   }
   m_port = listener->serverPort();
   bind(listener);
+  // The relay charges a socket with what arrives on the connection under it.
+  QPointer<GuardedListener> guarded(listener);
+  m_relay->SetConnectionFinder([guarded](const QHostAddress& peer, quint16 port) -> QTcpSocket* {
+    return guarded ? guarded->Connection(peer, port) : nullptr;
+  });
   QString instance = m_publicUrl;
   if (instance.isEmpty()) {
     QUrl own;

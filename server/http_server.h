@@ -49,6 +49,11 @@ class GuardedListener : public QTcpServer {
  public:
   GuardedListener(std::optional<QSslConfiguration> tls, ConnectionLimits limits, QObject* parent = nullptr)
       : QTcpServer(parent), m_tls(std::move(tls)), m_limits(limits) {}
+  // The open connection from this peer address and port (the one a
+  // WebSocket was upgraded from), if any.
+  QTcpSocket* Connection(const QHostAddress& peer, quint16 port) const {
+    return m_sockets.value({peer.toString(), port});
+  }
 
  protected:
   void incomingConnection(qintptr descriptor) override;
@@ -60,6 +65,7 @@ class GuardedListener : public QTcpServer {
   ConnectionLimits m_limits;
   QHash<QString, int> m_open;  // open connections by address group
   int m_openInAll = 0;
+  QHash<QPair<QString, quint16>, QPointer<QTcpSocket>> m_sockets;
 };
 
 class WorkerPool;

@@ -22,6 +22,7 @@
 #include "server/handlers.h"
 #include "server/relay_query.h"
 
+class QHostAddress;
 class QTcpSocket;
 class QWebSocket;
 
@@ -84,6 +85,11 @@ class Relay : public QObject {
   }
   const RelayLimits& Limits() const { return m_limits; }
 
+  // How the relay finds the connection a WebSocket was upgraded from (by
+  // its peer's address and port), to charge what arrives on it.
+  using ConnectionFinder = std::function<QTcpSocket*(const QHostAddress&, quint16)>;
+  void SetConnectionFinder(ConnectionFinder finder) { m_findConnection = std::move(finder); }
+
   // A socket the HTTP server upgraded; the relay owns it from now on.
   void Accept(std::unique_ptr<QWebSocket> socket);
 
@@ -101,6 +107,7 @@ class Relay : public QObject {
   void Gone(RelayEnd* end);
 
   Backend m_backend;
+  ConnectionFinder m_findConnection;
   bool m_trustProxy;
   QString m_instance;
   RelayLimits m_limits;
