@@ -580,7 +580,8 @@ TEST_F(RelayTest, APingFloodThatNeverReadsIsCutOff) {
     QElapsedTimer spent;
     spent.start();
     int sent = 0;
-    // At most 400,000 pings (52 MB) or 30 s: far beyond either bound.
+    // At most 400,000 pings (52 MB) or 10 s: far beyond either bound, and
+    // shorter than the relay's own ping, which alone would not catch it.
     const bool cut = WaitUntil(
         [&] {
           if (m_one->relay().Open() == 0) return true;
@@ -589,7 +590,7 @@ TEST_F(RelayTest, APingFloodThatNeverReadsIsCutOff) {
             flooder.Frame(0x9, payload);
           return false;
         },
-        30'000);
+        10'000);
     EXPECT_TRUE(cut) << "after " << sent << " pings";
   }
 }

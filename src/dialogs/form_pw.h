@@ -11,7 +11,7 @@
 // addresses, so that the server's player can tell them to the other player,
 // with the address the outside sees (asked of the club service). When the
 // club's relay gives the waiting server a game code, the status line shows
-// it; the client's player may type that code (six digits) instead of an
+// it; the client's player may type that code (sixteen digits, in groups or not) instead of an
 // address, and the game goes through the club.
 //
 // On Ok the input is checked; a refusal is shown in the status line and the

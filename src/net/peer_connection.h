@@ -112,7 +112,7 @@ class PeerConnection : public QObject {
   // Bytes came in on a connection whose handshake is done (a sign of life,
   // whatever they hold).
   void DataArrived();
-  // The relay gave the waiting server its game code (six digits).
+  // The relay gave the waiting server its game code (sixteen digits).
   void RelayCode(const QString& code);
   // The relay holds the server's tournament table for its guest.
   void RelayWaiting();

@@ -69,7 +69,7 @@ class RelayLink : public ByteLink {
   void Finish() override;
 
  signals:
-  // The relay gave the host of a single game its code (six digits).
+  // The relay gave the host of a single game its code (sixteen digits).
   void CodeGiven(const QString& code);
   // A tournament table is registered and waits for its guest.
   void Waiting();
