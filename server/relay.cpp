@@ -114,7 +114,8 @@ class RelayEnd : public QObject {
     // The connection under the WebSocket: what arrives on it is charged
     // after the WebSocket has read it, control frames included.
     QTcpSocket* tcp = m_socket->findChild<QTcpSocket*>();
-    if (!tcp && m_relay->m_findConnection) tcp = m_relay->m_findConnection(m_socket->peerAddress(), m_socket->peerPort());
+    if (!tcp && m_relay->m_findConnection)
+      tcp = m_relay->m_findConnection(m_socket->peerAddress(), m_socket->peerPort());
     if (tcp) {
       m_descriptor = tcp->socketDescriptor();
       connect(tcp, &QTcpSocket::readyRead, this, &RelayEnd::AfterRead);
