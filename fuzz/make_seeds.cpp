@@ -375,7 +375,7 @@ void RelayQuerySeeds(const fs::path& dir) {
   const std::string key(30, 'K');
   Write(dir / "host_code", "host=code");
   Write(dir / "host_table", "host=table&gid=23&nick=Ann&key=" + key);
-  Write(dir / "guest_code", "code=042917");
+  Write(dir / "guest_code", "code=0429170000000001");
   Write(dir / "guest_table", "gid=23&table=Ann&nick=Bob%20B&key=" + key);
 }
 
@@ -421,7 +421,7 @@ void OutboxSeeds(const fs::path& dir) {
 
 // The relay's control lines as the service sends them.
 void RelayControlSeeds(const fs::path& dir) {
-  Write(dir / "code", "CODE 123456");
+  Write(dir / "code", "CODE 4821093755612208");
   Write(dir / "waiting", "WAITING");
   Write(dir / "paired", "PAIRED");
   Write(dir / "elsewhere", "ELSEWHERE wss://club2.example.org:8443/relay");

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary lines to the reader of the club relay's control lines and
-// checks what it promises: a code is six digits, an address elsewhere is a
+// checks what it promises: a code is sixteen digits, an address elsewhere is a
 // ws or wss address of printable characters without query or fragment, and
 // an overlong line is never anything but invalid.
 #include <cstddef>
@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const RelayControl control = quarnel::net::ReadRelayControl(line);
   if (size > quarnel::net::kMaxRelayControlLine) Check(control.kind == RelayControl::Kind::Invalid);
   if (control.kind == RelayControl::Kind::Code) {
-    Check(control.code.size() == 6);
+    Check(control.code.size() == quarnel::net::kRelayCodeLength);
     for (char c : control.code) Check(c >= '0' && c <= '9');
   }
   if (control.kind == RelayControl::Kind::Elsewhere) {

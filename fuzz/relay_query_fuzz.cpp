@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes the relay's reading of an upgrade request's query: whatever it
-// reads is one of the four shapes with every field within its bounds.
+// reads is one of the four shapes with every field within its bounds. The
+// same bytes, read as an address, must group within bounds too (the
+// per-address limits key on the group).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "server/relay_query.h"
+#include "server/request.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace quarnel::server;
@@ -28,6 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       check(ask.gid >= 0 && ask.gid <= 999999 && ask.key.size() == 30 && !ask.nick.empty() && ask.nick.size() <= 64);
       check((ask.kind == RelayAsk::Kind::GuestTable) == !ask.table.empty());
       break;
+  }
+  if (size <= 64) {
+    const std::string group = AddressGroup(input);
+    check(group.size() <= 64 + 3);
   }
   return 0;
 }

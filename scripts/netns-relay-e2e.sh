@@ -194,7 +194,7 @@ for _ in $(seq 150); do
   kill -0 "$pid_codehost" 2>/dev/null || break
   sleep 0.1
 done
-if [[ "$code" =~ ^[0-9]{6}$ ]]; then
+if [[ "$code" =~ ^[0-9]{16}$ ]]; then
   start_peer "$home2" codeguest --club "$url2" --mode code --role guest --name Boris --code "$code"
   wait_peer codeguest
   wait_peer codehost

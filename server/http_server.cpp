@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "server/http_server.h"
 
+#include <sys/resource.h>
+
 #include <QDateTime>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
@@ -128,6 +130,24 @@ class FramingGuard : public QObject {
   std::function<void()> m_gone;
 };
 
+}  // namespace
+
+// The most connections open at once: what was asked, or what the process
+// may open less a reserve for the database, the log and a few answers, so
+// that a crowd of idle connections never leaves the service unable to take
+// another file.
+int MostOpen(const ConnectionLimits& limits) {
+  if (limits.total > 0) return limits.total;
+  static const int fromSystem = [] {
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur == RLIM_INFINITY) return 1 << 20;
+    return std::max<int>(16, static_cast<int>(std::min<rlim_t>(files.rlim_cur, 1 << 20)) - 64);
+  }();
+  return fromSystem;
+}
+
+namespace {
+
 QByteArray Bytes(const std::string& s) { return QByteArray(s.data(), static_cast<qsizetype>(s.size())); }
 
 const char* Reason(int status) {
@@ -182,19 +202,29 @@ QByteArray Response(const Reply& reply) {
 
 bool GuardedListener::Admit(QTcpSocket* socket) {
   const QString peer = socket->peerAddress().toString();
-  int& open = m_open[peer];
-  if (m_limits.perAddress > 0 && open >= m_limits.perAddress) {
-    qCWarning(lcClubConnection, "refused a connection from %s: it already has %d open", qPrintable(peer), open);
-    if (open == 0) m_open.remove(peer);
+  // An IPv6 /64 is one subscriber's, so it counts as one address.
+  const QString group = QString::fromStdString(AddressGroup(peer.toStdString()));
+  const bool capped = m_limits.perAddress > 0 && !m_limits.countForwarded;
+  int& open = m_open[group];
+  if ((capped && open >= m_limits.perAddress) || m_openInAll >= MostOpen(m_limits)) {
+    qCWarning(lcClubConnection, "refused a connection from %s: %s", qPrintable(peer),
+              m_openInAll >= MostOpen(m_limits) ? "the service holds its most connections"
+                                                : "its address holds its most connections");
+    if (open == 0) m_open.remove(group);
     return false;
   }
   ++open;
+  ++m_openInAll;
+  const QPair<QString, quint16> endpoint{peer, socket->peerPort()};
+  m_sockets.insert(endpoint, socket);
   QPointer<GuardedListener> self(this);
   // Answers and relayed legs are small and wait for nobody.
   socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-  new FramingGuard(socket, m_limits, [self, peer] {
+  new FramingGuard(socket, m_limits, [self, group, endpoint] {
     if (!self) return;
-    auto it = self->m_open.find(peer);
+    --self->m_openInAll;
+    self->m_sockets.remove(endpoint);
+    auto it = self->m_open.find(group);
     if (it != self->m_open.end() && --*it <= 0) self->m_open.erase(it);
   });
   return true;
@@ -262,6 +292,11 @@ bool ClubHttpServer::Listen(const QHostAddress& address, quint16 port, std::opti
   }
   m_port = listener->serverPort();
   bind(listener);
+  // The relay charges a socket with what arrives on the connection under it.
+  QPointer<GuardedListener> guarded(listener);
+  m_relay->SetConnectionFinder([guarded](const QHostAddress& peer, quint16 port) -> QTcpSocket* {
+    return guarded ? guarded->Connection(peer, port) : nullptr;
+  });
   QString instance = m_publicUrl;
   if (instance.isEmpty()) {
     QUrl own;
@@ -281,9 +316,15 @@ bool ClubHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket
   // server hands the connection to the relay (AcceptWebSockets).
   // (Only a request that names the upgrade in Connection too is one; any
   // other is answered below and its connection closed.)
-  if (request.value("Upgrade").compare("websocket", Qt::CaseInsensitive) == 0 &&
-      request.value("Connection").toLower().contains("upgrade"))
-    return true;
+  // An upgrade passes the rate limit like any request (a relay lookup is a
+  // request too); one refused is answered 429 below and closed.
+  const std::string client = ClientKey(request.remoteAddress().toString().toStdString(),
+                                       request.value("X-Forwarded-For").toStdString(), m_trustProxy);
+  const std::string group = AddressGroup(client);
+  const bool upgrade = request.value("Upgrade").compare("websocket", Qt::CaseInsensitive) == 0 &&
+                       request.value("Connection").toLower().contains("upgrade");
+  const bool admitted = !upgrade || m_limiter.Allow(group, QDateTime::currentMSecsSinceEpoch());
+  if (upgrade && admitted && AdmitForwarded(socket, group)) return true;
   if (onRequest) onRequest();
   // The connection's place in line: answers go out in the order asked.
   bool known = false;
@@ -306,17 +347,22 @@ bool ClubHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket
               {}};
   asked.timer.start();
   ClubRequest job;
-  const std::string client = ClientKey(request.remoteAddress().toString().toStdString(),
-                                       request.value("X-Forwarded-For").toStdString(), m_trustProxy);
   const QString path = request.url().path();
   const bool post = request.method() == QHttpServerRequest::Method::Post;
   const bool get = request.method() == QHttpServerRequest::Method::Get;
   // A request that asked to switch protocols and was not switched is
   // answered and its connection closed: the framing guard no longer watches it.
   if (request.value("Upgrade").size() > 0 || path == QLatin1String("/relay")) connection.closeAfter = true;
+  if (upgrade || !AdmitForwarded(socket, group)) {
+    // A refused upgrade, or one address behind the proxy holding too many.
+    connection.closeAfter = true;
+    asked.operation = upgrade ? "Relay" : "-";
+    Answer(id, number, Reply{upgrade && !admitted ? 429 : 503, "", false}, asked);
+    return true;
+  }
   if (path == QLatin1String("/ip")) {
     asked.operation = "Echo";
-    if (!get || !m_limiter.Allow(client, QDateTime::currentMSecsSinceEpoch())) {
+    if (!get || !m_limiter.Allow(group, QDateTime::currentMSecsSinceEpoch())) {
       Answer(id, number, Reply{get ? 429 : 405, "", false}, asked);
       return true;
     }
@@ -344,7 +390,7 @@ bool ClubHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket
   }
   const std::optional<Endpoint> endpoint = FormEndpoint(path.toStdString());
   job.immediate = Reply{404, "", false};
-  if (!m_limiter.Allow(client, QDateTime::currentMSecsSinceEpoch())) {
+  if (!m_limiter.Allow(group, QDateTime::currentMSecsSinceEpoch())) {
     job.immediate = Reply{429, "", false};
   } else if (endpoint) {
     if (post) {
@@ -404,6 +450,28 @@ bool ClubHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket
   QPointer<ClubHttpServer> self(this);
   m_backend(std::move(job), [self, id, number, asked](Reply reply) {
     if (self) self->Answer(id, number, reply, asked);
+  });
+  return true;
+}
+
+// Behind a trusted proxy the per-address cap counts the forwarded address:
+// a connection takes its place at its first request and keeps it until it goes.
+bool ClubHttpServer::AdmitForwarded(QTcpSocket* socket, const std::string& group) {
+  if (!m_limits.countForwarded || m_limits.perAddress <= 0) return true;
+  if (socket->property("quarnel-forwarded").isValid()) return true;
+  const QString key = QString::fromStdString(group);
+  int& open = m_forwardedOpen[key];
+  if (open >= m_limits.perAddress) {
+    qCWarning(lcClubConnection, "refused a connection forwarded for %s: it already has %d open", qPrintable(key), open);
+    return false;
+  }
+  ++open;
+  socket->setProperty("quarnel-forwarded", key);
+  QPointer<ClubHttpServer> self(this);
+  connect(socket, &QObject::destroyed, this, [self, key] {
+    if (!self) return;
+    auto it = self->m_forwardedOpen.find(key);
+    if (it != self->m_forwardedOpen.end() && --*it <= 0) self->m_forwardedOpen.erase(it);
   });
   return true;
 }

@@ -32,8 +32,15 @@ struct ConnectionLimits {
   int headMs = 10'000;             // from the first byte of a request to the end of its head
   int bodyBytesPerSecond = 8'192;  // the slowest body accepted, after a first 10 s
   int idleMs = 60'000;             // a kept-alive connection with nothing asked or answered
-  int perAddress = 0;              // open connections from one address (0: no limit)
+  int perAddress = 64;             // open connections from one address group (0: no limit)
+  // With a trusted proxy every connection comes from the proxy: the cap then
+  // counts the address the proxy forwards, once a connection's first request
+  // names it.
+  bool countForwarded = false;
+  int total = 0;  // open connections in all (0: as many as the process may open, less a reserve)
 };
+
+int MostOpen(const ConnectionLimits& limits);
 
 // Accepts connections (plain or TLS) and puts a framing guard on each before
 // the HTTP server sees it.
@@ -42,6 +49,11 @@ class GuardedListener : public QTcpServer {
  public:
   GuardedListener(std::optional<QSslConfiguration> tls, ConnectionLimits limits, QObject* parent = nullptr)
       : QTcpServer(parent), m_tls(std::move(tls)), m_limits(limits) {}
+  // The open connection from this peer address and port (the one a
+  // WebSocket was upgraded from), if any.
+  QTcpSocket* Connection(const QHostAddress& peer, quint16 port) const {
+    return m_sockets.value({peer.toString(), port});
+  }
 
  protected:
   void incomingConnection(qintptr descriptor) override;
@@ -51,7 +63,9 @@ class GuardedListener : public QTcpServer {
 
   std::optional<QSslConfiguration> m_tls;
   ConnectionLimits m_limits;
-  QHash<QString, int> m_open;  // open connections by address
+  QHash<QString, int> m_open;  // open connections by address group
+  int m_openInAll = 0;
+  QHash<QPair<QString, quint16>, QPointer<QTcpSocket>> m_sockets;
 };
 
 class WorkerPool;
@@ -104,10 +118,12 @@ class ClubHttpServer : public QAbstractHttpServer {
   void Answer(quint64 connection, quint64 number, const Reply& reply, const Asked& asked);
   void AnswerBytes(quint64 connection, quint64 number, QByteArray bytes, int status, const Asked& asked);
   void AcceptWebSockets();
+  bool AdmitForwarded(QTcpSocket* socket, const std::string& group);
   void Flush(quint64 connection);
 
   Backend m_backend;
   QHash<quint64, Connection> m_connections;
+  QHash<QString, int> m_forwardedOpen;  // open connections by forwarded address group
   quint64 m_nextConnection = 1;
   RateLimiter m_limiter;
   bool m_trustProxy;

@@ -112,9 +112,9 @@ int main(int argc, char** argv) {
       QStringLiteral("4"));
   const QCommandLineOption perAddress(
       QStringLiteral("max-connections-per-address"),
-      QStringLiteral("Open connections one client address may hold (0: no limit, the default; behind a reverse "
-                     "proxy every connection comes from the proxy)."),
-      QStringLiteral("N"), QStringLiteral("0"));
+      QStringLiteral("Open connections one client address (an IPv6 /64) may hold (64; 0: no limit). With "
+                     "--trust-proxy it counts the address the proxy forwards."),
+      QStringLiteral("N"), QStringLiteral("64"));
   const QCommandLineOption backup(
       QStringLiteral("backup"),
       QStringLiteral("Copy the SQLite database, while the service may go on running, to FILE, then exit."),
@@ -212,6 +212,7 @@ int main(int argc, char** argv) {
   if (!ok || limits.perAddress < 0 || limits.perAddress > 1000000) {
     return Fail(QStringLiteral("--max-connections-per-address must be 0 or more"));
   }
+  limits.countForwarded = parser.isSet(trustProxy);
   quarnel::server::RelayLimits relayLimits;
   const auto number = [&parser](const QCommandLineOption& option, long long lo,
                                 long long hi) -> std::optional<long long> {

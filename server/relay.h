@@ -2,7 +2,7 @@
 // The relay: two copies of the program that cannot reach each other both
 // connect out to the service (a WebSocket at /relay on its own port), and
 // the relay joins them and passes the peer protocol's bytes unchanged, both
-// ways. It pairs a host with a guest by a six-digit code or by a world
+// ways. It pairs a host with a guest by a sixteen-digit code or by a world
 // tournament table; it only ever joins two sockets it paired, so nothing
 // else can be reached through it. Pairs live in memory on the listening
 // thread; what several instances must share (which instance holds a code's
@@ -20,7 +20,10 @@
 #include <memory>
 
 #include "server/handlers.h"
+#include "server/relay_query.h"
 
+class QHostAddress;
+class QTcpSocket;
 class QWebSocket;
 
 namespace quarnel::server {
@@ -38,6 +41,9 @@ struct RelayLimits {
   int waitingIdleMs = 900'000;     // a host waiting for its guest (a code's lifetime)
   int messageBytes = 64 * 1024;    // one incoming frame or message
   qint64 queueBytes = 256 * 1024;  // unsent bytes queued for one socket
+  int pingMs = 15'000;             // the relay pings each end this often
+  int silentMs = 30'000;           // an end silent this long at a ping is gone (so within 45 s)
+  LookupBudget::Rates lookups;     // failed lookups of codes and tables
 };
 
 // The close codes a refused or ended socket gets.
@@ -73,8 +79,16 @@ class Relay : public QObject {
   // waiting in the database.
   void SetInstance(const QString& publicUrl);
   const QString& Instance() const { return m_instance; }
-  void SetLimits(const RelayLimits& limits) { m_limits = limits; }
+  void SetLimits(const RelayLimits& limits) {
+    m_limits = limits;
+    m_lookups = LookupBudget(limits.lookups);
+  }
   const RelayLimits& Limits() const { return m_limits; }
+
+  // How the relay finds the connection a WebSocket was upgraded from (by
+  // its peer's address and port), to charge what arrives on it.
+  using ConnectionFinder = std::function<QTcpSocket*(const QHostAddress&, quint16)>;
+  void SetConnectionFinder(ConnectionFinder finder) { m_findConnection = std::move(finder); }
 
   // A socket the HTTP server upgraded; the relay owns it from now on.
   void Accept(std::unique_ptr<QWebSocket> socket);
@@ -82,23 +96,29 @@ class Relay : public QObject {
   // Open relay sockets, and pairs passing bytes.
   int Open() const { return m_open; }
   int Pairs() const { return m_pairs; }
+  // Lookups refused because their address or the service guessed too much.
+  int GuessesRefused() const { return m_guessesRefused; }
 
  private:
   friend class RelayEnd;
   void Submit(RelayStep step, std::function<void(Reply)> done);
   void Pair(RelayEnd* host, RelayEnd* guest);
+  void RenewTable(RelayEnd* host);
   void Gone(RelayEnd* end);
 
   Backend m_backend;
+  ConnectionFinder m_findConnection;
   bool m_trustProxy;
   QString m_instance;
   RelayLimits m_limits;
   QElapsedTimer m_clock;
   QHash<QString, RelayEnd*> m_codes;               // waiting hosts by code
   QHash<QPair<int, QString>, RelayEnd*> m_tables;  // waiting hosts by (gid, nick key)
-  QHash<QString, int> m_byAddress;                 // open sockets by address
+  QHash<QString, int> m_byAddress;                 // open sockets by address group
+  LookupBudget m_lookups{LookupBudget::Rates{}};
   int m_open = 0;
   int m_pairs = 0;
+  int m_guessesRefused = 0;
 };
 
 }  // namespace quarnel::server

@@ -30,7 +30,41 @@ bool KeyShape(std::string_view text) {
 
 }  // namespace
 
-bool IsRelayCode(std::string_view text) { return Digits(text, 6, 6); }
+bool IsRelayCode(std::string_view text) { return Digits(text, kRelayCodeDigits, kRelayCodeDigits); }
+
+void LookupBudget::Refill(Bucket& b, double rate, double burst, std::int64_t nowMs) {
+  if (nowMs > b.lastMs) {
+    b.tokens = std::min(burst, b.tokens + static_cast<double>(nowMs - b.lastMs) * rate / 1000.0);
+    b.lastMs = nowMs;
+  }
+}
+
+bool LookupBudget::Take(const std::string& group, std::int64_t nowMs) {
+  if (m_groups.size() > 100'000) {
+    // Forget the groups whose buckets are full again: they lose nothing.
+    for (auto it = m_groups.begin(); it != m_groups.end();) {
+      Refill(it->second, m_rates.perGroupPerSecond, m_rates.perGroupBurst, nowMs);
+      it = it->second.tokens >= m_rates.perGroupBurst ? m_groups.erase(it) : std::next(it);
+    }
+  }
+  Refill(m_total, m_rates.totalPerSecond, m_rates.totalBurst, nowMs);
+  auto [it, fresh] = m_groups.try_emplace(group, Bucket{m_rates.perGroupBurst, nowMs});
+  Bucket& mine = it->second;
+  if (!fresh) Refill(mine, m_rates.perGroupPerSecond, m_rates.perGroupBurst, nowMs);
+  if (mine.tokens < 1.0 || m_total.tokens < 1.0) return false;
+  mine.tokens -= 1.0;
+  m_total.tokens -= 1.0;
+  return true;
+}
+
+void LookupBudget::GiveBack(const std::string& group, std::int64_t nowMs) {
+  Refill(m_total, m_rates.totalPerSecond, m_rates.totalBurst, nowMs);
+  m_total.tokens = std::min(m_rates.totalBurst, m_total.tokens + 1.0);
+  const auto it = m_groups.find(group);
+  if (it == m_groups.end()) return;
+  Refill(it->second, m_rates.perGroupPerSecond, m_rates.perGroupBurst, nowMs);
+  it->second.tokens = std::min(m_rates.perGroupBurst, it->second.tokens + 1.0);
+}
 
 RelayAsk ParseRelayQuery(std::string_view query) {
   RelayAsk ask;

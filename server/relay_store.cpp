@@ -21,8 +21,13 @@ Reply OpenCode(Resources& r, const RelayStep& step) {
   if (!r.db.Run("DELETE FROM relay_codes WHERE created < ?", {QVariant::fromValue(now - step.lifetimeMs)}))
     return ServerError();
   for (int attempt = 0; attempt < kCodeTries; ++attempt) {
-    const std::string code =
-        QStringLiteral("%1").arg(QRandomGenerator::system()->bounded(1'000'000), 6, 10, QLatin1Char('0')).toStdString();
+    // Two halves of eight digits each from the system's generator: every
+    // code of the whole space is as likely as any other.
+    QRandomGenerator* random = QRandomGenerator::system();
+    const std::string code = QStringLiteral("%1%2")
+                                 .arg(random->bounded(100'000'000), 8, 10, QLatin1Char('0'))
+                                 .arg(random->bounded(100'000'000), 8, 10, QLatin1Char('0'))
+                                 .toStdString();
     QSqlQuery* q = r.db.Run("SELECT COUNT(*) FROM relay_codes WHERE code = ?", {Q(code)});
     if (!q || !q->next()) return ServerError();
     const bool taken = q->value(0).toLongLong() > 0;
@@ -46,14 +51,9 @@ Reply FindCode(Resources& r, const RelayStep& step) {
   const std::string instance = S(q->value(0));
   q->finish();
   if (instance != step.instance) return Text("ELSEWHERE " + instance);
-  // Used once: the next guest with this code finds nothing.
-  Transaction transaction(r.db);
-  if (!transaction.ok()) return ServerError();
-  q = r.db.Run("DELETE FROM relay_codes WHERE code = ? AND instance = ?", {Q(step.ask.code), Q(step.instance)});
-  if (!q) return ServerError();
-  const bool mine = q->numRowsAffected() == 1;
-  if (!transaction.Commit()) return ServerError();
-  return Text(mine ? "HERE" : "UNKNOWN");
+  // The row stays until the relay has paired the two: a guest who goes
+  // before that must not use the code up for the friend who comes next.
+  return Text("HERE");
 }
 
 Reply CloseCode(Resources& r, const RelayStep& step) {

@@ -299,6 +299,19 @@ std::string ClientKey(std::string_view peerAddress, std::string_view forwardedFo
   return std::string(peerAddress);
 }
 
+std::string AddressGroup(std::string_view address) {
+  QHostAddress host;
+  if (!host.setAddress(QString::fromLatin1(address.data(), static_cast<qsizetype>(address.size()))))
+    return std::string(address);
+  bool v4 = false;
+  const quint32 ip4 = host.toIPv4Address(&v4);
+  if (v4) return QHostAddress(ip4).toString().toStdString();
+  if (host.protocol() != QAbstractSocket::IPv6Protocol) return std::string(address);
+  Q_IPV6ADDR bytes = host.toIPv6Address();
+  for (int i = 8; i < 16; ++i) bytes[i] = 0;
+  return QHostAddress(bytes).toString().toStdString() + "/64";
+}
+
 bool RateLimiter::Allow(const std::string& client, std::int64_t nowMs) {
   if (m_rate <= 0) return true;
   const double burst = 10.0 * m_rate;

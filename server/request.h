@@ -150,6 +150,11 @@ std::string FailureReply(Operation op);
 // when that is an address at all.
 std::string ClientKey(std::string_view peerAddress, std::string_view forwardedFor, bool trustProxy);
 
+// What the per-address limits count: an IPv4 address as it stands (also one
+// that came mapped into IPv6), an IPv6 address by its /64 network, since one
+// subscriber holds a whole /64; anything else as it stands.
+std::string AddressGroup(std::string_view address);
+
 // A token bucket per client address: `rate` requests per second with a
 // burst of ten times that. A rate of 0 lets everything through. Buckets
 // that have filled up again are forgotten when the table grows large.

@@ -51,12 +51,12 @@ using Handler = Reply (*)(Resources&, const Input&);
 // relays a code or a table, kept so that several instances share one club.
 struct RelayStep {
   enum class Kind {
-    OpenCode,    // a new code for a waiting host -> "CODE 123456"
+    OpenCode,    // a new code for a waiting host -> "CODE <16 digits>"
     OpenTable,   // a table's host waits here -> "WAITING" or "REFUSED"
-    FindCode,    // a guest's code -> "HERE" (consumed), "ELSEWHERE <url>" or "UNKNOWN"
+    FindCode,    // a guest's code -> "HERE", "ELSEWHERE <url>" or "UNKNOWN"
     FindTable,   // a guest at a table -> the same, or "REFUSED" for its key
-    CloseCode,   // a waiting host went -> "OK"
-    CloseTable,  // a waiting table host went -> "OK"
+    CloseCode,   // a waiting host went, or was paired (its code is used up) -> "OK"
+    CloseTable,  // a waiting table host went, or was paired -> "OK"
     Forget,      // this instance starts: nothing is waiting on it -> "OK"
   } kind = Kind::Forget;
   RelayAsk ask;

@@ -286,15 +286,9 @@ Reply RelayFindTable(Resources& r, const RelayStep& step) {
   const std::string instance = S(q->value(0));
   q->finish();
   if (instance != step.instance) return Text("ELSEWHERE " + instance);
-  // The waiting registration is used once.
-  Transaction transaction(r.db);
-  if (!transaction.ok()) return ServerError();
-  q = r.db.Run("UPDATE tour_tables SET relay_instance = NULL WHERE gid = ? AND nick_key = ? AND relay_instance = ?",
-               {step.ask.gid, Key(step.ask.table), Q(step.instance)});
-  if (!q) return ServerError();
-  const bool mine = q->numRowsAffected() == 1;
-  if (!transaction.Commit()) return ServerError();
-  return Text(mine ? "HERE" : "UNKNOWN");
+  // The registration is used up when the relay pairs the two (it closes the
+  // table's relaying then), not by a guest who may go before that.
+  return Text("HERE");
 }
 
 Reply RelayCloseTable(Resources& r, const RelayStep& step) {

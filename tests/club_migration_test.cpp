@@ -283,13 +283,15 @@ TEST_P(MigrationTest, AClubOfTheVersionBeforeAnswersEveryOperationAsBefore) {
   };
   for (const auto& c : after) EXPECT_EQ(Form(c.endpoint, c.body), c.reply) << c.body;
 
-  // Renewing the table kept its relay; Bob's guest takes it once, and a new
-  // code can be given.
+  // Renewing the table kept its relay; Bob's guest finds it (a lookup alone
+  // uses nothing up), the pairing closes it, and a new code can be given.
   RelayAsk bobAtAnn{RelayAsk::Kind::GuestTable, "", 23, "Bob", kBobKey, "Ann"};
   EXPECT_EQ(Relay(RelayStep::Kind::FindTable, bobAtAnn).body, "HERE");
+  EXPECT_EQ(Relay(RelayStep::Kind::FindTable, bobAtAnn).body, "HERE");
+  EXPECT_EQ(Relay(RelayStep::Kind::CloseTable, annTable).body, "OK");
   EXPECT_EQ(Relay(RelayStep::Kind::FindTable, bobAtAnn).body, "UNKNOWN");
   const Reply code = Relay(RelayStep::Kind::OpenCode);
-  EXPECT_TRUE(std::regex_match(code.body, std::regex("CODE [0-9]{6}"))) << code.body;
+  EXPECT_TRUE(std::regex_match(code.body, std::regex("CODE [0-9]{16}"))) << code.body;
 }
 
 }  // namespace

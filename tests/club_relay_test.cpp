@@ -13,6 +13,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QWebSocket>
+#include <QWebSocketServer>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,6 +24,7 @@
 #include "server/handlers.h"
 #include "server/http_server.h"
 #include "server/relay.h"
+#include "server/worker_pool.h"
 #include "temp_dir.h"
 
 namespace quarnel::server {
@@ -77,17 +80,87 @@ struct Peer {
   QString reason;
 };
 
+// A WebSocket client written by hand, so it can misbehave: from a chosen
+// loopback address, reading or not, answering pings or not, going at any
+// moment. It reads the service's frames (unmasked) as they come, when it reads.
+struct RawClient {
+  RawClient(quint16 port, const QByteArray& target, const QHostAddress& from = QHostAddress::LocalHost,
+            bool reads = true) {
+    if (from != QHostAddress::LocalHost) socket.bind(from, 0);
+    if (!reads) socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
+    QObject::connect(&socket, &QTcpSocket::disconnected, [this] { gone = true; });
+    if (reads) QObject::connect(&socket, &QTcpSocket::readyRead, [this] { Read(); });
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    socket.write("GET " + target +
+                 " HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                 "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+  }
+  ~RawClient() { socket.abort(); }
+  // A masked frame (the mask is zero, so the payload stands as it is).
+  void Frame(int opcode, const QByteArray& payload) {
+    QByteArray frame;
+    frame += static_cast<char>(0x80 | opcode);
+    frame += static_cast<char>(0x80 | payload.size());  // at most 125 bytes
+    frame += QByteArray(4, '\0');
+    socket.write(frame + payload);
+  }
+  void Read() {
+    in += socket.readAll();
+    if (!upgraded) {
+      const auto head = in.indexOf("\r\n\r\n");
+      if (head < 0) return;
+      upgraded = in.startsWith("HTTP/1.1 101");
+      in.remove(0, head + 4);
+    }
+    // Whole frames: a text line, a close code; pings and pongs are counted.
+    while (in.size() >= 2) {
+      const int opcode = in[0] & 0x0F;
+      qint64 length = in[1] & 0x7F, at = 2;
+      if (length == 126) {
+        if (in.size() < 4) return;
+        length = (static_cast<unsigned char>(in[2]) << 8) | static_cast<unsigned char>(in[3]);
+        at = 4;
+      }
+      if (in.size() < at + length) return;
+      const QByteArray payload = in.mid(at, length);
+      in.remove(0, at + length);
+      if (opcode == 0x1) lines << QString::fromUtf8(payload);
+      if (opcode == 0x8 && payload.size() >= 2)
+        closeCode = (static_cast<unsigned char>(payload[0]) << 8) | static_cast<unsigned char>(payload[1]);
+      if (opcode == 0x9) ++pings;
+    }
+  }
+  bool ClosedWith(int code) {
+    return WaitUntil([&] { return closeCode >= 0 || gone; }) && closeCode == code;
+  }
+
+  QTcpSocket socket;
+  QByteArray in;
+  bool upgraded = false;
+  bool gone = false;
+  QStringList lines;
+  int closeCode = -1;
+  int pings = 0;
+};
+
 // One instance of the service: its own database connection, on a file it
 // may share with another instance.
 class Instance {
  public:
+  // `pooled`: the database steps run on worker threads and answer later,
+  // as in the service, rather than at once on this thread.
   Instance(const QString& file, const QString& name, const QString& publicUrl = QString(), bool trustProxy = false,
-           const ConnectionLimits& limits = {}) {
+           const ConnectionLimits& limits = {}, bool pooled = false) {
     DatabaseTarget target;
     target.file = file;
     m_db = std::make_unique<Database>(target, name);
     m_handlers = std::make_unique<ClubHandlers>(*m_db);
-    m_server = std::make_unique<ClubHttpServer>(*m_handlers, 0, trustProxy, publicUrl);
+    if (pooled) {
+      m_pool = std::make_unique<WorkerPool>(target, 1);
+      m_server = std::make_unique<ClubHttpServer>(*m_pool, 0, trustProxy, publicUrl);
+    } else {
+      m_server = std::make_unique<ClubHttpServer>(*m_handlers, 0, trustProxy, publicUrl);
+    }
     m_server->SetLimits(limits);
     QString error;
     m_listening = m_db->ok() && m_server->Listen(QHostAddress::LocalHost, 0, std::nullopt, &error);
@@ -103,6 +176,7 @@ class Instance {
  private:
   std::unique_ptr<Database> m_db;
   std::unique_ptr<ClubHandlers> m_handlers;
+  std::unique_ptr<WorkerPool> m_pool;
   std::unique_ptr<ClubHttpServer> m_server;
   bool m_listening = false;
 };
@@ -138,7 +212,7 @@ class RelayTest : public ::testing::Test {
   void PairByCode(Instance& at, std::unique_ptr<Peer>& host, std::unique_ptr<Peer>& guest, QString* code = nullptr) {
     host = std::make_unique<Peer>(at.Url(QStringLiteral("host=code")));
     ASSERT_TRUE(WaitUntil([&] { return !host->lines.isEmpty() || host->closed; }));
-    ASSERT_TRUE(QRegularExpression(QStringLiteral("^CODE [0-9]{6}$")).match(host->lines.value(0)).hasMatch())
+    ASSERT_TRUE(QRegularExpression(QStringLiteral("^CODE [0-9]{16}$")).match(host->lines.value(0)).hasMatch())
         << host->lines.value(0).toStdString();
     const QString given = host->lines.value(0).mid(5);
     if (code) *code = given;
@@ -267,13 +341,13 @@ TEST_F(RelayTest, WhatTheRelayDoesNotKnowIsRefusedWithItsCode) {
   };
   const QString base = QStringLiteral("ws://127.0.0.1:%1").arg(m_one->Port());
   const std::vector<Case> cases = {
-      {m_one->Url(TableQuery("Ann", kBobKey)), kRelayNoTable},         // a host without the table's key
-      {m_one->Url(TableQuery("Bob", kBobKey)), kRelayNoTable},         // a host without a table
-      {m_one->Url(GuestQuery("Ann", "Bob", kCidKey)), kRelayNoTable},  // a guest with another's key
-      {m_one->Url(GuestQuery("Cid", "Bob", kBobKey)), kRelayUnknown},  // a table nobody relays
-      {m_one->Url(QStringLiteral("code=123456")), kRelayUnknown},      // nobody waits with it
-      {m_one->Url(QStringLiteral("code=12345")), kRelayMalformed},     // not a code
-      {m_one->Url(QStringLiteral("host=code&code=123456")), kRelayMalformed},
+      {m_one->Url(TableQuery("Ann", kBobKey)), kRelayNoTable},               // a host without the table's key
+      {m_one->Url(TableQuery("Bob", kBobKey)), kRelayNoTable},               // a host without a table
+      {m_one->Url(GuestQuery("Ann", "Bob", kCidKey)), kRelayNoTable},        // a guest with another's key
+      {m_one->Url(GuestQuery("Cid", "Bob", kBobKey)), kRelayUnknown},        // a table nobody relays
+      {m_one->Url(QStringLiteral("code=4821093755612208")), kRelayUnknown},  // nobody waits with it
+      {m_one->Url(QStringLiteral("code=12345")), kRelayMalformed},           // not a code
+      {m_one->Url(QStringLiteral("host=code&code=4821093755612208")), kRelayMalformed},
       {m_one->Url(QStringLiteral("host=proxy&to=10.0.0.1")), kRelayMalformed},
       {base + QStringLiteral("/account"), kRelayUnknown},  // a WebSocket elsewhere
   };
@@ -438,6 +512,225 @@ TEST_F(RelayTest, AnotherInstanceSendsTheGuestToTheInstanceThatHoldsItsHost) {
     host.socket.sendBinaryMessage("across");
     EXPECT_TRUE(WaitUntil([&] { return guest.bytes == "across"; }));
   }
+}
+
+// ---- Strangers ----------------------------------------------------------------
+
+// Wrong codes cost their address (and the service) a token each; at the
+// limit the guesses are refused before they are looked up, the host waits
+// on untouched, and the friend with the right code still gets in.
+TEST_F(RelayTest, GuessesFromSeveralAddressesAreRefusedAtTheLimitAndTheHostIsUntouched) {
+  RelayLimits limits;
+  limits.lookups = {/*perGroupPerSecond=*/0.001, /*perGroupBurst=*/3, /*totalPerSecond=*/0.001, /*totalBurst=*/1000};
+  m_one->relay().SetLimits(limits);
+  Peer host(m_one->Url(QStringLiteral("host=code")));
+  ASSERT_TRUE(WaitUntil([&] { return !host.lines.isEmpty(); }));
+  const QString code = host.lines.value(0).mid(5);
+  QString wrong = code;
+  wrong[15] = code[15] == QLatin1Char('0') ? QLatin1Char('1') : QLatin1Char('0');
+  for (const char* from : {"127.0.0.2", "127.0.0.3", "127.0.0.4"}) {
+    for (int guess = 0; guess < 5; ++guess) {
+      RawClient guesser(m_one->Port(), "/relay?code=" + wrong.toLatin1(), QHostAddress(QString::fromLatin1(from)));
+      EXPECT_TRUE(guesser.ClosedWith(guess < 3 ? kRelayUnknown : kRelayFlood))
+          << from << " guess " << guess << " closed with " << guesser.closeCode;
+    }
+  }
+  EXPECT_EQ(m_one->relay().GuessesRefused(), 6);
+  EXPECT_FALSE(host.closed);
+  EXPECT_EQ(host.lines.size(), 1) << "nobody was paired with the host";
+  Peer mate(m_one->Url(QStringLiteral("code=") + code));
+  ASSERT_TRUE(mate.Says(QStringLiteral("PAIRED")));
+  ASSERT_TRUE(host.Says(QStringLiteral("PAIRED")));
+
+  // The whole service's budget: spent by many addresses, it refuses a fresh
+  // one too.
+  limits.lookups = {/*perGroupPerSecond=*/0.001, /*perGroupBurst=*/100, /*totalPerSecond=*/0.001, /*totalBurst=*/4};
+  m_one->relay().SetLimits(limits);
+  for (int k = 0; k < 5; ++k) {
+    RawClient guesser(m_one->Port(), "/relay?code=" + wrong.toLatin1(),
+                      QHostAddress(QStringLiteral("127.0.1.%1").arg(k + 1)));
+    EXPECT_TRUE(guesser.ClosedWith(k < 4 ? kRelayUnknown : kRelayFlood)) << k << " closed with " << guesser.closeCode;
+  }
+}
+
+// A socket that pings as fast as it can and never reads the answers is cut
+// off (by the rate, or where the rate allows it, by its queue), and the
+// relay forgets it.
+TEST_F(RelayTest, APingFloodThatNeverReadsIsCutOff) {
+  struct Case {
+    const char* name;
+    int bytesPerSecond, burstBytes;
+    qint64 queueBytes;
+  };
+  const Case cases[] = {
+      {"by the rate", 2000, 4000, 256 * 1024},
+      {"by the queue", 100'000'000, 100'000'000, 32 * 1024},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RelayLimits limits;
+    limits.bytesPerSecond = c.bytesPerSecond;
+    limits.burstBytes = c.burstBytes;
+    limits.queueBytes = c.queueBytes;
+    m_one->relay().SetLimits(limits);
+    RawClient flooder(m_one->Port(), "/relay?host=code", QHostAddress::LocalHost, /*reads=*/false);
+    flooder.socket.setReadBufferSize(4096);
+    ASSERT_TRUE(WaitUntil([&] { return m_one->relay().Open() == 1; }));
+    const QByteArray payload(125, 'p');
+    QElapsedTimer spent;
+    spent.start();
+    int sent = 0;
+    // At most 400,000 pings (52 MB) or 10 s: far beyond either bound, and
+    // shorter than the relay's own ping, which alone would not catch it.
+    const bool cut = WaitUntil(
+        [&] {
+          if (m_one->relay().Open() == 0) return true;
+          for (int k = 0; k < 500 && sent < 400'000 && flooder.socket.state() == QAbstractSocket::ConnectedState;
+               ++k, ++sent)
+            flooder.Frame(0x9, payload);
+          return false;
+        },
+        10'000);
+    EXPECT_TRUE(cut) << "after " << sent << " pings";
+  }
+}
+
+// A guest that goes right after its upgrade, while its code is looked up,
+// must not use the code up: the friend who comes next still gets in.
+TEST_F(RelayTest, AGuestWhoGoesWhileItsCodeIsLookedUpLeavesTheCodeToTheNext) {
+  DatabaseTarget target;
+  target.file = m_file;
+  Database db(target, QStringLiteral("relay-held"));
+  ClubHandlers handlers(db);
+  // The database steps answer when the test says so.
+  std::vector<std::pair<ClubRequest, std::function<void(Reply)>>> held;
+  Relay relay(
+      [&](ClubRequest request, std::function<void(Reply)> done) {
+        if (request.relay.kind == RelayStep::Kind::FindCode) {
+          held.emplace_back(std::move(request), std::move(done));
+        } else {
+          done(handlers.Handle(request));
+        }
+      },
+      false);
+  relay.SetInstance(QStringLiteral("http://127.0.0.1:1"));
+  QWebSocketServer server(QStringLiteral("relay"), QWebSocketServer::NonSecureMode);
+  ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+  QObject::connect(&server, &QWebSocketServer::newConnection, [&] {
+    while (QWebSocket* s = server.nextPendingConnection()) relay.Accept(std::unique_ptr<QWebSocket>(s));
+  });
+  const QString url = QStringLiteral("ws://127.0.0.1:%1/relay?").arg(server.serverPort());
+  const auto release = [&] {
+    for (auto& [request, done] : held) done(handlers.Handle(request));
+    held.clear();
+  };
+
+  Peer host(url + QStringLiteral("host=code"));
+  ASSERT_TRUE(WaitUntil([&] { return !host.lines.isEmpty(); }));
+  const QString code = host.lines.value(0).mid(5);
+  {
+    Peer passer(url + QStringLiteral("code=") + code);
+    ASSERT_TRUE(WaitUntil([&] { return held.size() == 1; }));
+    passer.socket.abort();
+    ASSERT_TRUE(WaitUntil([&] { return relay.Open() == 1; }));
+  }
+  release();
+  EXPECT_FALSE(host.closed);
+  Peer mate(url + QStringLiteral("code=") + code);
+  ASSERT_TRUE(WaitUntil([&] { return held.size() == 1; }));
+  release();
+  ASSERT_TRUE(mate.Says(QStringLiteral("PAIRED")));
+  ASSERT_TRUE(host.Says(QStringLiteral("PAIRED")));
+}
+
+// A table's host waits as long as its table is listed, renewed past the
+// relay's waiting time; once the table is gone, so is its wait.
+TEST_F(RelayTest, ATableHostWaitsAsLongAsItsTableIsListed) {
+  RelayLimits limits;
+  limits.waitingIdleMs = 200;
+  m_one->relay().SetLimits(limits);
+  {
+    Peer host(m_one->Url(TableQuery("Ann", kAnnKey)));
+    ASSERT_TRUE(host.Says(QStringLiteral("WAITING")));
+    EXPECT_FALSE(WaitUntil([&] { return host.closed; }, 5 * limits.waitingIdleMs)) << host.code;
+    Peer guest(m_one->Url(GuestQuery("Ann", "Bob", kBobKey)));
+    ASSERT_TRUE(guest.Says(QStringLiteral("PAIRED")));
+    ASSERT_TRUE(host.Says(QStringLiteral("PAIRED")));
+  }
+  Peer host(m_one->Url(TableQuery("Ann", kAnnKey)));
+  ASSERT_TRUE(host.Says(QStringLiteral("WAITING")));
+  ASSERT_EQ(m_one->Form("wid=23&nick=Ann&keyx=" + kAnnKey), "$ ok#");
+  EXPECT_TRUE(host.ClosedWith(kRelayIdle)) << host.code;
+}
+
+// An end that vanished (it neither reads nor answers the relay's pings, as
+// a paused program or a lost network) is noticed, and its peer told.
+TEST_F(RelayTest, AVanishedEndIsNoticedAndItsPeerTold) {
+  RelayLimits limits;
+  limits.pingMs = 100;
+  limits.silentMs = 300;
+  m_one->relay().SetLimits(limits);
+  Peer host(m_one->Url(QStringLiteral("host=code")));
+  ASSERT_TRUE(WaitUntil([&] { return !host.lines.isEmpty(); }));
+  // An end that answers the pings stays, however long it waits.
+  EXPECT_FALSE(WaitUntil([&] { return host.closed; }, 5 * limits.silentMs));
+  RawClient guest(m_one->Port(), "/relay?code=" + host.lines.value(0).mid(5).toLatin1());
+  ASSERT_TRUE(WaitUntil([&] { return guest.lines.contains(QStringLiteral("PAIRED")); }));
+  ASSERT_TRUE(host.Says(QStringLiteral("PAIRED")));
+  EXPECT_TRUE(host.ClosedWith(kRelayPeerGone)) << host.code;
+  EXPECT_TRUE(WaitUntil([&] { return guest.gone; })) << "the silent end is cut off";
+  EXPECT_TRUE(WaitUntil([&] { return m_one->relay().Open() == 0; }));
+}
+
+// One address holding many idle connections gets no more than its share;
+// another address is answered meanwhile. Behind a trusted proxy the share
+// is the forwarded address's.
+TEST_F(RelayTest, OneAddressHoggingConnectionsLeavesTheEchoToOthers) {
+  ConnectionLimits limits;
+  limits.perAddress = 8;
+  Instance guarded(m_file, QStringLiteral("relay-capped"), QString(), false, limits);
+  ASSERT_TRUE(guarded.ok());
+  std::vector<std::unique_ptr<QTcpSocket>> hog;
+  for (int k = 0; k < 20; ++k) {
+    hog.push_back(std::make_unique<QTcpSocket>());
+    hog.back()->bind(QHostAddress(QStringLiteral("127.0.0.2")), 0);
+    hog.back()->connectToHost(QHostAddress::LocalHost, guarded.Port());
+  }
+  const auto open = [&] {
+    return std::count_if(hog.begin(), hog.end(),
+                         [](const auto& s) { return s->state() == QAbstractSocket::ConnectedState; });
+  };
+  EXPECT_TRUE(WaitUntil([&] { return open() == limits.perAddress; })) << open() << " open";
+  QTcpSocket asker;
+  asker.bind(QHostAddress(QStringLiteral("127.0.0.3")), 0);
+  asker.connectToHost(QHostAddress::LocalHost, guarded.Port());
+  asker.write("GET /ip HTTP/1.1\r\nHost: x\r\n\r\n");
+  QByteArray answer;
+  EXPECT_TRUE(WaitUntil([&] {
+    answer += asker.readAll();
+    return answer.endsWith("127.0.0.3");
+  })) << answer.toStdString();
+
+  ConnectionLimits proxied;
+  proxied.perAddress = 2;
+  proxied.countForwarded = true;
+  Instance behind(m_file, QStringLiteral("relay-behind"), QString(), true, proxied);
+  ASSERT_TRUE(behind.ok());
+  const auto ask = [&](QTcpSocket& socket, const char* forwarded) {
+    socket.connectToHost(QHostAddress::LocalHost, behind.Port());
+    socket.write(QByteArray("GET /ip HTTP/1.1\r\nHost: x\r\nX-Forwarded-For: ") + forwarded + "\r\n\r\n");
+    QByteArray got;
+    WaitUntil([&] {
+      got += socket.readAll();
+      return got.contains("\r\n\r\n") && (got.endsWith(forwarded) || got.contains("Content-Length: 0"));
+    });
+    return got.mid(9, 3);
+  };
+  QTcpSocket a, b, c, d;
+  EXPECT_EQ(ask(a, "203.0.113.9"), "200");
+  EXPECT_EQ(ask(b, "203.0.113.9"), "200");
+  EXPECT_EQ(ask(c, "203.0.113.9"), "503") << "the forwarded address holds its share";
+  EXPECT_EQ(ask(d, "203.0.113.10"), "200");
 }
 
 }  // namespace

@@ -369,15 +369,17 @@ TEST(ServiceRequests, RelayQueriesAreOneOfFourShapes) {
       {"host=code", K::HostCode},
       {"host=table&gid=23&nick=Ann&key=" + key, K::HostTable},
       {"key=" + key + "&nick=Ann%20B&gid=0&host=table", K::HostTable},
-      {"code=012345", K::GuestCode},
+      {"code=0123456789012345", K::GuestCode},
       {"gid=999999&table=Ann&nick=Bob&key=" + key, K::GuestTable},
       {"", K::Malformed},
       {"host=code&host=code", K::Malformed},  // a name twice
       {"host=code&x=1", K::Malformed},        // a name too many
       {"host=relay", K::Malformed},
-      {"code=12345", K::Malformed},
-      {"code=1234567", K::Malformed},
-      {"code=12345a", K::Malformed},
+      {"code=012345", K::Malformed},  // the six-digit codes of old
+      {"code=012345678901234", K::Malformed},
+      {"code=01234567890123456", K::Malformed},
+      {"code=012345678901234a", K::Malformed},
+      {"code=0123%20456789012345", K::Malformed},
       {"host=table&gid=23&nick=Ann&key=short", K::Malformed},
       {"host=table&gid=1234567&nick=Ann&key=" + key, K::Malformed},  // not a game code
       {"host=table&gid=-1&nick=Ann&key=" + key, K::Malformed},
@@ -385,7 +387,7 @@ TEST(ServiceRequests, RelayQueriesAreOneOfFourShapes) {
       {"host=table&gid=23&nick=A%0Ann&key=" + key, K::Malformed},  // a line break in a nick
       {"gid=23&table=Ann&nick=Bob", K::Malformed},
       {"host", K::Malformed},
-      {"code=012345&" + std::string(600, 'a') + "=1", K::Malformed},
+      {"code=0123456789012345&" + std::string(600, 'a') + "=1", K::Malformed},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseRelayQuery(c.query).kind, c.kind) << c.query;
   const RelayAsk guest = ParseRelayQuery("gid=23&table=Ann&nick=Bob%2BB&key=" + key);
@@ -393,7 +395,40 @@ TEST(ServiceRequests, RelayQueriesAreOneOfFourShapes) {
   EXPECT_EQ(guest.table, "Ann");
   EXPECT_EQ(guest.nick, "Bob+B");
   EXPECT_EQ(guest.key, key);
-  EXPECT_EQ(ParseRelayQuery("code=000042").code, "000042");
+  EXPECT_EQ(ParseRelayQuery("code=0000000000000042").code, "0000000000000042");
+}
+
+// A guesser pays one token per lookup from its group and from the service;
+// a lookup that finds its host gives both back. The clock is the caller's.
+TEST(ServiceRequests, LookupBudgetChargesEachGroupAndTheWholeService) {
+  LookupBudget budget({/*perGroupPerSecond=*/0.5, /*perGroupBurst=*/3, /*totalPerSecond=*/1, /*totalBurst=*/5});
+  int allowed = 0;
+  for (int k = 0; k < 10; ++k) allowed += budget.Take("10.0.0.1", 0);
+  EXPECT_EQ(allowed, 3) << "one group: its burst";
+  EXPECT_TRUE(budget.Take("10.0.0.2", 0));
+  EXPECT_TRUE(budget.Take("10.0.0.3", 0));
+  EXPECT_FALSE(budget.Take("10.0.0.4", 0)) << "the service's burst is spent, whoever asks";
+  EXPECT_TRUE(budget.Take("10.0.0.4", 1000)) << "a second gives the service one back";
+  EXPECT_FALSE(budget.Take("10.0.0.1", 1000)) << "the first group has half a token";
+  EXPECT_TRUE(budget.Take("10.0.0.1", 2000));
+  // A lookup that found its host costs nothing.
+  EXPECT_FALSE(budget.Take("10.0.0.5", 2000));
+  budget.GiveBack("10.0.0.1", 2000);
+  EXPECT_TRUE(budget.Take("10.0.0.5", 2000));
+}
+
+// One subscriber's IPv6 /64 is one address for every per-address limit.
+TEST(ServiceRequests, AddressGroupsAreIpv4AddressesAndIpv6Networks) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"203.0.113.7", "203.0.113.7"},
+      {"::ffff:203.0.113.7", "203.0.113.7"},
+      {"2001:db8:1:2:aaaa:bbbb:cccc:dddd", "2001:db8:1:2::/64"},
+      {"2001:db8:1:2::1", "2001:db8:1:2::/64"},
+      {"2001:db8:1:3::1", "2001:db8:1:3::/64"},
+      {"::1", "::/64"},
+      {"not-an-address", "not-an-address"},
+  };
+  for (const auto& [address, group] : cases) EXPECT_EQ(AddressGroup(address), group) << address;
 }
 
 TEST(ServiceRequests, FormsDecodeBothBodyFormsFromCp1251) {

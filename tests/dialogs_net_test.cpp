@@ -150,13 +150,13 @@ TEST_F(NetDialogTest, ShowsTheNetworkFieldsAsServer) {
   EXPECT_EQ(m_form.NetRole(), 2);
   EXPECT_TRUE(m_form.Edit2->isEnabled());
   EXPECT_EQ(m_form.Edit2->text(), "10.0.0.2");
-  QTest::keyClicks(m_form.Edit2, "0000000000");
-  EXPECT_EQ(m_form.Edit2->text(), "10.0.0.20000000") << "fifteen characters at most";
-  EXPECT_EQ(m_form.LastAddress(), "10.0.0.20000000");
+  QTest::keyClicks(m_form.Edit2, "000000000000");
+  EXPECT_EQ(m_form.Edit2->text(), "10.0.0.200000000000") << "nineteen characters at most: a code in four groups";
+  EXPECT_EQ(m_form.LastAddress(), "10.0.0.200000000000");
   QTest::mouseClick(m_form.RadioServer, Qt::LeftButton, {}, QPoint(6, m_form.RadioServer->height() / 2));
   EXPECT_TRUE(m_form.Edit2->text().isEmpty());
   EXPECT_FALSE(m_form.Edit2->isEnabled());
-  EXPECT_EQ(m_form.LastAddress(), "10.0.0.20000000") << "the server's empty field forgets nothing";
+  EXPECT_EQ(m_form.LastAddress(), "10.0.0.200000000000") << "the server's empty field forgets nothing";
 
   // Against the computer again, the network's controls go.
   m_form.hide();
@@ -194,7 +194,7 @@ TEST_F(NetDialogTest, LetterInTheAddressRestoresTheLastAddress) {
   QTest::keyClicks(m_form.Edit2, "10.1");
   QTest::keyClicks(m_form.Edit2, "a");
   EXPECT_EQ(m_form.Edit2->text(), "10.1");
-  QTest::keyClicks(m_form.Edit2, "-");
+  QTest::keyClicks(m_form.Edit2, "/");
   EXPECT_EQ(m_form.Edit2->text(), "10.1");
   QTest::keyClicks(m_form.Edit2, ".2");
   EXPECT_EQ(m_form.Edit2->text(), "10.1.2");
@@ -260,8 +260,10 @@ TEST_P(AddressCheckTest, ClientOkChecksTheAddress) {
   if (c.accepted) {
     ASSERT_EQ(m_net.calls.size(), 1u);
     EXPECT_EQ(m_net.calls[0].what, c.via);
-    EXPECT_EQ(m_net.calls[0].address, c.address);
-    EXPECT_EQ(m_net.calls[0].port, std::string(c.via) == "code" ? 0 : 5000);
+    const bool byCode = std::string(c.via) == "code";
+    // A code goes as its sixteen digits, however it was typed.
+    EXPECT_EQ(m_net.calls[0].address, byCode ? QString::fromStdString(GameCodeDigits(c.address)) : c.address);
+    EXPECT_EQ(m_net.calls[0].port, byCode ? 0 : 5000);
     EXPECT_EQ(m_form.Label4->text(), kWaiting);
   } else {
     EXPECT_TRUE(m_net.calls.empty());
@@ -274,14 +276,19 @@ TEST_P(AddressCheckTest, ClientOkChecksTheAddress) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AddressCheckTest,
-    ::testing::Values(AddressCase{"FourGroups", "192.168.0.1", true},
-                      AddressCase{"ThreeDigitGroups", "255.255.255.255", true},
-                      AddressCase{"ValuesAreNotChecked", "999.0.0.1", true},
-                      AddressCase{"ThreeGroups", "192.168.0", false}, AddressCase{"FinalDot", "192.168.0.1.", false},
-                      AddressCase{"FourDigitGroup", "1922.1.1.1", false}, AddressCase{"EmptyGroup", "192..0.1", false},
-                      AddressCase{"LeadingDot", ".192.168.1", false}, AddressCase{"Empty", "", false},
-                      AddressCase{"GameCode", "042917", true, "code"}, AddressCase{"FiveDigits", "12345", false},
-                      AddressCase{"SevenDigits", "1234567", false}, AddressCase{"DigitsAndDot", "123456.", false}),
+    ::testing::Values(
+        AddressCase{"FourGroups", "192.168.0.1", true}, AddressCase{"ThreeDigitGroups", "255.255.255.255", true},
+        AddressCase{"ValuesAreNotChecked", "999.0.0.1", true}, AddressCase{"ThreeGroups", "192.168.0", false},
+        AddressCase{"FinalDot", "192.168.0.1.", false}, AddressCase{"FourDigitGroup", "1922.1.1.1", false},
+        AddressCase{"EmptyGroup", "192..0.1", false}, AddressCase{"LeadingDot", ".192.168.1", false},
+        AddressCase{"Empty", "", false}, AddressCase{"GameCode", "0429170000000001", true, "code"},
+        AddressCase{"GameCodeInGroups", "0429 1700 0000 0001", true, "code"},
+        AddressCase{"GameCodeWithDashes", "0429-1700-0000-0001", true, "code"},
+        AddressCase{"MixedSeparators", "0429 1700-0000 0001", false}, AddressCase{"OldSixDigits", "042917", false},
+        AddressCase{"FifteenDigits", "042917000000000", false},
+        AddressCase{"SeventeenDigits", "04291700000000012", false},
+        AddressCase{"GroupsOfFive", "04291 70000 00000 1", false}, AddressCase{"BlankInAddress", "192.168.0. 1", false},
+        AddressCase{"DigitsAndDot", "123456.", false}),
     [](const ::testing::TestParamInfo<AddressCase>& paramInfo) { return std::string(paramInfo.param.label); });
 
 struct PortCase {
@@ -456,9 +463,9 @@ TEST_F(NetDialogTest, TheServerShowsTheGameCodeTheRelayGave) {
     PointAndClick(m_form.CButton1);
     ASSERT_TRUE(m_form.IsConnecting());
     ASSERT_TRUE(m_net.codeGiven);
-    m_net.codeGiven("042917");
-    EXPECT_EQ(m_form.GameCode(), "042917");
-    EXPECT_TRUE(m_form.Label4->text().contains(Word(words::Entry::GameCode) + " 042917"))
+    m_net.codeGiven("0429170000000001");
+    EXPECT_EQ(m_form.GameCode(), "0429 1700 0000 0001") << "read aloud in groups";
+    EXPECT_TRUE(m_form.Label4->text().contains(Word(words::Entry::GameCode) + " 0429 1700 0000 0001"))
         << m_form.Label4->text().toStdString();
     EXPECT_TRUE(m_form.Label4->text().contains(Word(words::Entry::WaitingForOpponent)));
     for (const std::string& misfit : quarnel::testing::Misfits(&m_form)) ADD_FAILURE() << misfit;
@@ -466,10 +473,10 @@ TEST_F(NetDialogTest, TheServerShowsTheGameCodeTheRelayGave) {
     m_net.codeGiven(QString());
     EXPECT_TRUE(m_form.GameCode().isEmpty());
     EXPECT_EQ(m_form.Label4->text(), Word(words::Entry::WaitingForOpponent));
-    m_net.codeGiven("042917");
+    m_net.codeGiven("0429170000000001");
     PointAndClick(m_form.CButton2);
     EXPECT_TRUE(m_form.GameCode().isEmpty());
-    m_net.codeGiven("111111");
+    m_net.codeGiven("1111111111111111");
     EXPECT_TRUE(m_form.GameCode().isEmpty());
     EXPECT_FALSE(m_form.Label4->isVisible());
   }
@@ -552,9 +559,12 @@ TEST_F(NetDialogTest, ClientThatCannotConnectIsTold) {
   EXPECT_TRUE(m_form.Label4->isVisible());
   EXPECT_EQ(m_net.stops, 1);
   EXPECT_FALSE(m_form.Timer1->isActive());
-  EXPECT_FALSE(m_form.CButton1->isEnabled()) << "Cancel first, then try again";
-  PointAndClick(m_form.CButton2);
+  // As fresh as before Ok: no Cancel needed to try again, and the address
+  // is still there to try.
+  EXPECT_FALSE(m_form.IsConnecting());
   EXPECT_TRUE(m_form.CButton1->isEnabled());
+  EXPECT_TRUE(m_form.RadioGroup1->isEnabled());
+  EXPECT_EQ(m_form.Edit2->text(), "10.0.0.2");
   EXPECT_TRUE(m_form.isVisible());
 
   // The second try gets through.
@@ -565,6 +575,41 @@ TEST_F(NetDialogTest, ClientThatCannotConnectIsTold) {
   EXPECT_TRUE(m_form.StartConfirmed());
   EXPECT_FALSE(m_form.IsServer());
   EXPECT_EQ(m_form.OpponentName(), "Вера");
+}
+
+// A game code needs no port; a code that found no game is not offered
+// again, and the dialog is ready for the right one at once. A code is never
+// remembered as the last address.
+TEST_F(NetDialogTest, AJoinByCodeAsksNoPortAndForgetsAFailedCode) {
+  m_form.SetLastPlayerName("Anna");
+  m_form.SetLastAddress("10.0.0.2");
+  ShowNetwork();
+  ChooseClient();
+  m_form.Edit3->clear();
+  ASSERT_TRUE(m_form.Edit3->text().isEmpty());
+  m_form.Edit2->clear();
+  TypeInto(m_form.Edit2, "4821 0937 5561 2208");
+  PointAndClick(m_form.CButton1);
+  ASSERT_EQ(m_net.calls.size(), 1u) << m_form.Label4->text().toStdString();
+  EXPECT_EQ(m_net.calls[0].what, "code");
+  EXPECT_EQ(m_net.calls[0].address, "4821093755612208");
+  EXPECT_EQ(m_form.LastAddress(), "10.0.0.2") << "a code is used once";
+
+  ASSERT_TRUE(m_net.connectFailed);
+  m_net.connectFailed();
+  QTRY_COMPARE_WITH_TIMEOUT(m_form.Label4->text(), QString("There are no accessible games"), 3000);
+  EXPECT_TRUE(m_form.Edit2->text().isEmpty()) << "the used code is not offered again";
+  EXPECT_TRUE(m_form.CButton1->isEnabled());
+  EXPECT_EQ(m_form.focusWidget(), m_form.Edit2);
+
+  // The friend reads the code again; this time it joins.
+  TypeInto(m_form.Edit2, "4821-0937-5561-2209");
+  PointAndClick(m_form.CButton1);
+  ASSERT_EQ(m_net.calls.size(), 2u);
+  EXPECT_EQ(m_net.calls[1].address, "4821093755612209");
+  m_net.handshakeDone(QString("Host"));
+  EXPECT_TRUE(m_form.StartConfirmed());
+  EXPECT_EQ(m_form.LastAddress(), "10.0.0.2");
 }
 
 // The name the other copy sends is shown and kept: ten characters at most,

@@ -39,8 +39,8 @@ class FakeRelay : public QObject {
 
   QUrl Url() const { return QUrl(QStringLiteral("ws://127.0.0.1:%1/relay").arg(m_server.serverPort())); }
   // The code the next host of a single game gets.
-  QString nextCode = QStringLiteral("123456");
-  // Keys ("code:123456" or "table:<gid>:<nick>") another instance holds.
+  QString nextCode = QStringLiteral("4821093755612208");
+  // Keys ("code:4821093755612208" or "table:<gid>:<nick>") another instance holds.
   QMap<QString, QUrl> elsewhere;
   // Hosts that are waiting now, and every socket that ever came.
   int Waiting() const { return static_cast<int>(m_waiting.size()); }
@@ -48,6 +48,15 @@ class FakeRelay : public QObject {
   int Paired() const { return m_paired; }
   // Hosts whose socket closed while they waited.
   int HostsGone() const { return m_hostsGone; }
+  // Lets every waiting host go, as a relay that restarts or whose wait ran
+  // out does.
+  void DropWaiting() {
+    const auto waiting = m_waiting;
+    m_waiting.clear();
+    for (const QPointer<QWebSocket>& s : waiting) {
+      if (s) s->abort();
+    }
+  }
 
  private:
   void Accept(QWebSocket* s) {

@@ -65,9 +65,9 @@ TEST(NetRelay, AGameCodeJoinsTwoCopiesThatPlayThroughTheClub) {
   ASSERT_TRUE(host.Listen(0, "Hal"));
   host.ListenRelay(relay.Url(), Query({{"host", "code"}}));
   ASSERT_TRUE(QTest::qWaitFor([&] { return code.count() == 1; }, kBound));
-  EXPECT_EQ(code.at(0).at(0).toString(), "123456");
+  EXPECT_EQ(code.at(0).at(0).toString(), "4821093755612208");
 
-  guest.ConnectRelay(relay.Url(), Query({{"code", "123456"}}), "Gus");
+  guest.ConnectRelay(relay.Url(), Query({{"code", "4821093755612208"}}), "Gus");
   ExpectMet(host, guest, Way::Club);
   ExpectChatBothWays(host, guest);
 
@@ -96,7 +96,7 @@ TEST(NetRelay, WrongCodesAndAnAbsentRelayFailTheGuest) {
     SCOPED_TRACE(c.name);
     PeerConnection guest;
     QSignalSpy failed(&guest, &PeerConnection::ConnectFailed);
-    guest.ConnectRelay(c.url, Query({{"code", "999999"}}), "Gus");
+    guest.ConnectRelay(c.url, Query({{"code", "9999000011112222"}}), "Gus");
     EXPECT_TRUE(QTest::qWaitFor([&] { return failed.count() == 1; }, kBound));
     EXPECT_FALSE(guest.Connected());
   }
@@ -109,10 +109,10 @@ TEST(NetRelay, ACodeIsUsedOnce) {
   ASSERT_TRUE(host.Listen(0, "Hal"));
   host.ListenRelay(relay.Url(), Query({{"host", "code"}}));
   ASSERT_TRUE(QTest::qWaitFor([&] { return code.count() == 1; }, kBound));
-  guest.ConnectRelay(relay.Url(), Query({{"code", "123456"}}), "Gus");
+  guest.ConnectRelay(relay.Url(), Query({{"code", "4821093755612208"}}), "Gus");
   ExpectMet(host, guest, Way::Club);
   QSignalSpy failed(&third, &PeerConnection::ConnectFailed);
-  third.ConnectRelay(relay.Url(), Query({{"code", "123456"}}), "Tom");
+  third.ConnectRelay(relay.Url(), Query({{"code", "4821093755612208"}}), "Tom");
   EXPECT_TRUE(QTest::qWaitFor([&] { return failed.count() == 1; }, kBound));
   EXPECT_TRUE(host.Connected());
 }
@@ -120,23 +120,23 @@ TEST(NetRelay, ACodeIsUsedOnce) {
 TEST(NetRelay, ElsewhereIsFollowedOnceAndNotTwice) {
   FakeRelay first, second;
   // The code lives on the second instance; the first sends the guest on.
-  first.elsewhere["code:123456"] = second.Url();
+  first.elsewhere["code:4821093755612208"] = second.Url();
   PeerConnection host, guest;
   QSignalSpy code(&host, &PeerConnection::RelayCode);
   ASSERT_TRUE(host.Listen(0, "Hal"));
   host.ListenRelay(second.Url(), Query({{"host", "code"}}));
   ASSERT_TRUE(QTest::qWaitFor([&] { return code.count() == 1; }, kBound));
-  guest.ConnectRelay(first.Url(), Query({{"code", "123456"}}), "Gus");
+  guest.ConnectRelay(first.Url(), Query({{"code", "4821093755612208"}}), "Gus");
   ExpectMet(host, guest, Way::Club);
   ExpectChatBothWays(host, guest);
 
   // Two instances sending each other on: the guest gives up after one hop.
-  first.elsewhere["code:555555"] = second.Url();
-  second.elsewhere["code:555555"] = first.Url();
+  first.elsewhere["code:5555666677778888"] = second.Url();
+  second.elsewhere["code:5555666677778888"] = first.Url();
   PeerConnection lost;
   QSignalSpy failed(&lost, &PeerConnection::ConnectFailed);
   const int before = first.Connections() + second.Connections();
-  lost.ConnectRelay(first.Url(), Query({{"code", "555555"}}), "Tom");
+  lost.ConnectRelay(first.Url(), Query({{"code", "5555666677778888"}}), "Tom");
   ASSERT_TRUE(QTest::qWaitFor([&] { return failed.count() == 1; }, kBound));
   EXPECT_EQ(first.Connections() + second.Connections() - before, 2);
 }
@@ -171,7 +171,7 @@ TEST(NetRelay, ADirectConnectionWinsAndTheRelayIsLetGo) {
   ASSERT_TRUE(host.Listen(0, "Hal"));
   host.ListenRelay(relay.Url(), Query({{"host", "code"}}));
   ASSERT_TRUE(QTest::qWaitFor([&] { return code.count() == 1; }, kBound));
-  guest.ConnectOrRelay("127.0.0.1", host.Port(), relay.Url(), Query({{"code", "123456"}}), "Gus");
+  guest.ConnectOrRelay("127.0.0.1", host.Port(), relay.Url(), Query({{"code", "4821093755612208"}}), "Gus");
   ExpectMet(host, guest, Way::Direct);
   EXPECT_TRUE(QTest::qWaitFor([&] { return relay.HostsGone() == 1; }, kBound));
   EXPECT_EQ(relay.Paired(), 0);
@@ -205,7 +205,7 @@ TEST(NetRelay, TheClubServiceRelaysAGameByCode) {
   host.ListenRelay(relay, Query({{"host", "code"}}));
   ASSERT_TRUE(QTest::qWaitFor([&] { return code.count() == 1; }, kBound));
   const QString given = code.at(0).at(0).toString();
-  EXPECT_EQ(given.size(), 6);
+  EXPECT_EQ(given.size(), 16);
   guest.ConnectRelay(relay, Query({{"code", given}}), "Gus");
   ExpectMet(host, guest, Way::Club);
   ExpectChatBothWays(host, guest);
@@ -223,15 +223,17 @@ TEST(NetRelayControl, OnlyTheFourLinesAreRead) {
     std::string value;
   };
   const Case cases[] = {
-      {"CODE 042917", Kind::Code, "042917"},
+      {"CODE 0429170000000001", Kind::Code, "0429170000000001"},
       {"WAITING", Kind::Waiting, ""},
       {"PAIRED", Kind::Paired, ""},
       {"ELSEWHERE wss://b.example.org:8443/relay", Kind::Elsewhere, "wss://b.example.org:8443/relay"},
       {"ELSEWHERE ws://10.0.0.2:8080/relay", Kind::Elsewhere, "ws://10.0.0.2:8080/relay"},
-      {"CODE 12345", Kind::Invalid, ""},
-      {"CODE 1234567", Kind::Invalid, ""},
-      {"CODE 12345a", Kind::Invalid, ""},
-      {"code 123456", Kind::Invalid, ""},
+      {"CODE 123456", Kind::Invalid, ""},  // the short codes of old are no more
+      {"CODE 123456789012345", Kind::Invalid, ""},
+      {"CODE 12345678901234567", Kind::Invalid, ""},
+      {"CODE 123456789012345a", Kind::Invalid, ""},
+      {"CODE 1234 5678 9012 3456", Kind::Invalid, ""},
+      {"code 1234567890123456", Kind::Invalid, ""},
       {"WAITING ", Kind::Invalid, ""},
       {"PAIRED\r", Kind::Invalid, ""},
       {"ELSEWHERE http://b.example.org/relay", Kind::Invalid, ""},
@@ -265,6 +267,14 @@ TEST(NetRelay, ALinkRefusesWhatTheRelayMustNotSend) {
       {"a code of five digits", [](QWebSocket* s) { s->sendTextMessage("CODE 12345"); }},
       {"an overlong line", [](QWebSocket* s) { s->sendTextMessage("WAITING" + QString(600, ' ')); }},
       {"elsewhere to http", [](QWebSocket* s) { s->sendTextMessage("ELSEWHERE http://example.org/relay"); }},
+      // Only the club's relay is followed: the query carries the tournament
+      // nick and key.
+      {"elsewhere to another path",
+       [](QWebSocket* s) {
+         s->sendTextMessage("ELSEWHERE ws://127.0.0.1:" + QString::number(s->localPort()) + "/admin");
+       }},
+      {"elsewhere to another host", [](QWebSocket* s) { s->sendTextMessage("ELSEWHERE ws://127.0.0.3/relay"); }},
+      {"elsewhere to another scheme", [](QWebSocket* s) { s->sendTextMessage("ELSEWHERE wss://127.0.0.1/relay"); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -292,10 +302,57 @@ TEST(NetRelay, ALinkRefusesWhatTheRelayMustNotSend) {
   });
   PeerConnection guest;
   QSignalSpy failed(&guest, &PeerConnection::ConnectFailed);
-  guest.ConnectRelay(url, Query({{"code", "123456"}}), "Gus");
+  guest.ConnectRelay(url, Query({{"code", "4821093755612208"}}), "Gus");
   EXPECT_TRUE(QTest::qWaitFor([&] { return failed.count() == 1; }, kBound));
   EXPECT_FALSE(guest.Connected());
   QObject::disconnect(conn);
+}
+
+// Which ELSEWHERE addresses a link follows: the club's relay only, on the
+// relay's own host, a host named as the club's, or a sibling in their domain.
+TEST(NetRelay, AnElsewhereIsFollowedOnlyToTheClubsRelay) {
+  const QUrl asked(QStringLiteral("wss://club1.example.org/relay"));
+  const QStringList club{QStringLiteral("directory.example.org")};
+  const std::pair<const char*, bool> cases[] = {
+      {"wss://club2.example.org/relay", true},
+      {"wss://club1.example.org:8443/relay", true},
+      {"wss://CLUB2.Example.org/relay", true},
+      {"wss://club2.example.org/relay/", false},
+      {"wss://club2.example.org/other", false},
+      {"ws://club2.example.org/relay", false},
+      {"wss://example.org.evil.net/relay", false},
+      {"wss://evil.net/relay", false},
+      {"wss://127.0.0.1/relay", false},
+      {"wss://10.0.0.2/relay", false},
+      {"wss://user@club2.example.org/relay", false},
+      {"wss://club2.example.org/relay?x=1", false},
+  };
+  for (const auto& [there, followed] : cases) {
+    EXPECT_EQ(net::RelayLink::IsClubRelay(QUrl(QString::fromLatin1(there)), asked, club), followed) << there;
+  }
+  // A club on an address: the same address only, on any port.
+  const QUrl local(QStringLiteral("ws://127.0.0.1:8080/relay"));
+  EXPECT_TRUE(net::RelayLink::IsClubRelay(QUrl(QStringLiteral("ws://127.0.0.1:8081/relay")), local, {}));
+  EXPECT_FALSE(net::RelayLink::IsClubRelay(QUrl(QStringLiteral("ws://127.0.0.2:8081/relay")), local, {}));
+}
+
+// A waiting host whose code the relay let go (it restarted, or the wait ran
+// out) gets a new one by itself, and a guest with the new code gets in.
+TEST(NetRelay, AHostWhoseCodeWasLostGetsANewOneByItself) {
+  FakeRelay relay;
+  PeerConnection host, guest;
+  QSignalSpy code(&host, &PeerConnection::RelayCode);
+  QSignalSpy lost(&host, &PeerConnection::RelayFailed);
+  ASSERT_TRUE(host.Listen(0, "Hal"));
+  host.ListenRelay(relay.Url(), Query({{"host", "code"}}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return code.count() == 1; }, kBound));
+  relay.nextCode = QStringLiteral("1111222233334444");
+  relay.DropWaiting();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return lost.count() == 1; }, kBound));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return code.count() == 2; }, kBound));
+  EXPECT_EQ(code.at(1).at(0).toString(), "1111222233334444");
+  guest.ConnectRelay(relay.Url(), Query({{"code", "1111222233334444"}}), "Gus");
+  ExpectMet(host, guest, Way::Club);
 }
 
 }  // namespace

@@ -338,7 +338,9 @@ void TFormPw::AddressEdited(const QString& text) {
     return;
   }
   m_addressShown = text;
-  if (m_netRole == kClientRole && !text.isEmpty()) m_lastAddress = text.toStdString();
+  // Only an address is offered again next time; a game code is used once,
+  // and digits without a dot may be one being typed.
+  if (m_netRole == kClientRole && text.contains(QLatin1Char('.'))) m_lastAddress = text.toStdString();
   // A new address makes an old refusal stale; what is being waited for stays.
   if (!m_connecting) Label4->hide();
 }
@@ -395,14 +397,16 @@ void TFormPw::OkNetwork() {
   }
   const bool client = m_netRole == kClientRole;
   const QString address = Edit2->text();
-  // Six digits are a game code: the game goes through the club's relay.
-  const bool byCode = client && IsGameCode(address.toStdString());
+  // A game code (sixteen digits, grouped or not) goes through the club's
+  // relay, where no port matters.
+  const std::string codeDigits = client ? GameCodeDigits(address.toStdString()) : std::string();
+  const bool byCode = !codeDigits.empty();
   if (client && !byCode && !IsServerAddress(address.toStdString())) {
     RefuseNetwork(kIncorrectAddressEntry, Edit2);
     return;
   }
   const std::optional<quint16> port = ServerPort(Edit3->text().toStdString());
-  if (!port) {
+  if (!port && !byCode) {
     RefuseNetwork(kIncorrectPortEntry, Edit3);
     return;
   }
@@ -410,8 +414,9 @@ void TFormPw::OkNetwork() {
   m_ownName = files::FirstChars(name, kClubNameLength);
   m_opponentName = kUnknownOpponent;
   m_lastPlayerName = m_ownName;
-  m_lastPort = Edit3->text().toStdString();
-  if (client) m_lastAddress = address.toStdString();
+  if (port) m_lastPort = Edit3->text().toStdString();
+  if (client && !byCode) m_lastAddress = address.toStdString();
+  m_joinedByCode = byCode;
 
   // Waiting begins before the network is asked, so an answer that comes at
   // once finds the dialog ready for it.
@@ -445,7 +450,7 @@ void TFormPw::OkNetwork() {
     return;
   }
   if (byCode) {
-    m_network->ConnectByCode(address, ownName);
+    m_network->ConnectByCode(QString::fromStdString(codeDigits), ownName);
   } else {
     m_network->Connect(address, *port, ownName);
   }
@@ -468,7 +473,7 @@ void TFormPw::ShowWaiting() {
 
 void TFormPw::OnCodeGiven(const QString& code) {
   if (!m_connecting || m_netRole != kServerRole || (!code.isEmpty() && !IsGameCode(code.toStdString()))) return;
-  m_gameCode = code;
+  m_gameCode = QString::fromStdString(GroupedGameCode(GameCodeDigits(code.toStdString())));
   ShowWaiting();
 }
 
@@ -504,12 +509,14 @@ void TFormPw::OnConnectFailed() {
 
 void TFormPw::Timer1Tick() {
   if (!m_clientError) return;
-  Timer1->stop();
+  // The dialog is as fresh as before Ok, with the refusal shown: Ok tries
+  // again at once. A code is used once, so a failed one is not offered again.
+  StopWaiting();
+  if (m_joinedByCode) Edit2->clear();
   Label4->setFont(FontByHeight(FontFace::Comic, kStatusFontHeight, true));
   Label4->setText(Word(kNoGamesEntry));
   Label4->show();
-  // Ok stays disabled: Cancel, then Ok tries again.
-  m_network->Stop();
+  Edit2->setFocus();
 }
 
 void TFormPw::Cancel() {

@@ -11,7 +11,7 @@
 // addresses, so that the server's player can tell them to the other player,
 // with the address the outside sees (asked of the club service). When the
 // club's relay gives the waiting server a game code, the status line shows
-// it; the client's player may type that code (six digits) instead of an
+// it; the client's player may type that code (sixteen digits, in groups or not) instead of an
 // address, and the game goes through the club.
 //
 // On Ok the input is checked; a refusal is shown in the status line and the
@@ -189,6 +189,7 @@ class TFormPw : public ProgramDialog {
   int m_lastRole = 0;  // the role chosen last, shown again the next time
   bool m_connecting = false;
   bool m_clientError = false;
+  bool m_joinedByCode = false;  // the wait under way joined by a game code
   std::function<QStringList()> m_addressSource;
   QString m_gameCode;
   int m_addressRequest = 0;  // answers of an earlier "My IP-addresses" are dropped

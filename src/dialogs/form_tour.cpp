@@ -146,6 +146,10 @@ TFTour::TFTour(club::ClubClient& client, net::PeerConnection& connection, files:
   });
   connect(&m_connection, &net::PeerConnection::HandshakeDone, this, [this] { Connected(); });
   connect(&m_connection, &net::PeerConnection::ConnectFailed, this, [this] { m_connectFailed = true; });
+  connect(&m_connection, &net::PeerConnection::RelayWaiting, this, [this] { m_relayDown.invalidate(); });
+  connect(&m_connection, &net::PeerConnection::RelayFailed, this, [this] {
+    if (m_relayed && !m_relayDown.isValid()) m_relayDown.start();
+  });
 }
 
 TFTour::~TFTour() { m_connection.disconnect(this); }
@@ -475,7 +479,11 @@ void TFTour::TableCreated(bool created, quint16 port) {
   // A guest who cannot reach this machine comes through the club's relay,
   // which holds the table for them.
   const QUrl relay = m_client.ServiceUrl(QStringLiteral("/relay"), true);
-  if (relay.isValid()) {
+  m_relayed = relay.isValid();
+  m_relayDown.invalidate();
+  if (m_relayed) {
+    // Down until the relay says the table waits there.
+    m_relayDown.start();
     m_connection.ListenRelay(relay, net::RelayLink::HostOfTable(files::GameCode, Q(a.Nick), Q(a.Key)));
   }
   m_role = Role::Server;
@@ -509,6 +517,14 @@ void TFTour::CancelTable() {
 void TFTour::RenewTable() {
   if (!m_waiting || m_role != Role::Server) {
     TimerTable->stop();
+    return;
+  }
+  // A guest behind a router reaches the table only through the relay: a
+  // table the relay has not held since the last renewal is withdrawn
+  // rather than listed for guests who could not reach it.
+  if (m_relayed && m_relayDown.isValid() && m_relayDown.elapsed() >= kTableRenewMs) {
+    CancelTable();
+    m_message(Word(words::Entry::TableWithdrawn), QString());
     return;
   }
   QPointer<TFTour> self(this);

@@ -8,6 +8,7 @@
 // (a table the service opened for a window that is gone is removed again).
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 #include <array>
 #include <functional>
@@ -162,6 +163,11 @@ class TFTour : public ProgramDialog {
   std::optional<club::List10<club::TNuvTable>> m_tables;
   // The table as it was opened on the service, sent again to renew it.
   club::TNuvTable m_table;
+  // Whether the table waits at the club's relay too, and since when the
+  // relay has not held it (invalid while it does): a table the relay cannot
+  // hold for a whole renewal is withdrawn, never listed but unreachable.
+  bool m_relayed = false;
+  QElapsedTimer m_relayDown;
 };
 
 }  // namespace quarnel::dialogs

@@ -40,7 +40,8 @@ WelcomeVerdict CheckTournamentEntry(const files::ClubTable& table, const Welcome
 }
 
 bool IsAddressText(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || c == '.' || c == ' ' || c == '-'; });
 }
 
 bool IsPortText(std::string_view text) {
@@ -48,7 +49,8 @@ bool IsPortText(std::string_view text) {
 }
 
 bool IsServerAddress(std::string_view text) {
-  if (!IsAddressText(text) || std::count(text.begin(), text.end(), '.') != 3) return false;
+  const bool plain = std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
+  if (!plain || std::count(text.begin(), text.end(), '.') != 3) return false;
   std::size_t start = 0;
   for (int group = 0; group < 4; ++group) {
     const std::size_t dot = text.find('.', start);
@@ -87,8 +89,39 @@ std::string OpponentNameFromPeer(const QString& received) {
 
 bool StorableInClubFile(std::string_view utf8) { return files::Cp1251ToUtf8(files::Utf8ToCp1251(utf8)) == utf8; }
 
-bool IsGameCode(std::string_view text) {
-  return text.size() == 6 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+std::string GameCodeDigits(std::string_view text) {
+  constexpr std::size_t kDigits = 16, kGroup = 4;
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  std::string digits;
+  if (text.size() == kDigits) {
+    if (!std::all_of(text.begin(), text.end(), digit)) return {};
+    return std::string(text);
+  }
+  // Four groups of four with one separator between each two, the same one.
+  if (text.size() != kDigits + 3) return {};
+  const char separator = text[kGroup];
+  if (separator != ' ' && separator != '-') return {};
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if ((i + 1) % (kGroup + 1) == 0) {
+      if (text[i] != separator) return {};
+    } else if (!digit(text[i])) {
+      return {};
+    } else {
+      digits += text[i];
+    }
+  }
+  return digits;
+}
+
+bool IsGameCode(std::string_view text) { return !GameCodeDigits(text).empty(); }
+
+std::string GroupedGameCode(std::string_view digits) {
+  std::string out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && i % 4 == 0) out += ' ';
+    out += digits[i];
+  }
+  return out;
 }
 
 }  // namespace quarnel::dialogs

@@ -22,9 +22,10 @@ inline constexpr int kIncorrectPasswordEntry = words::Entry::IncorrectPassword; 
 inline constexpr int kIncorrectAddressEntry = words::Entry::IncorrectIpAddress;     // "The incorrect IP-address!"
 inline constexpr int kIncorrectPortEntry = words::Entry::IncorrectPort;             // "Incorrect port!"
 
-// The longest server address ("255.255.255.255") and port text the network
-// fields take.
-inline constexpr int kAddressFieldLength = 15;
+// The longest text the address field takes: a game code of sixteen digits
+// in four groups ("4821 0937 5561 2208"); a server address
+// ("255.255.255.255") is shorter. And the longest port text.
+inline constexpr int kAddressFieldLength = 19;
 inline constexpr int kPortFieldLength = 9;
 
 // Longest name and password the club keeps; the name field takes twice the
@@ -78,12 +79,18 @@ bool StorableInClubFile(std::string_view utf8);
 // one to three digits between three dots ("192.168.0.1"); the groups' values
 // are left to the connection to refuse.
 bool IsServerAddress(std::string_view text);
-// A game code of the club's relay: exactly six digits.
+// A game code of the club's relay: sixteen digits, as they come or in four
+// groups of four split by one blank or "-" each, as the player reads them.
 bool IsGameCode(std::string_view text);
+// The code's sixteen digits alone; empty when the text is no code.
+std::string GameCodeDigits(std::string_view text);
+// The code as the player reads it: four groups of four digits.
+std::string GroupedGameCode(std::string_view digits);
 // A port is digits only, from 1 to 65535; anything else is no port.
 std::optional<quint16> ServerPort(std::string_view text);
-// What the network fields keep while typing: digits and dots in the address,
-// digits in the port (the empty text included).
+// What the network fields keep while typing: digits, dots, blanks and "-" in
+// the address field (an address or a code), digits in the port (the empty
+// text included).
 bool IsAddressText(std::string_view text);
 bool IsPortText(std::string_view text);
 

@@ -8,6 +8,7 @@
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <algorithm>
 
 #include "net/relay_link.h"
 
@@ -44,6 +45,11 @@ PeerConnection::PeerConnection(QObject* parent) : QObject(parent) {
     const bool client = m_role == NetRole::Client;
     Drop();
     if (client) ClientFailed();
+  });
+  m_relayRetry.setSingleShot(true);
+  connect(&m_relayRetry, &QTimer::timeout, this, [this] {
+    if (m_role == NetRole::Server && m_server && !m_taken && !m_hostRelay)
+      ListenRelay(m_hostRelayUrl, m_hostRelayQuery);
   });
   m_directTimer.setSingleShot(true);
   m_directTimer.setInterval(kDirectTimeoutMs);
@@ -141,27 +147,45 @@ void PeerConnection::StartRelay(const QUrl& relay, const QUrlQuery& query) {
 void PeerConnection::ListenRelay(const QUrl& relay, const QUrlQuery& query) {
   CloseHostRelay();
   if (m_role != NetRole::Server || !m_server || m_taken) return;
+  m_hostRelayUrl = relay;
+  m_hostRelayQuery = query;
   auto* link = new RelayLink(this);
   m_hostRelay = link;
-  connect(link, &RelayLink::CodeGiven, this, &PeerConnection::RelayCode);
-  connect(link, &RelayLink::Waiting, this, &PeerConnection::RelayWaiting);
+  connect(link, &RelayLink::CodeGiven, this, [this](const QString& code) {
+    m_relayRetryMs = 0;
+    emit RelayCode(code);
+  });
+  connect(link, &RelayLink::Waiting, this, [this] {
+    m_relayRetryMs = 0;
+    emit RelayWaiting();
+  });
   connect(link, &RelayLink::Failed, this, [this, link](const QString& reason) {
     if (link != m_hostRelay) return;
     m_hostRelay = nullptr;
     link->deleteLater();
-    emit RelayFailed(reason);
+    HostRelayLost(reason);
   });
   connect(link, &ByteLink::Closed, this, [this, link] {
     // A guest paired and held went before its turn.
     if (link != m_hostRelay) return;
     m_hostRelay = nullptr;
     link->deleteLater();
-    emit RelayFailed(QStringLiteral("closed"));
+    HostRelayLost(QStringLiteral("closed"));
   });
   // A guest came through the relay; it has the connection unless a direct
   // one is in its handshake (then it waits its turn).
   connect(link, &RelayLink::Paired, this, &PeerConnection::TakeHeldRelay);
   link->Open(relay, query);
+}
+
+// The relay let the server's wait go: whatever code it showed is dead, and
+// a new wait is asked for without the player doing anything.
+void PeerConnection::HostRelayLost(const QString& reason) {
+  emit RelayFailed(reason);
+  if (m_role != NetRole::Server || !m_server || m_taken) return;
+  constexpr int kFirstRetryMs = 1'000, kLastRetryMs = 60'000;
+  m_relayRetryMs = m_relayRetryMs == 0 ? kFirstRetryMs : std::min(kLastRetryMs, m_relayRetryMs * 2);
+  m_relayRetry.start(m_relayRetryMs);
 }
 
 void PeerConnection::CloseHostRelay() {
@@ -175,6 +199,8 @@ void PeerConnection::CloseHostRelay() {
 
 void PeerConnection::Close() {
   m_handshakeTimer.stop();
+  m_relayRetry.stop();
+  m_relayRetryMs = 0;
   m_directTimer.stop();
   m_fallbackRelay.clear();
   m_fallbackQuery.clear();

@@ -64,7 +64,8 @@ class PeerConnection : public QObject {
   // A server (after Listen) waits at the relay too: `query` names the game
   // (a code to be given, or a tournament table). RelayCode, RelayWaiting or
   // RelayFailed tell how it goes; a failure leaves the TCP listening as it
-  // was.
+  // was, and the wait at the relay is asked for again by itself a moment
+  // later (a new code, told by RelayCode), for as long as the server listens.
   void ListenRelay(const QUrl& relay, const QUrlQuery& query);
   // Connects through the relay only (a game code).
   void ConnectRelay(const QUrl& relay, const QUrlQuery& query, const std::string& ownName);
@@ -111,7 +112,7 @@ class PeerConnection : public QObject {
   // Bytes came in on a connection whose handshake is done (a sign of life,
   // whatever they hold).
   void DataArrived();
-  // The relay gave the waiting server its game code (six digits).
+  // The relay gave the waiting server its game code (sixteen digits).
   void RelayCode(const QString& code);
   // The relay holds the server's tournament table for its guest.
   void RelayWaiting();
@@ -125,6 +126,7 @@ class PeerConnection : public QObject {
   void DirectFailed();
   void CloseHostRelay();
   void TakeHeldRelay();
+  void HostRelayLost(const QString& reason);
   void ClientFailed();
   void Read();
   void ScheduleRead();
@@ -145,6 +147,13 @@ class PeerConnection : public QObject {
   // The server's wait at the relay; paired but held while a direct
   // connection is in its handshake.
   QPointer<RelayLink> m_hostRelay;
+  // Where the server waits at the relay, to wait there again when the relay
+  // lets it go (it restarted, its time ran out): after a pause that grows
+  // while the relay keeps failing.
+  QUrl m_hostRelayUrl;
+  QUrlQuery m_hostRelayQuery;
+  QTimer m_relayRetry;
+  int m_relayRetryMs = 0;
   // A client's way through the relay after the direct attempt.
   QUrl m_fallbackRelay;
   QUrlQuery m_fallbackQuery;

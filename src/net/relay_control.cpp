@@ -23,7 +23,7 @@ RelayControl ReadRelayControl(std::string_view line) {
     control.kind = RelayControl::Kind::Waiting;
   } else if (line == "PAIRED") {
     control.kind = RelayControl::Kind::Paired;
-  } else if (line.size() == 11 && line.substr(0, 5) == "CODE " && Digits(line.substr(5))) {
+  } else if (line.size() == 5 + kRelayCodeLength && line.substr(0, 5) == "CODE " && Digits(line.substr(5))) {
     control.kind = RelayControl::Kind::Code;
     control.code = std::string(line.substr(5));
   } else if (line.substr(0, 10) == "ELSEWHERE ") {

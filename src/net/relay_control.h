@@ -11,14 +11,17 @@ namespace quarnel::net {
 struct RelayControl {
   enum class Kind { Code, Waiting, Paired, Elsewhere, Invalid };
   Kind kind = Kind::Invalid;
-  std::string code;  // Code: six digits
+  std::string code;  // Code: kRelayCodeLength digits
   std::string url;   // Elsewhere: a ws:// or wss:// address without query
 };
+
+// The digits of a game code.
+inline constexpr std::size_t kRelayCodeLength = 16;
 
 // The longest control line the relay sends.
 inline constexpr std::size_t kMaxRelayControlLine = 512;
 
-// Reads one line: "CODE 123456", "WAITING", "PAIRED" or "ELSEWHERE <url>";
+// Reads one line: "CODE " and sixteen digits, "WAITING", "PAIRED" or "ELSEWHERE <url>";
 // anything else (other words, other digits, an address of another kind,
 // control characters, blanks, an overlong line) is Invalid.
 RelayControl ReadRelayControl(std::string_view line);

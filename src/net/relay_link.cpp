@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "net/relay_link.h"
 
+#include <QHostAddress>
 #include <QWebSocket>
 
 #include "net/relay_control.h"
@@ -12,7 +13,35 @@ constexpr int kPingIntervalMs = 15000;
 constexpr int kPingsUnanswered = 3;
 
 bool IsRelayScheme(const QUrl& url) { return url.scheme() == "ws" || url.scheme() == "wss"; }
+
+// The domain a host name belongs to: all but its first label, when that
+// leaves at least two (club1.example.org -> example.org). None for an
+// address or a short name.
+QString DomainOf(const QString& host) {
+  QHostAddress address;
+  if (address.setAddress(host)) return {};
+  const qsizetype dot = host.indexOf(QLatin1Char('.'));
+  if (dot < 0) return {};
+  const QString rest = host.mid(dot + 1);
+  return rest.count(QLatin1Char('.')) >= 1 ? rest.toLower() : QString();
+}
 }  // namespace
+
+bool RelayLink::IsClubRelay(const QUrl& there, const QUrl& asked, const QStringList& clubHosts) {
+  if (!there.isValid() || there.scheme() != asked.scheme() || !IsRelayScheme(there) || there.host().isEmpty() ||
+      there.path() != QLatin1String("/relay") || !there.userInfo().isEmpty() || there.hasQuery() || there.hasFragment())
+    return false;
+  const QString host = there.host().toLower();
+  QStringList known = clubHosts;
+  known << asked.host();
+  for (const QString& club : known) {
+    if (club.isEmpty()) continue;
+    if (host == club.toLower()) return true;
+    const QString domain = DomainOf(club);
+    if (!domain.isEmpty() && DomainOf(host) == domain) return true;
+  }
+  return false;
+}
 
 QUrlQuery RelayLink::HostByCode() {
   QUrlQuery query;
@@ -118,9 +147,7 @@ void RelayLink::Text(const QString& line) {
       return;
     case RelayControl::Kind::Elsewhere: {
       const QUrl there(QString::fromStdString(control.url), QUrl::StrictMode);
-      const bool downgrade = m_relay.scheme() == "wss" && there.scheme() != "wss";
-      if (m_followed || !m_elsewhere.isEmpty() || !there.isValid() || !IsRelayScheme(there) || downgrade ||
-          there.host().isEmpty()) {
+      if (m_followed || !m_elsewhere.isEmpty() || !IsClubRelay(there, m_relay, m_clubHosts)) {
         Fail(QStringLiteral("bad ELSEWHERE"));
         return;
       }

@@ -8,8 +8,11 @@
 // protocol's bytes pass through unchanged, each write one binary message.
 //
 // ELSEWHERE (the table or code is relayed by another instance of the
-// service) is followed once, with the same query, and only to a relay of
-// the same kind (ws or wss; never from wss to ws). Everything else the
+// service) is followed once, with the same query, and only to the club's
+// relay: the same scheme (ws or wss), the path /relay, and a host of the
+// club (the relay asked, a host the caller names as the club's, or another
+// name in the same domain as one of those), since the query carries the
+// tournament nick and key. Everything else the
 // service could send before pairing - binary bytes, an unknown or overlong
 // line, a second ELSEWHERE - ends the link as failed.
 //
@@ -22,6 +25,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
@@ -47,6 +51,11 @@ class RelayLink : public ByteLink {
   static QUrlQuery HostOfTable(int gameCode, const QString& nick, const QString& key);
   static QUrlQuery GuestAtTable(int gameCode, const QString& table, const QString& nick, const QString& key);
 
+  // Whether an ELSEWHERE address may be followed from `asked`.
+  static bool IsClubRelay(const QUrl& there, const QUrl& asked, const QStringList& clubHosts);
+  // Hosts of the club beside the relay's own (its directory's).
+  void SetClubHosts(const QStringList& hosts) { m_clubHosts = hosts; }
+
   // Connects to `relay` (a ws or wss address of the service's /relay) with
   // `query`. A link opens once.
   void Open(const QUrl& relay, const QUrlQuery& query);
@@ -60,7 +69,7 @@ class RelayLink : public ByteLink {
   void Finish() override;
 
  signals:
-  // The relay gave the host of a single game its code (six digits).
+  // The relay gave the host of a single game its code (sixteen digits).
   void CodeGiven(const QString& code);
   // A tournament table is registered and waits for its guest.
   void Waiting();
@@ -84,6 +93,7 @@ class RelayLink : public ByteLink {
   QUrl m_relay;
   QUrlQuery m_query;
   QUrl m_elsewhere;  // where the service sent us; followed once
+  QStringList m_clubHosts;
   bool m_followed = false;
   QByteArray m_buffer;
   QTimer m_pingTimer;

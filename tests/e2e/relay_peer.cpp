@@ -10,7 +10,7 @@
 //   relay_peer --club URL --mode table --role host|guest --name NICK [--port N]
 //   relay_peer --club URL --ratings    (the world tournament's Top Ten)
 //
-// Printed lines: "CODE <six digits>" (the host of a game by code), "WAY
+// Printed lines: "CODE <sixteen digits>" (the host of a game by code), "WAY
 // direct" or "WAY through the club", "OPPONENT <name>", "CONNECTED after
 // <ms> ms" (a guest, from its first attempt), "SENT legs <n>", "RECEIVED
 // legs <n>", "CHAT <line>" for each line the other copy sent, "RESULT
@@ -133,8 +133,8 @@ class Peer : public QObject {
       m_connection.ListenRelay(Relay(), net::RelayLink::HostByCode());
       return;
     }
-    // The address field takes six digits as a game code.
-    if (!dialogs::IsGameCode(m_code.toStdString())) Fail("the code is not six digits");
+    // The address field takes sixteen digits as a game code.
+    if (!dialogs::IsGameCode(m_code.toStdString())) Fail("the code is not sixteen digits");
     m_connecting.start();
     m_connection.ConnectRelay(Relay(), net::RelayLink::GuestByCode(m_code), m_name);
   }
