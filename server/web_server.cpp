@@ -231,7 +231,8 @@ bool ClubWebServer::handleRequest(const QHttpServerRequest& request, QTcpSocket*
   }
   const std::string client = ClientKey(request.remoteAddress().toString().toStdString(),
                                        request.value("X-Forwarded-For").toStdString(), m_trustProxy);
-  if (!m_limiter.Allow(client, clock())) {
+  // The bucket is the program's requests' too, so it counts on their clock.
+  if (!m_limiter.Allow(client, QDateTime::currentMSecsSinceEpoch())) {
     answer.status = 429;
     answer.body = "Too many requests: wait a moment.\n";
     Finish(id, number, std::move(answer), asked);
