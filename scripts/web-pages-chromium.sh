@@ -63,7 +63,7 @@ for nick in Anna Boris Clara Dmitri Elena Fedor Galina; do
   curl -sf -o /dev/null -d "nick=$nick&pw=secret12&city=Omsk&country1=Russia&country2=1-001&sex=W&email=$nick@private.example&dater=01.02.2024&R01=x&R02=x&R03=x&R04=0&R05=0&R06=0" "$club/account"
 done
 for k in 1 2 3 4 5; do
-  curl -sf -o /dev/null -d "gid=23&nick=Passport$k&city=Berlin&country=1-016&score=$((k * 3))&R7=M&R8=4.0&R9=%23&R10=%23*" "$club/records"
+  curl -sf -o /dev/null -d "gid=23&nick=Passport$k&city=Berlin&country=1-016&score=$((k * 2))&R7=M&R8=4.0&R9=%23&R10=%23*" "$club/records"
   curl -sf -o /dev/null -d "gid=323&nick=Anna&city=Omsk&country=Russia&score=$k&R7=W&R8=4.0&R9=%23&R10=%23*" "$club/records"
 done
 curl -sf -o /dev/null -d "pid=23&nick=Tourist&country=1-015&city=Paris&sex=M&email=t@hidden.example&keyx=$key&date1=01.02.2024&rating=1000&sessions=0&date2=00.00.0000&R13=0&R14=0&R15=%23*" "$club/stats"
@@ -85,27 +85,27 @@ db.commit()
 PY
 
 # --- the browser ----------------------------------------------------------------
-# One headless run: the DOM (or a screenshot) and everything the browser logs,
-# whose console lines must stay empty.
-browse() {  # NAME URL [screenshot WIDTH]
-  local name="$1" url="$2" log="$out/$1.log"
-  local args=(--headless=new --no-sandbox --disable-gpu --no-first-run --no-default-browser-check
-              --user-data-dir="$work/profile" --enable-logging=stderr --v=0 --lang=en-US)
-  if [ "${3:-}" = screenshot ]; then
-    timeout 60 "$browser" "${args[@]}" --hide-scrollbars --window-size="$4,1600" \
-      --screenshot="$out/$name.png" "$url" >/dev/null 2>"$log" || fail "$name: chromium failed"
-    [ -s "$out/$name.png" ] || fail "$name: no screenshot"
+# One headless run: the DOM (or a screenshot) and everything the browser logs.
+# Each run takes a few seconds of waiting, so four go at once, each with a
+# profile of its own.
+browse() {  # NAME URL [WIDTH: a screenshot that wide]
+  local name="$1" url="$2" width="${3:-}"
+  local args=(--headless --no-sandbox --disable-gpu --no-first-run --no-default-browser-check
+              --user-data-dir="$work/profile-$name" --enable-logging=stderr --v=0 --lang=en-US)
+  if [ -n "$width" ]; then
+    timeout 90 "$browser" "${args[@]}" --hide-scrollbars --window-size="$width,1600" \
+      --screenshot="$out/$name.png" "$url" >/dev/null 2>"$out/$name.log" || echo "chromium failed" >>"$out/$name.log"
   else
-    timeout 60 "$browser" "${args[@]}" --dump-dom "$url" >"$out/$name.html" 2>"$log" || fail "$name: chromium failed"
-  fi
-  if grep -E ':CONSOLE\(|Refused to|Uncaught|Failed to load resource' "$log" >/dev/null; then
-    fail "$name: the browser's console says: $(grep -E ':CONSOLE\(|Refused to|Uncaught|Failed to load' "$log" | head -3)"
+    timeout 90 "$browser" "${args[@]}" --dump-dom "$url" >"$out/$name.html" 2>"$out/$name.log" ||
+      echo "chromium failed" >>"$out/$name.log"
   fi
 }
+export -f browse
+export browser work out
 
 # The words each page must show in each language.
 declare -A words=(
-  [home.en]="How to join|Members|Tables open now|Omsk Draughts Club"
+  [home.en]="How to join|Members|Tables open now|Omsk Draughts Club|Friendly English draughts every evening."
   [home.ru]="Как вступить|Участники|Открытых столов"
   [home.de]="So treten Sie bei|Mitglieder|Offene Tische"
   [home.fr]="Comment rejoindre|Membres|Tables ouvertes"
@@ -127,38 +127,66 @@ declare -A words=(
   [anna.fr]="Meilleures entrées du Top Ten mondial"
 )
 declare -A paths=([home]=/ [top]=/top [world]=/world [tournament]=/tournament [anna]=/player/Anna)
+hostile_path="/player/%3Cscript%3Ealert%281%29%3C%2Fscript%3E"
+
+jobs="$work/jobs"
+: >"$jobs"
+for page in home top world tournament anna; do
+  for lang in en ru de fr; do
+    echo "$page.$lang $web${paths[$page]}?lang=$lang" >>"$jobs"
+  done
+  echo "$page.1280 $web${paths[$page]} 1280" >>"$jobs"
+  echo "$page.375 $web${paths[$page]}?lang=ru 375" >>"$jobs"
+done
+echo "hostile $web$hostile_path" >>"$jobs"
+echo "hostile.375 $web$hostile_path 375" >>"$jobs"
+echo "missing $web/no/such/page" >>"$jobs"
+xargs -P 4 -L 1 bash -c 'browse "$@"' _ <"$jobs"
+
+# No console message at all (a refused resource, a policy violation, a
+# script error would each write one), and every run finished.
+while read -r name _; do
+  log="$out/$name.log"
+  if grep -E ':CONSOLE\(|Refused to|Uncaught|Failed to load resource|chromium failed' "$log" >/dev/null; then
+    fail "$name: $(grep -E ':CONSOLE\(|Refused to|Uncaught|Failed to load|chromium failed' "$log" | head -3)"
+  fi
+  case "$name" in
+    *.1280 | *.375) [ -s "$out/$name.png" ] || fail "$name: no screenshot" ;;
+  esac
+done <"$jobs"
 
 for page in home top world tournament anna; do
   for lang in en ru de fr; do
     name="$page.$lang"
-    browse "$name" "$web${paths[$page]}?lang=$lang"
     IFS='|' read -ra expected <<<"${words[$name]}"
     for text in "${expected[@]}"; do
       grep -qF -- "$text" "$out/$name.html" || fail "$name: the page does not show \"$text\""
     done
     grep -qF "<html lang=\"$lang\"" "$out/$name.html" || fail "$name: not in $lang"
-    grep -qi "<script" "$out/$name.html" && fail "$name: a script element in the DOM"
+    if grep -qi "<script" "$out/$name.html"; then fail "$name: a script element in the DOM"; fi
     for secret in private.example hidden.example 203.0.113.77 "+7 000" "\$argon2"; do
-      grep -qF -- "$secret" "$out/$name.html" && fail "$name: shows $secret"
+      if grep -qF -- "$secret" "$out/$name.html"; then fail "$name: shows $secret"; fi
     done
   done
 done
 
-# The hostile member: its nick is text in the lists and on its own page.
-hostile_path="/player/%3Cscript%3Ealert%281%29%3C%2Fscript%3E"
+# The hostile member: its nick is text in the lists and on its own page (the
+# DOM writes a text's quotes as they are, its angle brackets escaped).
 grep -qF "&lt;script&gt;alert(1)&lt;/script&gt;" "$out/top.en.html" || fail "top: the hostile nick is not shown as text"
-grep -qF "href=\"$hostile_path\"" "$out/top.en.html" || fail "top: no escaped link to the hostile member"
-browse hostile "$web$hostile_path"
+grep -qF "href=\"$hostile_path?lang=en\"" "$out/top.en.html" || fail "top: no escaped link to the hostile member"
 grep -qF "&lt;script&gt;alert(1)&lt;/script&gt;" "$out/hostile.html" || fail "hostile: the nick is not shown as text"
-grep -qF "&quot;&gt;&lt;img src=x onerror=alert(2)&gt;" "$out/hostile.html" || fail "hostile: the city is not text"
+grep -qF '"&gt;&lt;img src=x onerror=alert(2)&gt;' "$out/hostile.html" || fail "hostile: the city is not text"
 grep -qF "&lt;svg onload=alert(3)&gt;" "$out/world.en.html" || fail "world: the hostile nick is not text"
 grep -qF "Tour&lt;i&gt;ist" "$out/tournament.en.html" || fail "tournament: the hostile nick is not text"
-grep -qi "<script\|<svg\|<img src=\"x\"" "$out/hostile.html" && fail "hostile: an element from the member's text"
-browse missing "$web/no/such/page"
+if grep -qi '<script\|<svg\|<img src="x"\|<i>' "$out/hostile.html" "$out/world.en.html" "$out/tournament.en.html"; then
+  fail "an element made of a member's text"
+fi
 grep -qF "Page not found" "$out/missing.html" || fail "missing: not the club's own 404 page"
 
-# --- every internal link, from every page -------------------------------------
-links=$(cat "$out"/*.html | grep -oE '(href|src)="/[^"]*"' | sed -E 's/^(href|src)="//; s/"$//; s/&amp;/\&/g' | sort -u)
+# --- every internal link of every page answers ----------------------------------
+# (The missing page's own language links lead to the same missing page.)
+links=$(cat $(ls "$out"/*.html | grep -v missing.html) | grep -oE '(href|src)="/[^"]*"' |
+  sed -E 's/^(href|src)="//; s/"$//; s/&amp;/\&/g' | sort -u)
 count=0
 for link in $links; do
   count=$((count + 1))
@@ -166,13 +194,6 @@ for link in $links; do
   [ "$status" = 200 ] || fail "link $link answers $status"
 done
 [ "$count" -ge 20 ] || fail "only $count internal links found"
-
-# --- how it looks, wide and on a phone -----------------------------------------
-for page in home top world tournament anna; do
-  browse "$page.1280" "$web${paths[$page]}" screenshot 1280
-  browse "$page.375" "$web${paths[$page]}?lang=ru" screenshot 375
-done
-browse hostile.375 "$web$hostile_path" screenshot 375
 
 if [ "$failures" -gt 0 ]; then
   echo "web-pages-chromium: $failures failure(s); the pages and logs are in $out" >&2

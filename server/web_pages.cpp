@@ -74,7 +74,7 @@ class Writer {
     }
     const std::string name = std::string(m_language == Language::Russian ? country->russian : country->english);
     return "<img class=\"flag\" src=\"/flag/" + Escape(stored) + ".png\" width=\"14\" height=\"12\" alt=\"" +
-           E(Word::FlagOf) + " " + Escape(name) + "\"> " + Escape(name);
+           E(Word::FlagOf) + " " + Escape(name) + "\"> <span class=\"country\">" + Escape(name) + "</span>";
   }
 
   std::string Start(std::string_view title, std::string_view selfPath) const {
@@ -383,9 +383,9 @@ Page Player(Resources& r, const Writer& w, const WebAsk& ask) {
       {kClubMembersList, Q(nick), Q(city)});
   if (!entries) return Failed();
   std::string scores;
-  while (entries->next()) scores += "<li>" + S(entries->value(0)) + "</li>";
+  while (entries->next()) scores += "<li>" + w.E(Word::Score) + " " + S(entries->value(0)) + "</li>";
   if (!scores.empty()) {
-    out += "<h3>" + w.E(Word::WorldEntries) + "</h3>\n<ol class=\"scores\">" + scores + "</ol>\n";
+    out += "<h3>" + w.E(Word::WorldEntries) + "</h3>\n<ul class=\"scores\">" + scores + "</ul>\n";
   }
   out += "</section>\n";
   return Html(200, out + w.End());
@@ -442,7 +442,8 @@ body { margin: 0 auto; max-width: 980px; padding: 0 16px 24px; color: var(--navy
   font: 16px/1.45 "DejaVu Sans", "Noto Sans", Arial, sans-serif; }
 header { display: flex; flex-wrap: wrap; align-items: center; gap: 8px 20px; padding: 14px 0; }
 .brand { color: #ffffff; font-weight: bold; font-size: 1.3em; text-decoration: none; margin-right: auto; }
-nav a { color: #ffffff; text-decoration: none; padding: 4px 10px; border-radius: 14px; }
+nav a { color: #ffffff; text-decoration: none; padding: 4px 10px; border-radius: 14px; white-space: nowrap;
+  display: inline-block; }
 nav a:hover, nav a:focus { background: var(--blue); }
 nav a[aria-current] { background: var(--navy); }
 .languages a { font-size: 0.9em; }
@@ -457,7 +458,7 @@ code { background: var(--pale); padding: 1px 5px; border-radius: 4px; overflow-w
 .figure { display: block; font-size: 1.8em; font-weight: bold; color: var(--green); }
 .scroll { overflow-x: auto; }
 table { border-collapse: collapse; width: 100%; margin: 8px 0 16px; }
-caption { text-align: left; font-weight: bold; padding: 4px 0; }
+caption { position: absolute; width: 1px; height: 1px; overflow: hidden; clip-path: inset(50%); white-space: nowrap; }
 th, td { text-align: left; padding: 6px 10px; border-bottom: 1px solid #c8d8c8; }
 thead th { background: var(--green); color: #ffffff; }
 tbody tr:nth-child(even) { background: #f2fbf2; }
@@ -474,7 +475,11 @@ footer { color: #406040; font-size: 0.9em; padding-top: 12px; }
   header { flex-direction: column; align-items: flex-start; }
   main { padding: 12px; }
   .member { flex-direction: column; }
-  th, td { padding: 5px 6px; }
+  th, td { padding: 5px 5px; }
+  table { font-size: 0.92em; }
+  /* On a phone a flag names the country (its alt text for screen readers). */
+  td .country { display: none; }
+  .card td .country { display: inline; }
 }
 )css";
 }

@@ -71,15 +71,16 @@ std::size_t Utf8Length(std::string_view s, std::size_t k) {
   return n;
 }
 
-// A nick a page may look for: valid UTF-8 without control characters or
-// slashes, 1 to kMaxNickBytes bytes.
+// A nick a page may look for: valid UTF-8 without control characters, 1 to
+// kMaxNickBytes bytes. (It is only ever a value bound to a statement; an
+// escaped slash is part of it.)
 bool LookableNick(std::string_view nick) {
   if (nick.empty() || nick.size() > kMaxNickBytes) return false;
   for (std::size_t k = 0; k < nick.size();) {
     const std::size_t n = Utf8Length(nick, k);
     if (n == 0) return false;
     const auto c = static_cast<unsigned char>(nick[k]);
-    if (n == 1 && (c < 0x20 || c == 0x7F || c == '/')) return false;
+    if (n == 1 && (c < 0x20 || c == 0x7F)) return false;
     k += n;
   }
   return true;
@@ -193,8 +194,7 @@ WebAsk ParseWebTarget(std::string_view target) {
     }
   }
 
-  // Each segment decoded on its own, so an escaped "/" stays inside a nick
-  // (and is then refused by the nick's own rule).
+  // Each segment decoded on its own, so an escaped "/" stays inside a nick.
   const auto segment = [](std::string_view prefix, std::string_view path,
                           std::string_view suffix) -> std::optional<std::string> {
     if (path.size() <= prefix.size() + suffix.size() || path.substr(0, prefix.size()) != prefix ||

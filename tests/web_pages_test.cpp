@@ -69,10 +69,10 @@ TEST(WebRequest, TargetsNameTheirPages) {
       {"/robots.txt", WebAsk::Page::Robots, ""},
       {"/silhouette.png", WebAsk::Page::Silhouette, ""},
       {"/silhouette-woman.png", WebAsk::Page::SilhouetteWoman, ""},
-      // What a page must not take: an escaped slash, a control character,
-      // broken UTF-8, broken escapes, a nick too long, codes that name no
-      // country, paths below pages and anything not ours.
-      {"/player/a%2Fb", WebAsk::Page::NotFound, ""},
+      // An escaped slash belongs to the nick; what a page must not take: a
+      // control character, broken UTF-8, broken escapes, a nick too long,
+      // codes that name no country, paths below pages and anything not ours.
+      {"/player/a%2Fb", WebAsk::Page::Player, "a/b"},
       {"/player/a%0Ab", WebAsk::Page::NotFound, ""},
       {"/player/%C3%28", WebAsk::Page::NotFound, ""},
       {"/player/%ED%A0%80", WebAsk::Page::NotFound, ""},
