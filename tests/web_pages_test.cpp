@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHostAddress>
+#include <QImage>
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <map>
@@ -289,6 +291,14 @@ class WebPagesTest : public ::testing::Test {
     ASSERT_EQ(Form(server::Endpoint::Stats,
                    "vid=23&nick=Eve&rating=1000&ip=203.0.113.77&port=5000&keyx=" + kKey + "&R1=0&R2=0&R3=%23*"),
               "$ ok#");
+    // Chloe has a photo of her own; the others have the silhouette.
+    QImage photo(200, 250, QImage::Format_RGB32);
+    photo.fill(Qt::darkGreen);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(photo.save(&buffer, "JPEG"));
+    Sql("INSERT INTO photos (nick_key, data) VALUES ('chloe', ?)", {jpeg});
     Sql("UPDATE tour_players SET nick = ? WHERE nick = 'Eve'", {QStringLiteral("Eve<u>")});
     Sql("UPDATE tour_tables SET nick = ? WHERE nick = 'Eve'", {QStringLiteral("Eve<u>")});
   }
@@ -492,6 +502,19 @@ TEST_F(WebPagesTest, EveryInternalLinkAnswers) {
     }
   }
   EXPECT_GT(seen.size(), 20u);
+  // A member's own photo, or a silhouette for one without.
+  EXPECT_TRUE(seen.count("/photo/Chloe.jpg"));
+  EXPECT_TRUE(seen.count("/silhouette-woman.png"));
+  EXPECT_EQ(Get("/photo/Chloe.jpg").Header("content-type"), "image/jpeg");
+  EXPECT_EQ(Get("/photo/Ann.jpg").status, 404);
+}
+
+TEST_F(WebPagesTest, AnUpgradeIsNotTakenAndThePagesGoOn) {
+  const Answer upgrade = Get("/",
+                             "Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Version: 13\r\n"
+                             "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n");
+  EXPECT_NE(upgrade.status, 101);
+  EXPECT_EQ(Get("/top").status, 200);
 }
 
 TEST_F(WebPagesTest, PagesShareTheServicesRateLimit) {
