@@ -39,6 +39,9 @@ constexpr int kPhotoSeconds = 60;
 // Pages remembered for their modification time, before the table starts
 // again (a page first seen after that is as new as it can be).
 constexpr int kMostSeen = 20'000;
+// Pages kept in memory for their freshness, and the largest one kept.
+constexpr int kMostRecent = 1'000;
+constexpr std::size_t kLargestRecent = 64 * 1024;
 
 const char* Reason(int status) {
   switch (status) {
@@ -108,7 +111,9 @@ ClubWebServer::ClubWebServer(ClubHttpServer::Backend backend, RateLimiter& limit
       m_trustProxy(trustProxy),
       m_site(std::move(site)),
       m_clubPort(clubPort),
-      m_clubTls(clubTls) {}
+      m_clubTls(clubTls) {
+  m_steady.start();
+}
 
 bool ClubWebServer::Listen(const QHostAddress& address, quint16 port, std::optional<QSslConfiguration> tls,
                            const ConnectionLimits& limits, QString* error) {
@@ -274,6 +279,20 @@ bool ClubWebServer::handleRequest(const QHttpServerRequest& request, QTcpSocket*
     return true;
   }
 
+  // The same page written a moment ago for the same browser's wishes.
+  const QString recentKey = QString::fromStdString(asked.cacheKey) +
+                            (gzip ? QStringLiteral("|gz|") : QStringLiteral("|-|")) +
+                            QString::fromStdString(site.clubAddress);
+  if (m_freshMs > 0) {
+    if (auto it = m_recent.constFind(recentKey);
+        it != m_recent.constEnd() && m_steady.elapsed() - it->writtenMs < m_freshMs) {
+      answer = it->answer;
+      answer.notModified = web::MatchesEntityTag(asked.ifNoneMatch, answer.tag);
+      Finish(id, number, std::move(answer), asked);
+      return true;
+    }
+  }
+
   // A page of the club's data: written, tagged and compressed on a reading
   // worker; the answer's head is finished here.
   auto result = std::make_shared<Answer>();
@@ -308,7 +327,8 @@ bool ClubWebServer::handleRequest(const QHttpServerRequest& request, QTcpSocket*
     return Reply{page.status, "", false};
   };
   QPointer<ClubWebServer> self(this);
-  m_backend(std::move(job), [self, id, number, asked, result](Reply reply) {
+  const std::int64_t asking = m_steady.elapsed();
+  m_backend(std::move(job), [self, id, number, asked, result, recentKey, asking](Reply reply) {
     if (!self) return;
     if (reply.status != result->status) {
       // The worker could not run it at all.
@@ -318,6 +338,12 @@ bool ClubWebServer::handleRequest(const QHttpServerRequest& request, QTcpSocket*
       result->tag.clear();
       result->maxAge = 0;
       result->gzip = false;
+    }
+    // A page the browser already held was not written out: only whole
+    // pages are kept.
+    if (self->m_freshMs > 0 && result->status == 200 && !result->notModified && result->body.size() <= kLargestRecent) {
+      if (self->m_recent.size() >= kMostRecent) self->m_recent.clear();
+      self->m_recent.insert(recentKey, Recent{*result, asking});
     }
     self->Finish(id, number, std::move(*result), asked);
   });

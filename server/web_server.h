@@ -46,6 +46,9 @@ class ClubWebServer : public QAbstractHttpServer {
   std::function<void()> onRequest;
   // Milliseconds since 1970: the tables' expiry and the modification times.
   std::function<std::int64_t()> clock;
+  // How long a page written once is answered again from memory (a second by
+  // default; 0: never). Browsers may keep it longer still (max-age).
+  void SetFreshness(int ms) { m_freshMs = ms; }
 
  protected:
   bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
@@ -109,6 +112,15 @@ class ClubWebServer : public QAbstractHttpServer {
     std::int64_t since = 0;
   };
   QHash<QString, Seen> m_seen;
+  // Pages written lately, by address, language, encoding and site: a busy
+  // page costs its database reads once a second, not once a request.
+  struct Recent {
+    Answer answer;
+    std::int64_t writtenMs = 0;  // on m_steady
+  };
+  QHash<QString, Recent> m_recent;
+  QElapsedTimer m_steady;
+  int m_freshMs = 1000;
 };
 
 // Gzip of a body (empty when zlib fails).

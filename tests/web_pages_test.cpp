@@ -239,6 +239,9 @@ class WebPagesTest : public ::testing::Test {
     m_web = std::make_unique<server::ClubWebServer>(m_server->Backing(), m_server->Limiter(), false,
                                                     server::web::Site{}, m_server->Port(), false);
     m_web->clock = [this] { return m_now; };
+    // Each request reads the database, so a change shows at once (the
+    // pages' memory of a second has a test of its own).
+    m_web->SetFreshness(0);
     ASSERT_TRUE(m_web->Listen(QHostAddress::LocalHost, 0, std::nullopt, server::ConnectionLimits{}, &error))
         << error.toStdString();
   }
@@ -447,6 +450,29 @@ TEST_F(WebPagesTest, ABrowserThatHoldsThePageGets304UntilItChanges) {
   EXPECT_NE(changed.Header("etag"), tag);
   EXPECT_NE(changed.body.find("Zed"), std::string::npos);
   EXPECT_EQ(Get("/top", "If-Modified-Since: " + modified + "\r\n").status, 200);
+}
+
+TEST_F(WebPagesTest, APageWrittenAMomentAgoIsAnsweredFromMemory) {
+  SeedHostileClub();
+  m_web->SetFreshness(3'600'000);
+  const Answer first = Get("/top");
+  const Answer zipped = Get("/top", "Accept-Encoding: gzip\r\n");
+  ASSERT_EQ(first.status, 200);
+  ASSERT_EQ(Form(server::Endpoint::Account,
+                 "nick=Zed&pw=secret12&city=Omsk&country1=Russia&country2=1-001&sex=M&email=z@x.example&"
+                 "dater=01.02.2024&R01=x&R02=x&R03=x&R04=0&R05=0&R06=0"),
+            "ok");
+  // Within its freshness the page is the one written before, in each
+  // encoding, and a browser holding it still gets 304.
+  const Answer again = Get("/top");
+  EXPECT_EQ(again.body, first.body);
+  EXPECT_EQ(again.Header("etag"), first.Header("etag"));
+  EXPECT_EQ(Get("/top", "Accept-Encoding: gzip\r\n").body, zipped.body);
+  EXPECT_EQ(Get("/top", "If-None-Match: " + first.Header("etag") + "\r\n").status, 304);
+  // Another language is another page; without the memory the change shows.
+  EXPECT_NE(Get("/top?lang=de").body.find("Zed"), std::string::npos);
+  m_web->SetFreshness(0);
+  EXPECT_NE(Get("/top").body.find("Zed"), std::string::npos);
 }
 
 TEST_F(WebPagesTest, PagesAreCompressedWhenTheBrowserAsks) {
