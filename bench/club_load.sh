@@ -42,7 +42,10 @@ done
 work=$(mktemp -d /tmp/quarnel-load-XXXXXX)
 # The web pages are measured too when the service has them.
 web_option=""
-"$service" --help 2>/dev/null | grep -q -- --web-port && web_option="--web-port 0"
+# (The help is read whole first: grep -q would stop reading it, and the pipe
+# would then fail.)
+help_text=$("$service" --help 2>/dev/null || true)
+if grep -q -- --web-port <<<"$help_text"; then web_option="--web-port 0"; fi
 web_url=""
 pid=""
 pg_dir=""
