@@ -35,6 +35,10 @@ scripts/club-two-instances.sh build
 # through the club's relay (as root where namespaces are allowed; skipped
 # with a message elsewhere).
 scripts/netns-relay-e2e.sh build
+# The club's web pages in Debian's chromium, headless: every page in four
+# languages through the DOM, no console message, every internal link,
+# screenshots in build/web-pages (skipped with a message without chromium).
+scripts/web-pages-chromium.sh build
 # The Debian packages CPack makes: each one's fields, files and the club's
 # systemd unit.
 scripts/check-packages.sh build

@@ -5,7 +5,8 @@
 # wrk measures, through the public forms: the club Top 10, the list's first
 # page, a player's own places in the list, durable writes of new records, and
 # a player's places read while writes go on beside them, each at every
-# number of connections asked for. It prints a table of requests per second,
+# number of connections asked for; then the club's web pages (each page, as a
+# browser asks for it, compressed) and the pages beside a player's places. It prints a table of requests per second,
 # the 99th-percentile latency, the service's own CPU time per request (steady
 # where wall-clock figures move with whatever else the machine runs) and the
 # load average at the end of each measure, on SQLite and, when a throwaway
@@ -15,7 +16,9 @@
 # RECORDS defaults to 200000, SECONDS to 10, CONNECTIONS to "16 32" (a list).
 # At 1000000 records the whole run takes about 8 minutes on 2 cores.
 # QUARNEL_CLUB names another service binary (build/bin/quarnel-club by
-# default); QUARNEL_LOAD_DATABASES=sqlite or postgresql runs one of the two.
+# default); QUARNEL_LOAD_DATABASES=sqlite or postgresql runs one of the two;
+# QUARNEL_LOAD_PARTS=club or pages measures only the program's requests or
+# only the web pages.
 # Needs wrk and curl (Debian packages wrk, curl); the service runs on
 # 127.0.0.1 only.
 set -euo pipefail
@@ -26,6 +29,7 @@ seconds="${2:-10}"
 connections="${3:-16 32}"
 service="${QUARNEL_CLUB:-build/bin/quarnel-club}"
 databases="${QUARNEL_LOAD_DATABASES:-sqlite postgresql}"
+parts="${QUARNEL_LOAD_PARTS:-club pages}"
 command -v wrk >/dev/null || { echo "wrk is not installed (apt-get install wrk)" >&2; exit 1; }
 command -v curl >/dev/null || { echo "curl is not installed (apt-get install curl)" >&2; exit 1; }
 [ -x "$service" ] || { echo "$service is missing: cmake --build build --target quarnel-club" >&2; exit 1; }
@@ -36,6 +40,13 @@ for c in $connections; do
 done
 
 work=$(mktemp -d /tmp/quarnel-load-XXXXXX)
+# The web pages are measured too when the service has them.
+web_option=""
+# (The help is read whole first: grep -q would stop reading it, and the pipe
+# would then fail.)
+help_text=$("$service" --help 2>/dev/null || true)
+if grep -q -- --web-port <<<"$help_text"; then web_option="--web-port 0"; fi
+web_url=""
 pid=""
 pg_dir=""
 cleanup() {
@@ -73,11 +84,22 @@ request = function()
   return wrk.format(nil, nil, nil, body)
 end
 LUA
+# The web pages as a browser asks for them; a member's page of any of the 20.
+cat >"$work/page.lua" <<'LUA'
+wrk.headers["Accept-Encoding"] = "gzip, deflate, br"
+wrk.headers["Accept-Language"] = "de-DE,de;q=0.9,en;q=0.8"
+LUA
+cat >"$work/player.lua" <<'LUA'
+wrk.headers["Accept-Encoding"] = "gzip, deflate, br"
+request = function()
+  return wrk.format(nil, "/player/Member" .. math.random(1, 20))
+end
+LUA
 
 start_service() {  # DATABASE
   # One log line per request would measure the log; connections and failures still log.
-  QT_LOGGING_RULES="quarnel.club.request.info=false" "$service" --port 0 --rate-limit 0 --database "$1" \
-    >"$work/service.out" 2>&1 &
+  QT_LOGGING_RULES="quarnel.club.request.info=false;quarnel.club.web.info=false" "$service" --port 0 --rate-limit 0 \
+    --database "$1" $web_option >"$work/service.out" 2>&1 &
   pid=$!
   for _ in $(seq 600); do
     grep -q listening "$work/service.out" && break
@@ -87,6 +109,11 @@ start_service() {  # DATABASE
   port=$(sed -n 's/.*127\.0\.0\.1:\([0-9]*\),.*/\1/p' "$work/service.out")
   [ -n "$port" ] || { cat "$work/service.out" >&2; exit 1; }
   url="http://127.0.0.1:$port"
+  web_url=""
+  local web_port
+  web_port=$(sed -n 's/.*web pages on http:\/\/127\.0\.0\.1:\([0-9]*\).*/\1/p' "$work/service.out")
+  [ -n "$web_port" ] && web_url="http://127.0.0.1:$web_port"
+  return 0
 }
 
 stop_service() {
@@ -141,11 +168,32 @@ report() {  # DATABASE-NAME OPERATION CONNECTIONS WRK-OUTPUT [CPU-TICKS]
   printf '%-10s %-21s %5s %10s %9s %8s %6s  %s\n' "$1" "$2" "$3" "$rps" "$p99" "$cpu" "$load" "$errors"
 }
 
-measure() {  # DATABASE-NAME OPERATION PATH SCRIPT CONNECTIONS
+measure() {  # DATABASE-NAME OPERATION PATH SCRIPT CONNECTIONS [BASE-URL]
   local before out
   before=$(cpu_ticks)
-  out=$(wrk -t2 -c"$5" -d"${seconds}s" --timeout 30s --latency -s "$work/$4" "$url$3")
+  out=$(wrk -t2 -c"$5" -d"${seconds}s" --timeout 30s --latency -s "$work/$4" "${6:-$url}$3")
   report "$1" "$2" "$5" "$out" $(($(cpu_ticks) - before))
+}
+
+# The web pages, each on its own, then all of them beside a player's places
+# (both reported), when the service has them.
+run_pages() {  # DATABASE-NAME
+  [ -n "$web_url" ] || return 0
+  local c
+  for c in $connections; do
+    measure "$1" "page /" / page.lua "$c" "$web_url"
+    measure "$1" "page /top" /top page.lua "$c" "$web_url"
+    measure "$1" "page /world" /world page.lua "$c" "$web_url"
+    measure "$1" "page /tournament" /tournament page.lua "$c" "$web_url"
+    measure "$1" "page /player/NICK" / player.lua "$c" "$web_url"
+    wrk -t1 -c"$c" -d"${seconds}s" --timeout 30s --latency -s "$work/page.lua" "$web_url/world" >"$work/beside.out" &
+    local pages=$!
+    local reads
+    reads=$(wrk -t1 -c"$c" -d"${seconds}s" --timeout 30s --latency -s "$work/places.lua" "$url/records")
+    wait "$pages"
+    report "$1" "places beside pages" "$c" "$reads"
+    report "$1" "/world beside places" "$c" "$(cat "$work/beside.out")"
+  done
 }
 
 run_all() {  # DATABASE-NAME
@@ -172,7 +220,8 @@ if [[ " $databases " == *" sqlite "* ]]; then
   seed "$work/club.db" sqlite
   start_service "$work/club.db"
   grow
-  run_all SQLite
+  if [[ " $parts " == *" club "* ]]; then run_all SQLite; fi
+  if [[ " $parts " == *" pages "* ]]; then run_pages SQLite; fi
   stop_service
 fi
 
@@ -182,7 +231,8 @@ if [[ " $databases " == *" postgresql "* ]]; then
     seed "$pg_url" postgresql
     start_service "$pg_url"
     grow
-    run_all PostgreSQL
+    if [[ " $parts " == *" club "* ]]; then run_all PostgreSQL; fi
+    if [[ " $parts " == *" pages "* ]]; then run_pages PostgreSQL; fi
     stop_service
   else
     pg_dir=""

@@ -379,6 +379,15 @@ void RelayQuerySeeds(const fs::path& dir) {
   Write(dir / "guest_table", "gid=23&table=Ann&nick=Bob%20B&key=" + key);
 }
 
+// A web page's request: target, Accept-Language, Accept-Encoding,
+// If-None-Match and If-Modified-Since, one a line.
+void WebRequestSeeds(const fs::path& dir) {
+  Write(dir / "home", "/\nde-DE,de;q=0.9,en;q=0.5\ngzip, deflate, br\n\n");
+  Write(dir / "player", "/player/Ann%20B?lang=ru\nfr\ngzip\n\"0123456789abcdef-gz\"\nSun, 06 Nov 1994 08:49:37 GMT");
+  Write(dir / "flag", "/flag/1-016.png\n*\nidentity\n*\n");
+  Write(dir / "photo", "/photo/%3Cscript%3E.jpg?lang=xx&lang=en\n\n\nW/\"x\", \"y\"\n");
+}
+
 }  // namespace
 
 // The endgame database of two pieces, and the same cut short.
@@ -442,6 +451,7 @@ int main(int argc, char** argv) {
       {"club_reply_fuzz", ClubReplySeeds},
       {"club_request_fuzz", ClubRequestSeeds},
       {"relay_query_fuzz", RelayQuerySeeds},
+      {"web_request_fuzz", WebRequestSeeds},
       {"outbox_fuzz", OutboxSeeds},
       {"egdb_fuzz", EndgameSeeds},
       {"relay_control_fuzz", RelayControlSeeds},

@@ -17,9 +17,9 @@ QUARNEL_PACKAGES=(
 )
 
 # Wanted by ./test.sh only, for the fuzz targets (clang and its libFuzzer
-# runtime) and the club service's two-instance test (haproxy); everything
-# else works without them.
-QUARNEL_OPTIONAL_PACKAGES=(clang libclang-rt-14-dev haproxy)
+# runtime), the club service's two-instance test (haproxy) and the browser
+# test of the club's web pages (chromium); everything else works without them.
+QUARNEL_OPTIONAL_PACKAGES=(clang libclang-rt-14-dev haproxy chromium)
 
 # quarnel_install_missing [PACKAGE...]: installs those of the packages (by
 # default QUARNEL_PACKAGES) that are missing.

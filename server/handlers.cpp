@@ -45,6 +45,7 @@ Operation ClubRequest::Asks() const {
       return IdentifyOperation(Endpoint::Directory, {});
     case Kind::Relay:
     case Kind::Immediate:
+    case Kind::Read:
       break;
   }
   return Operation::Unknown;
@@ -69,6 +70,8 @@ Reply ClubHandlers::Handle(const ClubRequest& request) {
       if (r.status >= 500) qCWarning(lcClubOperation, "a relay step failed: the database did not do what it was asked");
       return r;
     }
+    case ClubRequest::Kind::Read:
+      return request.read ? request.read(m_resources) : Reply{500, "", false};
     case ClubRequest::Kind::Immediate:
       break;
   }

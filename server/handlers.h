@@ -25,13 +25,16 @@ Q_DECLARE_LOGGING_CATEGORY(lcClubOperation)
 
 // One request as the operations see it, apart from its connection.
 struct ClubRequest {
-  enum class Kind { Form, UploadPhoto, DownloadPhoto, Directory, Relay, Immediate } kind = Kind::Immediate;
+  enum class Kind { Form, UploadPhoto, DownloadPhoto, Directory, Relay, Immediate, Read } kind = Kind::Immediate;
   Endpoint endpoint = Endpoint::Account;
   std::string body;
   std::string contentType;
   std::string name;  // the photo's file name, or the directory's base address
   Reply immediate;   // Kind::Immediate: the answer, known without the database
   RelayStep relay;   // Kind::Relay
+  // Kind::Read: a read of its own on a reading worker (the web pages), which
+  // never writes.
+  std::function<Reply(Resources&)> read;
 
   // The operation it asks for (Unknown for an immediate answer or a form
   // no operation recognises).

@@ -91,6 +91,10 @@ class ClubHttpServer : public QAbstractHttpServer {
   quint16 Port() const { return m_port; }
   // The WebSocket relay at /relay on the same port.
   Relay& Relaying() { return *m_relay; }
+  // What the web pages share with the program's requests: the database
+  // backend and the rate limit per address.
+  const Backend& Backing() const { return m_backend; }
+  RateLimiter& Limiter() { return m_limiter; }
   bool Tls() const { return m_tls; }
   // Called as each request arrives (the idle exit counts from the last).
   std::function<void()> onRequest;

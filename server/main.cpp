@@ -9,13 +9,16 @@
 #include <QSslKey>
 #include <QSslSocket>
 #include <QTimer>
+#include <QUrl>
 #include <cstdio>
+#include <memory>
 #include <optional>
 
 #include "server/backup.h"
 #include "server/database.h"
 #include "server/handlers.h"
 #include "server/http_server.h"
+#include "server/web_server.h"
 #include "server/worker_pool.h"
 
 namespace {
@@ -44,7 +47,10 @@ constexpr const char* kDescription =
     "GET /ip answers the caller's address (the forwarded one only with --trust-proxy). At /relay a WebSocket\n"
     "relay joins two players who cannot reach each other, paired by a game code or a tournament table; the\n"
     "--relay-* options bound it. Several instances share the relay: each records in the database which codes\n"
-    "and tables it holds and sends a guest to the right instance by its --public-url.\n";
+    "and tables it holds and sends a guest to the right instance by its --public-url.\n"
+    "\n"
+    "With --web-port the club also has web pages for any browser on that port (same address): its home,\n"
+    "the club Top 10, the World Top Ten, the tournament with its open tables and each member's page.\n";
 
 // Where the club lives unless --database says otherwise: the state folder
 // systemd gives the service, or the user's own state folder.
@@ -138,6 +144,18 @@ int main(int argc, char** argv) {
       QStringLiteral("SECONDS"), QStringLiteral("600"));
   parser.addOptions({address, port, database, tlsCert, tlsKey, rate, trustProxy, publicUrl, seedRecords, readers,
                      perAddress, backup, idleExit, relayRate, relayGameBytes, relayPerAddress, relayTotal, relayIdle});
+  // The web pages.
+  const QCommandLineOption webPort(
+      QStringLiteral("web-port"),
+      QStringLiteral("Serve the club's web pages on this port too (off unless given; 0 lets the system choose)."),
+      QStringLiteral("N"));
+  const QCommandLineOption clubName(QStringLiteral("club-name"),
+                                    QStringLiteral("The club's name on its web pages (at most 80 characters)."),
+                                    QStringLiteral("TEXT"));
+  const QCommandLineOption clubDescription(
+      QStringLiteral("club-description"),
+      QStringLiteral("One line about the club on its web pages (at most 300 characters)."), QStringLiteral("TEXT"));
+  parser.addOptions({webPort, clubName, clubDescription});
   parser.process(app);
 
   QHostAddress listenAddress;
@@ -244,6 +262,33 @@ int main(int argc, char** argv) {
     return Fail(
         QStringLiteral("cannot listen on %1 port %2: %3").arg(parser.value(address)).arg(portNumber).arg(error));
   }
+  std::unique_ptr<quarnel::server::ClubWebServer> web;
+  if (parser.isSet(webPort)) {
+    const uint webPortNumber = parser.value(webPort).toUInt(&ok);
+    if (!ok || webPortNumber > 65535) return Fail(QStringLiteral("--web-port must be a number from 0 to 65535"));
+    const QString name = parser.value(clubName).simplified(), about = parser.value(clubDescription).simplified();
+    if (name.size() > 80) return Fail(QStringLiteral("--club-name may have at most 80 characters"));
+    if (about.size() > 300) return Fail(QStringLiteral("--club-description may have at most 300 characters"));
+    quarnel::server::web::Site site;
+    site.name = name.toStdString();
+    site.description = about.toStdString();
+    if (parser.isSet(publicUrl)) {
+      const QUrl url(parser.value(publicUrl));
+      const bool https = url.scheme() == QLatin1String("https");
+      const QString where = url.host() + (url.port() > 0 ? QStringLiteral(":%1").arg(url.port()) : QString());
+      site.clubAddress = parser.value(publicUrl).toStdString();
+      site.inviteBase =
+          ((https ? QStringLiteral("quarnel://") : QStringLiteral("quarnel+http://")) + where).toStdString();
+    }
+    web = std::make_unique<quarnel::server::ClubWebServer>(server.Backing(), server.Limiter(), parser.isSet(trustProxy),
+                                                           site, server.Port(), server.Tls());
+    if (!web->Listen(listenAddress, static_cast<quint16>(webPortNumber), tls, limits, &error)) {
+      return Fail(QStringLiteral("cannot listen for the web pages on %1 port %2: %3")
+                      .arg(parser.value(address))
+                      .arg(webPortNumber)
+                      .arg(error));
+    }
+  }
   // A service the program started for itself ends once nobody uses it.
   QTimer idle;
   if (idleSeconds > 0) {
@@ -255,6 +300,7 @@ int main(int argc, char** argv) {
       QCoreApplication::quit();
     });
     server.onRequest = [&idle] { idle.start(); };
+    if (web) web->onRequest = [&idle] { idle.start(); };
     idle.start();
   }
   const QString where =
@@ -263,6 +309,10 @@ int main(int argc, char** argv) {
           : QStringLiteral("PostgreSQL %1 on %2:%3").arg(target->name, target->host).arg(target->port);
   std::printf("quarnel-club: listening on %s://%s:%u, database %s\n", tls ? "https" : "http",
               qPrintable(listenAddress.toString()), server.Port(), qPrintable(where));
+  if (web) {
+    std::printf("quarnel-club: web pages on %s://%s:%u\n", tls ? "https" : "http", qPrintable(listenAddress.toString()),
+                web->Port());
+  }
   std::fflush(stdout);
   return app.exec();
 }
