@@ -7,13 +7,12 @@
 // window up.
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 #include <QFile>
 #include <QHostAddress>
 #include <QLabel>
 #include <QTcpServer>
 #include <QTest>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -257,8 +256,7 @@ TEST(ClubOutbox, AResultLeftWaitingIsShownAndGoesOnceTheServiceAnswersAgain) {
       for (int x = 0; x < shot.width(); ++x) {
         const QColor c = shot.pixelColor(x, y);
         auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        const double l =
-            0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+        const double l = 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
         lightest = std::max(lightest, l);
         darkest = std::min(darkest, l);
       }

@@ -9,17 +9,17 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHostAddress>
-#include <QTcpSocket>
-#include <QTimer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTcpSocket>
+#include <QTimer>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
-#include <mutex>
-#include <thread>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 

@@ -25,10 +25,9 @@
 #include "board_view/nuv_label.h"
 #include "dialogs/form_link.h"
 #include "dialogs/form_quest.h"
-#include "words/entries.h"
-#include "words/words.h"
 #include "qt_environment.h"
 #include "qt_test_helpers.h"
+#include "words/entries.h"
 #include "words/words.h"
 
 namespace {
@@ -162,11 +161,10 @@ TEST_P(QuestLayoutTest, PlacesEveryControl) {
   }
   EXPECT_EQ(form.Label1->isVisible(), c.labelLeft >= 0);
   if (c.labelLeft >= 0) {
-    EXPECT_EQ(form.Label1->geometry(),
-              QRect(c.labelLeft, 10, c.client.width() - c.labelLeft - 10, c.labelHeight));
+    EXPECT_EQ(form.Label1->geometry(), QRect(c.labelLeft, 10, c.client.width() - c.labelLeft - 10, c.labelHeight));
     // Every line of the text fits the label.
-    const QRect needed = form.Label1->fontMetrics().boundingRect(
-        QRect(0, 0, form.Label1->width(), 10000), Qt::TextWordWrap, form.Label1->text());
+    const QRect needed = form.Label1->fontMetrics().boundingRect(QRect(0, 0, form.Label1->width(), 10000),
+                                                                 Qt::TextWordWrap, form.Label1->text());
     EXPECT_LE(needed.height(), form.Label1->height()) << form.Label1->text().toStdString();
   }
   EXPECT_EQ(form.NuvLabel1->isVisible(), c.nuv1);
@@ -179,20 +177,19 @@ TEST_P(QuestLayoutTest, PlacesEveryControl) {
 // questions 5-10: w = rnd(185) - 10 = 175.
 INSTANTIATE_TEST_SUITE_P(
     Families, QuestLayoutTest,
-    ::testing::Values(LayoutCase{1, {470, 130}, {5, 35}, {120, 80, 160, 1}, {290, 80, 160, 1}, -1, true, false},
-                      LayoutCase{18, {470, 130}, {5, 35}, {120, 80, 160, 1}, {290, 80, 160, 1}, -1, true, false},
-                      LayoutCase{3, {560, 150}, {10, 10}, {200, 100, 310, 1}, {}, -1, true, true},
-                      LayoutCase{11, {500, 110}, {20, 5}, {100, 60, 360, 1}, {}, 70, false, false},
-                      LayoutCase{20, {500, 110}, {20, 5}, {100, 60, 360, 1}, {}, 70, false, false},
-                      LayoutCase{12, {500, 110}, {20, 5}, {95, 60, 188, 1}, {293, 60, 188, 1}, 95, false, false},
-                      LayoutCase{14, {500, 110}, {20, 5}, {95, 60, 188, 1}, {293, 60, 188, 1}, 95, false, false},
-                      LayoutCase{5, {500, 110}, {10, 25}, {120, 60, 175, 1}, {305, 60, 175, 1}, 120, false, false},
-                      LayoutCase{10, {500, 110}, {10, 25}, {120, 60, 175, 1}, {305, 60, 175, 1}, 120, false, false},
-                      // The club's questions: two more lines for the note that the result is kept.
-                      LayoutCase{21, {500, 160}, {10, 25}, {120, 110, 175, 1}, {305, 110, 175, 1}, 120, false, false,
-                                 110},
-                      LayoutCase{22, {500, 160}, {10, 25}, {120, 110, 175, 1}, {305, 110, 175, 1}, 120, false, false,
-                                 110}),
+    ::testing::Values(
+        LayoutCase{1, {470, 130}, {5, 35}, {120, 80, 160, 1}, {290, 80, 160, 1}, -1, true, false},
+        LayoutCase{18, {470, 130}, {5, 35}, {120, 80, 160, 1}, {290, 80, 160, 1}, -1, true, false},
+        LayoutCase{3, {560, 150}, {10, 10}, {200, 100, 310, 1}, {}, -1, true, true},
+        LayoutCase{11, {500, 110}, {20, 5}, {100, 60, 360, 1}, {}, 70, false, false},
+        LayoutCase{20, {500, 110}, {20, 5}, {100, 60, 360, 1}, {}, 70, false, false},
+        LayoutCase{12, {500, 110}, {20, 5}, {95, 60, 188, 1}, {293, 60, 188, 1}, 95, false, false},
+        LayoutCase{14, {500, 110}, {20, 5}, {95, 60, 188, 1}, {293, 60, 188, 1}, 95, false, false},
+        LayoutCase{5, {500, 110}, {10, 25}, {120, 60, 175, 1}, {305, 60, 175, 1}, 120, false, false},
+        LayoutCase{10, {500, 110}, {10, 25}, {120, 60, 175, 1}, {305, 60, 175, 1}, 120, false, false},
+        // The club's questions: two more lines for the note that the result is kept.
+        LayoutCase{21, {500, 160}, {10, 25}, {120, 110, 175, 1}, {305, 110, 175, 1}, 120, false, false, 110},
+        LayoutCase{22, {500, 160}, {10, 25}, {120, 110, 175, 1}, {305, 110, 175, 1}, 120, false, false, 110}),
     [](const ::testing::TestParamInfo<LayoutCase>& paramInfo) {
       return "Message" + std::to_string(paramInfo.param.id);
     });

@@ -107,6 +107,13 @@ class Started {
   ~Started() { Stop(); }
   bool Running() { return m_started && m_process.state() == QProcess::Running; }
   QString Errors() { return QString::fromLocal8Bit(m_process.readAllStandardError()); }
+  // What it has written on its error output by now (waits a moment for
+  // more while it runs).
+  QString ErrorsSoFar() {
+    m_process.setReadChannel(QProcess::StandardError);
+    if (m_process.bytesAvailable() == 0) m_process.waitForReadyRead(100);
+    return Errors();
+  }
   // Ends it as a crash or a power cut would: no clean-up of its own.
   void Kill() {
     m_process.kill();
@@ -242,7 +249,7 @@ TEST(DataFolders, ASecondCopyOnAFolderInUseSaysSoAndStops) {
     Started second(QUARNEL_PROGRAM, {"--data", Q(a.path())}, Offscreen(home.path()));
     QString said;
     ASSERT_TRUE(WaitFor([&] {
-      said += second.Errors();
+      said += second.ErrorsSoFar();
       return said.contains("Another copy of the program is using its data folder");
     })) << said.toStdString();
     EXPECT_TRUE(said.contains(Q(a.path()))) << said.toStdString();
