@@ -426,6 +426,15 @@ void OutboxSeeds(const fs::path& dir) {
                                            club::ReportGameStatsRequest(23, {1, 1, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0})));
   Write(dir / "all_kinds", club::WriteOutboxText(entries));
   Write(dir / "empty", club::WriteOutboxText({}));
+  // A rated game's record with its game id, and entries that say when they
+  // were kept.
+  auto marked = *club::MakeOutboxEntry(
+      std::string(32, 'b'), club::OutboxKind::GameRecord,
+      club::WriteGameRecordRequest("Ann", "pass1", game, club::RatedGameMark{std::string(32, 'c'), false}));
+  marked.keptAt = 1700000000;
+  entries[3].keptAt = 1;
+  entries.push_back(marked);
+  Write(dir / "marked_and_dated", club::WriteOutboxText(entries));
 }
 
 // The relay's control lines as the service sends them.

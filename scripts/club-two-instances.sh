@@ -112,6 +112,7 @@ lock = threading.Lock()
 acked, unacked = [], []
 killed = threading.Event()
 cut_off = [0]
+before_kill = [0]
 def write(w):
     conn = None
     for k in range(total // writers):
@@ -132,6 +133,8 @@ def write(w):
             (acked if ok else unacked).append(marker)
             if not ok and killed.is_set():
                 cut_off[0] += 1
+            if not ok and not killed.is_set():
+                before_kill[0] += 1
             if not killed.is_set() and len(acked) >= total // 3:
                 os.kill(victim, signal.SIGKILL)
                 killed.set()
@@ -141,7 +144,8 @@ for t in threads: t.start()
 for t in threads: t.join()
 with open(out + ".acked", "w") as f: f.write("".join(m + "\n" for m in acked))
 with open(out + ".unacked", "w") as f: f.write("".join(m + "\n" for m in unacked))
-print("%d acknowledged, %d failed (%d after the kill)" % (len(acked), len(unacked), cut_off[0]), flush=True)
+print("%d acknowledged, %d failed (%d after the kill, %d before it)" % (len(acked), len(unacked), cut_off[0],
+      before_kill[0]), flush=True)
 PY
 total_writes=1200
 python3 "$work/stream.py" "$proxy_port" "$first_pid" "$total_writes" "$work/stream" >"$work/stream.out" 2>&1 &
@@ -163,8 +167,12 @@ kill -0 "$first_pid" 2>/dev/null && fail "instance 1 was never killed"
 acked="$work/stream.acked"
 # Some writes were on their way through the killed instance: the kill really
 # cut requests off rather than falling between them.
-in_flight=$(sed -n 's/.*(\([0-9]*\) after the kill).*/\1/p' "$work/stream.out")
+in_flight=$(sed -n 's/.*(\([0-9]*\) after the kill.*/\1/p' "$work/stream.out")
 [ "${in_flight:-0}" -gt 0 ] || fail "no request was in flight when instance 1 was killed"
+# Before the kill both instances were up: two instances writing one database
+# at once must not fail each other (no deadlock answered 500, no write lost).
+before=$(sed -n 's/.*, \([0-9]*\) before it).*/\1/p' "$work/stream.out")
+[ "${before:-1}" = 0 ] || fail "${before:-?} writes failed while both instances were up"
 
 # Nothing acknowledged is lost.
 count=$(wc -l <"$acked")

@@ -176,6 +176,161 @@ bool CycleFollows(const Totals& n, const Totals& from) {
   return n.konl == from.konl + 1 && dw >= 0 && dl >= 0 && dd >= 0 && dw + dl + dd == 1 && n.scol == n.winl - n.wonl;
 }
 
+// The one game `n` adds to `from`: 1 won, 0 drawn, -1 lost.
+int OutcomeAfter(const Totals& n, const Totals& from) {
+  if (n.win > from.win) return 1;
+  if (n.nih > from.nih) return 0;
+  return -1;
+}
+
+// The totals `n` follow from `from` by one game, the current cycle included
+// (a cycle closes after its tenth round).
+bool OneRoundAfter(const Totals& n, const Totals& from) {
+  if (!OneGameAfter(n.kon, n.win, n.won, n.nih, from) || !CycleFollows(n, from)) return false;
+  return n.konl != 0 || from.konl == 9;
+}
+
+bool IsGameId(const std::string& id) {
+  return id.size() == 32 && id.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+double RatingOfTotals(const Totals& t) {
+  return t.kon == 0 ? 0.0 : static_cast<double>(t.sco) / t.kon + t.kon / 1000.0;
+}
+
+// The member's row read for a write: on PostgreSQL it stays locked until
+// the commit, so two instances writing one member's record take turns
+// instead of one of them failing on the other's change.
+const char* const kReadForWrite =
+    "SELECT rounds, wins, losses, draws, score, cycle_rounds, cycle_wins, cycle_losses, cycle_draws, cycle_score, "
+    "best_cycle_score, pending, base_rounds, base_wins, base_losses,"
+    " base_draws, base_cycle_rounds, base_cycle_wins, base_cycle_losses, base_cycle_draws, base_cycle_score, rating "
+    "FROM members WHERE id = ?";
+const char* const kReadForWriteLocked =
+    "SELECT rounds, wins, losses, draws, score, cycle_rounds, cycle_wins, cycle_losses, cycle_draws, cycle_score, "
+    "best_cycle_score, pending, base_rounds, base_wins, base_losses,"
+    " base_draws, base_cycle_rounds, base_cycle_wins, base_cycle_losses, base_cycle_draws, base_cycle_score, rating "
+    "FROM members WHERE id = ? FOR UPDATE";
+
+// Writes a member's totals as the ledger of rated games makes them.
+bool StoreTotals(Resources& r, std::int64_t id, const Totals& t, double storedRating, int r1, const std::string& r2) {
+  const double rating = RatingOfTotals(t);
+  QSqlQuery* q = r.db.Run(
+      "UPDATE members SET rating = ?, best_cycle_score = ?, rounds = ?, wins = ?, losses = ?, draws = ?, score = ?, "
+      "cycle_rounds = ?, cycle_wins = ?, cycle_losses = ?, cycle_draws = ?, cycle_score = ?, game_extra_number = ?,"
+      " game_extra_text = ?, pending = 0 WHERE id = ?",
+      {rating, t.best, t.kon, t.win, t.won, t.nih, t.sco, t.konl, t.winl, t.wonl, t.nihl, t.scol, r1, Q(r2),
+       QVariant::fromValue(id)});
+  if (!q || q->numRowsAffected() != 1) return false;
+  return r.ratings.Move(kMembersBoard, storedRating, rating);
+}
+
+// A closed cycle's score, kept so a late result of one of its games can
+// still raise the best cycle score.
+bool KeepCycle(Resources& r, std::int64_t id, int cycleStart, int score) {
+  return r.db.Run("INSERT INTO rated_cycles (member_id, cycle_start, score) VALUES (?, ?, ?)",
+                  {QVariant::fromValue(id), cycleStart, score}) != nullptr;
+}
+
+struct RatedGame {
+  int outcome = -1;
+  bool settled = false;
+  int cycleStart = 0;
+  Totals base{};
+};
+
+// A record that names its rated game. The service keeps one result per
+// game: the start writes the game's provisional loss, the result replaces
+// that loss by what the game gave, wherever the member's totals stand by
+// then (later games may have started or ended meanwhile), and a repeat of
+// either changes nothing. Each step is one game after the totals it names,
+// as without an id; the totals written are the service's own sums.
+Reply WriteRatedGame(Resources& r, std::int64_t id, const Totals& n, const Totals& stored, double storedRating,
+                     const std::string& gameId, bool start, int r1, const std::string& r2) {
+  QSqlQuery* q = r.db.Run(
+      "SELECT outcome, settled, cycle_start, base_rounds, base_wins, base_losses, base_draws, base_cycle_rounds,"
+      " base_cycle_wins, base_cycle_losses, base_cycle_draws, base_cycle_score FROM rated_games"
+      " WHERE member_id = ? AND game_id = ?",
+      {QVariant::fromValue(id), Q(gameId)});
+  if (!q) return ServerError();
+  std::optional<RatedGame> game;
+  if (q->next()) {
+    int c[12];
+    for (int k = 0; k < 12; ++k) c[k] = q->value(k).toInt();
+    game = RatedGame{c[0], c[1] != 0, c[2],
+                     Totals{c[3], c[4], c[5], c[6], c[4] - c[5], c[7], c[8], c[9], c[10], c[11], 0}};
+  }
+  q->finish();
+  const qint64 now = r.clock();
+
+  if (start || !game) {
+    // A start seen before (its answer lost), or one that comes after its own
+    // result: the game is already counted.
+    if (game) return Text("ok");
+    // A new game after the stored totals: its start (a loss until its result
+    // comes), or a result whose start this service never had.
+    if (!OneRoundAfter(n, stored)) return Text("refused");
+    const int outcome = OutcomeAfter(n, stored);
+    if (start && outcome != -1) return Text("refused");
+    Totals t = n;
+    t.best = stored.best;
+    const int cycleStart = stored.kon - stored.konl;
+    if (n.konl == 0) {
+      const int score = stored.scol + outcome;
+      if (!KeepCycle(r, id, cycleStart, score)) return ServerError();
+      t.best = std::max(t.best, score);
+    }
+    if (!r.db.Run(
+            "INSERT INTO rated_games (member_id, game_id, outcome, settled, cycle_start, base_rounds,"
+            " base_wins, base_losses, base_draws, base_cycle_rounds, base_cycle_wins, base_cycle_losses,"
+            " base_cycle_draws, base_cycle_score, started) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            {QVariant::fromValue(id), Q(gameId), outcome, start ? 0 : 1, cycleStart, stored.kon, stored.win, stored.won,
+             stored.nih, stored.konl, stored.winl, stored.wonl, stored.nihl, stored.scol, QVariant::fromValue(now)})) {
+      return ServerError();
+    }
+    if (!StoreTotals(r, id, t, storedRating, r1, r2)) return ServerError();
+    return Text("ok");
+  }
+
+  // The game's result, from the totals its start saw.
+  if (!OneRoundAfter(n, game->base)) return Text("refused");
+  const int outcome = OutcomeAfter(n, game->base);
+  // A repeat: the same result stands; another one for the same game never.
+  if (game->settled) return Text(outcome == game->outcome ? "ok" : "refused");
+  Totals t = stored;
+  const int gain = outcome - game->outcome;  // the loss becomes what the game gave
+  auto replace = [outcome](int& wins, int& losses, int& draws) {
+    --losses;
+    if (outcome == 1) ++wins;
+    if (outcome == 0) ++draws;
+    if (outcome == -1) ++losses;
+  };
+  replace(t.win, t.won, t.nih);
+  t.sco += gain;
+  if (game->cycleStart == stored.kon - stored.konl && stored.konl > 0) {
+    replace(t.winl, t.wonl, t.nihl);
+    t.scol += gain;
+  } else if (gain != 0) {
+    // Its cycle is closed: the cycle's score rises, and with it perhaps the
+    // best. (A cycle closed before the service kept cycles has no row.)
+    if (!r.db.Run("UPDATE rated_cycles SET score = score + ? WHERE member_id = ? AND cycle_start = ?",
+                  {gain, QVariant::fromValue(id), game->cycleStart})) {
+      return ServerError();
+    }
+    QSqlQuery* c = r.db.Run("SELECT score FROM rated_cycles WHERE member_id = ? AND cycle_start = ?",
+                            {QVariant::fromValue(id), game->cycleStart});
+    if (!c) return ServerError();
+    if (c->next()) t.best = std::max(t.best, c->value(0).toInt());
+    c->finish();
+  }
+  if (t.won < 0 || t.wonl < 0) return Text("refused");
+  q = r.db.Run("UPDATE rated_games SET outcome = ?, settled = 1 WHERE member_id = ? AND game_id = ?",
+               {outcome, QVariant::fromValue(id), Q(gameId)});
+  if (!q || q->numRowsAffected() != 1) return ServerError();
+  if (!StoreTotals(r, id, t, storedRating, r1, r2)) return ServerError();
+  return Text("ok");
+}
+
 }  // namespace
 
 Reply WriteGameRecord(Resources& r, const Input& in) {
@@ -203,16 +358,17 @@ Reply WriteGameRecord(Resources& r, const Input& in) {
   const double expected = n.kon == 0 ? 0.0 : static_cast<double>(n.sco) / n.kon + n.kon / 1000.0;
   if (std::fabs(*rating - expected) > 0.0011) return Text("refused");
 
+  // The rated game the record belongs to, when the program names it.
+  const std::string gameId = f.Value("gameid");
+  const std::string gameStart = f.Value("gamestart");
+  if (!gameId.empty() && !IsGameId(gameId)) return Text("refused");
+  if (!gameStart.empty() && (gameStart != "1" || gameId.empty())) return Text("refused");
+
   const std::int64_t id = CheckMember(r, f);
   if (id == 0) return Text("refused");
   Transaction transaction(r.db);
   if (!transaction.ok()) return ServerError();
-  QSqlQuery* q = r.db.Run(
-      "SELECT rounds, wins, losses, draws, score, cycle_rounds, cycle_wins, cycle_losses, cycle_draws, cycle_score, "
-      "best_cycle_score, pending, base_rounds, base_wins, base_losses,"
-      " base_draws, base_cycle_rounds, base_cycle_wins, base_cycle_losses, base_cycle_draws, base_cycle_score, rating "
-      "FROM members WHERE id = ?",
-      {QVariant::fromValue(id)});
+  QSqlQuery* q = r.db.Run(r.db.postgres() ? kReadForWriteLocked : kReadForWrite, {QVariant::fromValue(id)});
   if (!q || !q->next()) return ServerError();
   int c[21];
   for (int k = 0; k < 21; ++k) c[k] = q->value(k).toInt();
@@ -221,6 +377,12 @@ Reply WriteGameRecord(Resources& r, const Input& in) {
   const Totals stored{c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9], c[10]};
   const bool pending = c[11] != 0;
   const Totals base{c[12], c[13], c[14], c[15], 0, c[16], c[17], c[18], c[19], c[20], stored.best};
+  if (!gameId.empty()) {
+    Reply reply = WriteRatedGame(r, id, n, stored, storedRating, gameId, !gameStart.empty(), *r1, r2);
+    if (reply.status != 200 || reply.body != "ok") return reply;
+    if (!transaction.Commit()) return ServerError();
+    return reply;
+  }
 
   // Either a new game after the stored totals (which then wait for its
   // result), or the one result of the game still waiting, from the totals
@@ -249,8 +411,10 @@ Reply WriteGameRecord(Resources& r, const Input& in) {
        from->kon,  from->win,  from->won,  from->nih,  from->konl,
        from->winl, from->wonl, from->nihl, from->scol, QVariant::fromValue(id),
        stored.kon, stored.win, stored.won, stored.nih, pending ? 1 : 0});
-  // Another instance changed the record between the read and this write.
-  if (!q || q->numRowsAffected() != 1) return Text("refused");
+  // The row is read locked (PostgreSQL) or by the only writer (SQLite), so
+  // a write that changes nothing is the database's failure, not the
+  // player's: the program sends the record again later.
+  if (!q || q->numRowsAffected() != 1) return ServerError();
   if (!r.ratings.Move(kMembersBoard, storedRating, *rating)) return ServerError();
   if (!transaction.Commit()) return ServerError();
   return Text("ok");

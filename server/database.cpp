@@ -223,9 +223,17 @@ Database::~Database() {
   QSqlDatabase::removeDatabase(m_name);
 }
 
+void Database::NoteFailure(const QSqlError& error) {
+  // PostgreSQL's deadlock_detected and serialization_failure: another
+  // connection won, and this transaction is to be run again from its start.
+  const QString code = error.nativeErrorCode();
+  if (code == QLatin1String("40P01") || code == QLatin1String("40001")) m_conflict = true;
+}
+
 bool Database::Exec(const QString& sql) {
   QSqlQuery q(m_db);
   if (q.exec(sql)) return true;
+  NoteFailure(q.lastError());
   m_error = QStringLiteral("database statement failed: %1").arg(q.lastError().text());
   return false;
 }
@@ -309,6 +317,25 @@ bool Database::Migrate(int upToVersion) {
       return false;
     }
   }
+  if (version < 6 && upToVersion >= 6) {
+    // Rated games by the id their program gave them at the start: the game's
+    // provisional loss and its one result, so a result replaces its own
+    // game's loss whatever came between; and the score of each closed cycle,
+    // which a late result of one of its games may still raise.
+    if (!Exec(QStringLiteral(
+            "CREATE TABLE rated_games (member_id BIGINT NOT NULL, game_id TEXT NOT NULL, outcome INTEGER NOT NULL,"
+            " settled INTEGER NOT NULL, cycle_start INTEGER NOT NULL, base_rounds INTEGER NOT NULL,"
+            " base_wins INTEGER NOT NULL, base_losses INTEGER NOT NULL, base_draws INTEGER NOT NULL,"
+            " base_cycle_rounds INTEGER NOT NULL, base_cycle_wins INTEGER NOT NULL,"
+            " base_cycle_losses INTEGER NOT NULL, base_cycle_draws INTEGER NOT NULL,"
+            " base_cycle_score INTEGER NOT NULL, started BIGINT NOT NULL, PRIMARY KEY (member_id, game_id))")) ||
+        !Exec(QStringLiteral("CREATE TABLE rated_cycles (member_id BIGINT NOT NULL, cycle_start INTEGER NOT NULL,"
+                             " score INTEGER NOT NULL, PRIMARY KEY (member_id, cycle_start))")) ||
+        !Exec(QStringLiteral("INSERT INTO schema_version (version) VALUES (6)"))) {
+      Rollback();
+      return false;
+    }
+  }
   // Later versions add their steps here, each from the one before.
   if (!Commit()) {
     m_error = QStringLiteral("cannot commit the schema: %1").arg(m_db.lastError().text());
@@ -343,6 +370,7 @@ bool Database::CheckConnection() {
     return false;
   }
   qCWarning(lcClubDatabase, "the database connection was lost and is open again");
+  ++m_reopened;
   if (!m_postgres) {
     Exec(QStringLiteral("PRAGMA synchronous=FULL"));
     TuneSqlite();
@@ -407,6 +435,7 @@ QSqlQuery* Database::Run(const char* sql, std::span<const QVariant> values) {
   int i = 0;
   for (const QVariant& v : values) q.bindValue(i++, v);
   if (!q.exec()) {
+    NoteFailure(q.lastError());
     qCWarning(lcClubDatabase, "statement failed: %s [%.80s]", qPrintable(q.lastError().text()), sql);
     return nullptr;
   }
@@ -452,6 +481,7 @@ bool Database::CommitBatch() {
   m_batch = false;
   m_releaseDue = false;
   if (m_db.commit()) return true;
+  NoteFailure(m_db.lastError());
   m_db.rollback();
   return false;
 }

@@ -20,7 +20,7 @@ namespace quarnel::server {
 // Statements that fail and connections lost or opened again.
 Q_DECLARE_LOGGING_CATEGORY(lcClubDatabase)
 
-inline constexpr int kSchemaVersion = 5;
+inline constexpr int kSchemaVersion = 6;
 
 // The list of the chat board: kept in the order written, not by score.
 inline constexpr int kChatList = 100;
@@ -54,6 +54,14 @@ class Database {
   // does not (a PostgreSQL server restarted, a connection dropped), opens it
   // again. False when it is still lost.
   bool CheckConnection();
+  // How many times the connection was opened again since the start: a
+  // request that failed on a connection found broken may be tried once more.
+  int Reopened() const { return m_reopened; }
+  // Whether a statement since the last ClearConflict lost to another
+  // connection (a deadlock, or a serialisation failure): the transaction was
+  // given up and may be run again whole.
+  bool MetConflict() const { return m_conflict; }
+  void ClearConflict() { m_conflict = false; }
   const QString& error() const { return m_error; }
   bool postgres() const { return m_postgres; }
 
@@ -82,11 +90,13 @@ class Database {
   void RollbackBatch();
   bool StartOperation();
   void EndOperation(bool keep);
+  bool InBatch() const { return m_batch; }
 
  private:
   bool Migrate(int upToVersion);
   bool MigrateToPlaces();
   bool Exec(const QString& sql);
+  void NoteFailure(const QSqlError& error);
   void TuneSqlite();
 
   // A SQLite connection's page cache.
@@ -98,6 +108,8 @@ class Database {
   bool m_batch = false;
   bool m_releaseDue = false;  // the last operation's savepoint, kept, not yet released
   bool m_postgres = false;
+  bool m_conflict = false;
+  int m_reopened = 0;
   QString m_error;
   std::unordered_map<const char*, QSqlQuery> m_statements;
 };

@@ -115,15 +115,37 @@ Reply ClubHandlers::Form(Endpoint endpoint, std::string_view body) {
       return Text(std::move(first));
     }
   }
+  if (!keyed) {
+    Reply r = Run(op, Input{f, {}, {}, {}});
+    m_db.FinishAll();
+    return r;
+  }
+  // The result and its id are one step: both are kept or neither is. On
+  // the writer they already share the operation's savepoint (a 500 undoes
+  // both); alone, they get a transaction of their own here.
+  const bool own = !m_db.InBatch();
+  if (own && (!m_db.BeginBatch() || !m_db.StartOperation())) {
+    m_db.RollbackBatch();
+    return ServerError();
+  }
   Reply r = Run(op, Input{f, {}, {}, {}});
   m_db.FinishAll();
-  if (keyed && r.status == 200) {
+  if (r.status == 200) {
     const qint64 now = clock();
     constexpr qint64 kKeptMs = 90LL * 24 * 60 * 60 * 1000;  // longer than any result waits
-    m_db.Run("DELETE FROM seen_results WHERE at < ?", {QVariant::fromValue(now - kKeptMs)});
-    m_db.Run("INSERT INTO seen_results (id, reply, at) VALUES (?, ?, ?)",
-             {Q(resultId), Q(r.body), QVariant::fromValue(now)});
+    QSqlQuery* old = m_db.Run("DELETE FROM seen_results WHERE at < ?", {QVariant::fromValue(now - kKeptMs)});
+    QSqlQuery* kept = old ? m_db.Run("INSERT INTO seen_results (id, reply, at) VALUES (?, ?, ?)",
+                                     {Q(resultId), Q(r.body), QVariant::fromValue(now)})
+                          : nullptr;
+    if (!kept || kept->numRowsAffected() != 1) {
+      qCWarning(lcClubOperation, "%s: the result's id could not be kept; nothing of it is kept", OperationName(op));
+      r = ServerError();
+    }
     m_db.FinishAll();
+  }
+  if (own) {
+    m_db.EndOperation(r.status != 500);
+    if (!m_db.CommitBatch()) r = ServerError();
   }
   return r;
 }

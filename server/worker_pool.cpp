@@ -58,11 +58,57 @@ void WorkerPool::ReadLoop(const DatabaseTarget& target, QString connection, std:
       job = std::move(m_reads.jobs.front());
       m_reads.jobs.pop_front();
     }
+    const int opened = db.Reopened();
     Reply reply = handlers.Handle(job.request);
     db.FinishAll();
-    if (reply.status == 500) db.CheckConnection();
+    if (reply.status == 500) {
+      // A connection found broken is opened again, and the request that
+      // found it is asked once more on the fresh one.
+      db.CheckConnection();
+      if (db.Reopened() != opened) {
+        reply = handlers.Handle(job.request);
+        db.FinishAll();
+      }
+    }
     Answer(std::move(job.done), std::move(reply));
   }
+}
+
+WorkerPool::BatchOutcome WorkerPool::RunBatch(Database& db, ClubHandlers& handlers, const std::vector<Job>& batch,
+                                              std::vector<Reply>& replies) {
+  BatchOutcome outcome;
+  const Reply lost{500, "", false};
+  replies.clear();
+  db.ClearConflict();
+  if (!db.BeginBatch()) {
+    replies.assign(batch.size(), lost);
+    outcome.conflict = db.MetConflict();
+    return outcome;
+  }
+  for (const Job& job : batch) {
+    if (!db.StartOperation()) {
+      replies.push_back(lost);
+      continue;
+    }
+    replies.push_back(handlers.Handle(job.request));
+    db.EndOperation(replies.back().status != 500);
+    if (db.MetConflict()) break;
+  }
+  if (db.MetConflict()) {
+    // Given up whole: the locks go, and the batch is run again from the
+    // start before anyone hears of it.
+    db.RollbackBatch();
+    replies.assign(batch.size(), lost);
+    outcome.conflict = true;
+    return outcome;
+  }
+  // Nothing is acknowledged before the commit that makes it durable.
+  outcome.commitTried = true;
+  if (!db.CommitBatch()) {
+    replies.assign(batch.size(), lost);
+    outcome.conflict = db.MetConflict();
+  }
+  return outcome;
 }
 
 void WorkerPool::WriteLoop(const DatabaseTarget& target, QString connection, std::promise<QString>* ready) {
@@ -82,24 +128,28 @@ void WorkerPool::WriteLoop(const DatabaseTarget& target, QString connection, std
       }
     }
     std::vector<Reply> replies;
-    const Reply lost{500, "", false};
-    if (db.BeginBatch()) {
-      for (const Job& job : batch) {
-        if (!db.StartOperation()) {
-          replies.push_back(lost);
-          continue;
-        }
-        replies.push_back(handlers.Handle(job.request));
-        db.EndOperation(replies.back().status != 500);
+    bool reconnected = false;
+    for (int attempt = 0;; ++attempt) {
+      const int opened = db.Reopened();
+      const BatchOutcome outcome = RunBatch(db, handlers, batch, replies);
+      bool failed = false;
+      for (const Reply& r : replies) failed = failed || r.status == 500;
+      if (!failed) break;
+      // Another instance's batch took the same rows in another order and
+      // the database gave this one up: nothing of it was kept or answered,
+      // so it runs again whole.
+      if (outcome.conflict && attempt < kConflictRetries) continue;
+      db.CheckConnection();
+      // A connection found broken before the commit: the batch is run once
+      // more on a fresh one. (A commit that failed may have been kept, so
+      // it is not run again; its writers hear 500 and send it again, which
+      // a result's id makes harmless.)
+      if (!reconnected && !outcome.commitTried && db.Reopened() != opened) {
+        reconnected = true;
+        continue;
       }
-      // Nothing is acknowledged before the commit that makes it durable.
-      if (!db.CommitBatch()) replies.assign(batch.size(), lost);
-    } else {
-      replies.assign(batch.size(), lost);
+      break;
     }
-    bool failed = false;
-    for (const Reply& r : replies) failed = failed || r.status == 500;
-    if (failed) db.CheckConnection();
     for (std::size_t k = 0; k < batch.size(); ++k) Answer(std::move(batch[k].done), std::move(replies[k]));
   }
 }

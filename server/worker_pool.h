@@ -3,7 +3,9 @@
 // workers and one writing worker, each with a connection of its own. The
 // writer takes every write waiting when it is free and commits them
 // together, so many writes cost one durable commit; each is answered only
-// after that commit. Answers come back on the thread that owns the pool.
+// after that commit. A batch that loses a deadlock to another instance is
+// run again whole before anyone is answered, and a request that finds its
+// connection broken is tried once more on a fresh one. Answers come back on the thread that owns the pool.
 #pragma once
 
 #include <QObject>
@@ -41,6 +43,9 @@ class WorkerPool : public QObject {
 
   // Writes waiting and in one batch at most.
   static constexpr std::size_t kMostBatched = 256;
+  // How often a batch the database gave up for another connection's sake
+  // (a deadlock between instances) is run again before its writers hear 500.
+  static constexpr int kConflictRetries = 8;
 
  private:
   struct Job {
@@ -53,6 +58,14 @@ class WorkerPool : public QObject {
     std::deque<Job> jobs;
     bool stopping = false;
   };
+
+  struct BatchOutcome {
+    bool conflict = false;     // given up for another connection: may run again whole
+    bool commitTried = false;  // the commit was sent (and so may have been kept)
+  };
+  // Runs the jobs as one batch and fills one reply per job.
+  static BatchOutcome RunBatch(Database& db, ClubHandlers& handlers, const std::vector<Job>& batch,
+                               std::vector<Reply>& replies);
 
   void ReadLoop(const DatabaseTarget& target, QString connection, std::promise<QString>* ready);
   void WriteLoop(const DatabaseTarget& target, QString connection, std::promise<QString>* ready);

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QTcpServer>
 #include <QTest>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -241,6 +242,27 @@ TEST(ClubOutbox, AResultLeftWaitingIsShownAndGoesOnceTheServiceAnswersAgain) {
   ASSERT_NE(line, nullptr);
   EXPECT_TRUE(line->isVisible());
   EXPECT_EQ(line->text(), "Results waiting for the club: 1");
+  // The line reads on every colour scheme and floor: as drawn in the window,
+  // its lightest and darkest pixels stand as far apart as text must (a
+  // contrast ratio of 4.5 or more).
+  for (int theme : {1, 0}) {
+    p.state.Settings().colourTheme = theme;
+    p.form.ApplyColorScheme();
+    p.form.LoadBackground();
+    const QRect where(line->mapTo(&p.form, QPoint(0, 0)), line->size());
+    const QImage shot = p.form.grab(where).toImage().convertToFormat(QImage::Format_RGB32);
+    double lightest = 0, darkest = 1;
+    for (int y = 0; y < shot.height(); ++y) {
+      for (int x = 0; x < shot.width(); ++x) {
+        const QColor c = shot.pixelColor(x, y);
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        const double l = 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+        lightest = std::max(lightest, l);
+        darkest = std::min(darkest, l);
+      }
+    }
+    EXPECT_GE((lightest + 0.05) / (darkest + 0.05), 4.5) << "colour scheme " << theme;
+  }
   QTRY_COMPARE_WITH_TIMEOUT(p.club.Client().Pending(), 0, kAnswerMs);
   EXPECT_EQ(p.club.Outbox()->Waiting(), 1);
   EXPECT_TRUE(p.messages.empty());

@@ -137,15 +137,39 @@ TEST(OutboxFile, DamagedLinesAreLeftOutAndTheRestIsKept) {
 }
 
 TEST(OutboxFile, AtMostTheBoundIsRead) {
-  std::vector<OutboxEntry> many;
-  for (std::size_t k = 0; k < kOutboxMaxEntries + 5; ++k) {
+  // The results of games and the statistics each have their bound, so the
+  // statistics never take a result's place.
+  struct Case {
+    OutboxKind kind;
+    ClubRequest request;
+    std::size_t bound;
+  } cases[] = {
+      {OutboxKind::TourResult, TourReportResultRequest(PresetTour(kGame)), kOutboxMaxEntries},
+      {OutboxKind::StartReport, ReportStartRequest(kGame, 1, 0), kOutboxMaxStatistics},
+  };
+  for (const Case& c : cases) {
+    std::vector<OutboxEntry> many;
+    for (std::size_t k = 0; k < c.bound + 5; ++k) {
+      char id[33];
+      std::snprintf(id, sizeof id, "%032zx", k);
+      many.push_back(Entry(id, c.kind, c.request));
+    }
+    const OutboxRead read = ReadOutboxText(WriteOutboxText(many));
+    EXPECT_EQ(read.entries.size(), c.bound);
+    EXPECT_EQ(read.damagedLines, 5);
+  }
+  // Both bounds full at once: every entry of both is read.
+  std::vector<OutboxEntry> both;
+  for (std::size_t k = 0; k < kOutboxMaxEntries + kOutboxMaxStatistics; ++k) {
     char id[33];
     std::snprintf(id, sizeof id, "%032zx", k);
-    many.push_back(Entry(id, OutboxKind::StartReport, ReportStartRequest(kGame, 1, 0)));
+    both.push_back(k % 2 == 0 || k >= 2 * kOutboxMaxStatistics
+                       ? Entry(id, OutboxKind::TourResult, TourReportResultRequest(PresetTour(kGame)))
+                       : Entry(id, OutboxKind::GameStats, ReportGameStatsRequest(kGame, {})));
   }
-  const OutboxRead read = ReadOutboxText(WriteOutboxText(many));
-  EXPECT_EQ(read.entries.size(), kOutboxMaxEntries);
-  EXPECT_EQ(read.damagedLines, 5);
+  const OutboxRead read = ReadOutboxText(WriteOutboxText(both));
+  EXPECT_EQ(read.entries.size(), kOutboxMaxEntries + kOutboxMaxStatistics);
+  EXPECT_EQ(read.damagedLines, 0);
 }
 
 TEST(OutboxFile, OnlyTheKindsRequestsMakeEntries) {

@@ -400,6 +400,138 @@ TEST_P(ClubServiceTest, AResultSentAgainWithItsIdIsAnsweredAsBeforeAndCountedOnc
   EXPECT_EQ(count(), 5);
 }
 
+// A result and the id that makes its repeats harmless are kept together or
+// not at all: when the id cannot be kept the service answers 500 (the
+// program sends it again later) and the result is not counted.
+TEST_P(ClubServiceTest, AResultWhoseIdCannotBeKeptIsNotKeptEither) {
+  QSqlDatabase db = QSqlDatabase::database(m_connection);
+  QSqlQuery q(db);
+  if (GetParam() == "PostgreSQL") {
+    ASSERT_TRUE(
+        q.exec("CREATE FUNCTION refuse_ids() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'no'; END $$"
+               " LANGUAGE plpgsql"));
+    ASSERT_TRUE(
+        q.exec("CREATE TRIGGER refuse_ids BEFORE INSERT ON seen_results FOR EACH ROW"
+               " EXECUTE FUNCTION refuse_ids()"));
+  } else {
+    ASSERT_TRUE(q.exec("CREATE TRIGGER refuse_ids BEFORE INSERT ON seen_results BEGIN SELECT RAISE(ABORT, 'no'); END"));
+  }
+  const auto entry =
+      MakeOutboxEntry(std::string(32, 'a'), OutboxKind::TopTenEntry, WriteRecordRequest(kGame, Entry("Ann", 5)));
+  ASSERT_TRUE(entry);
+  const auto reply = Call<std::optional<std::string>>([&](auto d) { m_client->Send(OutboxRequest(*entry), d); }, {});
+  EXPECT_FALSE(reply) << *reply;
+  EXPECT_EQ(Call<std::optional<int>>([&](auto d) { m_client->CountRecords(kGame, d); }, {}), 0);
+  // Once the id can be kept, the same result counts once.
+  ASSERT_TRUE(q.exec("DROP TRIGGER refuse_ids" + QString(GetParam() == "PostgreSQL" ? " ON seen_results" : "")));
+  const auto again = Call<std::optional<std::string>>([&](auto d) { m_client->Send(OutboxRequest(*entry), d); }, {});
+  ASSERT_TRUE(again);
+  EXPECT_EQ(ReplyNumber(*again), 1);
+  EXPECT_EQ(Call<std::optional<int>>([&](auto d) { m_client->CountRecords(kGame, d); }, {}), 1);
+}
+
+// A rated game's record as the program writes it: from the totals it read,
+// one game more, and the game's id.
+TNuvGame OneMore(TNuvGame g, int outcome) {
+  ++g.Kon;
+  ++g.KonL;
+  if (outcome > 0) ++g.Win, ++g.WinL;
+  if (outcome < 0) ++g.Won, ++g.WonL;
+  if (outcome == 0) ++g.Nih, ++g.NihL;
+  g.Sco += outcome;
+  g.ScoL += outcome;
+  if (g.KonL >= 10) g.KonL = g.WinL = g.WonL = g.NihL = g.ScoL = 0;
+  g.Rating = static_cast<double>(g.Sco) / g.Kon + g.Kon / 1000.0;
+  return g;
+}
+
+struct Counts {
+  int kon, win, won, nih, sco, konl, winl, wonl, nihl, scol, best;
+  bool operator==(const Counts&) const = default;
+};
+std::ostream& operator<<(std::ostream& o, const Counts& c) {
+  return o << c.kon << "/" << c.win << "/" << c.won << "/" << c.nih << "/" << c.sco << " cycle " << c.konl << "/"
+           << c.winl << "/" << c.wonl << "/" << c.nihl << "/" << c.scol << " best " << c.best;
+}
+Counts CountsOf(const TNuvGame& g) {
+  return {g.Kon, g.Win, g.Won, g.Nih, g.Sco, g.KonL, g.WinL, g.WonL, g.NihL, g.ScoL, g.Best};
+}
+
+// Each rated game keeps one result at the club, whatever order its start,
+// its result, other games' records and repeats arrive in.
+TEST_P(ClubServiceTest, RatedGamesKeepOneResultEachWhateverTheOrder) {
+  const TNuvUser ann = Member("Ann", "Reno");
+  Register(ann);
+  const auto read = [&] {
+    return Call<std::optional<TNuvGame>>([&](auto d) { m_client->ReadGameRecord("Ann", ann.Pw, d); }, {});
+  };
+  const auto write = [&](const TNuvGame& g, const std::string& id, bool start) {
+    return Call<bool>([&](auto d) { m_client->WriteGameRecord("Ann", ann.Pw, g, RatedGameMark{id, start}, d); }, false);
+  };
+  const std::string g1(32, '1'), g2(32, '2'), g3(32, '3');
+  const TNuvGame s0 = read().value_or(TNuvGame{});
+  // Game 1 starts; game 2 starts before game 1's result is in (its program
+  // read the totals with game 1 still a loss).
+  ASSERT_TRUE(write(OneMore(s0, -1), g1, true));
+  const TNuvGame afterStart1 = read().value_or(TNuvGame{});
+  ASSERT_TRUE(write(OneMore(afterStart1, -1), g2, true));
+  // Game 1 was won: its record comes after game 2's start and still counts.
+  EXPECT_TRUE(write(OneMore(s0, 1), g1, false));
+  EXPECT_EQ(CountsOf(read().value_or(TNuvGame{})), (Counts{2, 1, 1, 0, 0, 2, 1, 1, 0, 0, 0}));
+  // A repeat changes nothing; another result for the same game is refused.
+  EXPECT_TRUE(write(OneMore(s0, 1), g1, false));
+  EXPECT_FALSE(write(OneMore(s0, 0), g1, false));
+  EXPECT_TRUE(write(OneMore(s0, -1), g1, true));  // its start once more
+  EXPECT_EQ(CountsOf(read().value_or(TNuvGame{})), (Counts{2, 1, 1, 0, 0, 2, 1, 1, 0, 0, 0}));
+  // Game 2 won too, reported from the totals its start saw.
+  EXPECT_TRUE(write(OneMore(afterStart1, 1), g2, false));
+  const TNuvGame twoWins = read().value_or(TNuvGame{});
+  EXPECT_EQ(CountsOf(twoWins), (Counts{2, 2, 0, 0, 2, 2, 2, 0, 0, 2, 0}));
+  EXPECT_NEAR(twoWins.Rating, 2.0 / 2 + 2 / 1000.0, 1e-9);
+  // Game 3's result arrives before its provisional loss: the loss that
+  // comes after it changes nothing.
+  EXPECT_TRUE(write(OneMore(twoWins, 0), g3, false));
+  EXPECT_TRUE(write(OneMore(twoWins, -1), g3, true));
+  EXPECT_EQ(CountsOf(read().value_or(TNuvGame{})), (Counts{3, 2, 0, 1, 2, 3, 2, 0, 1, 2, 0}));
+  // A record of an older copy (no game id) is still taken as before.
+  const TNuvGame before = read().value_or(TNuvGame{});
+  EXPECT_TRUE(WriteGame("Ann", ann.Pw, OneMore(before, 1)));
+  EXPECT_EQ(read().value_or(TNuvGame{}).Kon, 4);
+}
+
+// A late result of a game whose cycle has closed meanwhile still counts in
+// that cycle's score, and so in the best cycle score.
+TEST_P(ClubServiceTest, ALateResultRaisesItsClosedCyclesScore) {
+  const TNuvUser ann = Member("Ann", "Reno");
+  Register(ann);
+  const auto read = [&] {
+    return Call<std::optional<TNuvGame>>([&](auto d) { m_client->ReadGameRecord("Ann", ann.Pw, d); }, {});
+  };
+  const auto write = [&](const TNuvGame& g, const std::string& id, bool start) {
+    return Call<bool>([&](auto d) { m_client->WriteGameRecord("Ann", ann.Pw, g, RatedGameMark{id, start}, d); }, false);
+  };
+  auto id = [](int k) {
+    char text[33];
+    std::snprintf(text, sizeof text, "%032x", k);
+    return std::string(text);
+  };
+  for (int k = 0; k < 9; ++k) {  // nine games won, one by one
+    const TNuvGame now = read().value_or(TNuvGame{});
+    ASSERT_TRUE(write(OneMore(now, -1), id(k), true));
+    ASSERT_TRUE(write(OneMore(now, 1), id(k), false));
+  }
+  // The tenth game starts (a loss closes the cycle at 8), and the eleventh
+  // starts before the tenth's result.
+  const TNuvGame nine = read().value_or(TNuvGame{});
+  ASSERT_TRUE(write(OneMore(nine, -1), id(9), true));
+  const TNuvGame closed = read().value_or(TNuvGame{});
+  EXPECT_EQ(CountsOf(closed), (Counts{10, 9, 1, 0, 8, 0, 0, 0, 0, 0, 8}));
+  ASSERT_TRUE(write(OneMore(closed, -1), id(10), true));
+  // The tenth game was won: its cycle scores 10.
+  EXPECT_TRUE(write(OneMore(nine, 1), id(9), false));
+  EXPECT_EQ(CountsOf(read().value_or(TNuvGame{})), (Counts{11, 10, 1, 0, 9, 1, 0, 1, 0, -1, 10}));
+}
+
 TEST_P(ClubServiceTest, StatisticsAndDirectory) {
   const auto zero = Call<std::optional<TNuvStat>>([&](auto d) { m_client->ReadStats(kGame, d); }, {});
   ASSERT_TRUE(zero);

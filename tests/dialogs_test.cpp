@@ -27,6 +27,7 @@
 #include "dialogs/form_quest.h"
 #include "qt_environment.h"
 #include "qt_test_helpers.h"
+#include "words/entries.h"
 #include "words/words.h"
 
 namespace {
@@ -108,6 +109,18 @@ TEST_F(DialogTest, TextsFollowTheLanguage) {
   EXPECT_EQ(texts.button1.toStdString(), words::WordIn(118, words::LanguageGerman));
 }
 
+// The club's "Repeat?" questions say the result is kept whatever the
+// answer, so "No" never reads as throwing the result away.
+TEST_F(DialogTest, ClubQuestionsSayTheResultIsKept) {
+  for (int id : {21, 22}) {
+    const QuestTexts texts = QuestMessageTexts(id, 0, 0);
+    const QStringList lines = texts.first.split(QStringLiteral("\n\r"));
+    ASSERT_EQ(lines.size(), 3) << id;
+    EXPECT_EQ(lines[1].toStdString(), words::WordText(words::Entry::ResultKeptForClub)) << id;
+    EXPECT_EQ(lines[2].toStdString(), words::WordText(words::Entry::RepeatQuestion)) << id;
+  }
+}
+
 TEST_F(DialogTest, UnknownMessageHasNoEntry) {
   EXPECT_EQ(FindQuestEntry(0), nullptr);
   // 1-20 the game's messages, 21-22 the club's "Repeat?" questions.
@@ -126,6 +139,7 @@ struct LayoutCase {
   int labelLeft;  // -1: Label1 hidden
   bool nuv1;
   bool nuv2;
+  int labelHeight = 60;
 };
 
 class QuestLayoutTest : public DialogTest, public ::testing::WithParamInterface<LayoutCase> {};
@@ -147,7 +161,11 @@ TEST_P(QuestLayoutTest, PlacesEveryControl) {
   }
   EXPECT_EQ(form.Label1->isVisible(), c.labelLeft >= 0);
   if (c.labelLeft >= 0) {
-    EXPECT_EQ(form.Label1->geometry(), QRect(c.labelLeft, 10, c.client.width() - c.labelLeft - 10, 60));
+    EXPECT_EQ(form.Label1->geometry(), QRect(c.labelLeft, 10, c.client.width() - c.labelLeft - 10, c.labelHeight));
+    // Every line of the text fits the label.
+    const QRect needed = form.Label1->fontMetrics().boundingRect(QRect(0, 0, form.Label1->width(), 10000),
+                                                                 Qt::TextWordWrap, form.Label1->text());
+    EXPECT_LE(needed.height(), form.Label1->height()) << form.Label1->text().toStdString();
   }
   EXPECT_EQ(form.NuvLabel1->isVisible(), c.nuv1);
   EXPECT_EQ(form.NuvLabel2->isVisible(), c.nuv2);
@@ -159,15 +177,19 @@ TEST_P(QuestLayoutTest, PlacesEveryControl) {
 // questions 5-10: w = rnd(185) - 10 = 175.
 INSTANTIATE_TEST_SUITE_P(
     Families, QuestLayoutTest,
-    ::testing::Values(LayoutCase{1, {470, 130}, {5, 35}, {120, 80, 160, 1}, {290, 80, 160, 1}, -1, true, false},
-                      LayoutCase{18, {470, 130}, {5, 35}, {120, 80, 160, 1}, {290, 80, 160, 1}, -1, true, false},
-                      LayoutCase{3, {560, 150}, {10, 10}, {200, 100, 310, 1}, {}, -1, true, true},
-                      LayoutCase{11, {500, 110}, {20, 5}, {100, 60, 360, 1}, {}, 70, false, false},
-                      LayoutCase{20, {500, 110}, {20, 5}, {100, 60, 360, 1}, {}, 70, false, false},
-                      LayoutCase{12, {500, 110}, {20, 5}, {95, 60, 188, 1}, {293, 60, 188, 1}, 95, false, false},
-                      LayoutCase{14, {500, 110}, {20, 5}, {95, 60, 188, 1}, {293, 60, 188, 1}, 95, false, false},
-                      LayoutCase{5, {500, 110}, {10, 25}, {120, 60, 175, 1}, {305, 60, 175, 1}, 120, false, false},
-                      LayoutCase{10, {500, 110}, {10, 25}, {120, 60, 175, 1}, {305, 60, 175, 1}, 120, false, false}),
+    ::testing::Values(
+        LayoutCase{1, {470, 130}, {5, 35}, {120, 80, 160, 1}, {290, 80, 160, 1}, -1, true, false},
+        LayoutCase{18, {470, 130}, {5, 35}, {120, 80, 160, 1}, {290, 80, 160, 1}, -1, true, false},
+        LayoutCase{3, {560, 150}, {10, 10}, {200, 100, 310, 1}, {}, -1, true, true},
+        LayoutCase{11, {500, 110}, {20, 5}, {100, 60, 360, 1}, {}, 70, false, false},
+        LayoutCase{20, {500, 110}, {20, 5}, {100, 60, 360, 1}, {}, 70, false, false},
+        LayoutCase{12, {500, 110}, {20, 5}, {95, 60, 188, 1}, {293, 60, 188, 1}, 95, false, false},
+        LayoutCase{14, {500, 110}, {20, 5}, {95, 60, 188, 1}, {293, 60, 188, 1}, 95, false, false},
+        LayoutCase{5, {500, 110}, {10, 25}, {120, 60, 175, 1}, {305, 60, 175, 1}, 120, false, false},
+        LayoutCase{10, {500, 110}, {10, 25}, {120, 60, 175, 1}, {305, 60, 175, 1}, 120, false, false},
+        // The club's questions: two more lines for the note that the result is kept.
+        LayoutCase{21, {500, 160}, {10, 25}, {120, 110, 175, 1}, {305, 110, 175, 1}, 120, false, false, 110},
+        LayoutCase{22, {500, 160}, {10, 25}, {120, 110, 175, 1}, {305, 110, 175, 1}, 120, false, false, 110}),
     [](const ::testing::TestParamInfo<LayoutCase>& paramInfo) {
       return "Message" + std::to_string(paramInfo.param.id);
     });

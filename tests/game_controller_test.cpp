@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "board_text.h"
 #include "game/computer_opponent.h"
@@ -892,6 +893,38 @@ TEST(WorldTournament, OtherGamesHaveNoLimitAndEveryEndIsReported) {
     c.end(f, person);
     EXPECT_EQ(f.game.GameResult(), c.result);
     EXPECT_EQ(reported, std::vector<game::Result>{c.result});
+  }
+}
+
+// The notice of how a network game ended (the opponent surrendered, their
+// time ran out) comes after the result is handed on: a player who closes the
+// program while it is open keeps the win.
+TEST(GameControllerEnd, TheResultIsHandedOnBeforeTheEndNotice) {
+  struct Case {
+    const char* name;
+    std::function<void(ScriptedOpponent&)> end;
+    int notice;
+  };
+  const Case cases[] = {
+      {"the opponent surrenders", [](ScriptedOpponent& p) { p.Says().OpponentSurrendered(); },
+       game::msg::OpponentSurrendered},
+      {"the opponent's time is up", [](ScriptedOpponent& p) { p.Says().OpponentTimeUp(); }, game::msg::OpponentTimeUp},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedOpponent person(true);
+    OpponentFixture f;
+    std::vector<game::Result> reported;
+    f.game.GameHooks().worldTournamentResult = [&](game::Result r) { reported.push_back(r); };
+    f.game.StartNetworkGame(game::Mode::WorldTournament, person, game::Side::Player);
+    std::optional<std::size_t> reportedWhenAsked;
+    f.view.duringQuestion = [&] { reportedWhenAsked = reported.size(); };
+    c.end(person);
+    ASSERT_FALSE(f.view.asked.empty());
+    EXPECT_EQ(f.view.asked.front(), c.notice);
+    ASSERT_TRUE(reportedWhenAsked);
+    EXPECT_EQ(*reportedWhenAsked, 1u) << "the notice was open before the result was handed on";
+    EXPECT_EQ(reported, std::vector<game::Result>{game::Result::Won});
   }
 }
 

@@ -107,6 +107,18 @@ class Started {
   ~Started() { Stop(); }
   bool Running() { return m_started && m_process.state() == QProcess::Running; }
   QString Errors() { return QString::fromLocal8Bit(m_process.readAllStandardError()); }
+  // What it has written on its error output by now (waits a moment for
+  // more while it runs).
+  QString ErrorsSoFar() {
+    m_process.setReadChannel(QProcess::StandardError);
+    if (m_process.bytesAvailable() == 0) m_process.waitForReadyRead(100);
+    return Errors();
+  }
+  // Ends it as a crash or a power cut would: no clean-up of its own.
+  void Kill() {
+    m_process.kill();
+    m_process.waitForFinished();
+  }
   void Stop() {
     if (m_process.state() == QProcess::NotRunning) return;
     m_process.terminate();
@@ -225,6 +237,30 @@ TEST(Install, APrefixHoldsEverythingAndTheProgramStartsFromItOnAnEmptyDataFolder
 }
 
 // ---- data folders ----------------------------------------------------------------------------
+
+// A second copy on a data folder in use says so and stops before it touches
+// the folder; the hold goes with the first copy however it ends.
+TEST(DataFolders, ASecondCopyOnAFolderInUseSaysSoAndStops) {
+  TempDir home, a;
+  Started first(QUARNEL_PROGRAM, {"--data", Q(a.path())}, Offscreen(home.path()));
+  ASSERT_TRUE(WaitFor([&] { return SettingsWritten(a.path()); })) << first.Errors().toStdString();
+  const QDateTime written = QFileInfo(Q(a.path() / "Quarnel.cfg")).lastModified();
+  {
+    Started second(QUARNEL_PROGRAM, {"--data", Q(a.path())}, Offscreen(home.path()));
+    QString said;
+    ASSERT_TRUE(WaitFor([&] {
+      said += second.ErrorsSoFar();
+      return said.contains("Another copy of the program is using its data folder");
+    })) << said.toStdString();
+    EXPECT_TRUE(said.contains(Q(a.path()))) << said.toStdString();
+  }
+  EXPECT_FALSE(SettingsWritten(a.path(), written));
+  EXPECT_TRUE(first.Running());
+  // The first copy dies without a word: the folder is free at once.
+  first.Kill();
+  Started third(QUARNEL_PROGRAM, {"--data", Q(a.path())}, Offscreen(home.path()));
+  ASSERT_TRUE(WaitFor([&] { return SettingsWritten(a.path(), written); })) << third.Errors().toStdString();
+}
 
 TEST(DataFolders, TwoCopiesWithTheirOwnDataFoldersKeepTheirFilesApart) {
   TempDir home, a, b;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/club_session.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QScopeGuard>
 #include <QTimer>
@@ -108,6 +109,14 @@ void ClubSession::OpenOutbox() {
   m_outbox = std::make_unique<club::Outbox>(*m_client, m_state.DataFile(club::kOutboxFileName).toStdString());
   m_account->SetOutbox(m_outbox.get());
   connect(m_outbox.get(), &club::Outbox::WaitingChanged, this, [this] { emit OutboxChanged(); });
+  // A result the club refused for good is not kept: the player hears which
+  // game's it was. The statistics go unnoticed.
+  connect(m_outbox.get(), &club::Outbox::Refused, this, [this](club::OutboxKind kind, std::int64_t keptAt) {
+    if (m_closing || club::IsStatistics(kind)) return;
+    const QString day =
+        keptAt > 0 ? QDateTime::fromSecsSinceEpoch(keptAt).toString(QStringLiteral("dd.MM.yyyy")) : QStringLiteral("?");
+    m_state.ShowMessage(Word(words::Entry::ResultRefusedByClub).arg(day));
+  });
   if (m_outbox->DamagedLines() > 0)
     m_state.ShowMessage(Word(kOutboxDamagedEntry),
                         QDir::toNativeSeparators(QString::fromStdString(m_outbox->Path() + ".damaged")));

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
+#include <QMessageBox>
 #include <QTextStream>
 #include <cstdio>
 #include <string>
@@ -20,6 +21,8 @@
 #include "club/club_client.h"
 #include "club/local_service.h"
 #include "engine/egdb.h"
+#include "words/entries.h"
+#include "words/qt_words.h"
 
 namespace {
 
@@ -90,6 +93,16 @@ int main(int argc, char* argv[]) {
   if (Answered(line, exitCode)) return exitCode;
   const QString dataFolder =
       line.dataFolder.isEmpty() ? quarnel::app::DefaultDataFolder() : QDir(line.dataFolder).absolutePath();
+  // One copy per data folder: a second one says so and stops before it
+  // reads or writes anything there.
+  const quarnel::app::DataFolderLock folderLock(dataFolder);
+  if (!folderLock.Held()) {
+    const QString text = quarnel::Word(quarnel::words::Entry::DataFolderInUse);
+    const QString where = QDir::toNativeSeparators(dataFolder);
+    QTextStream(stderr) << "quarnel: " << text << ' ' << where << '\n';
+    QMessageBox::warning(nullptr, QStringLiteral("Quarnel"), text + QStringLiteral("\n") + where);
+    return 1;
+  }
   QApplication::setWindowIcon(QIcon::fromTheme(
       "quarnel", QIcon(QPixmap::fromImage(quarnel::board_view::BuiltinPicture(QStringLiteral("AppIcon"))))));
 

@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/program_paths.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -11,6 +16,22 @@
 namespace quarnel::app {
 
 QString DefaultDataFolder() { return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation); }
+
+DataFolderLock::DataFolderLock(const QString& folder) {
+  QDir().mkpath(folder);
+  const QByteArray path = QFile::encodeName(folder);
+  const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    return;
+  }
+  m_fd = fd;
+}
+
+DataFolderLock::~DataFolderLock() {
+  if (m_fd >= 0) ::close(m_fd);
+}
 
 QStringList InstalledFolders(const QString& executableFolder) {
   const QDir exe(executableFolder);

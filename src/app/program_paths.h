@@ -26,6 +26,24 @@ QStringList InstalledFolders(const QString& executableFolder);
 // what went wrong, empty when nothing did.
 QString PrepareDataFolder(const QString& folder);
 
+// The data folder held for one run of the program: two copies writing one
+// folder's files from memory would each undo the other's changes (a result
+// waiting for the club among them). The hold is the operating system's lock
+// on the folder itself, so it goes with the process however that ends, and
+// no file is left behind.
+class DataFolderLock {
+ public:
+  explicit DataFolderLock(const QString& folder);
+  ~DataFolderLock();
+  DataFolderLock(const DataFolderLock&) = delete;
+  DataFolderLock& operator=(const DataFolderLock&) = delete;
+  // False when another copy holds the folder (or it cannot be opened).
+  bool Held() const { return m_fd >= 0; }
+
+ private:
+  int m_fd = -1;
+};
+
 // The help page in `language` (0 English, 1 Russian, 2 German, 3 French)
 // from the first of `folders` that holds it; empty when none does.
 QString FindHelpPage(const QStringList& folders, int language);

@@ -3,6 +3,7 @@
 // the World Top Ten, the world tournament, the account) and the room's
 // quiet lines about the account and the results still waiting.
 #include <QLabel>
+#include <QPalette>
 
 #include "app/client_area.h"
 #include "app/club_session.h"
@@ -36,10 +37,19 @@ void TForm1::ShowOutboxLine() {
     m_outboxLine->setObjectName("LabelOutbox");
     m_outboxLine->setGeometry(8, kClientHeight - 20, 420, 18);
     m_outboxLine->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The line stands on every floor and theme: light text on a dark band
+    // of its own rather than on whatever the floor's colour is there.
+    m_outboxLine->setAutoFillBackground(true);
+    QPalette palette = m_outboxLine->palette();
+    palette.setColor(QPalette::Window, QColor(24, 24, 28));
+    palette.setColor(QPalette::WindowText, QColor(250, 250, 240));
+    m_outboxLine->setPalette(palette);
+    m_outboxLine->setContentsMargins(6, 0, 6, 0);
   }
   const club::Outbox* outbox = m_club.Outbox();
   const int waiting = outbox ? outbox->WaitingGameResults() : 0;
   m_outboxLine->setText(Word(words::Entry::ResultsWaiting) + QStringLiteral(" %1").arg(waiting));
+  m_outboxLine->adjustSize();
   m_outboxLine->setVisible(waiting > 0);
   if (waiting > 0) m_outboxLine->raise();
 }

@@ -470,6 +470,10 @@ void Account::WriteGame(const TNuvGame& game, Done<bool> done) {
   m_client.WriteGameRecord(m_user.Nick, m_user.Pw, game, Answer<bool>(std::move(done)));
 }
 
+void Account::WriteGame(const TNuvGame& game, const RatedGameMark& mark, Done<bool> done) {
+  m_client.WriteGameRecord(m_user.Nick, m_user.Pw, game, mark, Answer<bool>(std::move(done)));
+}
+
 void Account::StartRatedGame(Done<bool> done) {
   auto fail = [this, done] {
     m_ratedStarting = false;
@@ -503,12 +507,18 @@ void Account::StartRatedGame(Done<bool> done) {
                             --lost.ScoL;
                             lost.Rating = files::RoundThousandths(RatingOf(lost.Kon, lost.Sco));
                             if (lost.KonL >= 10) lost.KonL = lost.WinL = lost.WonL = lost.NihL = lost.ScoL = 0;
-                            WriteGame(lost, [this, session, done, fail](bool written) {
-                              if (!written || session != m_session) return fail();
-                              m_ratedStarting = false;
-                              m_ratedInProgress = true;
-                              if (done) done(true);
-                            });
+                            // The game's id travels with its provisional loss
+                            // and with its result, so the service replaces
+                            // this loss by this game's result alone, in
+                            // whatever order the two arrive.
+                            m_ratedGameId = NewOutboxId();
+                            WriteGame(lost, RatedGameMark{m_ratedGameId, true},
+                                      [this, session, done, fail](bool written) {
+                                        if (!written || session != m_session) return fail();
+                                        m_ratedStarting = false;
+                                        m_ratedInProgress = true;
+                                        if (done) done(true);
+                                      });
                           }));
 }
 
@@ -534,14 +544,14 @@ void Account::EndRatedGame(const files::PlayerRecord& slot, std::function<void()
     if (done) done();
     return;
   }
-  WriteResult(slot, std::string(), [this, done] {
+  WriteResult(slot, std::string(), m_ratedGameId, [this, done] {
     m_ratedInProgress = false;
     if (m_state == AccountState::Rated) m_state = AccountState::LoggedIn;
     if (done) done();
   });
 }
 
-void Account::WriteResult(files::PlayerRecord slot, std::string kept, std::function<void()> done) {
+void Account::WriteResult(files::PlayerRecord slot, std::string kept, std::string gameId, std::function<void()> done) {
   TNuvGame g = m_game;
   g.Kon = slot.totalRounds;
   g.Win = slot.prizes;
@@ -563,18 +573,22 @@ void Account::WriteResult(files::PlayerRecord slot, std::string kept, std::funct
   // new one. The record waits in the outbox meanwhile; a repeat sends that
   // same entry again.
   auto entryId = std::make_shared<std::string>(std::move(kept));
-  auto answered = Answer<bool>([this, g, slot, done, entryId](bool written) {
-    if (written) {
+  // 1 written, 0 refused for good (the outbox tells the player), -1 no answer.
+  auto answered = Answer<int>([this, g, slot, done, entryId, gameId](int written) {
+    if (written == 1) {
       m_game = g;
       ReadPlace();
       done();
       return;
     }
-    if (Ask(kCouldNotConnect, kRepeat)) return WriteResult(slot, *entryId, done);
+    if (written == -1 && Ask(kCouldNotConnect, kRepeat)) return WriteResult(slot, *entryId, gameId, done);
     done();
   });
-  SendResult(m_client, m_outbox, OutboxKind::GameRecord, WriteGameRecordRequest(m_user.Nick, m_user.Pw, g), *entryId,
-             [answered](bool accepted, const std::optional<std::string>&) { answered(accepted); });
+  SendResult(m_client, m_outbox, OutboxKind::GameRecord,
+             WriteGameRecordRequest(m_user.Nick, m_user.Pw, g, RatedGameMark{gameId, false}), *entryId,
+             [answered, kept = m_outbox != nullptr](bool accepted, const std::optional<std::string>& reply) {
+               answered(accepted ? 1 : (kept && reply && OutboxRefused(OutboxKind::GameRecord, *reply)) ? 0 : -1);
+             });
 }
 
 void Account::AbandonRatedGame() {
@@ -602,16 +616,21 @@ void Account::WriteEntry(TNuvRecord entry, std::string kept, Done<std::optional<
   // The entry waits in the outbox until the service has it; a repeat sends
   // that same entry again.
   auto entryId = std::make_shared<std::string>(std::move(kept));
-  auto answered = Answer<std::optional<int>>([this, entry, done, entryId](std::optional<int> place) {
-    if (place || !Ask(kNotWritten, kRepeat)) {
+  // The place, or nothing; and whether the club refused the entry for good
+  // (the outbox tells the player; a repeat would change nothing).
+  using Outcome = std::pair<std::optional<int>, bool>;
+  auto answered = Answer<Outcome>([this, entry, done, entryId](Outcome outcome) {
+    const auto& [place, refused] = outcome;
+    if (place || refused || !Ask(kNotWritten, kRepeat)) {
       if (done) done(place);
       return;
     }
     WriteEntry(entry, *entryId, done);
   });
   SendResult(m_client, m_outbox, OutboxKind::TopTenEntry, WriteRecordRequest(kClubMembersList, entry), *entryId,
-             [answered](bool, const std::optional<std::string>& reply) {
-               answered(reply ? ReplyNumber(*reply) : std::nullopt);
+             [answered, kept = m_outbox != nullptr](bool, const std::optional<std::string>& reply) {
+               const bool refused = kept && reply && OutboxRefused(OutboxKind::TopTenEntry, *reply);
+               answered(Outcome{reply ? ReplyNumber(*reply) : std::nullopt, refused});
              });
 }
 

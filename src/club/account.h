@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 
+#include "club_wire/operations.h"
 #include "club_wire/wire.h"
 #include "files/club.h"
 
@@ -231,9 +232,10 @@ class Account : public QObject {
   Done<T> Answer(std::function<void(T)> handle);
   void AfterLogin(const TNuvUser& answer, const std::string& pw);
   void WriteGame(const TNuvGame& game, Done<bool> done);
+  void WriteGame(const TNuvGame& game, const RatedGameMark& mark, Done<bool> done);
   void Download(const std::string& nick, Done<std::optional<QByteArray>> done);
   void ReadPlace(std::function<void()> done = {});
-  void WriteResult(files::PlayerRecord slot, std::string kept, std::function<void()> done);
+  void WriteResult(files::PlayerRecord slot, std::string kept, std::string gameId, std::function<void()> done);
   void WriteEntry(TNuvRecord entry, std::string kept, Done<std::optional<int>> done);
 
   ClubClient& m_client;
@@ -252,6 +254,7 @@ class Account : public QObject {
   bool m_ratedInProgress = false;
   Outbox* m_outbox = nullptr;
   bool m_ratedStarting = false;
+  std::string m_ratedGameId;  // the rated game under way, as the club knows it
   // Counts the logins: an answer for a login that has since ended (signed
   // out, another member logged in) is not taken into the account.
   int m_session = 0;

@@ -201,7 +201,12 @@ void ClubClient::ReadGameRecordAtCreation(const std::string& nick, const std::st
 
 void ClubClient::WriteGameRecord(const std::string& nick, const std::string& pw, const TNuvGame& game,
                                  Done<bool> done) {
-  Post(WriteGameRecordRequest(nick, pw, game),
+  WriteGameRecord(nick, pw, game, RatedGameMark{}, std::move(done));
+}
+
+void ClubClient::WriteGameRecord(const std::string& nick, const std::string& pw, const TNuvGame& game,
+                                 const RatedGameMark& mark, Done<bool> done) {
+  Post(WriteGameRecordRequest(nick, pw, game, mark),
        [done = std::move(done)](std::optional<std::string> reply) { done(reply && HasFlagPair(*reply, "ok")); });
 }
 

@@ -66,6 +66,8 @@ class ClubClient : public QObject {
   void ReadGameRecord(const std::string& nick, const std::string& pw, Done<std::optional<TNuvGame>> done);
   void ReadGameRecordAtCreation(const std::string& nick, const std::string& pw, Done<std::optional<TNuvGame>> done);
   void WriteGameRecord(const std::string& nick, const std::string& pw, const TNuvGame& game, Done<bool> done);
+  void WriteGameRecord(const std::string& nick, const std::string& pw, const TNuvGame& game, const RatedGameMark& mark,
+                       Done<bool> done);
   // Photos (PhotoStore). The upload carries the member's nick and password.
   void DownloadPhoto(const std::string& nick, Done<std::optional<QByteArray>> done);
   void UploadPhoto(const std::string& nick, const std::string& pw, const QByteArray& jpeg, Done<bool> done);

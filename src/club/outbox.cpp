@@ -36,12 +36,25 @@ const files::TextCipher& SecretCipher() {
   return cipher;
 }
 
+bool IsLowerHex32(std::string_view id) {
+  return id.size() == 32 && id.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
 bool FieldsFit(OutboxKind kind, const Fields& fields) {
   const auto model = Template(kind);
-  if (!model || model->fields.size() != fields.size()) return false;
+  if (!model || model->fields.size() > fields.size()) return false;
   for (std::size_t k = 0; k < fields.size(); ++k) {
-    if (fields[k].first != model->fields[k].first) return false;
     if (fields[k].second.size() > kOutboxMaxValueBytes) return false;
+    if (k < model->fields.size()) {
+      if (fields[k].first != model->fields[k].first) return false;
+      continue;
+    }
+    // A game record may name its rated game after the record's own fields.
+    const std::size_t extra = k - model->fields.size();
+    if (kind != OutboxKind::GameRecord) return false;
+    if (extra == 0 && !(fields[k].first == "gameid" && IsLowerHex32(fields[k].second))) return false;
+    if (extra == 1 && !(fields[k].first == "gamestart" && fields[k].second == "1")) return false;
+    if (extra > 1) return false;
   }
   return true;
 }
@@ -81,12 +94,24 @@ std::optional<OutboxEntry> ReadLine(std::string_view line) {
   if (first == std::string_view::npos) return std::nullopt;
   const auto second = line.find(' ', first + 1);
   if (second == std::string_view::npos) return std::nullopt;
+  // When it was kept: the last token, which older files do not write.
+  std::int64_t keptAt = 0;
+  const auto third = line.find(' ', second + 1);
+  if (third != std::string_view::npos) {
+    const std::string_view at = line.substr(third + 1);
+    if (at.empty() || at.size() > 12 || at.find_first_not_of("0123456789") != std::string_view::npos) {
+      return std::nullopt;
+    }
+    for (char c : at) keptAt = keptAt * 10 + (c - '0');
+    line = line.substr(0, third);
+  }
   OutboxEntry entry;
   entry.id = std::string(line.substr(0, first));
   if (!IsOutboxId(entry.id)) return std::nullopt;
   const auto kindNumber = WireToInt(line.substr(first + 1, second - first - 1));
   if (!kindNumber || *kindNumber < 1 || *kindNumber > 5) return std::nullopt;
   entry.kind = static_cast<OutboxKind>(*kindNumber);
+  entry.keptAt = keptAt;
   const std::string_view list = line.substr(second + 1);
   std::size_t from = 0;
   while (from <= list.size()) {
@@ -135,6 +160,29 @@ ClubRequest OutboxRequest(const OutboxEntry& entry) {
   return request;
 }
 
+bool IsStatistics(OutboxKind kind) { return kind == OutboxKind::StartReport || kind == OutboxKind::GameStats; }
+
+bool OutboxRefused(OutboxKind kind, std::string_view reply) {
+  // The club's refusals, as its service writes them; blanks around them are
+  // the transport's.
+  while (!reply.empty() && (reply.front() == ' ' || reply.front() == '\r' || reply.front() == '\n')) {
+    reply.remove_prefix(1);
+  }
+  while (!reply.empty() && (reply.back() == ' ' || reply.back() == '\r' || reply.back() == '\n'))
+    reply.remove_suffix(1);
+  switch (kind) {
+    case OutboxKind::GameRecord:
+      return reply == "refused" || reply == "no";
+    case OutboxKind::TopTenEntry:
+      return reply == "$no#";
+    case OutboxKind::TourResult:
+    case OutboxKind::StartReport:
+    case OutboxKind::GameStats:
+      return reply == "$ no#" || reply == "$no#";
+  }
+  return false;
+}
+
 bool OutboxAccepted(OutboxKind kind, std::string_view reply) {
   switch (kind) {
     case OutboxKind::GameRecord:
@@ -157,7 +205,9 @@ std::string WriteOutboxText(const std::vector<OutboxEntry>& entries) {
     for (auto& [name, value] : kept) {
       if (IsSecret(name)) value = SecretCipher().EncodeText(value);
     }
-    text += e.id + " " + std::to_string(static_cast<int>(e.kind)) + " " + FieldList(kept) + "\r\n";
+    text += e.id + " " + std::to_string(static_cast<int>(e.kind)) + " " + FieldList(kept);
+    if (e.keptAt > 0) text += " " + std::to_string(e.keptAt);
+    text += "\r\n";
   }
   return text;
 }
@@ -166,6 +216,7 @@ OutboxRead ReadOutboxText(std::string_view text) {
   OutboxRead read;
   if (text.size() > kOutboxMaxFileBytes) text = text.substr(0, kOutboxMaxFileBytes);
   std::set<std::string> seen;
+  std::size_t results = 0, statistics = 0;
   bool first = true;
   std::size_t from = 0;
   while (from < text.size()) {
@@ -181,12 +232,19 @@ OutboxRead ReadOutboxText(std::string_view text) {
       continue;
     }
     if (line.empty()) continue;
-    auto entry = read.headerOk && read.entries.size() < kOutboxMaxEntries ? ReadLine(line) : std::nullopt;
+    auto entry = read.headerOk ? ReadLine(line) : std::nullopt;
     if (!entry) {
       ++read.damagedLines;
       continue;
     }
-    if (!seen.insert(entry->id).second) continue;
+    if (seen.count(entry->id)) continue;
+    std::size_t& count = IsStatistics(entry->kind) ? statistics : results;
+    if (count >= (IsStatistics(entry->kind) ? kOutboxMaxStatistics : kOutboxMaxEntries)) {
+      ++read.damagedLines;
+      continue;
+    }
+    ++count;
+    seen.insert(entry->id);
     read.entries.push_back(std::move(*entry));
   }
   return read;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "club/outbox_sender.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QPointer>
 #include <QRandomGenerator>
@@ -44,13 +45,17 @@ Outbox::Outbox(ClubClient& client, std::string path, QObject* parent)
     }
   }
   m_retry.setInterval(kRetryMs);
-  connect(&m_retry, &QTimer::timeout, this, &Outbox::SendWaiting);
+  connect(&m_retry, &QTimer::timeout, this, [this] {
+    // The steady try: kinds that rest after an unsettled answer go again.
+    m_resting.clear();
+    Pump();
+  });
   connect(&m_client, &ClubClient::ServiceAnswered, this, [this] {
     if (m_entries.empty() || m_sendQueued) return;
     m_sendQueued = true;
     QTimer::singleShot(0, this, [this] {
       m_sendQueued = false;
-      SendWaiting();
+      Pump();
     });
   });
   if (!m_entries.empty()) m_retry.start();
@@ -63,9 +68,8 @@ bool Outbox::IsWaiting(const std::string& id) const {
 }
 
 int Outbox::WaitingGameResults() const {
-  return static_cast<int>(std::count_if(m_entries.begin(), m_entries.end(), [](const OutboxEntry& e) {
-    return e.kind == OutboxKind::GameRecord || e.kind == OutboxKind::TopTenEntry || e.kind == OutboxKind::TourResult;
-  }));
+  return static_cast<int>(
+      std::count_if(m_entries.begin(), m_entries.end(), [](const OutboxEntry& e) { return !IsStatistics(e.kind); }));
 }
 
 bool Outbox::Save() {
@@ -88,8 +92,22 @@ void Outbox::Changed() {
 }
 
 std::string Outbox::Send(OutboxKind kind, const ClubRequest& request, Done done) {
-  std::optional<OutboxEntry> entry;
-  if (m_entries.size() < kOutboxMaxEntries) entry = MakeOutboxEntry(NewOutboxId(), kind, request);
+  std::optional<OutboxEntry> entry = MakeOutboxEntry(NewOutboxId(), kind, request);
+  if (entry) {
+    entry->keptAt = QDateTime::currentSecsSinceEpoch();
+    const bool statistics = IsStatistics(kind);
+    const auto same = std::count_if(m_entries.begin(), m_entries.end(),
+                                    [&](const OutboxEntry& e) { return IsStatistics(e.kind) == statistics; });
+    if (statistics && static_cast<std::size_t>(same) >= kOutboxMaxStatistics) {
+      // The statistics are counts of many games: one more lost when the
+      // club has been away that long matters less than the room it takes.
+      QTimer::singleShot(0, this, [done = std::move(done)] {
+        if (done) done(std::nullopt);
+      });
+      return {};
+    }
+    if (!statistics && static_cast<std::size_t>(same) >= kOutboxMaxEntries) entry.reset();
+  }
   if (entry) {
     m_entries.push_back(*entry);
     if (!Save()) {
@@ -105,6 +123,8 @@ std::string Outbox::Send(OutboxKind kind, const ClubRequest& request, Done done)
   }
   Changed();
   if (done) m_waitingDone.emplace(entry->id, std::move(done));
+  // A new result is news: its kind goes now even if it rested.
+  m_resting.erase(kind);
   Pump();
   return entry->id;
 }
@@ -122,38 +142,66 @@ void Outbox::SendAgain(const std::string& id, Done done) {
     return;
   }
   if (done) m_waitingDone.emplace(id, std::move(done));
+  // The player asked: the kind tries now.
+  m_resting.erase(it->kind);
   Pump();
 }
 
-void Outbox::SendWaiting() { Pump(); }
+void Outbox::SendWaiting() {
+  m_resting.clear();
+  Pump();
+}
 
 // Results of one kind go one at a time, oldest first: a tournament result or
 // a game record carries the account's whole new state, so a newer one
 // overtaken by an older one on the wire would be overwritten by it. Kinds
-// do not wait for each other (the statistics may go to another address).
+// do not wait for each other (the statistics may go to another address),
+// except that the statistics wait until no result does.
 void Outbox::Pump() {
-  std::set<OutboxKind> seen;
-  for (const OutboxEntry& entry : m_entries) {
-    (void)seen;
-    m_underWay.insert(entry.kind);
-    QPointer<Outbox> self(this);
-    m_client.Send(OutboxRequest(entry), [self, id = entry.id, kind = entry.kind](std::optional<std::string> reply) {
-      if (!self) return;
-      self->m_underWay.erase(kind);
-      if (reply) {
-        self->Settle(id, *reply);
-        self->Answer(id, reply);
-        self->Pump();
-        return;
-      }
-      // Nobody answered: the kind's results wait for the next try, and
-      // whoever waits for a first answer to one of them hears that none came.
-      std::vector<std::string> ids;
-      for (const OutboxEntry& e : self->m_entries)
-        if (e.kind == kind) ids.push_back(e.id);
-      for (const std::string& waiting : ids) self->Answer(waiting, std::nullopt);
-    });
+  const bool resultsWait =
+      std::any_of(m_entries.begin(), m_entries.end(), [](const OutboxEntry& e) { return !IsStatistics(e.kind); });
+  for (OutboxKind kind : {OutboxKind::GameRecord, OutboxKind::TopTenEntry, OutboxKind::TourResult,
+                          OutboxKind::StartReport, OutboxKind::GameStats}) {
+    if (IsStatistics(kind) && resultsWait) continue;
+    if (m_underWay.count(kind) || m_resting.count(kind)) continue;
+    SendOldest(kind);
   }
+}
+
+void Outbox::SendOldest(OutboxKind kind) {
+  const auto it =
+      std::find_if(m_entries.begin(), m_entries.end(), [kind](const OutboxEntry& e) { return e.kind == kind; });
+  if (it == m_entries.end()) return;
+  const OutboxEntry entry = *it;
+  m_underWay.insert(kind);
+  QPointer<Outbox> self(this);
+  m_client.Send(OutboxRequest(entry), [self, entry](std::optional<std::string> reply) {
+    if (!self) return;
+    self->m_underWay.erase(entry.kind);
+    const bool accepted = reply && OutboxAccepted(entry.kind, *reply);
+    const bool refused = reply && !accepted && OutboxRefused(entry.kind, *reply);
+    if (accepted || refused) {
+      self->Settle(entry.id, *reply);
+      if (refused) emit self->Refused(entry.kind, entry.keptAt);
+      if (!self) return;
+      self->Answer(entry.id, reply);
+      if (self) self->Pump();
+      return;
+    }
+    // No answer, or one that is not the club's: the kind's results wait for
+    // the next try, and whoever waits for a first answer to one of them
+    // hears that none came. A page that is not the club's answer rests the
+    // kind until the steady try: sending it again whenever that server
+    // answers would never end.
+    if (reply) self->m_resting.insert(entry.kind);
+    std::vector<std::string> ids;
+    for (const OutboxEntry& e : self->m_entries)
+      if (e.kind == entry.kind) ids.push_back(e.id);
+    for (const std::string& waiting : ids) {
+      if (!self) return;
+      self->Answer(waiting, std::nullopt);
+    }
+  });
 }
 
 void Outbox::Answer(const std::string& id, const std::optional<std::string>& reply) {

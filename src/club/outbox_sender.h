@@ -1,9 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The outbox at work: keeps each result in the outbox file before it is
-// sent, removes it once the service has answered, and sends what waits
-// again when the service answers again (any reply of the club client), at a
+// sent, removes it once an answer settles it, and sends what waits again
+// when the service answers again (any reply of the club client), at a
 // steady pace while results wait, and whenever the program asks (at
-// start-up). The window shows Waiting() quietly; nothing here blocks.
+// start-up). One request per kind is on the wire at a time, the oldest
+// entry of the kind; a kind whose last try got a page that is not the
+// club's answer rests until the next steady try or the player's repeat, so
+// a server that answers with something else is not asked again and again. The window shows Waiting()
+// quietly; nothing here blocks.
+
 #pragma once
 
 #include <QObject>
@@ -42,7 +47,7 @@ class Outbox : public QObject {
   // hears the reply. An entry no longer waiting is answered as accepted
   // by the reply it got.
   void SendAgain(const std::string& id, Done done);
-  // Sends every waiting entry that is not under way.
+  // Sends the oldest waiting entry of each kind that is not under way.
   void SendWaiting();
 
   int Waiting() const { return static_cast<int>(m_entries.size()); }
@@ -59,9 +64,13 @@ class Outbox : public QObject {
  signals:
   // The number of waiting results changed.
   void WaitingChanged(int count);
+  // The service refused a result for good (it is no longer kept): the
+  // player is told, with the day it was kept.
+  void Refused(OutboxKind kind, std::int64_t keptAt);
 
  private:
   void Pump();
+  void SendOldest(OutboxKind kind);
   void Answer(const std::string& id, const std::optional<std::string>& reply);
   void Settle(const std::string& id, const std::string& reply);
   bool Save();
@@ -71,6 +80,7 @@ class Outbox : public QObject {
   std::string m_path;
   std::vector<OutboxEntry> m_entries;
   std::set<OutboxKind> m_underWay;  // kinds whose oldest entry is on the wire
+  std::set<OutboxKind> m_resting;   // kinds whose last try got a page that is not the club's
   // Who waits for the first answer to an entry.
   std::multimap<std::string, Done> m_waitingDone;
   std::map<std::string, std::string> m_settled;  // the replies of this run

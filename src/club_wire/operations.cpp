@@ -101,6 +101,15 @@ ClubRequest WriteGameRecordRequest(const std::string& nick, const std::string& p
                {P("R2"), g.R2}});
 }
 
+ClubRequest WriteGameRecordRequest(const std::string& nick, const std::string& pw, const TNuvGame& g,
+                                   const RatedGameMark& mark) {
+  ClubRequest request = WriteGameRecordRequest(nick, pw, g);
+  if (mark.id.empty()) return request;
+  request.fields.emplace_back("gameid", mark.id);
+  if (mark.start) request.fields.emplace_back("gamestart", "1");
+  return request;
+}
+
 ClubRequest CountRecordsRequest(int gid) { return Make(Service::Records, BodyForm::List, {{"rgid", I(gid)}}); }
 
 ClubRequest ReadRecordsRequest(int gid) {

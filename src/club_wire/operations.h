@@ -42,6 +42,17 @@ ClubRequest ReadInfoRequest(const std::string& nick);
 ClubRequest SaveInfoRequest(const std::string& nick, const std::string& pw, const TInfo14& info);
 ClubRequest ReadGameRecordRequest(const std::string& nick, const std::string& pw);
 ClubRequest WriteGameRecordRequest(const std::string& nick, const std::string& pw, const TNuvGame& game);
+// The rated game a record belongs to: its id (32 lowercase hexadecimal
+// digits, made when the game starts) and whether the record is the
+// provisional loss written at its start. The service keeps one result per
+// game; the two extra fields ("gameid=", "gamestart=1") are ignored by a
+// service that does not know them.
+struct RatedGameMark {
+  std::string id;
+  bool start = false;
+};
+ClubRequest WriteGameRecordRequest(const std::string& nick, const std::string& pw, const TNuvGame& game,
+                                   const RatedGameMark& mark);
 ClubRequest CountRecordsRequest(int gid);
 ClubRequest ReadRecordsRequest(int gid);
 ClubRequest ReadRecordsOfPlayerRequest(int gid, const std::string& nick, const std::string& city);

@@ -53,11 +53,14 @@ constexpr std::array<QuestEntry, 22> kQuests = {{
 }};
 
 // Entry numbers of each message: its text, and the entry of a second line
-// joined by a line feed and a carriage return (0 for none).
+// joined by a line feed and a carriage return (0 for none). A note goes
+// between the two: the club's questions say the result is kept whatever the
+// answer, so "No" never reads as throwing it away.
 struct QuestWords {
   int id;
   int text;
   int addendum;
+  int note = 0;
 };
 constexpr std::array<QuestWords, 22> kQuestWords = {{
     {1, words::Entry::YouWon, 0},
@@ -80,8 +83,8 @@ constexpr std::array<QuestWords, 22> kQuestWords = {{
     {17, words::Entry::OpponentDeclinedDraw, 0},
     {19, words::Entry::YourTimeIsUp, 0},
     {20, words::Entry::OpponentTimeExpired, 0},
-    {21, words::Entry::CouldNotConnect, words::Entry::RepeatQuestion},
-    {22, words::Entry::ResultNotWritten, words::Entry::RepeatQuestion},
+    {21, words::Entry::CouldNotConnect, words::Entry::RepeatQuestion, words::Entry::ResultKeptForClub},
+    {22, words::Entry::ResultNotWritten, words::Entry::RepeatQuestion, words::Entry::ResultKeptForClub},
 }};
 
 }  // namespace
@@ -98,6 +101,7 @@ QuestTexts QuestMessageTexts(int id, int topScore, int topPlace) {
   for (const QuestWords& w : kQuestWords) {
     if (w.id != id) continue;
     texts.first = Word(w.text);
+    if (w.note != 0) texts.first += QStringLiteral("\n\r") + Word(w.note);
     if (w.addendum != 0) texts.first += QStringLiteral("\n\r") + Word(w.addendum);
   }
   const QuestEntry* entry = FindQuestEntry(id);
@@ -221,7 +225,9 @@ void TFormQuest::LayoutMessage() {
     case QuestKind::Single:
     case QuestKind::Question: {
       const int clientWidth = 500;
-      SetClientSize(clientWidth, 110);
+      // The club's questions carry a note: room for two more lines.
+      const int extra = (m_messageId == 21 || m_messageId == 22) ? 50 : 0;
+      SetClientSize(clientWidth, 110 + extra);
       NuvLabel1->hide();
       NuvLabel2->hide();
       int labelLeft = 70;
@@ -235,16 +241,16 @@ void TFormQuest::LayoutMessage() {
         }
       }
       Label1->setText(texts.first);
-      Label1->setGeometry(labelLeft, 10, clientWidth - labelLeft - 10, 60);
+      Label1->setGeometry(labelLeft, 10, clientWidth - labelLeft - 10, 60 + extra);
       Label1->show();
       if (entry->kind == QuestKind::Single) {
         CButton2->hide();
-        CButton1->setGeometry(labelLeft + 30, 60, clientWidth - labelLeft - 70, kButtonHeight);
+        CButton1->setGeometry(labelLeft + 30, 60 + extra, clientWidth - labelLeft - 70, kButtonHeight);
         CButton1->show();
       } else {
         const int w = board_view::Rnd((clientWidth - labelLeft - 10) / 2.0) - 10;
-        CButton1->setGeometry(labelLeft, 60, w, kButtonHeight);
-        CButton2->setGeometry(labelLeft + w + 10, 60, w, kButtonHeight);
+        CButton1->setGeometry(labelLeft, 60 + extra, w, kButtonHeight);
+        CButton2->setGeometry(labelLeft + w + 10, 60 + extra, w, kButtonHeight);
         CButton1->show();
         CButton2->show();
       }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "game/game_controller.h"
 
+#include <utility>
+
 #include "files/text.h"
 #include "words/entries.h"
 
@@ -402,7 +404,7 @@ void GameController::LocalTimeUp() {
   if (m_opponent->SpeaksForItself()) m_opponent->LocalTimeUp();
   m_gameStopped = true;
   ShowClocks();
-  Ask(msg::TimeUp);
+  m_endNotice = msg::TimeUp;
   FinishGame();
 }
 
@@ -507,7 +509,8 @@ void GameController::FinishGame() {
     m_hooks.networkTournamentResult(m_result);
   if (shared && playedMode == Mode::WorldTournament && m_hooks.worldTournamentResult)
     m_hooks.worldTournamentResult(m_result);
-  // The announcement.
+  // The announcement: how the game ended, then its result.
+  if (const int notice = std::exchange(m_endNotice, 0)) Ask(notice);
   if (cameAs == Result::ThreeCourses && !m_leaving) Ask(msg::ThreeCourses);
   const int message = m_result == Result::Lost ? msg::Lost : m_result == Result::Won ? msg::Won : msg::Drawn;
   // A player who leaves has seen enough: the game is left as "To menu" would.
@@ -633,7 +636,9 @@ void GameController::EndByOpponent(Result result, int message) {
   m_result = result;
   m_playerClock.running = m_opponentClock.running = false;
   ShowClocks();
-  Ask(message);
+  // The notice waits until the result is kept: a player who closes the
+  // program while it is open keeps what the game gave.
+  m_endNotice = message;
   FinishGame();
 }
 

@@ -262,6 +262,8 @@ class GameController : private OpponentListener {
   bool m_opponentSilent = false;
   // The game ends while the player leaves it: no announcement.
   bool m_leaving = false;
+  // How the game ended, said once its result is kept (0: nothing to say).
+  int m_endNotice = 0;
   std::vector<std::function<void()>> m_heldEvents;
   bool m_heldFlooded = false;  // too many were held: the connection was ended
   std::deque<rules::Move> m_unaskedLegs;
