@@ -37,8 +37,12 @@ const files::TextCipher& SecretCipher() {
 }
 
 bool FieldsFit(OutboxKind kind, const Fields& fields) {
-  const auto model = Template(kind);
-  if (!model || model->fields.size() != fields.size()) return false;
+  auto model = Template(kind);
+  if (!model) return false;
+  // A world tournament result may name its game.
+  if (kind == OutboxKind::TourResult && fields.size() == model->fields.size() + 2)
+    model = TourReportResultRequest(TNuvTour{}, "0", "start");
+  if (model->fields.size() != fields.size()) return false;
   for (std::size_t k = 0; k < fields.size(); ++k) {
     if (fields[k].first != model->fields[k].first) return false;
     if (fields[k].second.size() > kOutboxMaxValueBytes) return false;
