@@ -128,8 +128,9 @@ struct TourGameRow {
 
 std::optional<TourGameRow> ReadTourGame(Resources& r, const std::string& game, std::int64_t player, bool& failed) {
   failed = false;
-  QSqlQuery* q = r.db.Run("SELECT base_rating, applied, claim, disputed FROM tour_games WHERE game_id = ? AND player_id = ?",
-                          {Q(game), QVariant::fromValue(player)});
+  QSqlQuery* q =
+      r.db.Run("SELECT base_rating, applied, claim, disputed FROM tour_games WHERE game_id = ? AND player_id = ?",
+               {Q(game), QVariant::fromValue(player)});
   if (!q) {
     failed = true;
     return std::nullopt;
@@ -169,7 +170,7 @@ Reply TourGameClaim(Resources& r, int gid, std::int64_t id, const std::string& g
   const std::optional<TourGameRow> own = ReadTourGame(r, game, id, failed);
   if (failed) return ServerError();
   if (own && (!IsResultClaim(claim) || own->claim == claim)) return Ack(true);  // late or repeated: nothing changes
-  if (own && IsResultClaim(own->claim)) return Ack(false);                         // a result is not changed
+  if (own && IsResultClaim(own->claim)) return Ack(false);                      // a result is not changed
   QSqlQuery* q = r.db.Run("SELECT rating FROM tour_players WHERE id = ?", {QVariant::fromValue(id)});
   if (!q || !q->next()) return ServerError();
   const double stored = q->value(0).toDouble();
@@ -195,15 +196,16 @@ Reply TourGameClaim(Resources& r, int gid, std::int64_t id, const std::string& g
   // A third player under the same id is not one of this game's two.
   if (q->next()) return Ack(false);
   q->finish();
-  const bool disputed = otherDisputed || (other && IsResultClaim(claim) && IsResultClaim(otherClaim) &&
-                                          !ClaimsAgree(claim, otherClaim));
+  const bool disputed =
+      otherDisputed || (other && IsResultClaim(claim) && IsResultClaim(otherClaim) && !ClaimsAgree(claim, otherClaim));
   const double applied = disputed ? 0.0 : wanted;
   if (!ApplyToRating(r, gid, id, own ? own->applied : 0.0, applied)) return ServerError();
   if (own) {
     q = r.db.Run("UPDATE tour_games SET applied = ?, claim = ?, disputed = ? WHERE game_id = ? AND player_id = ?",
                  {applied, Q(claim), disputed ? 1 : 0, Q(game), QVariant::fromValue(id)});
     if (!q || q->numRowsAffected() != 1) return ServerError();
-    q = r.db.Run("UPDATE tour_players SET last_game_on = ?, pending = 0 WHERE id = ?", {Q(date2), QVariant::fromValue(id)});
+    q = r.db.Run("UPDATE tour_players SET last_game_on = ?, pending = 0 WHERE id = ?",
+                 {Q(date2), QVariant::fromValue(id)});
   } else {
     q = r.db.Run(
         "INSERT INTO tour_games (game_id, player_id, base_rating, applied, claim, disputed) VALUES (?, ?, ?, ?, ?, ?)",

@@ -479,8 +479,8 @@ TEST(PeerAdditions, TheAnnouncementIsInvisibleToOlderReadersAndReadByNewOnes) {
   } cases[] = {
       {"request", NetRole::Server, false, AnnouncingRequest("Bob", std::nullopt), "Bob", std::nullopt, ""},
       {"tournament request", NetRole::Server, true, AnnouncingRequest("Bo$b", 1234.5), "Bo?b", 1234.5, ""},
-      {"long name", NetRole::Server, false, AnnouncingRequest("ABCDEFGHIJKL", std::nullopt), "ABCDEFGHIJ",
-       std::nullopt, ""},
+      {"long name", NetRole::Server, false, AnnouncingRequest("ABCDEFGHIJKL", std::nullopt), "ABCDEFGHIJ", std::nullopt,
+       ""},
       {"answer", NetRole::Client, false, AnnouncingAnswer("Ann"), "Ann", std::nullopt, ""},
       {"answer with an id", NetRole::Client, false, AnnouncingAnswer("Ann", id), "Ann", std::nullopt, id},
   };

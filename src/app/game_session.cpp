@@ -343,10 +343,8 @@ void GameSession::ReportWorldResult(game::Result result) {
   m_worldGame->account = dialogs::RatedAccount(*m_worldGame, result);
   std::string kept;
   club::SendResult(m_clubSession.Client(), m_clubSession.Outbox(), club::OutboxKind::TourResult,
-                   club::TourReportResultRequest(m_worldGame->account, m_worldGame->gameId,
-                                                 dialogs::TourClaim(result)),
-                   kept,
-                   [this](bool ok, const auto&) { m_lastWorldReport = ok; });
+                   club::TourReportResultRequest(m_worldGame->account, m_worldGame->gameId, dialogs::TourClaim(result)),
+                   kept, [this](bool ok, const auto&) { m_lastWorldReport = ok; });
 }
 
 void GameSession::RecordNetworkResult(game::Result result) {

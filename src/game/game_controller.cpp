@@ -516,7 +516,7 @@ void GameController::FinishGame() {
     m_hooks.worldTournamentResult(m_result);
   // The announcement.
   if (cameAs == Result::ThreeCourses && !m_leaving) Ask(msg::ThreeCourses);
-  const int message = interrupted               ? msg::Interrupted
+  const int message = interrupted                ? msg::Interrupted
                       : m_result == Result::Lost ? msg::Lost
                       : m_result == Result::Won  ? msg::Won
                                                  : msg::Drawn;
