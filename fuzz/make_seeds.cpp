@@ -249,6 +249,12 @@ void PeerSeeds(const fs::path& dir) {
        net::LegMessage(rules::Move{3, 4, 4, 5}) + net::ChatMessage("hi") + net::TimeMessage(0.001) +
            net::ChatMessage("abcdefghijklmnopqrstuvwxyz") + net::ChatMessage("s") + captures},
       {"answer_only", net::ConnectionAnswer("Grandmaster"), net::ChatMessage(ivan)},
+      // Copies that announce the additions: signs of life and the end
+      // without a result among the game's messages.
+      {"announced_request", net::AnnouncingRequest("Anna", std::nullopt),
+       game + std::string(net::kAliveMessage) + net::ChatMessage("hi") + std::string(net::kCutMessage)},
+      {"announced_answer", net::AnnouncingAnswer(ivan),
+       std::string(net::kAliveMessage) + captures + std::string(net::kAliveMessage) + std::string(net::kCutMessage)},
   };
   for (const auto& seed : seeds) {
     // The handshake runs to the end of the read it arrives in, as the peers

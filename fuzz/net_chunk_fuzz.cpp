@@ -3,7 +3,9 @@
 // places chosen by the input, and checks what the reader promises: it never
 // holds an unfinished frame's worth of bytes, every leg names two dark cells
 // a diagonal step or jump apart, names and chat lines fit their limits and
-// carry no control characters, a rating lies within what the club keeps, and nothing comes after an Invalid event or a
+// carry no control characters, a rating lies within what the club keeps, a
+// game id is sixteen hexadecimal digits, the additions' messages come only
+// from a peer that announced them, and nothing comes after an Invalid event or a
 // client's abort.
 #include <cstddef>
 #include <cstdint>
@@ -52,6 +54,7 @@ void CheckEvent(const PeerEvent& e) {
       break;
     case PeerEventKind::HandshakeAnswer:
       Check(Clean(e.text, quarnel::net::kMaxNameLength));
+      Check(e.gameId.empty() || (e.announced && quarnel::net::IsGameId(e.gameId)));
       break;
     default:
       break;
@@ -70,6 +73,7 @@ void Run(quarnel::net::NetRole role, bool world, std::string_view data, std::uin
     for (const auto& e : events) {
       Check(!ended);
       CheckEvent(e);
+      if (e.kind == PeerEventKind::Alive || e.kind == PeerEventKind::Cut) Check(reader.PeerAnnounced());
       if (e.kind == PeerEventKind::Invalid || (e.kind == PeerEventKind::Abort && role == quarnel::net::NetRole::Client))
         ended = true;
     }

@@ -336,12 +336,26 @@ bool Database::Migrate(int upToVersion) {
       return false;
     }
   }
+  if (version < 7 && upToVersion >= 7 && !MigrateToTourGames()) {
+    Rollback();
+    return false;
+  }
   // Later versions add their steps here, each from the one before.
   if (!Commit()) {
     m_error = QStringLiteral("cannot commit the schema: %1").arg(m_db.lastError().text());
     return false;
   }
   return true;
+}
+
+// Version 7: the world tournament's games by the id both copies agreed,
+// one row per game and player with what that game has done to the rating.
+bool Database::MigrateToTourGames() {
+  return Exec(QStringLiteral(
+             "CREATE TABLE tour_games (game_id TEXT NOT NULL, player_id BIGINT NOT NULL,"
+             " base_rating DOUBLE PRECISION NOT NULL, applied DOUBLE PRECISION NOT NULL, claim TEXT NOT NULL,"
+             " disputed INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (game_id, player_id))")) &&
+         Exec(QStringLiteral("INSERT INTO schema_version (version) VALUES (7)"));
 }
 
 void Database::TuneSqlite() {

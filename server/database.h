@@ -20,7 +20,7 @@ namespace quarnel::server {
 // Statements that fail and connections lost or opened again.
 Q_DECLARE_LOGGING_CATEGORY(lcClubDatabase)
 
-inline constexpr int kSchemaVersion = 6;
+inline constexpr int kSchemaVersion = 7;
 
 // The list of the chat board: kept in the order written, not by score.
 inline constexpr int kChatList = 100;
@@ -95,6 +95,7 @@ class Database {
  private:
   bool Migrate(int upToVersion);
   bool MigrateToPlaces();
+  bool MigrateToTourGames();
   bool Exec(const QString& sql);
   void NoteFailure(const QSqlError& error);
   void TuneSqlite();

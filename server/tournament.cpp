@@ -4,6 +4,8 @@
 #include <QHostAddress>
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
 
 #include "club_wire/wire.h"
 #include "server/resource_support.h"
@@ -96,6 +98,137 @@ Reply TourLogin(Resources& r, const Input& in) {
   return Text(out + "*");
 }
 
+namespace {
+
+bool GameIdText(const std::string& id) {
+  return id.size() == 16 &&
+         std::all_of(id.begin(), id.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+bool ClaimText(const std::string& claim) {
+  return claim == "start" || claim == "won" || claim == "lost" || claim == "drawn" || claim == "none";
+}
+
+bool IsResultClaim(const std::string& claim) { return claim != "start"; }
+
+// Two players' results of one game that can both stand. Anything else (two
+// wins, a win beside a draw or a cut game) is not decided here: the game
+// then counts for neither.
+bool ClaimsAgree(const std::string& a, const std::string& b) {
+  if (a == "none" || b == "none") return a != "won" && b != "won";
+  return (a == "won" && b == "lost") || (a == "lost" && b == "won") || (a == "drawn" && b == "drawn");
+}
+
+struct TourGameRow {
+  double base = 0;
+  double applied = 0;
+  std::string claim;
+  bool disputed = false;
+};
+
+std::optional<TourGameRow> ReadTourGame(Resources& r, const std::string& game, std::int64_t player, bool& failed) {
+  failed = false;
+  QSqlQuery* q =
+      r.db.Run("SELECT base_rating, applied, claim, disputed FROM tour_games WHERE game_id = ? AND player_id = ?",
+               {Q(game), QVariant::fromValue(player)});
+  if (!q) {
+    failed = true;
+    return std::nullopt;
+  }
+  if (!q->next()) return std::nullopt;
+  TourGameRow row{q->value(0).toDouble(), q->value(1).toDouble(), S(q->value(2)), q->value(3).toInt() != 0};
+  q->finish();
+  return row;
+}
+
+// Moves a player's rating by what one game now adds instead of what it
+// added before; the places move with it.
+bool ApplyToRating(Resources& r, int gid, std::int64_t player, double oldApplied, double newApplied) {
+  QSqlQuery* q = r.db.Run("SELECT rating FROM tour_players WHERE id = ?", {QVariant::fromValue(player)});
+  if (!q || !q->next()) return false;
+  const double stored = q->value(0).toDouble();
+  q->finish();
+  const double moved = std::clamp(stored - oldApplied + newApplied, 0.0, 10000.0);
+  q = r.db.Run("UPDATE tour_players SET rating = ? WHERE id = ?", {moved, QVariant::fromValue(player)});
+  if (!q || q->numRowsAffected() != 1) return false;
+  return r.ratings.Move(gid, stored, moved);
+}
+
+// A world tournament game's claim under the id both copies agreed. One row
+// per game and player keeps the rating before the game's first claim and
+// what the game adds now, so that each claim replaces that game's own
+// effect whatever came between: the provisional loss is replaced by the
+// result, never the other way round; a repeat changes nothing; another
+// game's claims never make this one's refused. The other player's claim
+// decides whether a result stands: two that cannot both be true (two wins,
+// a win beside a cut game) count for neither, and stay so.
+Reply TourGameClaim(Resources& r, int gid, std::int64_t id, const std::string& game, const std::string& claim,
+                    double rating, const std::string& date2) {
+  Transaction transaction(r.db);
+  if (!transaction.ok()) return ServerError();
+  bool failed = false;
+  const std::optional<TourGameRow> own = ReadTourGame(r, game, id, failed);
+  if (failed) return ServerError();
+  if (own && (!IsResultClaim(claim) || own->claim == claim)) return Ack(true);  // late or repeated: nothing changes
+  if (own && IsResultClaim(own->claim)) return Ack(false);                      // a result is not changed
+  QSqlQuery* q = r.db.Run("SELECT rating FROM tour_players WHERE id = ?", {QVariant::fromValue(id)});
+  if (!q || !q->next()) return ServerError();
+  const double stored = q->value(0).toDouble();
+  q->finish();
+  const double base = own ? own->base : stored;
+  // A cut game adds nothing; any other claim at most one Elo result.
+  const double wanted = claim == "none" ? 0.0 : rating - base;
+  if (std::fabs(wanted) > EloFactor(std::min(base, rating)) + 0.5) return Ack(false);
+  // The other player's claim of the same game, if any.
+  q = r.db.Run("SELECT player_id, applied, claim, disputed FROM tour_games WHERE game_id = ? AND player_id <> ?",
+               {Q(game), QVariant::fromValue(id)});
+  if (!q) return ServerError();
+  std::optional<std::int64_t> other;
+  double otherApplied = 0;
+  std::string otherClaim;
+  bool otherDisputed = false;
+  if (q->next()) {
+    other = q->value(0).toLongLong();
+    otherApplied = q->value(1).toDouble();
+    otherClaim = S(q->value(2));
+    otherDisputed = q->value(3).toInt() != 0;
+  }
+  // A third player under the same id is not one of this game's two.
+  if (q->next()) return Ack(false);
+  q->finish();
+  const bool disputed =
+      otherDisputed || (other && IsResultClaim(claim) && IsResultClaim(otherClaim) && !ClaimsAgree(claim, otherClaim));
+  const double applied = disputed ? 0.0 : wanted;
+  if (!ApplyToRating(r, gid, id, own ? own->applied : 0.0, applied)) return ServerError();
+  if (own) {
+    q = r.db.Run("UPDATE tour_games SET applied = ?, claim = ?, disputed = ? WHERE game_id = ? AND player_id = ?",
+                 {applied, Q(claim), disputed ? 1 : 0, Q(game), QVariant::fromValue(id)});
+    if (!q || q->numRowsAffected() != 1) return ServerError();
+    q = r.db.Run("UPDATE tour_players SET last_game_on = ?, pending = 0 WHERE id = ?",
+                 {Q(date2), QVariant::fromValue(id)});
+  } else {
+    q = r.db.Run(
+        "INSERT INTO tour_games (game_id, player_id, base_rating, applied, claim, disputed) VALUES (?, ?, ?, ?, ?, ?)",
+        {Q(game), QVariant::fromValue(id), base, applied, Q(claim), disputed ? 1 : 0});
+    if (!q) return Ack(false);
+    // A game counts once among the player's games, from its first claim.
+    q = r.db.Run("UPDATE tour_players SET sessions = sessions + 1, last_game_on = ?, pending = 0 WHERE id = ?",
+                 {Q(date2), QVariant::fromValue(id)});
+  }
+  if (!q || q->numRowsAffected() != 1) return ServerError();
+  if (disputed && other && !otherDisputed) {
+    // The other player's result goes too.
+    if (!ApplyToRating(r, gid, *other, otherApplied, 0.0)) return ServerError();
+    q = r.db.Run("UPDATE tour_games SET applied = 0, disputed = 1 WHERE game_id = ? AND player_id = ?",
+                 {Q(game), QVariant::fromValue(*other)});
+    if (!q || q->numRowsAffected() != 1) return ServerError();
+  }
+  if (!transaction.Commit()) return ServerError();
+  return Ack(true);
+}
+
+}  // namespace
+
 Reply TourReportResult(Resources& r, const Input& in) {
   const FormFields& f = in.fields;
   const auto gid = Int(f, "qid", 0, 999999);
@@ -103,8 +236,13 @@ Reply TourReportResult(Resources& r, const Input& in) {
   const auto sessions = Int(f, "sessions", 0, 1000000000);
   const std::string date2 = f.Value("date2");
   if (!gid || !rating || !sessions || !Date(date2) || *rating < 0 || *rating > 10000) return Ack(false);
+  // A game named by its id is kept per game; older copies send none.
+  const bool named = f.Has("game") || f.Has("claim");
+  const std::string game = f.Value("game"), claim = f.Value("claim");
+  if (named && (!GameIdText(game) || !ClaimText(claim))) return Ack(false);
   const std::int64_t id = CheckTourPlayer(r, *gid, f, "keyx");
   if (id == 0) return Ack(false);
+  if (named) return TourGameClaim(r, *gid, id, game, claim, *rating, date2);
   Transaction transaction(r.db);
   if (!transaction.ok()) return ServerError();
   QSqlQuery* q = r.db.Run("SELECT rating, sessions, pending, base_rating FROM tour_players WHERE id = ?",

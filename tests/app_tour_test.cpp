@@ -420,7 +420,11 @@ TEST(TourWindow, TwoCopiesMeetAtATablePlayAndBothRatingsAreReported) {
     s.peer = std::make_unique<net::RemotePeer>(copy.connection);
     s.game = std::make_unique<game::GameController>(s.view, s.computer, s.time);
     s.game->GameHooks().worldTournamentResult = [&s, &copy, world](game::Result r) {
-      copy.client.TourReportResult(dialogs::RatedAccount(world, r), [&s](bool ok) { s.reported = ok; });
+      // As the program reports it: under the id the two copies agreed.
+      ASSERT_TRUE(net::IsGameId(world.gameId));
+      copy.client.Send(
+          club::TourReportResultRequest(dialogs::RatedAccount(world, r), world.gameId, dialogs::TourClaim(r)),
+          [&s](std::optional<std::string> reply) { s.reported = reply && club::ReplyAck(*reply); });
     };
     s.game->StartNetworkGame(game::Mode::WorldTournament, *s.peer,
                              world.server ? game::Side::Player : game::Side::Opponent);

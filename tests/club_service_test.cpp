@@ -815,6 +815,95 @@ TEST_P(ClubServiceTest, TheLogHasALinePerRequestAndPerFailure) {
   for (const auto& [category, text] : logged::lines) EXPECT_EQ(text.find("secret12"), std::string::npos) << text;
 }
 
+// World tournament games named by the id both copies agreed: each player's
+// result replaces that game's own provisional loss, never the other way
+// round; a repeat changes nothing; another game's claims do not make this
+// one's refused; and two results that cannot both be true count for
+// neither player.
+TEST_P(ClubServiceTest, WorldTournamentGamesKeepOneResultEach) {
+  const TNuvTour ann = Player("Ann"), bob = Player("Bob");
+  ASSERT_TRUE(Call<bool>([&](auto d) { m_client->TourRegister(ann, d); }, false));
+  ASSERT_TRUE(Call<bool>([&](auto d) { m_client->TourRegister(bob, d); }, false));
+  const auto claim = [&](const TNuvTour& who, double rating, int sessions, const std::string& game,
+                         std::string_view what) {
+    TNuvTour t = who;
+    t.Rating = rating, t.Sessions = sessions, t.Date2 = "03.02.2024";
+    return Call<bool>(
+        [&](auto d) {
+          m_client->Send(club::TourReportResultRequest(t, game, what),
+                         [d](std::optional<std::string> reply) { d(reply && club::ReplyAck(*reply)); });
+        },
+        false);
+  };
+  const auto rating = [&](const TNuvTour& who) {
+    const auto login = Call<TourLoginResult>([&](auto d) { m_client->TourLogin(who, d); }, {});
+    EXPECT_EQ(login.code, TourLoginResult::Code::Found);
+    return std::pair<double, int>{login.account.Rating, login.account.Sessions};
+  };
+  using RS = std::pair<double, int>;
+  const std::string g1 = "00000000000000a1", g2 = "00000000000000a2", g3 = "00000000000000a3";
+
+  // Game 1: both provisional losses, then Ann's win and Bob's loss.
+  EXPECT_TRUE(claim(ann, 985, 1, g1, "start"));
+  EXPECT_TRUE(claim(bob, 985, 1, g1, "start"));
+  EXPECT_EQ(rating(ann), (RS{985, 1}));
+  EXPECT_TRUE(claim(ann, 1015, 1, g1, "won"));
+  EXPECT_TRUE(claim(bob, 985, 1, g1, "lost"));
+  EXPECT_EQ(rating(ann), (RS{1015, 1}));
+  EXPECT_EQ(rating(bob), (RS{985, 1}));
+  // A repeat changes nothing; a provisional loss that arrives late neither;
+  // a result is not changed afterwards.
+  EXPECT_TRUE(claim(ann, 1015, 1, g1, "won"));
+  EXPECT_TRUE(claim(ann, 985, 1, g1, "start"));
+  EXPECT_FALSE(claim(ann, 1000, 1, g1, "drawn"));
+  EXPECT_EQ(rating(ann), (RS{1015, 1}));
+
+  // Game 2 starts for Ann; game 3's result arrives before game 2's and
+  // before its own provisional loss: each counts once, whatever the
+  // order, and the late loss changes nothing.
+  EXPECT_TRUE(claim(ann, 1001, 2, g2, "start"));  // 1015 - 14
+  EXPECT_TRUE(claim(ann, 1029, 3, g3, "won"));    // game 3 from 1001: +28 at most
+  EXPECT_TRUE(claim(ann, 987, 3, g3, "start"));
+  EXPECT_TRUE(claim(ann, 1015, 2, g2, "drawn"));  // game 2 from 1015: +0
+  const RS afterThree = rating(ann);
+  EXPECT_EQ(afterThree.second, 3);
+  EXPECT_NEAR(afterThree.first, 1015 + 28, 0.01);
+
+  // Game 4: both claim the win (each copy blamed the other): neither
+  // counts, in either order of arrival, and the provisional losses go too.
+  const std::string g4 = "00000000000000a4";
+  const RS bobBefore = rating(bob);
+  EXPECT_TRUE(claim(ann, afterThree.first - 10, 4, g4, "start"));
+  EXPECT_TRUE(claim(bob, bobBefore.first - 15, 2, g4, "start"));
+  EXPECT_TRUE(claim(bob, bobBefore.first + 15, 2, g4, "won"));
+  EXPECT_EQ(rating(bob).first, bobBefore.first + 15) << "alone, the win stands";
+  EXPECT_TRUE(claim(ann, afterThree.first + 10, 4, g4, "won"));
+  EXPECT_EQ(rating(ann), (RS{afterThree.first, 4}));
+  EXPECT_EQ(rating(bob), (RS{bobBefore.first, 2}));
+  // ... and stays so when either sends it again.
+  EXPECT_TRUE(claim(bob, bobBefore.first + 15, 2, g4, "won"));
+  EXPECT_EQ(rating(bob), (RS{bobBefore.first, 2}));
+
+  // Game 5: a win beside a game cut off without a winner: neither counts.
+  const std::string g5 = "00000000000000a5";
+  EXPECT_TRUE(claim(ann, afterThree.first - 10, 5, g5, "start"));
+  EXPECT_TRUE(claim(bob, bobBefore.first - 15, 3, g5, "start"));
+  EXPECT_TRUE(claim(ann, afterThree.first, 5, g5, "none"));
+  EXPECT_TRUE(claim(bob, bobBefore.first + 15, 3, g5, "won"));
+  EXPECT_EQ(rating(ann), (RS{afterThree.first, 5}));
+  EXPECT_EQ(rating(bob), (RS{bobBefore.first, 3}));
+
+  // Claims the service cannot read are refused and change nothing.
+  EXPECT_FALSE(claim(ann, afterThree.first, 5, "not-an-id", "won"));
+  EXPECT_FALSE(claim(ann, afterThree.first, 5, g5, "maybe"));
+  EXPECT_FALSE(claim(ann, afterThree.first + 200, 6, "00000000000000a6", "won"));
+  EXPECT_EQ(rating(ann), (RS{afterThree.first, 5}));
+
+  // The places follow every move: Ann above Bob.
+  EXPECT_EQ(Call<std::optional<int>>([&](auto d) { m_client->TourReadPlace(kGame, "Ann", ann.Key, d); }, {}), 1);
+  EXPECT_EQ(Call<std::optional<int>>([&](auto d) { m_client->TourReadPlace(kGame, "Bob", bob.Key, d); }, {}), 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, ClubServiceTest, ::testing::Values("SQLite", "PostgreSQL"),
                          [](const auto& paramInfo) { return paramInfo.param; });
 

@@ -123,9 +123,10 @@ TEST_F(DialogTest, ClubQuestionsSayTheResultIsKept) {
 
 TEST_F(DialogTest, UnknownMessageHasNoEntry) {
   EXPECT_EQ(FindQuestEntry(0), nullptr);
-  // 1-20 the game's messages, 21-22 the club's "Repeat?" questions.
-  EXPECT_EQ(FindQuestEntry(23), nullptr);
-  for (int id = 1; id <= 22; ++id) EXPECT_NE(FindQuestEntry(id), nullptr) << id;
+  // 1-20 the game's messages, 21-22 the club's "Repeat?" questions, 23 a
+  // network game cut off.
+  EXPECT_EQ(FindQuestEntry(24), nullptr);
+  for (int id = 1; id <= 23; ++id) EXPECT_NE(FindQuestEntry(id), nullptr) << id;
 }
 
 // ---- Layout -------------------------------------------------------------------

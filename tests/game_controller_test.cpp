@@ -996,8 +996,9 @@ TEST(GameAgainstAPerson, ThePlayerMayLeaveInTheOpponentsTurn) {
 }
 
 // A minute of silence in the opponent's turn is told without a question;
-// a sign of life takes it back, and leaving while it stands wins the game.
-TEST(GameAgainstAPerson, ASilentOpponentIsNoticedAndLeavingWins) {
+// a sign of life takes it back, and leaving while it stands ends the game
+// without a result: the silent copy may only be stopped, and come back.
+TEST(GameAgainstAPerson, ASilentOpponentIsNoticedAndLeavingCountsNoResult) {
   PersonToMove f;
   f.Wait(59);
   EXPECT_TRUE(f.view.silent.empty());
@@ -1016,14 +1017,89 @@ TEST(GameAgainstAPerson, ASilentOpponentIsNoticedAndLeavingWins) {
   EXPECT_EQ(f.view.silent.size(), 2u);
   f.Wait(1);
   EXPECT_EQ(f.view.silent.back(), true);
-  // One click: no question, the game counts as won as a lost connection would.
+  // One click: no question; nothing is counted, and the other copy is told
+  // so before the connection goes.
   f.game.ReturnToMenu();
   EXPECT_TRUE(f.view.asked.empty());
   EXPECT_FALSE(f.game.GameActive());
   EXPECT_EQ(f.view.menuShown, 1);
-  EXPECT_EQ(f.game.LastResultValue(), 1);
-  EXPECT_EQ(f.history, std::vector<game::Result>{game::Result::Won});
-  EXPECT_GE(std::count(f.person.told.begin(), f.person.told.end(), "left"), 1);
+  EXPECT_EQ(f.game.LastResultValue(), 0);
+  EXPECT_TRUE(f.history.empty());
+  const auto said = std::find(f.person.told.begin(), f.person.told.end(), "no result");
+  ASSERT_NE(said, f.person.told.end());
+  EXPECT_NE(std::find(said, f.person.told.end(), "left"), f.person.told.end());
+}
+
+// How a remote opponent's going ends the game: the copy left behind wins
+// only when the other copy is shown to have gone while this one was there
+// to see it; otherwise nobody wins and nothing is counted. The world
+// tournament hears of every end, so that its provisional loss is replaced.
+TEST(GameAgainstAPerson, AnOpponentGoneWinsOnlyWhenSeenGoing) {
+  struct Case {
+    const char* name;
+    game::GoneReason reason;
+    int stoppedSeconds;  // this copy ran no tick for so long before hearing it
+    game::Result result;
+  };
+  const Case cases[] = {
+      {"cut without a word", game::GoneReason::Disconnected, 0, game::Result::Interrupted},
+      {"ended without a result", game::GoneReason::NoResult, 0, game::Result::Interrupted},
+      {"the relay saw it close", game::GoneReason::PeerClosed, 0, game::Result::Won},
+      {"the relay saw it close, heard after a stop", game::GoneReason::PeerClosed, 40, game::Result::Interrupted},
+      {"it sent nonsense", game::GoneReason::InvalidMessage, 0, game::Result::Won},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const game::Mode mode : {game::Mode::NewPlayer, game::Mode::WorldTournament}) {
+      PersonToMove f(mode);
+      int counted = 0;
+      f.game.GameHooks().statistics = [&](int, bool) { ++counted; };
+      f.Wait(5);
+      f.time.Advance(c.stoppedSeconds);
+      f.person.Says().OpponentGone(c.reason);
+      EXPECT_EQ(f.game.GameResult(), c.result);
+      const bool won = c.result == game::Result::Won;
+      EXPECT_EQ(f.view.gone, won ? std::vector<game::GoneReason>{c.reason} : std::vector<game::GoneReason>{});
+      EXPECT_EQ(f.view.asked, std::vector<int>{won ? game::msg::Won : game::msg::Interrupted});
+      EXPECT_EQ(counted, won ? 1 : 0);
+      const std::vector<game::Result> recorded{c.result};
+      EXPECT_EQ(f.history, mode == game::Mode::NewPlayer && won ? recorded : std::vector<game::Result>{});
+      EXPECT_EQ(f.world, mode == game::Mode::WorldTournament ? recorded : std::vector<game::Result>{});
+    }
+  }
+}
+
+// A copy stopped for a while cannot claim a game whose end it heard only
+// after waking, also when its window's tick ran first on waking.
+TEST(GameAgainstAPerson, AStopJustEndedStillCounts) {
+  PersonToMove f;
+  f.time.Advance(40);
+  f.game.OpponentTick();
+  f.time.Advance(1);
+  f.person.Says().OpponentGone(game::GoneReason::PeerClosed);
+  EXPECT_EQ(f.game.GameResult(), game::Result::Interrupted);
+}
+
+// Leaving a network game in play on purpose is giving it up: the other copy
+// is told (so it does not take the close for a cut line) before the
+// connection goes, whether the player goes to the menu or closes the window.
+TEST(GameAgainstAPerson, LeavingOnPurposeSurrendersFirst) {
+  for (const bool closing : {false, true}) {
+    SCOPED_TRACE(closing ? "closing" : "to menu");
+    PersonToMove f;
+    if (closing) {
+      f.view.answers = {1};
+      ASSERT_TRUE(f.game.FormCloseQuery());
+      f.game.Closing();
+    } else {
+      f.view.answers = {1};
+      f.game.ReturnToMenu();
+    }
+    const auto surrendered = std::find(f.person.told.begin(), f.person.told.end(), "surrendered");
+    ASSERT_NE(surrendered, f.person.told.end());
+    EXPECT_NE(std::find(surrendered, f.person.told.end(), "left"), f.person.told.end());
+    EXPECT_EQ(f.history, std::vector<game::Result>{game::Result::Lost});
+  }
 }
 
 // Silence counts only while the player waits for the opponent, and only

@@ -160,6 +160,7 @@ class ScriptedOpponent : public game::Opponent {
   void LocalOffersDraw() override { told.push_back("draw?"); }
   void LocalAnswersDraw(bool accepted) override { told.push_back(accepted ? "draw yes" : "draw no"); }
   void LocalChat(const std::string& line) override { told.push_back("chat " + line); }
+  void LocalEndsWithoutResult() override { told.push_back("no result"); }
   void Stop() override { ++stops; }
   void PlayerLeft() override { told.push_back("left"); }
 

@@ -9,6 +9,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QUrlQuery>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 #include "files/history_logs.h"
 #include "game/game_controller.h"
 #include "game_fakes.h"
+#include "local_club.h"
 #include "net/peer_connection.h"
 #include "net/remote_peer.h"
 #include "qt_environment.h"
@@ -90,6 +92,11 @@ struct Match {
     ASSERT_TRUE(QTest::qWaitFor([&] { return serverReady.count() == 1 && clientReady.count() == 1; }, 5000));
     EXPECT_EQ(serverReady.at(0).at(0).toString(), "Cleo");
     EXPECT_EQ(clientReady.at(0).at(0).toString(), "Sam");
+    Begin(mode);
+  }
+
+  // Starts a game of `mode` on both copies, once connected.
+  void Begin(game::Mode mode) {
     server.game.SetNames(server.name, server.connection.OpponentName());
     client.game.SetNames(client.name, client.connection.OpponentName());
     server.game.StartNetworkGame(mode, server.peer, Side::Player);
@@ -219,10 +226,13 @@ TEST(NetworkGame, ADrawAgreedASurrenderAndALostConnection) {
     PlayTurn(m.server);
     ASSERT_TRUE(m.Deliver(m.client));
     m.client.view.answers = {1};
-    m.client.game.ReturnToMenu();  // the client leaves: the connection goes
+    m.client.game.ReturnToMenu();  // the client leaves: it says so, and the connection goes
     ASSERT_TRUE(QTest::qWaitFor([&] { return m.server.game.GameResult() != Result::InPlay; }, 5000));
     EXPECT_EQ(m.server.game.GameResult(), Result::Won);
-    EXPECT_EQ(m.server.view.gone, std::vector<game::GoneReason>{game::GoneReason::Disconnected});
+    ASSERT_FALSE(m.server.view.asked.empty());
+    EXPECT_EQ(m.server.view.asked.front(), game::msg::OpponentSurrendered);
+    EXPECT_TRUE(m.server.view.gone.empty());
+    EXPECT_EQ(files::ReadNetLog(m.server.netPath)->entries[0].firstWins, 1);
     // The client counts the game it left as lost.
     EXPECT_EQ(files::ReadNetLog(m.client.netPath)->entries[0].secondWins, 1);
   }
@@ -519,6 +529,222 @@ TEST(PeerLastWord, AMessageSentJustBeforeClosingIsRead) {
   EXPECT_EQ(server.game.GameResult(), Result::Won);
   ASSERT_FALSE(server.view.asked.empty());
   EXPECT_EQ(server.view.asked.front(), game::msg::OpponentSurrendered);
+}
+
+}  // namespace
+
+namespace {
+
+// `server` listens, a raw socket speaking the protocol by hand as an older
+// copy joins it, and a network tournament game begins with the server's
+// player to move.
+bool RawPeerInTournamentGame(Copy& server, QTcpSocket& raw) {
+  if (!RawPeerInGame(server, raw, "Cleo")) return false;
+  server.game.StartNetworkGame(game::Mode::NewPlayer, server.peer, Side::Player);
+  return server.game.DropPiece(8, 3, 7, 4) == GameController::Drop::TurnOver;
+}
+
+// A connection that ends without a word (a copy killed, an older copy
+// closing, a line cut) cannot tell who went: the game ends with no winner
+// and nothing is counted, rather than as a win the other side may claim too.
+TEST(GameEnd, ALineCutWithoutAWordCountsForNobody) {
+  for (const bool abort : {false, true}) {
+    SCOPED_TRACE(abort ? "cut off" : "closed");
+    Copy server("Sam");
+    int counted = 0;
+    server.game.GameHooks().statistics = [&](int, bool) { ++counted; };
+    QTcpSocket other;
+    ASSERT_TRUE(RawPeerInTournamentGame(server, other));
+    if (abort)
+      other.abort();
+    else
+      other.disconnectFromHost();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          server.game.OpponentTick();
+          return server.game.GameResult() != Result::InPlay;
+        },
+        5000));
+    EXPECT_EQ(server.game.GameResult(), Result::Interrupted);
+    EXPECT_EQ(server.view.asked, std::vector<int>{game::msg::Interrupted});
+    EXPECT_TRUE(server.view.gone.empty());
+    EXPECT_EQ(counted, 0);
+    EXPECT_TRUE(files::ReadNetLog(server.netPath)->entries[0].IsFree());
+  }
+}
+
+// Two copies meeting through the club service's relay by a game code.
+struct RelayMatch {
+  std::unique_ptr<quarnel::testing::LocalClub> club = std::make_unique<quarnel::testing::LocalClub>();
+  std::unique_ptr<Copy> server = std::make_unique<Copy>("Sam"), client = std::make_unique<Copy>("Cleo");
+
+  void Start(game::Mode mode = game::Mode::NewPlayer) {
+    ASSERT_TRUE(club->Listening()) << club->Error();
+    const QUrl relay(QStringLiteral("ws://127.0.0.1:%1/relay").arg(club->Port()));
+    QSignalSpy code(&server->connection, &net::PeerConnection::RelayCode);
+    ASSERT_TRUE(server->connection.Listen(0, server->name));
+    QUrlQuery host;
+    host.addQueryItem("host", "code");
+    server->connection.ListenRelay(relay, host);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return code.count() == 1; }, 10000));
+    QUrlQuery guest;
+    guest.addQueryItem("code", code.at(0).at(0).toString());
+    client->connection.ConnectRelay(relay, guest, client->name);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return server->connection.Connected() && client->connection.Connected(); }, 10000));
+    ASSERT_EQ(server->connection.Through(), net::Way::Club);
+    server->game.SetNames(server->name, server->connection.OpponentName());
+    client->game.SetNames(client->name, client->connection.OpponentName());
+    server->game.StartNetworkGame(mode, server->peer, Side::Player);
+    client->game.StartNetworkGame(mode, client->peer, Side::Opponent);
+    // The server's player moves; the client's thinks.
+    PlayTurn(*server);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          client->game.OpponentTick();
+          return client->game.SideToMove() == Side::Player;
+        },
+        10000));
+  }
+
+  static bool Ended(Copy& copy) {
+    return QTest::qWaitFor(
+        [&] {
+          copy.game.OpponentTick();
+          return copy.game.GameResult() != Result::InPlay;
+        },
+        10000);
+  }
+
+  static bool Counted(const Copy& copy) { return !files::ReadNetLog(copy.netPath)->entries[0].IsFree(); }
+};
+
+// The relay goes in the middle of a game: both ends are cut at once and
+// neither knows more than the other. Both boards say the same, and neither
+// history counts the game.
+TEST(GameEndThroughTheClub, TheRelayGoingInterruptsTheGameOnBothBoards) {
+  RelayMatch m;
+  m.Start();
+  m.club.reset();
+  ASSERT_TRUE(RelayMatch::Ended(*m.server));
+  ASSERT_TRUE(RelayMatch::Ended(*m.client));
+  EXPECT_EQ(m.server->game.GameResult(), Result::Interrupted);
+  EXPECT_EQ(m.client->game.GameResult(), Result::Interrupted);
+  EXPECT_EQ(m.server->view.asked, std::vector<int>{game::msg::Interrupted});
+  EXPECT_EQ(m.client->view.asked, std::vector<int>{game::msg::Interrupted});
+  EXPECT_FALSE(RelayMatch::Counted(*m.server));
+  EXPECT_FALSE(RelayMatch::Counted(*m.client));
+}
+
+// A copy killed in the middle of a game: the relay, still there, tells the
+// other end that this end closed, and the copy left behind wins. The killed
+// copy counts nothing (for the club, its provisional loss stands).
+TEST(GameEndThroughTheClub, ACopyKilledLosesToTheOneTheRelayTold) {
+  RelayMatch m;
+  m.Start();
+  m.client.reset();
+  ASSERT_TRUE(RelayMatch::Ended(*m.server));
+  EXPECT_EQ(m.server->game.GameResult(), Result::Won);
+  EXPECT_EQ(m.server->view.gone, std::vector<game::GoneReason>{game::GoneReason::PeerClosed});
+  EXPECT_EQ(files::ReadNetLog(m.server->netPath)->entries[0].firstWins, 1);
+}
+
+// A copy stopped in its own turn (its process halted) and
+// woken after the other player left during its silence: the one who left
+// counted no result, and the woken copy, which could not see who went
+// first, shows the same. With a copy that speaks the additions it hears
+// why the game ended; an older one only sees the relay close, and its own
+// stop tells it that it cannot claim the game.
+TEST(GameEndThroughTheClub, ACopyFrozenAndWokenShowsWhatTheOtherShows) {
+  for (const bool olderLeaver : {false, true}) {
+    SCOPED_TRACE(olderLeaver ? "the one who leaves is an older copy" : "both speak the additions");
+    RelayMatch m;
+    // The frozen copy sends nothing, signs of life included.
+    m.client->connection.SetAliveInterval(3600 * 1000);
+    m.server->connection.SetAnnounceAdditions(!olderLeaver);
+    m.Start();
+    // From here on it runs no tick; whatever it hears, it hears when it
+    // wakes, its clock 90 s on.
+    m.client->time.Advance(90);
+    for (int i = 0; i < 61; ++i) {
+      m.server->time.Advance(1);
+      m.server->game.OpponentTick();
+    }
+    ASSERT_EQ(m.server->view.silent, std::vector<bool>{true});
+    m.server->game.ReturnToMenu();
+    EXPECT_EQ(m.server->game.GameResult(), Result::LeftForMenu);
+    EXPECT_EQ(m.server->view.menuShown, 1);
+    ASSERT_TRUE(RelayMatch::Ended(*m.client));
+    EXPECT_EQ(m.client->game.GameResult(), Result::Interrupted);
+    EXPECT_EQ(m.client->view.asked, std::vector<int>{game::msg::Interrupted});
+    EXPECT_TRUE(m.client->view.gone.empty());
+    EXPECT_FALSE(RelayMatch::Counted(*m.server));
+    EXPECT_FALSE(RelayMatch::Counted(*m.client));
+  }
+}
+
+// Copies that both speak the additions send a sign of life while their
+// player thinks: five minutes without a move are never taken for silence.
+// An older copy sends none, so its silence is still noticed; leaving
+// during it counts no result on either side.
+TEST(PeerSilence, AThinkerWhoseCopySignsLifeIsNeverTakenForSilent) {
+  for (const bool older : {false, true}) {
+    SCOPED_TRACE(older ? "an older copy thinks" : "a copy that signs life thinks");
+    Match m;
+    m.client.connection.SetAnnounceAdditions(!older);
+    m.client.connection.SetAliveInterval(20);
+    m.Start();
+    EXPECT_EQ(m.server.connection.PeerSignsLife(), !older);
+    PlayTurn(m.server);
+    ASSERT_TRUE(m.Deliver(m.client));
+    QSignalSpy alive(&m.server.connection, &net::PeerConnection::DataArrived);
+    if (!older) {
+      for (int step = 0; step < 20; ++step) {  // 20 x 15 s: five minutes
+        const qsizetype before = alive.count();
+        m.server.time.Advance(15);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return alive.count() > before; }, 5000)) << step;
+        m.server.game.OpponentTick();
+      }
+      EXPECT_TRUE(m.server.view.silent.empty());
+      EXPECT_EQ(m.server.game.GameResult(), Result::InPlay);
+      continue;
+    }
+    m.server.time.Advance(61);
+    m.server.game.OpponentTick();
+    ASSERT_EQ(m.server.view.silent, std::vector<bool>{true});
+    m.server.game.ReturnToMenu();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          m.client.game.OpponentTick();
+          return m.client.game.GameResult() != Result::InPlay;
+        },
+        5000));
+    EXPECT_EQ(m.client.game.GameResult(), Result::Interrupted);
+    EXPECT_TRUE(files::ReadNetLog(m.server.netPath)->entries[0].IsFree());
+    EXPECT_TRUE(files::ReadNetLog(m.client.netPath)->entries[0].IsFree());
+  }
+}
+
+// World tournament copies that both speak the additions agree on the game's
+// id, which the host makes; with an older copy there is none, and the
+// rating still arrives.
+TEST(WorldTournamentConnection, BothCopiesAgreeOnTheGamesIdWhenBothCan) {
+  for (const bool older : {false, true}) {
+    SCOPED_TRACE(older ? "an older guest" : "both speak the additions");
+    net::PeerConnection server, client;
+    server.SetWorldTournament(1000.0);
+    client.SetWorldTournament(1015.5);
+    client.SetAnnounceAdditions(!older);
+    ASSERT_TRUE(server.Listen(0, "Sam"));
+    client.Connect("127.0.0.1", server.Port(), "Cleo");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.Connected() && client.Connected(); }, 5000));
+    EXPECT_EQ(server.OpponentName(), "Cleo");
+    EXPECT_EQ(client.OpponentName(), "Sam");
+    ASSERT_TRUE(server.OpponentRating());
+    EXPECT_DOUBLE_EQ(*server.OpponentRating(), 1015.5);
+    EXPECT_EQ(server.GameId(), client.GameId());
+    EXPECT_EQ(net::IsGameId(server.GameId()), !older);
+  }
 }
 
 }  // namespace

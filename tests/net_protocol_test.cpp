@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -455,6 +456,83 @@ TEST(PeerHostile, AFloodOfGoodMessagesInOneReadIsReadWhole) {
   EXPECT_EQ(e.size(), 4000u);
   EXPECT_EQ(e.back(), Leg(3, 10, 4, 9));
   EXPECT_EQ(reader.Pending(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The additions' announcement rides behind the padded name: a reader that
+// does not speak them (an older copy) reads the same name and rating and
+// nothing else, a reader that does learns that the peer speaks them and,
+// from an answer, the game's id.
+TEST(PeerAdditions, TheAnnouncementIsInvisibleToOlderReadersAndReadByNewOnes) {
+  const std::string id = "0123456789abcdef";
+  const struct {
+    const char* name;
+    NetRole role;
+    bool world;
+    std::string wire;
+    std::string wantName;
+    std::optional<double> rating;
+    std::string gameId;
+  } cases[] = {
+      {"request", NetRole::Server, false, AnnouncingRequest("Bob", std::nullopt), "Bob", std::nullopt, ""},
+      {"tournament request", NetRole::Server, true, AnnouncingRequest("Bo$b", 1234.5), "Bo?b", 1234.5, ""},
+      {"long name", NetRole::Server, false, AnnouncingRequest("ABCDEFGHIJKL", std::nullopt), "ABCDEFGHIJ", std::nullopt,
+       ""},
+      {"answer", NetRole::Client, false, AnnouncingAnswer("Ann"), "Ann", std::nullopt, ""},
+      {"answer with an id", NetRole::Client, false, AnnouncingAnswer("Ann", id), "Ann", std::nullopt, id},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const bool speaks : {false, true}) {
+      PeerReader reader(c.role, c.world);
+      reader.SpeakAdditions(speaks);
+      const Events got = reader.Feed(c.wire);
+      ASSERT_EQ(got.size(), 1u);
+      EXPECT_EQ(got[0].text, c.wantName);
+      EXPECT_EQ(got[0].rating, c.rating);
+      EXPECT_EQ(got[0].announced, speaks);
+      EXPECT_EQ(reader.PeerAnnounced(), speaks);
+      EXPECT_EQ(got[0].gameId, speaks ? c.gameId : "");
+    }
+  }
+  // A mark with anything else behind it is no announcement; the name is
+  // read as an older copy's would be.
+  PeerReader reader(NetRole::Client);
+  const Events got = reader.Feed("connect2Ann       ~QN1:xyz");
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].text, "Ann");
+  EXPECT_FALSE(got[0].announced);
+}
+
+// The sign of life and the end without a result are read only from a peer
+// that announced them; from any other they are unknown messages, as before.
+TEST(PeerAdditions, TheNewMessagesAreReadOnlyAfterTheyWereAnnounced) {
+  for (const NetRole role : {NetRole::Server, NetRole::Client}) {
+    for (const bool announced : {false, true}) {
+      SCOPED_TRACE(std::string(role == NetRole::Server ? "server" : "client") + (announced ? " announced" : ""));
+      PeerReader reader(role);
+      const std::string hello = role == NetRole::Server
+                                    ? (announced ? AnnouncingRequest("Bob", std::nullopt) : ConnectionRequest("Bob"))
+                                    : (announced ? AnnouncingAnswer("Ann") : ConnectionAnswer("Ann"));
+      ASSERT_EQ(reader.Feed(hello).size(), 1u);
+      if (!announced) {
+        const Events got = reader.Feed(kAliveMessage);
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0].kind, PeerEventKind::Invalid);
+        EXPECT_TRUE(reader.Stopped());
+        continue;
+      }
+      // After a chat line that ran to the end of a read, and split anywhere,
+      // they still read whole.
+      const std::string alive(kAliveMessage);
+      const Events got = FeedReads(reader, {"shi", alive.substr(0, 7), alive.substr(7), std::string(kCutMessage)});
+      EXPECT_EQ(got, (Events{Chat("hi"), Ev(PeerEventKind::Alive), Ev(PeerEventKind::Cut)}));
+      EXPECT_FALSE(reader.Stopped());
+    }
+  }
 }
 
 }  // namespace

@@ -348,8 +348,8 @@ void GameSession::ReportWorldResult(game::Result result) {
   m_worldGame->account = dialogs::RatedAccount(*m_worldGame, result);
   std::string kept;
   club::SendResult(m_clubSession.Client(), m_clubSession.Outbox(), club::OutboxKind::TourResult,
-                   club::TourReportResultRequest(m_worldGame->account), kept,
-                   [this](bool ok, const auto&) { m_lastWorldReport = ok; });
+                   club::TourReportResultRequest(m_worldGame->account, m_worldGame->gameId, dialogs::TourClaim(result)),
+                   kept, [this](bool ok, const auto&) { m_lastWorldReport = ok; });
 }
 
 void GameSession::RecordNetworkResult(game::Result result) {
@@ -523,13 +523,14 @@ void GameSession::ChatNotDelivered() {
 }
 
 void GameSession::OpponentGone(game::GoneReason reason) {
-  // The copy left behind says who broke off; a program that sent something
-  // invalid is named as such.
+  // The copy left behind and won says who broke off (the relay saw the
+  // other end close); a program that sent something invalid is named as
+  // such. A game cut off without a winner is announced by the game itself.
   constexpr int kServerInterrupted = words::Entry::ServerInterruptedGame,
                 kClientInterrupted = words::Entry::ClientInterruptedGame,
                 kInvalidMessage = words::Entry::OpponentSentInvalid;
   int entry = kInvalidMessage;
-  if (reason == game::GoneReason::Disconnected)
+  if (reason == game::GoneReason::PeerClosed)
     entry = m_connection.Role() == net::NetRole::Server ? kClientInterrupted : kServerInterrupted;
   dialogs::ShowMessageWindow(m_screen.DialogParent(), quarnel::Word(entry));
 }

@@ -41,8 +41,12 @@ bool IsLowerHex32(std::string_view id) {
 }
 
 bool FieldsFit(OutboxKind kind, const Fields& fields) {
-  const auto model = Template(kind);
-  if (!model || model->fields.size() > fields.size()) return false;
+  auto model = Template(kind);
+  if (!model) return false;
+  // A world tournament result may name its game and what it claims.
+  if (kind == OutboxKind::TourResult && fields.size() == model->fields.size() + 2)
+    model = TourReportResultRequest(TNuvTour{}, "0", "start");
+  if (model->fields.size() > fields.size()) return false;
   for (std::size_t k = 0; k < fields.size(); ++k) {
     if (fields[k].second.size() > kOutboxMaxValueBytes) return false;
     if (k < model->fields.size()) {

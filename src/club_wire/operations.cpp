@@ -186,6 +186,14 @@ ClubRequest TourReportResultRequest(const TNuvTour& t) {
                {"date2", t.Date2}});
 }
 
+ClubRequest TourReportResultRequest(const TNuvTour& t, const std::string& gameId, std::string_view claim) {
+  ClubRequest r = TourReportResultRequest(t);
+  if (gameId.empty()) return r;
+  r.fields.emplace_back("game", gameId);
+  r.fields.emplace_back("claim", std::string(claim));
+  return r;
+}
+
 ClubRequest TourReadTop10Request(int gid) {
   return Make(Service::Stats, BodyForm::List, {{"sid", I(gid)}}, kShortTimeoutMs);
 }

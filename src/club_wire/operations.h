@@ -65,6 +65,12 @@ ClubRequest ReportGameStatsRequest(int gid, const std::array<int, 12>& values);
 ClubRequest TourRegisterRequest(const TNuvTour& account);
 ClubRequest TourLoginRequest(const TNuvTour& account);
 ClubRequest TourReportResultRequest(const TNuvTour& account);
+// A world tournament game's claim under the id both copies agreed: "start"
+// (the provisional loss when the game begins), then "won", "lost", "drawn"
+// or "none" (cut off without a winner). Services that do not know the two
+// fields read the request as the plain one. Without an id, the plain one.
+inline constexpr std::string_view kTourClaims[] = {"start", "won", "lost", "drawn", "none"};
+ClubRequest TourReportResultRequest(const TNuvTour& account, const std::string& gameId, std::string_view claim);
 ClubRequest TourReadTop10Request(int gid);
 ClubRequest TourReadPlaceRequest(int gid, const std::string& nick, const std::string& key);
 ClubRequest TourCountPlayersRequest(int gid);

@@ -26,7 +26,7 @@ using board_view::FontFace;
 
 constexpr int kButtonHeight = 35;
 
-constexpr std::array<QuestEntry, 22> kQuests = {{
+constexpr std::array<QuestEntry, 23> kQuests = {{
     {1, QuestKind::Result, "GWin", 14, false, true},
     {2, QuestKind::Result, "GWon", 14, false, true},
     {18, QuestKind::Result, "GWin", -1, true, true},
@@ -50,6 +50,8 @@ constexpr std::array<QuestEntry, 22> kQuests = {{
     // The club's writes that must not be lost: "Repeat?"
     {21, QuestKind::Question, "GZnak2", -1, false, true},
     {22, QuestKind::Question, "GZnak2", -1, false, true},
+    // A network game cut off: nobody won.
+    {23, QuestKind::Single, "GZnak1", -1, false, false},
 }};
 
 // Entry numbers of each message: its text, and the entry of a second line
@@ -62,7 +64,7 @@ struct QuestWords {
   int addendum;
   int note = 0;
 };
-constexpr std::array<QuestWords, 22> kQuestWords = {{
+constexpr std::array<QuestWords, 23> kQuestWords = {{
     {1, words::Entry::YouWon, 0},
     {2, words::Entry::YouLost, 0},
     {18, words::Entry::DrawnGameResult, 0},
@@ -85,6 +87,7 @@ constexpr std::array<QuestWords, 22> kQuestWords = {{
     {20, words::Entry::OpponentTimeExpired, 0},
     {21, words::Entry::CouldNotConnect, words::Entry::RepeatQuestion, words::Entry::ResultKeptForClub},
     {22, words::Entry::ResultNotWritten, words::Entry::RepeatQuestion, words::Entry::ResultKeptForClub},
+    {23, words::Entry::GameInterrupted, 0},
 }};
 
 }  // namespace

@@ -575,9 +575,11 @@ void TFTour::ReportProvisionalLoss() {
   a.Sessions += 1;
   a.Date2 = TodayText();
   m_lossReported.reset();
+  m_game.gameId = m_connection.GameId();
   QPointer<TFTour> self(this);
   std::string entryId;
-  club::SendResult(m_client, m_outbox, club::OutboxKind::TourResult, club::TourReportResultRequest(a), entryId,
+  club::SendResult(m_client, m_outbox, club::OutboxKind::TourResult,
+                   club::TourReportResultRequest(a, m_game.gameId, "start"), entryId,
                    [self](bool ok, const std::optional<std::string>&) {
                      if (self) self->m_lossReported = ok;
                    });

@@ -80,9 +80,29 @@ int PreferredTourAddress(const QStringList& addresses, const QString& outside) {
   return addresses.isEmpty() ? -1 : 0;
 }
 
+std::string_view TourClaim(game::Result result) {
+  switch (result) {
+    case game::Result::Won:
+      return "won";
+    case game::Result::Lost:
+      return "lost";
+    case game::Result::Interrupted:
+      return "none";
+    default:
+      return "drawn";
+  }
+}
+
 club::TNuvTour RatedAccount(const WorldGame& game, game::Result result) {
-  const double score = result == game::Result::Won ? 1.0 : result == game::Result::Lost ? 0.0 : 0.5;
   club::TNuvTour a = game.account;
+  // A game cut off without a winner takes back the provisional loss: the
+  // rating is the one before the game.
+  if (result == game::Result::Interrupted) {
+    a.Rating = game.ratingBefore;
+    a.Date2 = TodayText();
+    return a;
+  }
+  const double score = result == game::Result::Won ? 1.0 : result == game::Result::Lost ? 0.0 : 0.5;
   a.Rating = files::EloUpdate(game.ratingBefore, game.opponentRating, score);
   a.Date2 = TodayText();
   return a;

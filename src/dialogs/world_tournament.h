@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "club_wire/wire.h"
 #include "game/game_types.h"
@@ -48,7 +49,13 @@ struct WorldGame {
   int ratingBefore = 1000;
   int opponentRating = 1000;
   bool server = false;
+  // The id both copies agreed for the game (empty with an older copy);
+  // the provisional loss and the result are reported under it.
+  std::string gameId;
 };
+
+// What a result claims under the game's id.
+std::string_view TourClaim(game::Result result);
 
 // The account's rating after the game's result (from the rating before it)
 // with the game's date; what goes to the service.

@@ -115,6 +115,8 @@ void GameController::Begin(Mode mode, Opponent& opponent, Side playerColour) {
   m_savedGameLoaded = false;
   m_opponentSilent = false;
   m_silenceFrom = m_time.Now();
+  m_lastTick = m_silenceFrom;
+  m_stallEndedAt.reset();
   // 2. The game scene is up.
   m_gameActive = true;
   // 3. Single games against the computer name the sides themselves.
@@ -175,6 +177,9 @@ std::string GameController::ClocksText() const {
 // --- the opponent's turn ----------------------------------------------------------
 
 void GameController::OpponentTick() {
+  const double now = m_time.Now();
+  if (SecondsBetween(m_lastTick, now) > kStalledSeconds) m_stallEndedAt = now;
+  m_lastTick = now;
   if (m_questionDepth > 0) return;
   // What the opponent said while a question was open comes now.
   auto held = std::move(m_heldEvents);
@@ -494,9 +499,11 @@ void GameController::FinishGame() {
   if (m_result == Result::ThreeCourses) m_result = Result::Drawn;
   m_lastResultValue = m_result == Result::Lost ? -1 : m_result == Result::Won ? 1 : 0;
   m_view.LeaderFigures(m_lastResultValue);
-  // The club's bookkeeping.
+  // The club's bookkeeping; a game without a winner counts nowhere (the
+  // world tournament hears of it, so that its provisional loss goes).
+  const bool interrupted = m_result == Result::Interrupted;
   const bool shared = m_opponent->SharesTheGame();
-  if (m_hooks.statistics) m_hooks.statistics(m_lastResultValue, !shared);
+  if (m_hooks.statistics && !interrupted) m_hooks.statistics(m_lastResultValue, !shared);
   const Mode playedMode = m_mode;
   ClubTournament::Outcome club;
   if (!shared && IsClubMode(playedMode) && m_club) {
@@ -505,14 +512,17 @@ void GameController::FinishGame() {
     if (club.writeError) m_view.FileWriteFailed(club.writeError->path);
   }
   if (playedMode == Mode::ClubRated && m_club && m_hooks.clubRatedRecord) m_hooks.clubRatedRecord();
-  if (shared && playedMode == Mode::NewPlayer && m_hooks.networkTournamentResult)
+  if (shared && playedMode == Mode::NewPlayer && m_hooks.networkTournamentResult && !interrupted)
     m_hooks.networkTournamentResult(m_result);
   if (shared && playedMode == Mode::WorldTournament && m_hooks.worldTournamentResult)
     m_hooks.worldTournamentResult(m_result);
   // The announcement: how the game ended, then its result.
   if (const int notice = std::exchange(m_endNotice, 0)) Ask(notice);
   if (cameAs == Result::ThreeCourses && !m_leaving) Ask(msg::ThreeCourses);
-  const int message = m_result == Result::Lost ? msg::Lost : m_result == Result::Won ? msg::Won : msg::Drawn;
+  const int message = interrupted                ? msg::Interrupted
+                      : m_result == Result::Lost ? msg::Lost
+                      : m_result == Result::Won  ? msg::Won
+                                                 : msg::Drawn;
   // A player who leaves has seen enough: the game is left as "To menu" would.
   // The answer: 1 "Ok", 2 "To menu".
   const int answer = m_leaving ? 2 : Ask(message);
@@ -550,15 +560,11 @@ void GameController::LeaveGameScene() {
 
 void GameController::ReturnToMenu() {
   if (InPlay() && m_opponentSilent) {
-    // The opponent stopped answering: leaving ends the game as a lost
-    // connection would, won by the copy left behind.
-    m_unaskedLegs.clear();
-    m_heldEvents.clear();
-    m_opponent->PlayerLeft();
-    m_gameStopped = true;
-    m_result = Result::Won;
+    // The opponent stopped answering: nobody can tell whether their copy
+    // is gone or only stopped and will come back, so leaving ends the game
+    // without a result here and, when it comes back, there too.
     m_leaving = true;
-    FinishGame();
+    EndInterrupted(true);
     m_leaving = false;
     if (m_gameActive) LeaveGameScene();
     return;
@@ -578,6 +584,17 @@ void GameController::ReturnToMenu() {
 void GameController::Abandon() {
   if (!InPlay()) return;
   if (m_opponent->SharesTheGame()) {
+    if (m_opponentSilent) {
+      // As leaving for the menu during the silence: no result anywhere.
+      m_opponent->LocalEndsWithoutResult();
+      if (m_mode == Mode::WorldTournament && m_hooks.worldTournamentResult)
+        m_hooks.worldTournamentResult(Result::Interrupted);
+      return;
+    }
+    // Leaving on purpose is giving the game up: the other copy hears it
+    // before the connection goes, so it does not take the close for a cut
+    // line, and both count the same result.
+    if (m_opponent->SpeaksForItself()) m_opponent->LocalSurrendered();
     if (m_mode == Mode::NewPlayer && m_hooks.networkTournamentResult) m_hooks.networkTournamentResult(Result::Lost);
     return;
   }
@@ -590,7 +607,7 @@ bool GameController::FormCloseQuery() {
   if (!m_gameActive) return true;
   int question = msg::LeaveGame;
   const bool shared = m_opponent->SharesTheGame();
-  if (InPlay() && shared) question = msg::LeaveGameNetwork;
+  if (InPlay() && shared && !m_opponentSilent) question = msg::LeaveGameNetwork;
   if (InPlay() && !shared && m_mode != Mode::Single) question = msg::LeaveGameScoreLost;
   return Ask(question) == 1;
 }
@@ -709,12 +726,37 @@ void GameController::OpponentChat(const std::string& line) {
 void GameController::OpponentGone(GoneReason reason) {
   if (HoldWhileAsking([this, reason] { OpponentGone(reason); })) return;
   if (!InPlay()) return;
-  // Whatever else it sent is not played; the copy left behind wins.
+  // The copy left behind wins only when the other copy is shown to have
+  // gone while this one was there to see it: the relay's word that the
+  // other end closed, heard by a copy that was running all along, or a
+  // message no copy of this program sends. A line cut without a word may
+  // have been cut for both; a copy that was itself stopped cannot know who
+  // went first. Then nobody wins, and the other copy, if it is there,
+  // sees the same cut.
+  const double now = m_time.Now();
+  const bool stalled = SecondsBetween(m_lastTick, now) > kStalledSeconds ||
+                       (m_stallEndedAt && SecondsBetween(*m_stallEndedAt, now) <= kStalledSeconds);
+  const bool won = reason == GoneReason::InvalidMessage || (reason == GoneReason::PeerClosed && !stalled);
+  if (!won) {
+    EndInterrupted(false);
+    return;
+  }
+  // Whatever else it sent is not played.
   m_unaskedLegs.clear();
   m_opponent->PlayerLeft();
   m_gameStopped = true;
   m_result = Result::Won;
   m_view.OpponentGone(reason);
+  FinishGame();
+}
+
+void GameController::EndInterrupted(bool tellOpponent) {
+  m_unaskedLegs.clear();
+  m_heldEvents.clear();
+  if (tellOpponent) m_opponent->LocalEndsWithoutResult();
+  m_opponent->PlayerLeft();
+  m_gameStopped = true;
+  m_result = Result::Interrupted;
   FinishGame();
 }
 

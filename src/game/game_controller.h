@@ -80,6 +80,10 @@ class GameController : private OpponentListener {
   // How long an opponent who may fall silent can say nothing in their turn
   // before the player is told.
   static constexpr int kSilenceSeconds = 60;
+  // The opponent tick runs every second; when none ran for this long, this
+  // copy itself was not running (stopped, suspended): what it hears of the
+  // other copy's going may have happened while nobody here could answer.
+  static constexpr int kStalledSeconds = 10;
   // Events an opponent may send while a question is open; more ends the
   // connection as invalid.
   static constexpr std::size_t kMaxHeldEvents = 256;
@@ -149,7 +153,7 @@ class GameController : private OpponentListener {
   bool GameStopped() const { return m_gameStopped; }
   bool DrawOfferPending() const { return m_drawOfferPending; }
   // The opponent has said nothing for a minute of their turn; leaving now
-  // counts the game as won.
+  // ends the game without a result.
   bool OpponentSilent() const { return m_opponentSilent; }
   // The computer is searching for its leg.
   bool Thinking() const { return m_awaitingLeg; }
@@ -225,6 +229,8 @@ class GameController : private OpponentListener {
   void Abandon();
   void Speak(SquareEvent event, int row, int col, bool wait);
   void EndByOpponent(Result result, int message);
+  // The game ends with no winner; the other copy is told when it can hear.
+  void EndInterrupted(bool tellOpponent);
   // The local player's world tournament time is used up.
   void LocalTimeUp();
   // The full-path record: a leg of the turn in progress, the turn complete.
@@ -259,6 +265,9 @@ class GameController : private OpponentListener {
   // Silence of the opponent is counted from here (the start of their turn,
   // or the last sign of life since).
   double m_silenceFrom = 0;
+  // When the opponent tick last ran, and when it last ran after a stall.
+  double m_lastTick = 0;
+  std::optional<double> m_stallEndedAt;
   bool m_opponentSilent = false;
   // The game ends while the player leaves it: no announcement.
   bool m_leaving = false;

@@ -18,9 +18,9 @@ std::ostream& operator<<(std::ostream& os, Side s) {
 std::ostream& operator<<(std::ostream& os, Mode m) { return os << "Mode(" << ModeNumber(m) << ")"; }
 
 std::ostream& operator<<(std::ostream& os, Result r) {
-  static const char* const names[] = {"InPlay", "Lost", "Won", "Drawn", "ThreeCourses", "LeftForMenu"};
+  static const char* const names[] = {"InPlay", "Lost", "Won", "Drawn", "ThreeCourses", "LeftForMenu", "Interrupted"};
   const int n = static_cast<int>(r);
-  return n < 6 ? os << names[n] : os << "Result(" << n << ")";
+  return n < 7 ? os << names[n] : os << "Result(" << n << ")";
 }
 
 std::ostream& operator<<(std::ostream& os, Phase p) {

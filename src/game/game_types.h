@@ -40,7 +40,16 @@ constexpr Mode ModeOf(int n) { return (n >= 0 && n <= 7) || n == 9 || n == 10 ? 
 constexpr bool IsClubMode(Mode m) { return (m >= Mode::Member1 && m <= Mode::NewPlayer) || m == Mode::ClubRated; }
 
 // How the game stands, from the local player's side.
-enum class Result : std::uint8_t { InPlay = 0, Lost = 1, Won = 2, Drawn = 3, ThreeCourses = 4, LeftForMenu = 5 };
+// Interrupted: a network game cut off with no winner; nothing counts it.
+enum class Result : std::uint8_t {
+  InPlay = 0,
+  Lost = 1,
+  Won = 2,
+  Drawn = 3,
+  ThreeCourses = 4,
+  LeftForMenu = 5,
+  Interrupted = 6
+};
 
 // SetUp until the first completed turn, then InProgress; Loaded after a saved
 // game was loaded; a turn that ends the game moves SetUp/InProgress to Over

@@ -24,6 +24,8 @@ constexpr int ThreeCourses = 11, Surrender = 12, OfferDraw = 13, AgreeDraw = 14,
 constexpr int OpponentAgreed = 16, OpponentRefused = 17, Drawn = 18, TimeUp = 19, OpponentTimeUp = 20;
 // A club write failed; Yes tries it again.
 constexpr int RepeatConnect = 21, RepeatResult = 22;
+// A network game ended with no winner: nothing is counted.
+constexpr int Interrupted = 23;
 }  // namespace msg
 
 // The commands the window offers, as the controller switches them.
@@ -95,11 +97,13 @@ class GameView {
   virtual std::string Word(int entry) const = 0;
   // A chat line from `side`, to add to the chat list.
   virtual void ChatLine(Side side, const std::string& text) = 0;
-  // A remote opponent is gone or sent something invalid; the game is over.
+  // A remote opponent is gone or sent something invalid and the game is
+  // won by the player (PeerClosed, InvalidMessage); a game cut off without
+  // a winner is announced by the controller itself (msg::Interrupted).
   virtual void OpponentGone(GoneReason reason) = 0;
   // A remote opponent has not been heard from for a minute in their turn
   // (true), or has been heard again while the game goes on (false). Shown without a modal box: the
-  // player may wait on, or leave the game, which then counts as won.
+  // player may wait on, or leave the game, which then counts no result.
   virtual void OpponentSilent(bool /*silent*/) {}
   // A chat line was not sent: the opponent is gone.
   virtual void ChatNotDelivered() {}

@@ -25,7 +25,14 @@ struct TurnRequest {
 };
 
 // Why a remote opponent is gone.
-enum class GoneReason { Disconnected, InvalidMessage };
+//  - Disconnected: the connection was cut without a word (the network or the
+//    relay went, or an older copy closed): nobody can tell who went.
+//  - PeerClosed: the relay said the other end closed its side while this
+//    copy was still there.
+//  - InvalidMessage: the other copy sent what no copy of this program sends.
+//  - NoResult: the other copy ended the game without a result (its player
+//    left while this copy was not answering).
+enum class GoneReason { Disconnected, InvalidMessage, PeerClosed, NoResult };
 
 // The controller's ear. Callers on the opponent's side may call these at
 // any time; the controller drops what does not fit the game's state.
@@ -85,6 +92,9 @@ class Opponent {
   virtual bool LeavingEndsConnection() const { return false; }
   // The opponent may fall silent without a word (a stopped program, a
   // broken line); the controller tells the player after a minute of it.
+  // An opponent whose copy sends signs of life while its player thinks is
+  // silent only when it really is; leaving during a silence counts no
+  // result either way, since the silent copy may come back.
   virtual bool MayFallSilent() const { return false; }
   // A chat line sent now can still reach the opponent.
   virtual bool CanHear() const { return true; }
@@ -103,6 +113,9 @@ class Opponent {
   virtual void LocalOffersDraw() {}
   virtual void LocalAnswersDraw(bool /*accepted*/) {}
   virtual void LocalChat(const std::string& /*line*/) {}
+  // The local player leaves while the opponent is not answering: the game
+  // ends without a result, and an opponent who can hear it is told so.
+  virtual void LocalEndsWithoutResult() {}
   // The game is over, or another position was loaded: forget any pending
   // answer. An answer already on its way is dropped by the controller.
   virtual void Stop() = 0;

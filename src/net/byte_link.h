@@ -31,6 +31,9 @@ class ByteLink : public QObject {
   virtual void Abort() = 0;
   // Ends after what is going out has gone.
   virtual void Finish() = 0;
+  // After Closed: the way itself said that the other end closed its side
+  // (the relay does; a TCP socket cannot tell a peer's close from a cut).
+  virtual bool PeerClosedItsEnd() const { return false; }
 
  signals:
   void ReadyRead();

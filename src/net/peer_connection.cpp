@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 
 #include <QHostAddress>
+#include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <algorithm>
@@ -51,6 +52,10 @@ PeerConnection::PeerConnection(QObject* parent) : QObject(parent) {
     if (m_role == NetRole::Server && m_server && !m_taken && !m_hostRelay)
       ListenRelay(m_hostRelayUrl, m_hostRelayQuery);
   });
+  m_aliveTimer.setInterval(kAliveIntervalMs);
+  connect(&m_aliveTimer, &QTimer::timeout, this, [this] {
+    if (PeerSignsLife()) Send(std::string(kAliveMessage));
+  });
   m_directTimer.setSingleShot(true);
   m_directTimer.setInterval(kDirectTimeoutMs);
   connect(&m_directTimer, &QTimer::timeout, this, [this] {
@@ -95,7 +100,7 @@ void PeerConnection::Connect(const QString& address, quint16 port, const std::st
   Attach(new TcpLink(socket, this), Way::Direct);
   connect(socket, &QTcpSocket::connected, this, [this, socket] {
     KeepAlive(socket);
-    Send(m_worldRating ? ConnectionRequest(m_ownName, *m_worldRating) : ConnectionRequest(m_ownName));
+    Send(Request());
   });
   // Connecting and the answer together have the handshake's time: an
   // address that swallows the connection attempt ends the wait as well.
@@ -134,9 +139,7 @@ void PeerConnection::ConnectRelay(const QUrl& relay, const QUrlQuery& query, con
 void PeerConnection::StartRelay(const QUrl& relay, const QUrlQuery& query) {
   auto* link = new RelayLink(this);
   Attach(link, Way::Club);
-  connect(link, &RelayLink::Paired, this, [this] {
-    Send(m_worldRating ? ConnectionRequest(m_ownName, *m_worldRating) : ConnectionRequest(m_ownName));
-  });
+  connect(link, &RelayLink::Paired, this, [this] { Send(Request()); });
   connect(link, &RelayLink::Failed, this, [this, link](const QString&) {
     if (link == m_link) Lost();
   });
@@ -201,6 +204,10 @@ void PeerConnection::Close() {
   m_handshakeTimer.stop();
   m_relayRetry.stop();
   m_relayRetryMs = 0;
+  m_aliveTimer.stop();
+  m_peerAnnounced = false;
+  m_peerClosedItsEnd = false;
+  m_gameId.clear();
   m_directTimer.stop();
   m_fallbackRelay.clear();
   m_fallbackQuery.clear();
@@ -241,6 +248,7 @@ void PeerConnection::Attach(ByteLink* link, Way way) {
   m_link = link;
   m_through = way;
   m_reader = std::make_unique<PeerReader>(m_role, m_worldRating.has_value());
+  m_reader->SpeakAdditions(m_announce);
   m_events.clear();
   m_handshakeDone = false;
   // Reading happens on the next turn of the loop, never inside the
@@ -250,8 +258,17 @@ void PeerConnection::Attach(ByteLink* link, Way way) {
   connect(link, &ByteLink::Closed, this, &PeerConnection::Lost);
 }
 
+std::string PeerConnection::Request() const {
+  if (m_announce) return AnnouncingRequest(m_ownName, m_worldRating);
+  return m_worldRating ? ConnectionRequest(m_ownName, *m_worldRating) : ConnectionRequest(m_ownName);
+}
+
 void PeerConnection::Send(const std::string& message) {
-  if (m_link && m_link->IsOpen()) m_link->Write(QByteArray(message.data(), static_cast<qsizetype>(message.size())));
+  if (!m_link || !m_link->IsOpen()) return;
+  m_link->Write(QByteArray(message.data(), static_cast<qsizetype>(message.size())));
+  // Whatever goes out is a sign of life: the next one is due a full
+  // interval later.
+  if (m_aliveTimer.isActive()) m_aliveTimer.start();
 }
 
 void PeerConnection::ScheduleRead() {
@@ -309,7 +326,17 @@ bool PeerConnection::Handle(const PeerEvent& event) {
       CloseHostRelay();
       m_opponentName = event.text;
       m_opponentRating = event.rating;
-      Send(ConnectionAnswer(m_ownName));
+      m_peerAnnounced = event.announced;
+      m_peerClosedItsEnd = false;
+      m_gameId.clear();
+      if (m_peerAnnounced && WorldTournament()) {
+        // The host names the game; both copies report its result under it.
+        static constexpr char kHex[] = "0123456789abcdef";
+        QRandomGenerator* random = QRandomGenerator::system();
+        for (std::size_t i = 0; i < kGameIdLength; ++i) m_gameId += kHex[random->bounded(16)];
+      }
+      Send(m_peerAnnounced ? AnnouncingAnswer(m_ownName, m_gameId) : ConnectionAnswer(m_ownName));
+      if (m_peerAnnounced) m_aliveTimer.start();
       emit HandshakeDone(QString::fromStdString(m_opponentName));
       break;
     case PeerEventKind::HandshakeAnswer:
@@ -319,6 +346,10 @@ bool PeerConnection::Handle(const PeerEvent& event) {
       m_directTimer.stop();
       m_fallbackRelay.clear();
       m_opponentName = event.text;
+      m_peerAnnounced = event.announced;
+      m_peerClosedItsEnd = false;
+      m_gameId = WorldTournament() ? event.gameId : std::string();
+      if (m_peerAnnounced) m_aliveTimer.start();
       emit HandshakeDone(QString::fromStdString(m_opponentName));
       break;
     case PeerEventKind::Abort:
@@ -334,6 +365,8 @@ bool PeerConnection::Handle(const PeerEvent& event) {
         ClientFailed();  // the wait ends; a server listens on
       return false;
     }
+    case PeerEventKind::Alive:
+      break;  // its bytes were the sign of life
     default:
       // Game messages count only once the players know each other.
       if (m_handshakeDone) emit EventReceived(event);
@@ -352,7 +385,9 @@ void PeerConnection::Lost() {
   if (!socket || socket != m_link) return;  // ended while it was read
   const bool started = m_handshakeDone;
   const bool client = m_role == NetRole::Client;
+  const bool peerClosed = socket->PeerClosedItsEnd();
   Drop();
+  m_peerClosedItsEnd = peerClosed;
   if (started)
     emit Disconnected();
   else if (client)
@@ -362,6 +397,8 @@ void PeerConnection::Lost() {
 // Ends the connection (a server goes on listening).
 void PeerConnection::Drop() {
   m_handshakeTimer.stop();
+  m_aliveTimer.stop();
+  m_peerAnnounced = false;
   if (m_link) {
     m_link->disconnect(this);
     m_link->Abort();

@@ -94,8 +94,25 @@ class PeerConnection : public QObject {
   // How long a connection may take to send its handshake.
   void SetHandshakeTimeout(int ms) { m_handshakeTimer.setInterval(ms); }
 
+  // Both copies announced the protocol's additions in the handshake: this
+  // copy sends a sign of life whenever nothing else went out for
+  // kAliveIntervalMs, and the peer's silence is real silence.
+  bool PeerSignsLife() const { return Connected() && m_peerAnnounced; }
+  // The world tournament game's id both copies agreed (empty when the
+  // other copy does not speak the additions or the game is not one).
+  const std::string& GameId() const { return m_gameId; }
+  // The last connection ended because the relay said the other end closed
+  // its side (rather than the way itself going).
+  bool PeerClosedItsEnd() const { return m_peerClosedItsEnd; }
+  // Plays an older copy that does not announce the additions (tests).
+  void SetAnnounceAdditions(bool announce) { m_announce = announce; }
+  void SetAliveInterval(int ms) { m_aliveTimer.setInterval(ms); }
+  static constexpr int kAliveIntervalMs = 15000;
+
   // Sends one message as it stands (wire bytes); nothing without a connection.
   void Send(const std::string& message);
+  // The request this copy opens with.
+  std::string Request() const;
 
   // The most that may wait unread before the connection counts as flooded.
   static constexpr qint64 kMaxWaiting = kMaxWaitingBytes;
@@ -165,6 +182,11 @@ class PeerConnection : public QObject {
   bool m_handshakeDone = false;
   bool m_taken = false;  // a server's game has its client: nobody else gets in
   QTimer m_handshakeTimer;
+  bool m_announce = true;
+  bool m_peerAnnounced = false;
+  bool m_peerClosedItsEnd = false;
+  std::string m_gameId;
+  QTimer m_aliveTimer;
 };
 
 }  // namespace quarnel::net

@@ -24,7 +24,9 @@ struct FramePattern {
   PeerEventKind kind;
 };
 
-constexpr std::array<FramePattern, 7> kFrames = {{
+// The last two are read only from a peer that announced the additions.
+constexpr std::size_t kPlainFrames = 7;
+constexpr std::array<FramePattern, 9> kFrames = {{
     {"hh\1\1\1\1#### #### ####", PeerEventKind::Leg},
     {"ht\2\2\2\2\2\2\2\2 #### ####", PeerEventKind::Time},
     {kSurrenderMessage, PeerEventKind::Surrender},
@@ -32,6 +34,8 @@ constexpr std::array<FramePattern, 7> kFrames = {{
     {kDrawOfferMessage, PeerEventKind::DrawOffer},
     {kDrawAcceptedMessage, PeerEventKind::DrawAccepted},
     {kDrawRefusedMessage, PeerEventKind::DrawRefused},
+    {kAliveMessage, PeerEventKind::Alive},
+    {kCutMessage, PeerEventKind::Cut},
 }};
 
 constexpr std::string_view kRequestHeader = "nuv\2\2\2\2connect1";
@@ -122,9 +126,9 @@ struct FrameCheck {
 };
 
 // Checks up to the first 20 bytes of `s`, which starts with "h".
-FrameCheck CheckFrame(std::string_view s) {
+FrameCheck CheckFrame(std::string_view s, bool additions) {
   s = s.substr(0, kFrameLength);
-  for (std::size_t k = 0; k < kFrames.size(); ++k)
+  for (std::size_t k = 0; k < (additions ? kFrames.size() : kPlainFrames); ++k)
     if (MatchesPattern(kFrames[k].text, s))
       return {s.size() == kFrameLength ? FrameFit::Complete : FrameFit::Partial, k, {}};
   if (s.size() > 2 && s.substr(0, 2) == "hh") {
@@ -162,17 +166,50 @@ PeerEvent DecodeFrame(std::size_t k, std::string_view s) {
 
 // Whether a game message (a valid frame, whole or a beginning that runs to
 // the end of the data) or "abort" starts `s`.
-bool StartsGameMessage(std::string_view s) {
+bool StartsGameMessage(std::string_view s, bool additions) {
   if (s.empty()) return false;
   if (s[0] == 'h') {
-    const FrameCheck check = CheckFrame(s);
+    const FrameCheck check = CheckFrame(s, additions);
     if (check.fit == FrameFit::Partial) return true;
     return check.fit == FrameFit::Complete && DecodeFrame(check.pattern, s).kind != PeerEventKind::Invalid;
   }
   return kAbortMessage.starts_with(s.substr(0, kAbortMessage.size()));
 }
 
-bool CanBeginMessage(std::string_view s) { return !s.empty() && (s[0] == 's' || StartsGameMessage(s)); }
+bool CanBeginMessage(std::string_view s, bool additions) {
+  return !s.empty() && (s[0] == 's' || StartsGameMessage(s, additions));
+}
+
+// A handshake's name part: the name, and whether the additions' mark (and
+// after it, in an answer, a game id) follows its ten padded characters.
+struct NamePart {
+  std::string name;
+  bool announced = false;
+  std::string gameId;
+};
+
+NamePart ReadNamePart(std::string_view body, bool answer) {
+  NamePart part;
+  if (body.size() >= kMaxNameLength + kAdditionsMark.size() &&
+      body.substr(kMaxNameLength, kAdditionsMark.size()) == kAdditionsMark) {
+    const std::string_view tail = body.substr(kMaxNameLength + kAdditionsMark.size());
+    const bool withId = answer && tail.size() == 1 + kGameIdLength && tail[0] == ':' && IsGameId(tail.substr(1));
+    if (tail.empty() || withId) {
+      part.announced = true;
+      if (withId) part.gameId = std::string(tail.substr(1));
+      body = body.substr(0, kMaxNameLength);
+    }
+  }
+  part.name = ReceivedName(body);
+  return part;
+}
+
+// The name as an announcing copy sends it: ten characters, blank-padded.
+std::string PaddedName(std::string_view name) {
+  std::string wire = WireText(name, kMaxNameLength);
+  wire.resize(kMaxNameLength, ' ');
+  return wire;
+}
 
 }  // namespace
 
@@ -195,6 +232,29 @@ std::string ConnectionRequest(std::string_view name, double rating) {
 
 std::string ConnectionAnswer(std::string_view name) {
   return std::string(kAnswerHeader) + WireText(name, kMaxNameLength);
+}
+
+bool IsGameId(std::string_view id) {
+  return id.size() == kGameIdLength &&
+         std::all_of(id.begin(), id.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+std::string AnnouncingRequest(std::string_view name, std::optional<double> worldRating) {
+  std::string padded = PaddedName(name);
+  if (!worldRating)
+    return "nuv" + TwoDigits(files::GameCode) + TwoDigits(files::DataVersion) + "connect1" + padded +
+           std::string(kAdditionsMark);
+  std::replace(padded.begin(), padded.end(), '$', '?');
+  // The plain request's rating text, after the mark.
+  const std::string plain = ConnectionRequest(name, *worldRating);
+  return "nuv" + TwoDigits(files::GameCode) + TwoDigits(files::DataVersion) + "connect1" + padded +
+         std::string(kAdditionsMark) + plain.substr(plain.find('$'));
+}
+
+std::string AnnouncingAnswer(std::string_view name, std::string_view gameId) {
+  std::string answer = std::string(kAnswerHeader) + PaddedName(name) + std::string(kAdditionsMark);
+  if (IsGameId(gameId)) answer += ":" + std::string(gameId);
+  return answer;
 }
 
 std::string LegMessage(const rules::Move& leg) {
@@ -249,6 +309,10 @@ std::string Describe(const PeerEvent& e) {
       return "Abort";
     case PeerEventKind::Invalid:
       return "Invalid: " + e.text;
+    case PeerEventKind::Alive:
+      return "Alive";
+    case PeerEventKind::Cut:
+      return "Cut";
   }
   return "?";
 }
@@ -307,7 +371,9 @@ PeerReader::Step PeerReader::ReadHandshake(std::vector<PeerEvent>& events) {
       }
       body = body.substr(0, dollar);
     }
-    e.text = ReceivedName(body);
+    NamePart part = ReadNamePart(body, false);
+    e.text = std::move(part.name);
+    e.announced = m_peerAnnounced = m_speaksAdditions && part.announced;
     events.push_back(std::move(e));
   } else {
     if (kAbortMessage.starts_with(b.substr(0, kAbortMessage.size()))) {
@@ -322,7 +388,11 @@ PeerReader::Step PeerReader::ReadHandshake(std::vector<PeerEvent>& events) {
       return Step::Consumed;
     }
     if (b.size() <= kAnswerHeader.size()) return Step::Wait;
-    events.push_back(MakeEvent(PeerEventKind::HandshakeAnswer, ReceivedName(b.substr(kAnswerHeader.size()))));
+    NamePart part = ReadNamePart(b.substr(kAnswerHeader.size()), true);
+    PeerEvent e = MakeEvent(PeerEventKind::HandshakeAnswer, std::move(part.name));
+    e.announced = m_peerAnnounced = m_speaksAdditions && part.announced;
+    if (e.announced) e.gameId = std::move(part.gameId);
+    events.push_back(std::move(e));
   }
   m_handshakeDone = true;
   m_buffer.clear();
@@ -331,13 +401,13 @@ PeerReader::Step PeerReader::ReadHandshake(std::vector<PeerEvent>& events) {
 
 PeerReader::Step PeerReader::ReadGameMessage(std::size_t& pos, std::vector<PeerEvent>& events) {
   const std::string_view rest = std::string_view(m_buffer).substr(pos);
-  if (m_chatRoom > 0 && !CanBeginMessage(rest)) {
+  if (m_chatRoom > 0 && !CanBeginMessage(rest, m_peerAnnounced)) {
     ReadChat(pos, pos, m_chatRoom, events);  // the rest of a chat line the network cut
     return Step::Consumed;
   }
   switch (rest[0]) {
     case 'h': {
-      const FrameCheck check = CheckFrame(rest);
+      const FrameCheck check = CheckFrame(rest, m_peerAnnounced);
       if (check.fit == FrameFit::Bad) {
         Fail(events, check.reason);
         return Step::Consumed;
@@ -383,7 +453,7 @@ void PeerReader::ReadChat(std::size_t& pos, std::size_t start, std::size_t room,
     // starts: a game message preferred, then another chat line.
     std::size_t cut = 0;
     for (std::size_t q = start + room; q > start && cut == 0; --q)
-      if (StartsGameMessage(b.substr(q))) cut = q;
+      if (StartsGameMessage(b.substr(q), m_peerAnnounced)) cut = q;
     for (std::size_t q = start + room; q > start && cut == 0; --q)
       if (b[q] == 's') cut = q;
     if (cut == 0) {

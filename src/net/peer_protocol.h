@@ -21,6 +21,21 @@
 //   chat      "s" text                         text at most 20 characters
 //   abort     "abort"                          understood by a client only
 //
+// Additions both copies must announce. A copy that speaks them pads its name
+// to 10 characters with blanks and puts "~QN1" after it, in the request (before
+// "$" rating) and in the answer; older copies read a name as its first 10
+// characters, trailing blanks dropped, so they see the same name and nothing
+// else. The server's answer to an announcing world tournament client also
+// carries the game's id (":" and 16 hexadecimal digits after the mark), which
+// both copies report with the game's result. Once both have announced:
+//   "hxliv #### #### ####"  a sign of life, sent when nothing else went out
+//                           for a while, so that a player thinking is not
+//                           taken for a copy gone silent
+//   "hxcut #### #### ####"  the sender ends the game without a result: its
+//                           player left while this copy was not answering
+// A copy that did not announce them is never sent them, and reading one
+// from such a peer is an unknown message, as before.
+//
 // Framing. TCP delivers bytes, not messages, and the messages carry no end
 // mark, so the reader keeps what it has not used yet and decides like this:
 //  - Game messages are fixed 20-character frames starting with "h". A frame
@@ -96,6 +111,13 @@ inline constexpr std::string_view kDrawOfferMessage = "hxni1 #### #### ####";
 inline constexpr std::string_view kDrawAcceptedMessage = "hxni2 #### #### ####";
 inline constexpr std::string_view kDrawRefusedMessage = "hxni3 #### #### ####";
 inline constexpr std::string_view kAbortMessage = "abort";
+inline constexpr std::string_view kAliveMessage = "hxliv #### #### ####";
+inline constexpr std::string_view kCutMessage = "hxcut #### #### ####";
+// What follows a padded name when its copy speaks the additions.
+inline constexpr std::string_view kAdditionsMark = "~QN1";
+// A world tournament game's id: 16 hexadecimal digits.
+inline constexpr std::size_t kGameIdLength = 16;
+bool IsGameId(std::string_view id);
 
 // ---- Formatting. Each result is the exact bytes of one message. ----
 
@@ -107,6 +129,10 @@ std::string ConnectionRequest(std::string_view name);
 std::string ConnectionRequest(std::string_view name, double rating);
 // The server's answer with its own name (cut to 10 characters).
 std::string ConnectionAnswer(std::string_view name);
+// The same, announcing the additions (and, for a world tournament game, its
+// id); only for copies that announced them too, in the answer's case.
+std::string AnnouncingRequest(std::string_view name, std::optional<double> worldRating);
+std::string AnnouncingAnswer(std::string_view name, std::string_view gameId = {});
 // One leg in the sender's coordinates, both cells on the playable area 3..10.
 std::string LegMessage(const rules::Move& leg);
 // The sender's thinking time, given as a fraction of a day like the clocks
@@ -136,6 +162,8 @@ enum class PeerEventKind {
   DrawRefused,
   Abort,    // the client drops the connection
   Invalid,  // text = why, in English for logs; the caller ends the game
+  Alive,    // a sign of life (only after both announced the additions)
+  Cut,      // the peer ended the game without a result (likewise)
 };
 
 struct PeerEvent {
@@ -144,6 +172,10 @@ struct PeerEvent {
   std::optional<double> rating;
   rules::Move leg;
   int hundredths = 0;
+  // A handshake whose sender announced the additions, and the game id an
+  // answer carried.
+  bool announced = false;
+  std::string gameId;
 
   double TimeSeconds() const { return hundredths / 100.0; }
   double TimeDayFraction() const { return hundredths / 8640000.0; }
@@ -165,6 +197,11 @@ class PeerReader {
   std::vector<PeerEvent> Feed(std::string_view bytes);
 
   bool HandshakeDone() const { return m_handshakeDone; }
+  // The peer's handshake announced the additions: their messages are read.
+  bool PeerAnnounced() const { return m_peerAnnounced; }
+  // Whether this copy speaks the additions itself (it does unless it plays
+  // an older copy); without them a peer's announcement is not taken up.
+  void SpeakAdditions(bool speak) { m_speaksAdditions = speak; }
   // True after an Invalid event, or after "abort" on a client: the reader
   // ignores everything from then on.
   bool Stopped() const { return m_stopped; }
@@ -181,6 +218,8 @@ class PeerReader {
   NetRole m_role;
   bool m_worldTournament;
   bool m_handshakeDone = false;
+  bool m_peerAnnounced = false;
+  bool m_speaksAdditions = true;
   bool m_stopped = false;
   std::string m_buffer;
   // Characters still free in a chat line that ran to the end of a read.

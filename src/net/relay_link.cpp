@@ -11,6 +11,8 @@ namespace quarnel::net {
 namespace {
 constexpr int kPingIntervalMs = 15000;
 constexpr int kPingsUnanswered = 3;
+// The reason the relay gives the end left behind when the other end closed.
+constexpr char kPeerGoneReason[] = "peer gone";
 
 bool IsRelayScheme(const QUrl& url) { return url.scheme() == "ws" || url.scheme() == "wss"; }
 
@@ -203,6 +205,10 @@ void RelayLink::Gone() {
   }
   if (m_state == State::Paired) {
     m_state = State::Ended;
+    // The relay closes the end left behind with a normal close and its
+    // reason when the other end's socket went.
+    m_peerClosedItsEnd = socket && socket->closeCode() == QWebSocketProtocol::CloseCodeNormal &&
+                         socket->closeReason() == QLatin1String(kPeerGoneReason);
     emit Closed();
     return;
   }

@@ -67,6 +67,10 @@ class RelayLink : public ByteLink {
   bool IsOpen() const override;
   void Abort() override;
   void Finish() override;
+  // The relay closed this paired link with its word that the other end
+  // closed its side ("peer gone"); a relay that went, or closed the pair
+  // for another reason, says nothing of the kind.
+  bool PeerClosedItsEnd() const override { return m_peerClosedItsEnd; }
 
  signals:
   // The relay gave the host of a single game its code (sixteen digits).
@@ -98,6 +102,7 @@ class RelayLink : public ByteLink {
   QByteArray m_buffer;
   QTimer m_pingTimer;
   int m_unanswered = 0;
+  bool m_peerClosedItsEnd = false;
 };
 
 }  // namespace quarnel::net

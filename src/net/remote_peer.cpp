@@ -6,7 +6,9 @@ namespace quarnel::net {
 RemotePeer::RemotePeer(PeerConnection& connection, QObject* parent) : QObject(parent), m_connection(connection) {
   connect(&connection, &PeerConnection::EventReceived, this, &RemotePeer::Received);
   connect(&connection, &PeerConnection::Disconnected, this, [this] {
-    if (Listener()) Listener()->OpponentGone(game::GoneReason::Disconnected);
+    if (!Listener()) return;
+    Listener()->OpponentGone(m_connection.PeerClosedItsEnd() ? game::GoneReason::PeerClosed
+                                                             : game::GoneReason::Disconnected);
   });
   connect(&connection, &PeerConnection::InvalidMessage, this, [this] {
     if (Listener()) Listener()->OpponentGone(game::GoneReason::InvalidMessage);
@@ -25,6 +27,9 @@ void RemotePeer::LocalAnswersDraw(bool accepted) {
   m_connection.Send(std::string(accepted ? kDrawAcceptedMessage : kDrawRefusedMessage));
 }
 void RemotePeer::LocalChat(const std::string& line) { m_connection.Send(ChatMessage(line)); }
+void RemotePeer::LocalEndsWithoutResult() {
+  if (m_connection.PeerSignsLife()) m_connection.Send(std::string(kCutMessage));
+}
 void RemotePeer::PlayerLeft() { m_connection.Close(); }
 
 void RemotePeer::Received(const PeerEvent& event) {
@@ -54,6 +59,9 @@ void RemotePeer::Received(const PeerEvent& event) {
       break;
     case PeerEventKind::Chat:
       l->OpponentChat(ShownChatLine(event.text));
+      break;
+    case PeerEventKind::Cut:
+      l->OpponentGone(game::GoneReason::NoResult);
       break;
     default:
       break;  // the handshake and its failures are the connection's

@@ -36,6 +36,7 @@ class RemotePeer : public QObject, public game::Opponent {
   void LocalOffersDraw() override;
   void LocalAnswersDraw(bool accepted) override;
   void LocalChat(const std::string& line) override;
+  void LocalEndsWithoutResult() override;
   // The game is over: the connection stays up for the chat until the
   // player leaves.
   void Stop() override {}

@@ -260,21 +260,26 @@ class Peer : public QObject {
     loss.Date2 = dialogs::TodayText();
     a.Sessions += 1;
     ++m_reports;
-    m_client.TourReportResult(loss, [this](bool ok) {
-      if (!ok) Fail("the club refused the provisional loss");
-      --m_reports;
-    });
+    // Both copies report under the id the host made for the game.
+    m_world.gameId = m_connection.GameId();
+    if (m_world.gameId.empty()) Fail("the copies agreed no game id");
+    m_client.Send(club::TourReportResultRequest(loss, m_world.gameId, "start"),
+                  [this](std::optional<std::string> reply) {
+                    if (!reply || !club::ReplyAck(*reply)) Fail("the club refused the provisional loss");
+                    --m_reports;
+                  });
   }
 
   void ReportResult(Result r) {
     const club::TNuvTour rated = dialogs::RatedAccount(m_world, r);
     ++m_reports;
-    m_client.TourReportResult(rated, [this, rating = rated.Rating](bool ok) {
-      if (!ok) Fail("the club refused the result");
-      Say("RATING " + std::to_string(static_cast<int>(files::RoundHalfEven(rating))));
-      --m_reports;
-      m_resultReported = true;
-    });
+    m_client.Send(club::TourReportResultRequest(rated, m_world.gameId, dialogs::TourClaim(r)),
+                  [this, rating = rated.Rating](std::optional<std::string> reply) {
+                    if (!reply || !club::ReplyAck(*reply)) Fail("the club refused the result");
+                    Say("RATING " + std::to_string(static_cast<int>(files::RoundHalfEven(rating))));
+                    --m_reports;
+                    m_resultReported = true;
+                  });
   }
 
   void Tick() {
