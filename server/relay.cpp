@@ -128,7 +128,7 @@ class RelayEnd : public QObject {
   }
 
   // Closes this end with a code; its peer, if any, with `peerCode`.
-  void Close(int code, const char* reason, int peerCode = kRelayPeerGone, const char* peerReason = "peer gone") {
+  void Close(int code, const char* reason, int peerCode = kRelayPeerGone, const char* peerReason = kPeerGoneReason) {
     if (m_state == State::Closed) return;
     // Closed before the socket is: closing it may report it gone at once.
     RelayEnd* peer = Detach();
@@ -148,19 +148,21 @@ class RelayEnd : public QObject {
   }
 
   // Ends this end at once, without a closing handshake it could not take
-  // part in (it reads nothing, or it is not there); its peer is told.
+  // part in (it reads nothing, or it is not there); its peer is told. The
+  // peer hears "peer lost", not "peer gone": this end did not close its side,
+  // so the game was cut rather than left, and neither copy may count a win.
   void Cut(int code, const char* reason, const char* why) {
     if (m_state == State::Closed) return;
     qCInfo(lcClubRelay, "cut %s off with %d %s: %s", qPrintable(m_address), code, reason, why);
     RelayEnd* peer = Detach();
     m_socket->abort();
-    if (peer) peer->Close(kRelayPeerGone, "peer gone");
+    if (peer) peer->Close(kRelayPeerGone, kPeerLostReason);
   }
 
   // Forgets this end without a word to its socket; the peer is closed.
   void Drop() {
     if (m_state == State::Closed) return;
-    if (RelayEnd* peer = Detach()) peer->Close(kRelayPeerGone, "peer gone");
+    if (RelayEnd* peer = Detach()) peer->Close(kRelayPeerGone, kPeerGoneReason);
   }
 
   // Refuses or ends this end with a log line that names its address and why.

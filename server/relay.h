@@ -59,6 +59,11 @@ enum RelayClose : int {
   kRelayFailed = 4500,
   kRelayBusy = 4503,
 };
+// The reasons a pair's remaining end hears with kRelayPeerGone: the other
+// end closed its side, or the relay cut it off (silent, or not reading).
+inline constexpr char kPeerGoneReason[] = "peer gone";
+inline constexpr char kPeerLostReason[] = "peer lost";
+
 
 class RelayEnd;
 

@@ -678,6 +678,9 @@ TEST_F(RelayTest, AVanishedEndIsNoticedAndItsPeerTold) {
   ASSERT_TRUE(WaitUntil([&] { return guest.lines.contains(QStringLiteral("PAIRED")); }));
   ASSERT_TRUE(host.Says(QStringLiteral("PAIRED")));
   EXPECT_TRUE(host.ClosedWith(kRelayPeerGone)) << host.code;
+  // Lost, not gone: the silent end never closed its side, so the host's
+  // copy must not count the game as left by its opponent.
+  EXPECT_EQ(host.reason, QLatin1String(kPeerLostReason));
   EXPECT_TRUE(WaitUntil([&] { return guest.gone; })) << "the silent end is cut off";
   EXPECT_TRUE(WaitUntil([&] { return m_one->relay().Open() == 0; }));
 }
