@@ -64,7 +64,6 @@ enum RelayClose : int {
 inline constexpr char kPeerGoneReason[] = "peer gone";
 inline constexpr char kPeerLostReason[] = "peer lost";
 
-
 class RelayEnd;
 
 // The relay URL of an instance: its public URL with http -> ws, https ->
