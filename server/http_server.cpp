@@ -327,17 +327,9 @@ bool ClubHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket
   if (upgrade && admitted && AdmitForwarded(socket, group)) return true;
   if (onRequest) onRequest();
   // The connection's place in line: answers go out in the order asked.
-  bool known = false;
-  quint64 id = socket->property("quarnel-connection").toULongLong(&known);
-  if (!known || !m_connections.contains(id)) {
-    id = m_nextConnection++;
-    socket->setProperty("quarnel-connection", QVariant::fromValue(id));
-    m_connections.insert(id, Connection{socket, 0, {}});
-    connect(socket, &QObject::destroyed, this, [this, id] { m_connections.remove(id); });
-  }
-  Connection& connection = m_connections[id];
-  const quint64 number = connection.first + connection.answers.size();
-  connection.answers.push_back(Pending{});
+  const AnswerQueue::Place place = m_answers.Take(socket);
+  const quint64 id = place.connection;
+  const quint64 number = place.number;
 
   Asked asked{request.method() == QHttpServerRequest::Method::Get    ? "GET"
               : request.method() == QHttpServerRequest::Method::Post ? "POST"
@@ -352,10 +344,10 @@ bool ClubHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket
   const bool get = request.method() == QHttpServerRequest::Method::Get;
   // A request that asked to switch protocols and was not switched is
   // answered and its connection closed: the framing guard no longer watches it.
-  if (request.value("Upgrade").size() > 0 || path == QLatin1String("/relay")) connection.closeAfter = true;
+  if (request.value("Upgrade").size() > 0 || path == QLatin1String("/relay")) m_answers.CloseAfter(id);
   if (upgrade || !AdmitForwarded(socket, group)) {
     // A refused upgrade, or one address behind the proxy holding too many.
-    connection.closeAfter = true;
+    m_answers.CloseAfter(id);
     asked.operation = upgrade ? "Relay" : "-";
     Answer(id, number, Reply{upgrade && !admitted ? 429 : 503, "", false}, asked);
     return true;
@@ -484,26 +476,7 @@ void ClubHttpServer::AnswerBytes(quint64 connection, quint64 number, QByteArray 
   // One line per request; the body stays out of the log (it holds passwords).
   qCInfo(lcClubRequest, "%s %s %s %d %.1f ms", asked.method.constData(), asked.path.constData(), asked.operation,
          status, static_cast<double>(asked.timer.nsecsElapsed()) / 1e6);
-  auto it = m_connections.find(connection);
-  if (it == m_connections.end() || number < it->first) return;  // the client has gone
-  Pending& slot = it->answers[static_cast<std::size_t>(number - it->first)];
-  slot.bytes = std::move(bytes);
-  slot.ready = true;
-  Flush(connection);
-}
-
-void ClubHttpServer::Flush(quint64 connection) {
-  auto it = m_connections.find(connection);
-  if (it == m_connections.end()) return;
-  while (!it->answers.empty() && it->answers.front().ready) {
-    if (it->socket) it->socket->write(it->answers.front().bytes);
-    it->answers.pop_front();
-    ++it->first;
-    if (it->closeAfter && it->socket) {
-      it->socket->disconnectFromHost();
-      break;
-    }
-  }
+  m_answers.Put({connection, number}, std::move(bytes));
 }
 
 void ClubHttpServer::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) {

@@ -17,6 +17,7 @@
 #include <functional>
 #include <optional>
 
+#include "server/answer_queue.h"
 #include "server/handlers.h"
 #include "server/relay.h"
 #include "server/request.h"
@@ -104,16 +105,6 @@ class ClubHttpServer : public QAbstractHttpServer {
   void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
 
  private:
-  struct Pending {
-    bool ready = false;
-    QByteArray bytes;
-  };
-  struct Connection {
-    QPointer<QTcpSocket> socket;
-    quint64 first = 0;  // the number of the oldest answer not yet written
-    std::deque<Pending> answers;
-    bool closeAfter = false;  // an upgrade that did not happen: no more requests on it
-  };
   struct Asked {
     QByteArray method, path;
     const char* operation;
@@ -123,12 +114,10 @@ class ClubHttpServer : public QAbstractHttpServer {
   void AnswerBytes(quint64 connection, quint64 number, QByteArray bytes, int status, const Asked& asked);
   void AcceptWebSockets();
   bool AdmitForwarded(QTcpSocket* socket, const std::string& group);
-  void Flush(quint64 connection);
 
   Backend m_backend;
-  QHash<quint64, Connection> m_connections;
+  AnswerQueue m_answers{this, "quarnel-connection"};
   QHash<QString, int> m_forwardedOpen;  // open connections by forwarded address group
-  quint64 m_nextConnection = 1;
   RateLimiter m_limiter;
   bool m_trustProxy;
   QString m_publicUrl;

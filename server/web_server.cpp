@@ -202,17 +202,9 @@ const ClubWebServer::Static* ClubWebServer::StaticFile(const web::WebAsk& ask) {
 
 bool ClubWebServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
   if (onRequest) onRequest();
-  bool known = false;
-  quint64 id = socket->property("quarnel-web-connection").toULongLong(&known);
-  if (!known || !m_connections.contains(id)) {
-    id = m_nextConnection++;
-    socket->setProperty("quarnel-web-connection", QVariant::fromValue(id));
-    m_connections.insert(id, Connection{socket, 0, {}, false});
-    connect(socket, &QObject::destroyed, this, [this, id] { m_connections.remove(id); });
-  }
-  Connection& connection = m_connections[id];
-  const quint64 number = connection.first + connection.answers.size();
-  connection.answers.push_back(Pending{});
+  const AnswerQueue::Place place = m_answers.Take(socket);
+  const quint64 id = place.connection;
+  const quint64 number = place.number;
 
   const auto method = request.method();
   Asked asked;
@@ -224,7 +216,7 @@ bool ClubWebServer::handleRequest(const QHttpServerRequest& request, QTcpSocket*
   asked.timer.start();
   // The pages never switch protocols; the framing guard stops watching a
   // connection that asked to, so it is answered and closed.
-  if (!request.value("Upgrade").isEmpty()) connection.closeAfter = true;
+  if (!request.value("Upgrade").isEmpty()) m_answers.CloseAfter(id);
 
   Answer answer;
   answer.type = "text/plain; charset=utf-8";
@@ -392,26 +384,7 @@ void ClubWebServer::Finish(quint64 connection, quint64 number, Answer answer, co
 
   qCInfo(lcClubWeb, "%s %s %d %.1f ms", asked.method.constData(), asked.path.constData(), status,
          static_cast<double>(asked.timer.nsecsElapsed()) / 1e6);
-  auto it = m_connections.find(connection);
-  if (it == m_connections.end() || number < it->first) return;
-  Pending& slot = it->answers[static_cast<std::size_t>(number - it->first)];
-  slot.bytes = std::move(head);
-  slot.ready = true;
-  Flush(connection);
-}
-
-void ClubWebServer::Flush(quint64 connection) {
-  auto it = m_connections.find(connection);
-  if (it == m_connections.end()) return;
-  while (!it->answers.empty() && it->answers.front().ready) {
-    if (it->socket) it->socket->write(it->answers.front().bytes);
-    it->answers.pop_front();
-    ++it->first;
-    if (it->closeAfter && it->socket) {
-      it->socket->disconnectFromHost();
-      break;
-    }
-  }
+  m_answers.Put({connection, number}, std::move(head));
 }
 
 void ClubWebServer::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) {

@@ -75,23 +75,12 @@ class ClubWebServer : public QAbstractHttpServer {
     std::string cacheKey;
     QElapsedTimer timer;
   };
-  struct Pending {
-    bool ready = false;
-    QByteArray bytes;
-  };
-  struct Connection {
-    QPointer<QTcpSocket> socket;
-    quint64 first = 0;
-    std::deque<Pending> answers;
-    bool closeAfter = false;
-  };
   struct Static {
     std::string type, body, gzipBody, tag, gzipTag;
     int maxAge = 0;
   };
 
   void Finish(quint64 connection, quint64 number, Answer answer, const Asked& asked);
-  void Flush(quint64 connection);
   const Static* StaticFile(const web::WebAsk& ask);
   web::Site SiteFor(const QHttpServerRequest& request) const;
 
@@ -102,8 +91,7 @@ class ClubWebServer : public QAbstractHttpServer {
   quint16 m_clubPort;
   bool m_clubTls;
   quint16 m_port = 0;
-  QHash<quint64, Connection> m_connections;
-  quint64 m_nextConnection = 1;
+  AnswerQueue m_answers{this, "quarnel-web-connection"};
   QHash<QString, Static> m_static;
   // When each page (by address and language) was first served as it is now:
   // its entity tag and that time, in seconds.
