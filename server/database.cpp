@@ -340,6 +340,16 @@ bool Database::Migrate(int upToVersion) {
     Rollback();
     return false;
   }
+  if (version < 8 && upToVersion >= 8) {
+    // Games finished per day of the program's statistics, for the club's
+    // home page; the key starts with the day so old days go by range.
+    if (!Exec(QStringLiteral("CREATE TABLE games_by_day (day BIGINT NOT NULL, gid INTEGER NOT NULL,"
+                             " games BIGINT NOT NULL, PRIMARY KEY (day, gid))")) ||
+        !Exec(QStringLiteral("INSERT INTO schema_version (version) VALUES (8)"))) {
+      Rollback();
+      return false;
+    }
+  }
   // Later versions add their steps here, each from the one before.
   if (!Commit()) {
     m_error = QStringLiteral("cannot commit the schema: %1").arg(m_db.lastError().text());

@@ -294,8 +294,8 @@ bool ClubHttpServer::Listen(const QHostAddress& address, quint16 port, std::opti
   bind(listener);
   // The relay charges a socket with what arrives on the connection under it.
   QPointer<GuardedListener> guarded(listener);
-  m_relay->SetConnectionFinder([guarded](const QHostAddress& peer, quint16 port) -> QTcpSocket* {
-    return guarded ? guarded->Connection(peer, port) : nullptr;
+  m_relay->SetConnectionFinder([guarded](const QHostAddress& peer, quint16 peerPort) -> QTcpSocket* {
+    return guarded ? guarded->Connection(peer, peerPort) : nullptr;
   });
   QString instance = m_publicUrl;
   if (instance.isEmpty()) {

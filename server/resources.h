@@ -47,6 +47,10 @@ struct Input {
 
 using Handler = Reply (*)(Resources&, const Input&);
 
+// The day of a moment of the service's clock, counted from 1970 in UTC: the
+// unit of the games counted per day.
+inline std::int64_t DayOf(std::int64_t ms) { return ms / 86'400'000; }
+
 // What the relay asks of the database: the waiting codes and which instance
 // relays a code or a table, kept so that several instances share one club.
 struct RelayStep {

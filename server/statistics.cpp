@@ -74,20 +74,38 @@ Reply ReportGameStats(Resources& r, const Input& in) {
     if (!n) return Ack(false);
     x[k] = *n;
   }
-  return AddToCounters(
-      r,
-      "INSERT INTO stats (gid, games_with_computer, player_wins, computer_wins, draws, player_wins_score, "
-      "computer_wins_score, network_games, extra_count8, extra_count9, extra_count10, extra_count11, extra_count12)"
-      " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (gid) DO UPDATE SET"
-      " games_with_computer = stats.games_with_computer + excluded.games_with_computer, player_wins = "
-      "stats.player_wins + excluded.player_wins, computer_wins = stats.computer_wins + excluded.computer_wins,"
-      " draws = stats.draws + excluded.draws, player_wins_score = stats.player_wins_score + "
-      "excluded.player_wins_score, computer_wins_score = stats.computer_wins_score + excluded.computer_wins_score,"
-      " network_games = stats.network_games + excluded.network_games, extra_count8 = stats.extra_count8 + "
-      "excluded.extra_count8, extra_count9 = stats.extra_count9 + excluded.extra_count9,"
-      " extra_count10 = stats.extra_count10 + excluded.extra_count10, extra_count11 = stats.extra_count11 + "
-      "excluded.extra_count11, extra_count12 = stats.extra_count12 + excluded.extra_count12",
-      {*gid, x[0], x[1], x[2], x[3], x[4], x[5], x[6], x[7], x[8], x[9], x[10], x[11]});
+  Transaction transaction(r.db);
+  if (!transaction.ok()) return ServerError();
+  if (!r.db.Run(
+          "INSERT INTO stats (gid, games_with_computer, player_wins, computer_wins, draws, player_wins_score, "
+          "computer_wins_score, network_games, extra_count8, extra_count9, extra_count10, extra_count11, "
+          "extra_count12) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (gid) DO UPDATE SET"
+          " games_with_computer = stats.games_with_computer + excluded.games_with_computer, player_wins = "
+          "stats.player_wins + excluded.player_wins, computer_wins = stats.computer_wins + excluded.computer_wins,"
+          " draws = stats.draws + excluded.draws, player_wins_score = stats.player_wins_score + "
+          "excluded.player_wins_score, computer_wins_score = stats.computer_wins_score + "
+          "excluded.computer_wins_score, network_games = stats.network_games + excluded.network_games, "
+          "extra_count8 = stats.extra_count8 + excluded.extra_count8, extra_count9 = stats.extra_count9 + "
+          "excluded.extra_count9, extra_count10 = stats.extra_count10 + excluded.extra_count10, extra_count11 = "
+          "stats.extra_count11 + excluded.extra_count11, extra_count12 = stats.extra_count12 + "
+          "excluded.extra_count12",
+          {*gid, x[0], x[1], x[2], x[3], x[4], x[5], x[6], x[7], x[8], x[9], x[10], x[11]})) {
+    return ServerError();
+  }
+  // The same games, counted for the day they ended. Only today's count is
+  // ever read; yesterday's stays for a reader whose clock is a little behind.
+  const int games = x[0] + x[6];
+  if (games > 0) {
+    const qint64 today = DayOf(r.clock());
+    if (!r.db.Run("DELETE FROM games_by_day WHERE day < ?", {QVariant::fromValue(today - 1)}) ||
+        !r.db.Run("INSERT INTO games_by_day (day, gid, games) VALUES (?, ?, ?) ON CONFLICT (day, gid) DO UPDATE"
+                  " SET games = games_by_day.games + excluded.games",
+                  {QVariant::fromValue(today), *gid, games})) {
+      return ServerError();
+    }
+  }
+  if (!transaction.Commit()) return ServerError();
+  return Ack(true);
 }
 
 }  // namespace quarnel::server::statistics

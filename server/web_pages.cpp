@@ -149,12 +149,19 @@ Page Home(Resources& r, const Writer& w, std::int64_t nowMs) {
   QSqlQuery* q = r.db.Run("SELECT games_with_computer + network_games FROM stats WHERE gid = ?", {kTournamentList});
   if (!members || !q) return Failed();
   const long long games = q->next() ? q->value(0).toLongLong() : 0;
+  q->finish();
+  q = r.db.Run("SELECT games FROM games_by_day WHERE day = ? AND gid = ?",
+               {QVariant::fromValue(DayOf(nowMs)), kTournamentList});
+  if (!q) return Failed();
+  const long long gamesToday = q->next() ? q->value(0).toLongLong() : 0;
+  q->finish();
   const auto tables = OpenTables(r, nowMs);
   if (!tables) return Failed();
   std::string out = w.Start(w.W(Word::NavHome), "/");
   out += "<h1>" + Escape(w.ClubName()) + "</h1>\n<p class=\"lead\">" + Escape(w.Description()) + "</p>\n";
   out += "<ul class=\"figures\">\n";
   out += "<li><span class=\"figure\">" + Number(*members) + "</span> " + w.E(Word::Members) + "</li>\n";
+  out += "<li><span class=\"figure\">" + Number(gamesToday) + "</span> " + w.E(Word::GamesToday) + "</li>\n";
   out += "<li><span class=\"figure\">" + Number(games) + "</span> " + w.E(Word::GamesPlayed) + "</li>\n";
   out += "<li><a href=\"" + w.Href("/tournament") + "\"><span class=\"figure\">" +
          (*tables > kMostTablesCounted ? Number(kMostTablesCounted) + "+" : Number(*tables)) + "</span> " +

@@ -49,6 +49,7 @@ constexpr Row kRows[] = {
       "la table de tournoi d'un joueur"}},
     {Word::Members, {"Members", "Участники", "Mitglieder", "Membres"}},
     {Word::GamesPlayed, {"Games played", "Сыграно партий", "Gespielte Partien", "Parties jouées"}},
+    {Word::GamesToday, {"Games today", "Партий сегодня", "Partien heute", "Parties aujourd'hui"}},
     {Word::TablesOpen, {"Tables open now", "Открытых столов", "Offene Tische", "Tables ouvertes"}},
     {Word::ClubTop, {"Club Top 10", "Топ 10 клуба", "Club-Top-10", "Top 10 du club"}},
     {Word::ClubTopNote,

@@ -25,6 +25,7 @@ enum class Word {
   InviteTable,
   Members,
   GamesPlayed,
+  GamesToday,
   TablesOpen,
   ClubTop,
   ClubTopNote,

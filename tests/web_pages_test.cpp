@@ -387,6 +387,40 @@ TEST_F(WebPagesTest, WhatMembersWroteIsShownAsTextOnEveryPage) {
             std::string::npos);
 }
 
+// The home page counts the games the program's copies reported today: a
+// game against the computer and a network game each count, a report of
+// neither does not, and the count starts again the next day (UTC).
+TEST_F(WebPagesTest, TheHomePageCountsTodaysGames) {
+  const auto report = [this](int computer, int network) {
+    std::string form = "gid=23";
+    for (int k = 1; k <= 12; ++k) {
+      const int value = k == 1 ? computer : k == 7 ? network : 0;
+      form += "&R" + std::to_string(k) + "=" + std::to_string(value);
+    }
+    ASSERT_EQ(Form(server::Endpoint::Stats, form), "$ ok#");
+  };
+  const auto today = [this] {
+    const Answer home = Get("/");
+    EXPECT_EQ(home.status, 200);
+    static const QRegularExpression figure(QStringLiteral("<span class=\"figure\">([0-9,]+)</span> Games today"));
+    const auto match = figure.match(QString::fromStdString(home.body));
+    return match.hasMatch() ? match.captured(1).toStdString() : std::string("none");
+  };
+  EXPECT_EQ(today(), "0");
+  // Just before midnight UTC: yesterday's games are not today's.
+  m_now = (m_now / 86'400'000 + 1) * 86'400'000 - 1;
+  report(1, 0);
+  m_now += 1;
+  report(1, 0);
+  report(0, 1);
+  report(0, 0);
+  EXPECT_EQ(today(), "2");
+  m_now += 86'400'000;
+  EXPECT_EQ(today(), "0");
+  report(1, 0);
+  EXPECT_EQ(today(), "1");
+}
+
 TEST_F(WebPagesTest, EveryAnswerForbidsOutsideContentAndSetsNoCookie) {
   SeedHostileClub();
   std::vector<std::string> targets(std::begin(kPages), std::end(kPages));
