@@ -125,14 +125,14 @@ stop_service() {
 # has one (it keeps whatever the service keeps beside each record); an older
 # service gets them by SQL into the tables it created.
 seed() {  # DATABASE KIND
-  if "$service" --help 2>/dev/null | grep -q -- --seed-records; then
+  if grep -q -- --seed-records <<<"$help_text"; then
     "$service" --database "$1" --seed-records "23:$records" >/dev/null
     return
   fi
   start_service "$1"
   stop_service
   local sql="INSERT INTO records (gid, score, nick, country, city, sex, program_version, stamp, message)
-    SELECT 23, (k * 7919) % 21 - 10, 'Seed' || (k % 999 + 1), '1-001', 'Omsk', 'M', '4.0', '#', '#'"
+    SELECT 23, ((k % 21) * 7919) % 21 - 10, 'Seed' || (k % 999 + 1), '1-001', 'Omsk', 'M', '4.0', '#', '#'"
   if [ "$2" = sqlite ]; then
     command -v sqlite3 >/dev/null || { echo "sqlite3 is needed to seed this service" >&2; exit 1; }
     sqlite3 "$1" "WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < $records) $sql FROM n;"
