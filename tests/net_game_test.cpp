@@ -8,8 +8,11 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QSemaphore>
 #include <QTest>
+#include <QThread>
 #include <QUrlQuery>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -681,6 +684,98 @@ TEST(GameEndThroughTheClub, ACopyFrozenAndWokenShowsWhatTheOtherShows) {
     EXPECT_FALSE(RelayMatch::Counted(*m.server));
     EXPECT_FALSE(RelayMatch::Counted(*m.client));
   }
+}
+
+// A copy frozen in the middle of a relayed game, as a halted process is:
+// its whole event loop stops (here its thread is held), so it neither reads
+// nor answers the relay's pings. The relay cuts it off and tells the other
+// end it was lost, not that it left: that board says the game was
+// interrupted; woken, the frozen copy finds its connection gone and says
+// the same. Neither history counts the game.
+TEST(GameEndThroughTheClub, AFrozenCopyIsCutOffByTheRelayAndBothBoardsSayInterrupted) {
+  quarnel::testing::LocalClub club;
+  ASSERT_TRUE(club.Listening()) << club.Error();
+  server::RelayLimits limits;
+  limits.pingMs = 100;
+  limits.silentMs = 400;
+  club.Relaying().SetLimits(limits);
+  Copy host("Sam");
+  QThread thread;
+  thread.start();
+  QObject frozenSide;
+  frozenSide.moveToThread(&thread);
+  const auto there = [&](const std::function<void()>& work) {
+    QMetaObject::invokeMethod(&frozenSide, work, Qt::BlockingQueuedConnection);
+  };
+  std::unique_ptr<Copy> guest;
+  there([&] { guest = std::make_unique<Copy>("Cleo"); });
+  const auto guestEnded = [&] {
+    return QTest::qWaitFor(
+        [&] {
+          bool ended = false;
+          there([&] {
+            guest->game.OpponentTick();
+            ended = guest->game.GameResult() != Result::InPlay;
+          });
+          return ended;
+        },
+        10000);
+  };
+
+  const QUrl relay(QStringLiteral("ws://127.0.0.1:%1/relay").arg(club.Port()));
+  QSignalSpy code(&host.connection, &net::PeerConnection::RelayCode);
+  ASSERT_TRUE(host.connection.Listen(0, host.name));
+  host.connection.ListenRelay(relay, QUrlQuery(QStringLiteral("host=code")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return code.count() == 1; }, 10000));
+  const QUrlQuery byCode(QStringLiteral("code=") + code.at(0).at(0).toString());
+  there([&] { guest->connection.ConnectRelay(relay, byCode, guest->name); });
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        bool met = false;
+        there([&] { met = guest->connection.Connected(); });
+        return met && host.connection.Connected();
+      },
+      10000));
+  ASSERT_EQ(host.connection.Through(), net::Way::Club);
+  host.game.SetNames(host.name, host.connection.OpponentName());
+  host.game.StartNetworkGame(game::Mode::NewPlayer, host.peer, Side::Player);
+  there([&] {
+    guest->game.SetNames(guest->name, guest->connection.OpponentName());
+    guest->game.StartNetworkGame(game::Mode::NewPlayer, guest->peer, Side::Opponent);
+  });
+  PlayTurn(host);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        bool toMove = false;
+        there([&] {
+          guest->game.OpponentTick();
+          toMove = guest->game.SideToMove() == Side::Player;
+        });
+        return toMove;
+      },
+      10000));
+
+  // Frozen in its turn.
+  QSemaphore wake;
+  QMetaObject::invokeMethod(&frozenSide, [&] { wake.acquire(); }, Qt::QueuedConnection);
+  ASSERT_TRUE(RelayMatch::Ended(host));
+  EXPECT_EQ(host.game.GameResult(), Result::Interrupted);
+  EXPECT_EQ(host.view.asked, std::vector<int>{game::msg::Interrupted});
+  EXPECT_TRUE(host.view.gone.empty());
+  EXPECT_FALSE(host.connection.PeerClosedItsEnd());
+
+  wake.release();
+  ASSERT_TRUE(guestEnded());
+  there([&] {
+    EXPECT_EQ(guest->game.GameResult(), Result::Interrupted);
+    EXPECT_EQ(guest->view.asked, std::vector<int>{game::msg::Interrupted});
+    EXPECT_TRUE(guest->view.gone.empty());
+    EXPECT_FALSE(RelayMatch::Counted(*guest));
+    guest.reset();
+  });
+  EXPECT_FALSE(RelayMatch::Counted(host));
+  thread.quit();
+  thread.wait();
 }
 
 // Copies that both speak the additions send a sign of life while their
