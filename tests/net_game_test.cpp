@@ -5,10 +5,10 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QSemaphore>
 #include <QTest>
 #include <QThread>
 #include <QUrlQuery>
@@ -757,7 +757,8 @@ TEST(GameEndThroughTheClub, AFrozenCopyIsCutOffByTheRelayAndBothBoardsSayInterru
 
   // Frozen in its turn.
   QSemaphore wake;
-  QMetaObject::invokeMethod(&frozenSide, [&] { wake.acquire(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      &frozenSide, [&] { wake.acquire(); }, Qt::QueuedConnection);
   ASSERT_TRUE(RelayMatch::Ended(host));
   EXPECT_EQ(host.game.GameResult(), Result::Interrupted);
   EXPECT_EQ(host.view.asked, std::vector<int>{game::msg::Interrupted});
