@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "files/history_logs.h"
@@ -700,14 +701,38 @@ TEST(GameEndThroughTheClub, AFrozenCopyIsCutOffByTheRelayAndBothBoardsSayInterru
   limits.silentMs = 400;
   club.Relaying().SetLimits(limits);
   Copy host("Sam");
-  QThread thread;
-  thread.start();
-  QObject frozenSide;
-  frozenSide.moveToThread(&thread);
-  const auto there = [&](const std::function<void()>& work) {
-    QMetaObject::invokeMethod(&frozenSide, work, Qt::BlockingQueuedConnection);
-  };
-  std::unique_ptr<Copy> guest;
+  // The guest copy lives on a thread of its own, which can be held; it is
+  // woken and ends there whatever the test's outcome.
+  struct FrozenSide {
+    QThread thread;
+    QObject context;
+    QSemaphore wake;
+    bool frozen = false;
+    std::unique_ptr<Copy> copy;
+    FrozenSide() {
+      thread.start();
+      context.moveToThread(&thread);
+    }
+    void Run(const std::function<void()>& work) {
+      QMetaObject::invokeMethod(&context, work, Qt::BlockingQueuedConnection);
+    }
+    void Freeze() {
+      frozen = true;
+      QMetaObject::invokeMethod(
+          &context, [this] { wake.acquire(); }, Qt::QueuedConnection);
+    }
+    void Wake() {
+      if (std::exchange(frozen, false)) wake.release();
+    }
+    ~FrozenSide() {
+      Wake();
+      Run([this] { copy.reset(); });
+      thread.quit();
+      thread.wait();
+    }
+  } side;
+  const auto there = [&](const std::function<void()>& work) { side.Run(work); };
+  std::unique_ptr<Copy>& guest = side.copy;
   there([&] { guest = std::make_unique<Copy>("Cleo"); });
   const auto guestEnded = [&] {
     return QTest::qWaitFor(
@@ -756,27 +781,22 @@ TEST(GameEndThroughTheClub, AFrozenCopyIsCutOffByTheRelayAndBothBoardsSayInterru
       10000));
 
   // Frozen in its turn.
-  QSemaphore wake;
-  QMetaObject::invokeMethod(
-      &frozenSide, [&] { wake.acquire(); }, Qt::QueuedConnection);
+  side.Freeze();
   ASSERT_TRUE(RelayMatch::Ended(host));
   EXPECT_EQ(host.game.GameResult(), Result::Interrupted);
   EXPECT_EQ(host.view.asked, std::vector<int>{game::msg::Interrupted});
   EXPECT_TRUE(host.view.gone.empty());
   EXPECT_FALSE(host.connection.PeerClosedItsEnd());
 
-  wake.release();
+  side.Wake();
   ASSERT_TRUE(guestEnded());
   there([&] {
     EXPECT_EQ(guest->game.GameResult(), Result::Interrupted);
     EXPECT_EQ(guest->view.asked, std::vector<int>{game::msg::Interrupted});
     EXPECT_TRUE(guest->view.gone.empty());
     EXPECT_FALSE(RelayMatch::Counted(*guest));
-    guest.reset();
   });
   EXPECT_FALSE(RelayMatch::Counted(host));
-  thread.quit();
-  thread.wait();
 }
 
 // Copies that both speak the additions send a sign of life while their
