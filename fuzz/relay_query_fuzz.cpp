@@ -2,7 +2,8 @@
 // Fuzzes the relay's reading of an upgrade request's query: whatever it
 // reads is one of the four shapes with every field within its bounds. The
 // same bytes, read as an address, must group within bounds too (the
-// per-address limits key on the group).
+// per-address limits key on the group), and read as a table host's first
+// message it yields a game id only from its end.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -33,6 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       check((ask.kind == RelayAsk::Kind::GuestTable) == !ask.table.empty());
       break;
   }
+  // The same bytes as a host's first message: a game id is all it yields.
+  const std::string id = HostAnswerGameId(input);
+  check(id.empty() || (id.size() == kRelayGameIdLength && input.ends_with(":" + id)));
   if (size <= 64) {
     const std::string group = AddressGroup(input);
     check(group.size() <= 64 + 3);

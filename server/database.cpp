@@ -350,6 +350,10 @@ bool Database::Migrate(int upToVersion) {
       return false;
     }
   }
+  if (version < 9 && upToVersion >= 9 && !MigrateToRelayWitness()) {
+    Rollback();
+    return false;
+  }
   // Later versions add their steps here, each from the one before.
   if (!Commit()) {
     m_error = QStringLiteral("cannot commit the schema: %1").arg(m_db.lastError().text());
@@ -366,6 +370,16 @@ bool Database::MigrateToTourGames() {
              " base_rating DOUBLE PRECISION NOT NULL, applied DOUBLE PRECISION NOT NULL, claim TEXT NOT NULL,"
              " disputed INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (game_id, player_id))")) &&
          Exec(QStringLiteral("INSERT INTO schema_version (version) VALUES (7)"));
+}
+
+// Version 9: what the relay saw of each world tournament game it carried,
+// kept for the players' later claims and dropped by age.
+bool Database::MigrateToRelayWitness() {
+  return Exec(QStringLiteral(
+             "CREATE TABLE relay_witness (game_id TEXT NOT NULL, gid INTEGER NOT NULL, host_key TEXT NOT NULL,"
+             " guest_key TEXT NOT NULL, left_key TEXT NOT NULL, ended BIGINT NOT NULL, PRIMARY KEY (game_id, gid))")) &&
+         Exec(QStringLiteral("CREATE INDEX relay_witness_ended ON relay_witness (ended)")) &&
+         Exec(QStringLiteral("INSERT INTO schema_version (version) VALUES (9)"));
 }
 
 void Database::TuneSqlite() {

@@ -20,7 +20,7 @@ namespace quarnel::server {
 // Statements that fail and connections lost or opened again.
 Q_DECLARE_LOGGING_CATEGORY(lcClubDatabase)
 
-inline constexpr int kSchemaVersion = 8;
+inline constexpr int kSchemaVersion = 9;
 
 // The list of the chat board: kept in the order written, not by score.
 inline constexpr int kChatList = 100;
@@ -96,6 +96,7 @@ class Database {
   bool Migrate(int upToVersion);
   bool MigrateToPlaces();
   bool MigrateToTourGames();
+  bool MigrateToRelayWitness();
   bool Exec(const QString& sql);
   void NoteFailure(const QSqlError& error);
   void TuneSqlite();

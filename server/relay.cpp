@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <QWebSocket>
 #include <algorithm>
+#include <cstring>
 
 namespace quarnel::server {
 
@@ -64,10 +65,17 @@ QString RelayUrlOf(const QString& publicUrl) {
   return url.toString(QUrl::FullyEncoded);
 }
 
-// What the two ends of one relayed game share.
+// What the two ends of one relayed game share. A world tournament table's
+// game is witnessed: the host names the game in its first message (its
+// answer to the guest's request), and when the game ends the relay records
+// which end closed its side while the other was still there, or that it cut
+// the game itself, so the club can decide between the players' claims.
 struct RelayGame {
   qint64 bytes = 0;
   bool open = true;
+  bool table = false;
+  bool answerRead = false;
+  std::string gameId;
 };
 
 // One relay socket: asking the database, a host waiting, or one end of a
@@ -130,6 +138,9 @@ class RelayEnd : public QObject {
   // Closes this end with a code; its peer, if any, with `peerCode`.
   void Close(int code, const char* reason, int peerCode = kRelayPeerGone, const char* peerReason = kPeerGoneReason) {
     if (m_state == State::Closed) return;
+    // The peer left behind is told this end went: the game is this end's
+    // to lose, as the peer's copy will count it.
+    Witness(peerCode == kRelayPeerGone && std::strcmp(peerReason, kPeerGoneReason) == 0);
     // Closed before the socket is: closing it may report it gone at once.
     RelayEnd* peer = Detach();
     // A socket gone already is not written to.
@@ -154,6 +165,7 @@ class RelayEnd : public QObject {
   void Cut(int code, const char* reason, const char* why) {
     if (m_state == State::Closed) return;
     qCInfo(lcClubRelay, "cut %s off with %d %s: %s", qPrintable(m_address), code, reason, why);
+    Witness(false);
     RelayEnd* peer = Detach();
     m_socket->abort();
     if (peer) peer->Close(kRelayPeerGone, kPeerLostReason);
@@ -162,6 +174,7 @@ class RelayEnd : public QObject {
   // Forgets this end without a word to its socket; the peer is closed.
   void Drop() {
     if (m_state == State::Closed) return;
+    Witness(true);
     if (RelayEnd* peer = Detach()) peer->Close(kRelayPeerGone, kPeerGoneReason);
   }
 
@@ -220,6 +233,11 @@ class RelayEnd : public QObject {
       return;
     }
     m_last = m_relay->m_clock.elapsed();
+    if (m_game->table && !m_game->answerRead && m_ask.kind == RelayAsk::Kind::HostTable) {
+      m_game->answerRead = true;
+      m_game->gameId =
+          HostAnswerGameId(std::string_view(message.constData(), static_cast<std::size_t>(message.size())));
+    }
     RelayEnd* peer = m_peer;
     peer->m_socket->sendBinaryMessage(message);
     // Out now rather than on the next turn of the event loop: a leg waits
@@ -293,6 +311,24 @@ class RelayEnd : public QObject {
     }
     m_socket->ping();
     CheckQueue();
+  }
+
+  // A witnessed game ends now (before Detach): `thisLeft`, this end went
+  // while its peer was still there; otherwise the relay cut the game.
+  void Witness(bool thisLeft) {
+    if (m_state != State::Paired || !m_peer || !m_game || !m_game->open || !m_game->table || m_game->gameId.empty())
+      return;
+    const bool host = m_ask.kind == RelayAsk::Kind::HostTable;
+    const RelayAsk& hostAsk = host ? m_ask : m_peer->m_ask;
+    const RelayAsk& guestAsk = host ? m_peer->m_ask : m_ask;
+    RelayStep step;
+    step.kind = RelayStep::Kind::Witness;
+    step.ask.gid = hostAsk.gid;
+    step.witness.gameId = m_game->gameId;
+    step.witness.host = hostAsk.nick;
+    step.witness.guest = guestAsk.nick;
+    if (thisLeft) step.witness.left = m_ask.nick;
+    m_relay->Submit(std::move(step), [](const Reply&) {});
   }
 
   // Marks this end closed and its game over; returns its peer, no longer
@@ -555,6 +591,7 @@ void Relay::RenewTable(RelayEnd* host) {
 
 void Relay::Pair(RelayEnd* host, RelayEnd* guest) {
   auto game = std::make_shared<RelayGame>();
+  game->table = host->ask().kind == RelayAsk::Kind::HostTable && guest->ask().kind == RelayAsk::Kind::GuestTable;
   host->BecomePaired(guest, game);
   guest->BecomePaired(host, game);
   ++m_pairs;

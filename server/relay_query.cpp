@@ -32,6 +32,21 @@ bool KeyShape(std::string_view text) {
 
 bool IsRelayCode(std::string_view text) { return Digits(text, kRelayCodeDigits, kRelayCodeDigits); }
 
+std::string HostAnswerGameId(std::string_view message) {
+  constexpr std::string_view kAnswer = "connect2";
+  // An answer is a few dozen bytes; nothing longer is one.
+  constexpr std::size_t kLongest = 128;
+  if (message.size() > kLongest || message.size() < kAnswer.size() + 1 + kRelayGameIdLength ||
+      message.substr(0, kAnswer.size()) != kAnswer)
+    return {};
+  const std::string_view tail = message.substr(message.size() - kRelayGameIdLength - 1);
+  if (tail[0] != ':') return {};
+  const std::string_view id = tail.substr(1);
+  const bool hex =
+      std::all_of(id.begin(), id.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+  return hex ? std::string(id) : std::string();
+}
+
 void LookupBudget::Refill(Bucket& b, double rate, double burst, std::int64_t nowMs) {
   if (nowMs > b.lastMs) {
     b.tokens = std::min(burst, b.tokens + static_cast<double>(nowMs - b.lastMs) * rate / 1000.0);

@@ -44,6 +44,14 @@ RelayAsk ParseRelayQuery(std::string_view query);
 // kRelayCodeDigits decimal digits.
 bool IsRelayCode(std::string_view text);
 
+// The world tournament game's id a table's host names in its answer to the
+// guest's connection request (the first bytes it sends once paired): the
+// answer's header, then the padded name and its additions, then ':' and
+// sixteen lowercase hex digits at the very end. Empty when the message is
+// not such an answer (an older copy names no game).
+std::string HostAnswerGameId(std::string_view message);
+inline constexpr std::size_t kRelayGameIdLength = 16;
+
 // What a lookup of a code or a table may cost: every lookup takes one token
 // from its address group's bucket and one from the whole service's, and one
 // that finds its host gives both back. So a guesser pays for each wrong guess,

@@ -90,6 +90,8 @@ Reply Step(Resources& r, const RelayStep& step) {
       return tournament::RelayCloseTable(r, step);
     case RelayStep::Kind::Forget:
       return Forget(r, step);
+    case RelayStep::Kind::Witness:
+      return tournament::RelayWitness(r, step);
   }
   return ServerError();
 }

@@ -62,8 +62,16 @@ struct RelayStep {
     CloseCode,   // a waiting host went, or was paired (its code is used up) -> "OK"
     CloseTable,  // a waiting table host went, or was paired -> "OK"
     Forget,      // this instance starts: nothing is waiting on it -> "OK"
+    Witness,     // a relayed tournament game ended: what the relay saw -> "OK"
   } kind = Kind::Forget;
   RelayAsk ask;
+  // Witness: the game (gid in `ask`), its two ends' nick keys, and the end
+  // that closed its side first while the other was still there; empty when
+  // the relay cut the game itself (an end silent or not reading, the game
+  // idle), so that nobody won by the other's going.
+  struct Witnessed {
+    std::string gameId, host, guest, left;
+  } witness;
   std::string instance;                      // this instance's public URL
   std::int64_t lifetimeMs = 15 * 60 * 1000;  // of a waiting code
 };
@@ -113,6 +121,7 @@ Reply TourRemoveTable(Resources& r, const Input& in);
 Reply RelayOpenTable(Resources& r, const RelayStep& step);
 Reply RelayFindTable(Resources& r, const RelayStep& step);
 Reply RelayCloseTable(Resources& r, const RelayStep& step);
+Reply RelayWitness(Resources& r, const RelayStep& step);
 }  // namespace tournament
 
 namespace relay_store {

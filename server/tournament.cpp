@@ -100,6 +100,9 @@ Reply TourLogin(Resources& r, const Input& in) {
 
 namespace {
 
+// 30 days.
+constexpr std::int64_t kWitnessKeptMs = 30LL * 24 * 60 * 60 * 1000;
+
 bool GameIdText(const std::string& id) {
   return id.size() == 16 &&
          std::all_of(id.begin(), id.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
@@ -110,6 +113,35 @@ bool ClaimText(const std::string& claim) {
 }
 
 bool IsResultClaim(const std::string& claim) { return claim != "start"; }
+
+// What the relay saw of one game between two players.
+struct Witnessed {
+  std::string host, guest, left;  // nick keys; `left` empty: the relay cut the game
+};
+
+std::optional<Witnessed> ReadWitness(Resources& r, int gid, const std::string& game, bool& failed) {
+  failed = false;
+  QSqlQuery* q =
+      r.db.Run("SELECT host_key, guest_key, left_key FROM relay_witness WHERE game_id = ? AND gid = ?", {Q(game), gid});
+  if (!q) {
+    failed = true;
+    return std::nullopt;
+  }
+  if (!q->next()) return std::nullopt;
+  Witnessed w{S(q->value(0)), S(q->value(1)), S(q->value(2))};
+  q->finish();
+  return w;
+}
+
+// Whether what the relay saw supports a player's claim: the end that stayed
+// while the other closed its side won, the end that left first lost; a game
+// the relay cut has no winner. A claim of no result is never beyond the
+// truth, and only the end that stayed can have a win supported.
+bool WitnessSupports(const Witnessed& w, const std::string& player, const std::string& claim) {
+  if (claim == "none") return true;
+  if (w.left.empty()) return false;
+  return player == w.left ? claim == "lost" : claim == "won";
+}
 
 // Two players' results of one game that can both stand. Anything else (two
 // wins, a win beside a draw or a cut game) is not decided here: the game
@@ -196,8 +228,31 @@ Reply TourGameClaim(Resources& r, int gid, std::int64_t id, const std::string& g
   // A third player under the same id is not one of this game's two.
   if (q->next()) return Ack(false);
   q->finish();
-  const bool disputed =
+  bool disputed =
       otherDisputed || (other && IsResultClaim(claim) && IsResultClaim(otherClaim) && !ClaimsAgree(claim, otherClaim));
+  // Two claims that cannot both stand: when the relay carried the game
+  // between these two players, what it saw decides which (never both
+  // wins); otherwise neither counts.
+  bool otherStands = false;
+  if (disputed && !otherDisputed) {
+    const std::optional<Witnessed> witness = ReadWitness(r, gid, game, failed);
+    if (failed) return ServerError();
+    if (witness) {
+      q = r.db.Run("SELECT id, nick_key FROM tour_players WHERE id = ? OR id = ?",
+                   {QVariant::fromValue(id), QVariant::fromValue(*other)});
+      if (!q) return ServerError();
+      std::string ownKey, otherKey;
+      while (q->next()) (q->value(0).toLongLong() == id ? ownKey : otherKey) = S(q->value(1));
+      q->finish();
+      const bool samePlayers = !ownKey.empty() && !otherKey.empty() &&
+                               ((witness->host == ownKey && witness->guest == otherKey) ||
+                                (witness->host == otherKey && witness->guest == ownKey));
+      if (samePlayers) {
+        disputed = !WitnessSupports(*witness, ownKey, claim);
+        otherStands = WitnessSupports(*witness, otherKey, otherClaim);
+      }
+    }
+  }
   const double applied = disputed ? 0.0 : wanted;
   if (!ApplyToRating(r, gid, id, own ? own->applied : 0.0, applied)) return ServerError();
   if (own) {
@@ -216,7 +271,9 @@ Reply TourGameClaim(Resources& r, int gid, std::int64_t id, const std::string& g
                  {Q(date2), QVariant::fromValue(id)});
   }
   if (!q || q->numRowsAffected() != 1) return ServerError();
-  if (disputed && other && !otherDisputed) {
+  const bool contested =
+      other && !otherDisputed && IsResultClaim(claim) && IsResultClaim(otherClaim) && !ClaimsAgree(claim, otherClaim);
+  if (contested && !otherStands) {
     // The other player's result goes too.
     if (!ApplyToRating(r, gid, *other, otherApplied, 0.0)) return ServerError();
     q = r.db.Run("UPDATE tour_games SET applied = 0, disputed = 1 WHERE game_id = ? AND player_id = ?",
@@ -433,6 +490,24 @@ Reply RelayCloseTable(Resources& r, const RelayStep& step) {
   if (!r.db.Run("UPDATE tour_tables SET relay_instance = NULL WHERE gid = ? AND nick_key = ? AND relay_instance = ?",
                 {step.ask.gid, Key(step.ask.nick), Q(step.instance)}))
     return ServerError();
+  return Text("OK");
+}
+
+// What the relay saw of a game is kept for as long as a player's result may
+// still be on its way (an outbox waits for the club for days); the first
+// word on a game stands.
+Reply RelayWitness(Resources& r, const RelayStep& step) {
+  const RelayStep::Witnessed& w = step.witness;
+  if (!GameIdText(w.gameId) || w.host.empty() || w.guest.empty()) return Text("OK");
+  const std::int64_t now = r.clock();
+  Transaction transaction(r.db);
+  if (!transaction.ok()) return ServerError();
+  if (!r.db.Run("DELETE FROM relay_witness WHERE ended < ?", {QVariant::fromValue(now - kWitnessKeptMs)}) ||
+      !r.db.Run("INSERT INTO relay_witness (game_id, gid, host_key, guest_key, left_key, ended) VALUES (?, ?, ?, ?, ?, "
+                "?) ON CONFLICT DO NOTHING",
+                {Q(w.gameId), step.ask.gid, Key(w.host), Key(w.guest), Key(w.left), QVariant::fromValue(now)}))
+    return ServerError();
+  if (!transaction.Commit()) return ServerError();
   return Text("OK");
 }
 

@@ -7,9 +7,12 @@
 // window up.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QHostAddress>
 #include <QLabel>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTest>
 #include <cmath>
@@ -26,7 +29,10 @@
 #include "files/cipher.h"
 #include "files/settings.h"
 #include "files/text.h"
+#include "game/game_controller.h"
+#include "game_fakes.h"
 #include "local_club.h"
+#include "temp_dir.h"
 
 namespace quarnel::testing {
 namespace {
@@ -197,6 +203,108 @@ std::optional<T> Answer(Start start) {
   start([&](T value) { result = std::move(value); });
   if (!QTest::qWaitFor([&] { return result.has_value(); }, kAnswerMs)) return std::nullopt;
   return result;
+}
+
+// The copy killed in the test below: a world tournament game the opponent
+// surrenders, with the club out of reach (a port where nobody listens). The
+// notice "Your opponent has surrendered!" opens; while it is open the copy
+// says so in a file and waits, as the program waits for the player's click,
+// until it is killed. Run only by that test, with the folder to use.
+constexpr char kKilledFolder[] = "QUARNEL_KILLED_COPY_FOLDER";
+constexpr char kKilledKey[] = "EEEEEEEEEEEEEEEEEEEEEEEEEEEEve";
+
+dialogs::WorldGame KilledCopysGame() {
+  dialogs::WorldGame game;
+  game.account = dialogs::PresetTourAccount();
+  game.account.Nick = "Eve";
+  game.account.City = "Tula";
+  game.account.Email = "eve@mail.ru";
+  game.account.Key = kKilledKey;
+  game.account.Date1 = game.account.Date2 = dialogs::TodayText();
+  game.account.Rating = 985;  // the provisional loss, reported when the game began
+  game.account.Sessions = 1;
+  game.ratingBefore = 1000;
+  game.opponentRating = 1000;
+  game.server = true;
+  return game;
+}
+
+TEST(KilledCopy, DISABLED_PlaysUntilKilledWithTheNoticeOpen) {
+  const QString folder = qEnvironmentVariable(kKilledFolder);
+  ASSERT_FALSE(folder.isEmpty());
+  QTcpServer closed;
+  ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+  const quint16 nowhere = closed.serverPort();
+  closed.close();
+  club::Endpoints endpoints;
+  endpoints.stats = {files::StoredAddress(Base(nowhere) + "/stats"), files::CipherKey::Addresses};
+  club::ClubClient client(endpoints);
+  club::Outbox outbox(client, (folder + "/" + club::kOutboxFileName).toStdString());
+  RecordingView view;
+  ScriptedOpponent person(true), computer;
+  FakeTime time;
+  game::GameController game(view, computer, time);
+  const dialogs::WorldGame world = KilledCopysGame();
+  // As the program hands a world tournament result on.
+  game.GameHooks().worldTournamentResult = [&](game::Result r) {
+    std::string kept;
+    club::SendResult(client, &outbox, club::OutboxKind::TourResult,
+                     club::TourReportResultRequest(dialogs::RatedAccount(world, r)), kept, [](bool, const auto&) {});
+  };
+  view.duringQuestion = [&] {
+    QFile open(folder + "/notice-open");
+    ASSERT_TRUE(open.open(QIODevice::WriteOnly));
+    open.close();
+    QEventLoop().exec();  // the player has not clicked yet
+  };
+  game.StartNetworkGame(game::Mode::WorldTournament, person, game::Side::Player);
+  person.Says().OpponentSurrendered();
+  FAIL() << "the notice never opened";
+}
+
+// A winner whose program is killed while "Your opponent has surrendered!"
+// is open keeps the win: a real process (the test program run again, as
+// above) is killed with SIGKILL with the notice open; the result it kept is
+// in its folder, and once the club is reachable it arrives and counts.
+TEST(KilledCopy, AResultQueuedWhileTheSurrenderNoticeIsOpenSurvivesSigkill) {
+  LocalClub service;
+  ASSERT_TRUE(service.Listening()) << service.Error();
+  club::Endpoints endpoints;
+  endpoints.stats = {files::StoredAddress(Base(service.Port()) + "/stats"), files::CipherKey::Addresses};
+  club::ClubClient client(endpoints);
+  const dialogs::WorldGame world = KilledCopysGame();
+  club::TNuvTour eve = world.account;
+  eve.Rating = 1000;
+  eve.Sessions = 0;
+  ASSERT_EQ(Answer<bool>([&](auto d) { client.TourRegister(eve, d); }), true);
+  ASSERT_EQ(Answer<bool>([&](auto d) { client.TourReportResult(world.account, d); }), true);
+
+  TempDir folder;
+  const QString where = QString::fromStdString(folder.File(""));
+  QProcess copy;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(kKilledFolder, where);
+  copy.setProcessEnvironment(env);
+  copy.setProgram(QCoreApplication::applicationFilePath());
+  copy.setArguments({QStringLiteral("--gtest_filter=KilledCopy.DISABLED_PlaysUntilKilledWithTheNoticeOpen"),
+                     QStringLiteral("--gtest_also_run_disabled_tests")});
+  copy.start();
+  ASSERT_TRUE(copy.waitForStarted(kAnswerMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(where + "/notice-open"); }, 30000))
+      << copy.readAllStandardOutput().toStdString();
+  copy.kill();  // SIGKILL
+  ASSERT_TRUE(copy.waitForFinished(kAnswerMs));
+  EXPECT_EQ(copy.exitStatus(), QProcess::CrashExit);
+
+  // The next run finds the result and sends it.
+  club::Outbox outbox(client, folder.File(club::kOutboxFileName));
+  ASSERT_EQ(outbox.WaitingGameResults(), 1);
+  outbox.SendWaiting();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return outbox.Waiting() == 0; }, kAnswerMs));
+  const auto login = Answer<club::TourLoginResult>([&](auto d) { client.TourLogin(eve, d); });
+  ASSERT_TRUE(login);
+  EXPECT_EQ(login->account.Rating, dialogs::RatedAccount(world, game::Result::Won).Rating);
+  EXPECT_GT(login->account.Rating, 1000);
 }
 
 TEST(ClubOutbox, AResultLeftWaitingIsShownAndGoesOnceTheServiceAnswersAgain) {

@@ -730,6 +730,47 @@ TEST(TourWindow, AWaitingTableIsRenewedAndOutlivesTenMinutes) {
   EXPECT_TRUE(OpenTables(bob).empty());
 }
 
+// A relayed table the relay no longer holds (the service let the table go
+// and the relay, asking whether it is still listed, let its host go; the
+// host cannot wait there again) is withdrawn after a whole renewal without
+// the relay, and the player told: never listed but unreachable for guests
+// behind a router. The service's clock and the relay's waiting time are
+// moved by the test.
+TEST(TourWindow, ATableTheRelayNoLongerHoldsIsWithdrawnAndThePlayerTold) {
+  LocalClub service;
+  ASSERT_TRUE(service.Listening());
+  std::int64_t now = 1'000'000'000;
+  service.Handlers().clock = [&now] { return now; };
+  server::RelayLimits limits;
+  limits.waitingIdleMs = 100;  // the relay asks this often whether the table is listed
+  service.Relaying().SetLimits(limits);
+  Copy ann(service.Port()), bob(service.Port());
+  ann.Register("Ann");
+  bob.Register("Bob");
+  QSignalSpy held(&ann.connection, &net::PeerConnection::RelayWaiting);
+  QSignalSpy lost(&ann.connection, &net::PeerConnection::RelayFailed);
+  auto tour = ann.Window();
+  ASSERT_TRUE(Opened(*tour));
+  tour->show();
+  ChooseLoopback(*tour);
+  tour->EditPort->setText(QString::number(FreePort()));
+  tour->SetRelayGraceMs(300);
+  PointAndClick(tour->ButtonCreate);
+  ASSERT_TRUE(Settled(*tour));
+  ASSERT_TRUE(tour->Waiting());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return held.count() >= 1; }, kAnswerMs));
+  EXPECT_TRUE(ann.messages.empty());
+  // The service lets the table go before the window renews it.
+  now += 10 * 60 * 1000 + 1;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return lost.count() >= 1; }, kAnswerMs));
+  tour->TimerTable->setInterval(50);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !ann.messages.empty(); }, kAnswerMs));
+  EXPECT_EQ(ann.messages.back(), W(words::Entry::TableWithdrawn));
+  EXPECT_FALSE(tour->Waiting());
+  EXPECT_FALSE(tour->TimerTable->isActive());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ann.client.Pending() == 0 && OpenTables(bob).empty(); }, kAnswerMs));
+}
+
 // The heading and the help picture; the picture's click opens the help.
 TEST(TourWindow, ShowsItsHeadingAndItsHelpPictureOpensTheHelp) {
   LocalClub service;

@@ -22,8 +22,10 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QWebSocket>
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <regex>
 #include <set>
@@ -39,6 +41,7 @@
 #include "server/database.h"
 #include "server/handlers.h"
 #include "server/http_server.h"
+#include "server/relay.h"
 #include "temp_dir.h"
 
 namespace quarnel::club {
@@ -902,6 +905,104 @@ TEST_P(ClubServiceTest, WorldTournamentGamesKeepOneResultEach) {
   // The places follow every move: Ann above Bob.
   EXPECT_EQ(Call<std::optional<int>>([&](auto d) { m_client->TourReadPlace(kGame, "Ann", ann.Key, d); }, {}), 1);
   EXPECT_EQ(Call<std::optional<int>>([&](auto d) { m_client->TourReadPlace(kGame, "Bob", bob.Key, d); }, {}), 2);
+}
+
+// Two claims of one world tournament game that cannot both stand, when the
+// club's relay carried the game between the two players: what it saw
+// decides. The end that stayed while the other closed its side wins; the
+// end that left first wins nothing; a game the relay cut itself (here: idle)
+// counts for neither. In either order of the claims, never two wins.
+TEST_P(ClubServiceTest, DisputedTournamentClaimsFollowWhatTheRelaySaw) {
+  const TNuvTour ann = Player("Ann"), bob = Player("Bob");
+  ASSERT_TRUE(Call<bool>([&](auto d) { m_client->TourRegister(ann, d); }, false));
+  ASSERT_TRUE(Call<bool>([&](auto d) { m_client->TourRegister(bob, d); }, false));
+  const auto claim = [&](const TNuvTour& who, double rating, const std::string& game, std::string_view what) {
+    TNuvTour t = who;
+    t.Rating = rating, t.Sessions = 1, t.Date2 = "03.02.2024";
+    return Call<bool>(
+        [&](auto d) {
+          m_client->Send(club::TourReportResultRequest(t, game, what),
+                         [d](std::optional<std::string> reply) { d(reply && club::ReplyAck(*reply)); });
+        },
+        false);
+  };
+  const auto rating = [&](const TNuvTour& who) {
+    return Call<TourLoginResult>([&](auto d) { m_client->TourLogin(who, d); }, {}).account.Rating;
+  };
+  const auto waitUntil = [](const std::function<bool()>& done) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 10'000) {
+      QEventLoop loop;
+      QTimer::singleShot(5, &loop, &QEventLoop::quit);
+      loop.exec();
+    }
+    return done();
+  };
+  const auto relayUrl = [&](const QString& query) {
+    return QUrl(QStringLiteral("ws://127.0.0.1:%1/relay?").arg(m_server->Port()) + query);
+  };
+  enum class End { GuestLeaves, HostLeaves, RelayCuts };
+  struct Case {
+    const char* name;
+    End end;
+    bool hostClaimsFirst;
+    bool hostWins, guestWins;
+  };
+  const Case cases[] = {
+      {"the guest left, the host claims first", End::GuestLeaves, true, true, false},
+      {"the guest left, the guest claims first", End::GuestLeaves, false, true, false},
+      {"the host left", End::HostLeaves, true, false, true},
+      {"the relay cut the game", End::RelayCuts, false, false, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string game = "00000000000000b" + std::to_string(++n);
+    server::RelayLimits limits;
+    if (c.end == End::RelayCuts) limits.pairedIdleMs = 300;
+    m_server->Relaying().SetLimits(limits);
+    TNuvTable table = PresetTable(kGame);
+    table.Nick = "Ann", table.Rating = 1000, table.Ip = "192.168.1.5", table.Port = 5000, table.Key = ann.Key;
+    ASSERT_TRUE(Call<bool>([&](auto d) { m_client->TourCreateTable(table, d); }, false));
+    QWebSocket host, guest;
+    QStringList hostLines, guestLines;
+    QByteArray atGuest;
+    QObject::connect(&host, &QWebSocket::textMessageReceived, [&](const QString& t) { hostLines << t; });
+    QObject::connect(&guest, &QWebSocket::textMessageReceived, [&](const QString& t) { guestLines << t; });
+    QObject::connect(&guest, &QWebSocket::binaryMessageReceived, [&](const QByteArray& b) { atGuest += b; });
+    host.open(relayUrl(QStringLiteral("host=table&gid=%1&nick=Ann&key=%2").arg(kGame).arg(ann.Key.c_str())));
+    ASSERT_TRUE(waitUntil([&] { return hostLines.contains(QStringLiteral("WAITING")); }));
+    guest.open(relayUrl(QStringLiteral("gid=%1&table=Ann&nick=Bob&key=%2").arg(kGame).arg(bob.Key.c_str())));
+    ASSERT_TRUE(waitUntil([&] { return guestLines.contains(QStringLiteral("PAIRED")) && hostLines.size() == 2; }));
+    // The copies' handshake: the host's answer names the game.
+    guest.sendBinaryMessage("nuv2315connect1Bob");
+    const QByteArray answer = "connect2Ann       +:" + QByteArray::fromStdString(game);
+    host.sendBinaryMessage(answer);
+    ASSERT_TRUE(waitUntil([&] { return atGuest == answer; }));
+    if (c.end == End::GuestLeaves) guest.close();
+    if (c.end == End::HostLeaves) host.close();
+    const auto witnessed = [&] {
+      QSqlQuery q(QSqlDatabase::database(m_connection));
+      q.prepare(QStringLiteral("SELECT COUNT(*) FROM relay_witness WHERE game_id = ?"));
+      q.addBindValue(QString::fromStdString(game));
+      return q.exec() && q.next() && q.value(0).toInt() == 1;
+    };
+    ASSERT_TRUE(waitUntil(witnessed));
+    ASSERT_TRUE(waitUntil([&] {
+      return host.state() == QAbstractSocket::UnconnectedState && guest.state() == QAbstractSocket::UnconnectedState;
+    }));
+    // Each copy blamed the other and claims the win.
+    const double annBefore = rating(ann), bobBefore = rating(bob);
+    EXPECT_TRUE(claim(ann, annBefore - 10, game, "start"));
+    EXPECT_TRUE(claim(bob, bobBefore - 15, game, "start"));
+    const auto annWon = [&] { EXPECT_TRUE(claim(ann, annBefore + 10, game, "won")); };
+    if (c.hostClaimsFirst) annWon();
+    EXPECT_TRUE(claim(bob, bobBefore + 15, game, "won"));
+    if (!c.hostClaimsFirst) annWon();
+    EXPECT_DOUBLE_EQ(rating(ann), annBefore + (c.hostWins ? 10 : 0));
+    EXPECT_DOUBLE_EQ(rating(bob), bobBefore + (c.guestWins ? 15 : 0));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, ClubServiceTest, ::testing::Values("SQLite", "PostgreSQL"),

@@ -14,6 +14,7 @@
 #include "club_wire/operations.h"
 #include "club_wire/wire.h"
 #include "files/cipher.h"
+#include "net/peer_protocol.h"
 #include "server/handlers.h"
 #include "server/relay_query.h"
 #include "server/request.h"
@@ -396,6 +397,26 @@ TEST(ServiceRequests, RelayQueriesAreOneOfFourShapes) {
   EXPECT_EQ(guest.nick, "Bob+B");
   EXPECT_EQ(guest.key, key);
   EXPECT_EQ(ParseRelayQuery("code=0000000000000042").code, "0000000000000042");
+}
+
+// The relay reads the game's id from a table host's answer exactly as the
+// program writes it, and from nothing else.
+TEST(RelayHostAnswer, TheGameIdIsReadFromTheProgramsAnswerOnly) {
+  const std::string id = "0123456789abcdef";
+  EXPECT_EQ(HostAnswerGameId(net::AnnouncingAnswer("Ann", id)), id);
+  EXPECT_EQ(HostAnswerGameId(net::AnnouncingAnswer("Annabel Lee of the Sea", id)), id);
+  const std::string refused[] = {
+      net::AnnouncingAnswer("Ann", ""),  // a game without an id
+      net::ConnectionAnswer("Ann"),      // an older copy
+      net::AnnouncingAnswer("Ann", id) + "x",
+      "connect2:" + std::string("0123456789ABCDEF"),
+      "connect1Ann:" + id,
+      "nuv2315connect1Bob:" + id,
+      "connect2" + std::string(200, ' ') + ":" + id,  // no answer is that long
+      ":" + id,
+      "",
+  };
+  for (const std::string& message : refused) EXPECT_EQ(HostAnswerGameId(message), "") << message;
 }
 
 // A guesser pays one token per lookup from its group and from the service;

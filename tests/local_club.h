@@ -11,6 +11,7 @@
 #include "server/database.h"
 #include "server/handlers.h"
 #include "server/http_server.h"
+#include "server/relay.h"
 #include "temp_dir.h"
 
 namespace quarnel::testing {
@@ -30,6 +31,8 @@ class LocalClub {
   quint16 Port() const { return m_server.Port(); }
   // The service's request handlers (their clock, for the tables' expiry).
   server::ClubHandlers& Handlers() { return m_handlers; }
+  // Its relay (whose limits tests shorten).
+  server::Relay& Relaying() { return m_server.Relaying(); }
 
  private:
   static server::DatabaseTarget Target(const TempDir& dir) {

@@ -5,14 +5,18 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QThread>
 #include <QUrlQuery>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "files/history_logs.h"
@@ -681,6 +685,118 @@ TEST(GameEndThroughTheClub, ACopyFrozenAndWokenShowsWhatTheOtherShows) {
     EXPECT_FALSE(RelayMatch::Counted(*m.server));
     EXPECT_FALSE(RelayMatch::Counted(*m.client));
   }
+}
+
+// A copy frozen in the middle of a relayed game, as a halted process is:
+// its whole event loop stops (here its thread is held), so it neither reads
+// nor answers the relay's pings. The relay cuts it off and tells the other
+// end it was lost, not that it left: that board says the game was
+// interrupted; woken, the frozen copy finds its connection gone and says
+// the same. Neither history counts the game.
+TEST(GameEndThroughTheClub, AFrozenCopyIsCutOffByTheRelayAndBothBoardsSayInterrupted) {
+  quarnel::testing::LocalClub club;
+  ASSERT_TRUE(club.Listening()) << club.Error();
+  server::RelayLimits limits;
+  limits.pingMs = 100;
+  limits.silentMs = 400;
+  club.Relaying().SetLimits(limits);
+  Copy host("Sam");
+  // The guest copy lives on a thread of its own, which can be held; it is
+  // woken and ends there whatever the test's outcome.
+  struct FrozenSide {
+    QThread thread;
+    QObject context;
+    QSemaphore wake;
+    bool frozen = false;
+    std::unique_ptr<Copy> copy;
+    FrozenSide() {
+      thread.start();
+      context.moveToThread(&thread);
+    }
+    void Run(const std::function<void()>& work) {
+      QMetaObject::invokeMethod(&context, work, Qt::BlockingQueuedConnection);
+    }
+    void Freeze() {
+      frozen = true;
+      QMetaObject::invokeMethod(
+          &context, [this] { wake.acquire(); }, Qt::QueuedConnection);
+    }
+    void Wake() {
+      if (std::exchange(frozen, false)) wake.release();
+    }
+    ~FrozenSide() {
+      Wake();
+      Run([this] { copy.reset(); });
+      thread.quit();
+      thread.wait();
+    }
+  } side;
+  const auto there = [&](const std::function<void()>& work) { side.Run(work); };
+  std::unique_ptr<Copy>& guest = side.copy;
+  there([&] { guest = std::make_unique<Copy>("Cleo"); });
+  const auto guestEnded = [&] {
+    return QTest::qWaitFor(
+        [&] {
+          bool ended = false;
+          there([&] {
+            guest->game.OpponentTick();
+            ended = guest->game.GameResult() != Result::InPlay;
+          });
+          return ended;
+        },
+        10000);
+  };
+
+  const QUrl relay(QStringLiteral("ws://127.0.0.1:%1/relay").arg(club.Port()));
+  QSignalSpy code(&host.connection, &net::PeerConnection::RelayCode);
+  ASSERT_TRUE(host.connection.Listen(0, host.name));
+  host.connection.ListenRelay(relay, QUrlQuery(QStringLiteral("host=code")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return code.count() == 1; }, 10000));
+  const QUrlQuery byCode(QStringLiteral("code=") + code.at(0).at(0).toString());
+  there([&] { guest->connection.ConnectRelay(relay, byCode, guest->name); });
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        bool met = false;
+        there([&] { met = guest->connection.Connected(); });
+        return met && host.connection.Connected();
+      },
+      10000));
+  ASSERT_EQ(host.connection.Through(), net::Way::Club);
+  host.game.SetNames(host.name, host.connection.OpponentName());
+  host.game.StartNetworkGame(game::Mode::NewPlayer, host.peer, Side::Player);
+  there([&] {
+    guest->game.SetNames(guest->name, guest->connection.OpponentName());
+    guest->game.StartNetworkGame(game::Mode::NewPlayer, guest->peer, Side::Opponent);
+  });
+  PlayTurn(host);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        bool toMove = false;
+        there([&] {
+          guest->game.OpponentTick();
+          toMove = guest->game.SideToMove() == Side::Player;
+        });
+        return toMove;
+      },
+      10000));
+
+  // Frozen in its turn.
+  side.Freeze();
+  ASSERT_TRUE(RelayMatch::Ended(host));
+  EXPECT_EQ(host.game.GameResult(), Result::Interrupted);
+  EXPECT_EQ(host.view.asked, std::vector<int>{game::msg::Interrupted});
+  EXPECT_TRUE(host.view.gone.empty());
+  EXPECT_FALSE(host.connection.PeerClosedItsEnd());
+
+  side.Wake();
+  ASSERT_TRUE(guestEnded());
+  there([&] {
+    EXPECT_EQ(guest->game.GameResult(), Result::Interrupted);
+    EXPECT_EQ(guest->view.asked, std::vector<int>{game::msg::Interrupted});
+    EXPECT_TRUE(guest->view.gone.empty());
+    EXPECT_FALSE(RelayMatch::Counted(*guest));
+  });
+  EXPECT_FALSE(RelayMatch::Counted(host));
 }
 
 // Copies that both speak the additions send a sign of life while their

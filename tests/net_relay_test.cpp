@@ -10,6 +10,9 @@
 #include <QTest>
 #include <QWebSocket>
 #include <QWebSocketServer>
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "fake_relay.h"
 #include "local_club.h"
@@ -353,6 +356,111 @@ TEST(NetRelay, AHostWhoseCodeWasLostGetsANewOneByItself) {
   EXPECT_EQ(code.at(1).at(0).toString(), "1111222233334444");
   guest.ConnectRelay(relay.Url(), Query({{"code", "1111222233334444"}}), "Gus");
   ExpectMet(host, guest, Way::Club);
+}
+
+// A raw connection to a waiting host that says what it is told to, or
+// nothing, and notices when the host closes it.
+struct Stranger {
+  explicit Stranger(quint16 port, QByteArray says) {
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    EXPECT_TRUE(socket.waitForConnected(kBound));
+    if (!says.isEmpty()) socket.write(says);
+    QObject::connect(&socket, &QTcpSocket::disconnected, [this] { closed = true; });
+  }
+  QTcpSocket socket;
+  bool closed = false;
+};
+
+// A table's address is public: while strangers knock (silent, sending
+// noise, dripping a request that never completes, another game's request,
+// and more than the handshakes allowed at once), the real guest gets in as
+// soon as it asks, long before any stranger's deadline would free the
+// door; every stranger is closed, those that sent something else at once.
+TEST(WaitingHost, StrangersNeverKeepTheRealGuestOut) {
+  PeerConnection host;
+  host.SetGuestHandshakeTimeout(600'000);  // no deadline helps here
+  ASSERT_TRUE(host.Listen(0, "Hal"));
+  std::vector<std::unique_ptr<Stranger>> strangers;
+  const auto add = [&](QByteArray says) {
+    strangers.push_back(std::make_unique<Stranger>(host.Port(), std::move(says)));
+    return strangers.back().get();
+  };
+  Stranger* drip = add("nuv23");
+  Stranger* noise = add("GET / HTTP/1.1\r\nHost: x\r\n\r\n");
+  Stranger* otherGame = add("nuv9915connect1Eve");
+  constexpr int kSilent = PeerConnection::kMaxGuestHandshakes + 4;
+  for (int i = 0; i < kSilent; ++i) add({});
+  const auto closed = [&] {
+    return std::count_if(strangers.begin(), strangers.end(), [](const auto& s) { return s->closed; });
+  };
+  // The two that sent something else go at once; of the rest, only the
+  // newest few stay in their handshake.
+  const long holding = static_cast<long>(strangers.size()) - 2;
+  const long evicted = holding - PeerConnection::kMaxGuestHandshakes;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return closed() >= 2 + evicted; }, kBound));
+  EXPECT_TRUE(noise->closed);
+  EXPECT_TRUE(otherGame->closed);
+  EXPECT_TRUE(drip->closed);     // the oldest gave way
+  drip->socket.write("15conn");  // too late: nobody reads it
+  PeerConnection guest;
+  QSignalSpy failed(&guest, &PeerConnection::ConnectFailed);
+  guest.Connect("127.0.0.1", host.Port(), "Gus");
+  ExpectMet(host, guest, Way::Direct);
+  EXPECT_EQ(failed.count(), 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return closed() == static_cast<long>(strangers.size()); }, kBound));
+  ExpectChatBothWays(host, guest);
+}
+
+// Each stranger is closed on its own: at once when what it sent cannot
+// begin a request, at its deadline when it sends nothing or too slowly.
+TEST(WaitingHost, AGuestThatFailsTheHandshakeIsClosed) {
+  struct Case {
+    const char* name;
+    QByteArray says;
+    bool atOnce;
+  };
+  for (const Case& c : {Case{"silent", {}, false}, Case{"a request dripping", "nuv2", false},
+                        Case{"noise", QByteArray(3000, 'x'), true}, Case{"another game", "nuv9915connect1Eve", true},
+                        Case{"a control byte", QByteArray("\x00\x01\x02", 3), true}}) {
+    SCOPED_TRACE(c.name);
+    PeerConnection host;
+    QSignalSpy ready(&host, &PeerConnection::HandshakeDone);
+    host.SetGuestHandshakeTimeout(c.atOnce ? 600'000 : 300);
+    ASSERT_TRUE(host.Listen(0, "Hal"));
+    Stranger stranger(host.Port(), c.says);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stranger.closed; }, kBound));
+    EXPECT_EQ(ready.count(), 0);
+    // The door is open again.
+    PeerConnection guest;
+    guest.Connect("127.0.0.1", host.Port(), "Gus");
+    ExpectMet(host, guest, Way::Direct);
+  }
+}
+
+// A stranger through the relay is closed like one at the address, and the
+// host waits at the relay again by itself; a stranger at the address
+// meanwhile does not keep the relay's real guest out.
+TEST(WaitingHost, TheRelaysGuestIsNotHeldUpAndAFalseOneFreesTheCode) {
+  FakeRelay relay;
+  PeerConnection host;
+  host.SetGuestHandshakeTimeout(600'000);
+  QSignalSpy code(&host, &PeerConnection::RelayCode);
+  ASSERT_TRUE(host.Listen(0, "Hal"));
+  host.ListenRelay(relay.Url(), Query({{"host", "code"}}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return code.count() == 1; }, kBound));
+  Stranger silent(host.Port(), {});
+  QWebSocket falseGuest;
+  QSignalSpy paired(&falseGuest, &QWebSocket::textMessageReceived);
+  falseGuest.open(QUrl(relay.Url().toString() + "?code=4821093755612208"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return paired.count() == 1; }, kBound));
+  falseGuest.sendBinaryMessage(QByteArray("HELLO?"));
+  relay.nextCode = QStringLiteral("5555666677778888");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return code.count() == 2; }, kBound));
+  EXPECT_EQ(code.at(1).at(0).toString(), "5555666677778888");
+  PeerConnection guest;
+  guest.ConnectRelay(relay.Url(), Query({{"code", "5555666677778888"}}), "Gus");
+  ExpectMet(host, guest, Way::Club);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return silent.closed; }, kBound));
 }
 
 }  // namespace

@@ -522,7 +522,7 @@ void TFTour::RenewTable() {
   // A guest behind a router reaches the table only through the relay: a
   // table the relay has not held since the last renewal is withdrawn
   // rather than listed for guests who could not reach it.
-  if (m_relayed && m_relayDown.isValid() && m_relayDown.elapsed() >= kTableRenewMs) {
+  if (m_relayed && m_relayDown.isValid() && m_relayDown.elapsed() >= m_relayGraceMs) {
     CancelTable();
     m_message(Word(words::Entry::TableWithdrawn), QString());
     return;

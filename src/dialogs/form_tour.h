@@ -107,6 +107,9 @@ class TFTour : public ProgramDialog {
   // minutes go.
   QTimer* TimerTable = nullptr;
   static constexpr int kTableRenewMs = 4 * 60 * 1000;
+  // How long the relay may fail to hold a relayed table before the table is
+  // withdrawn (a whole renewal; tests shorten it).
+  void SetRelayGraceMs(int ms) { m_relayGraceMs = ms; }
 
   void done(int result) override;
 
@@ -168,6 +171,7 @@ class TFTour : public ProgramDialog {
   // hold for a whole renewal is withdrawn, never listed but unreachable.
   bool m_relayed = false;
   QElapsedTimer m_relayDown;
+  int m_relayGraceMs = kTableRenewMs;
 };
 
 }  // namespace quarnel::dialogs

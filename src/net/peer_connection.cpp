@@ -17,6 +17,9 @@ namespace quarnel::net {
 
 namespace {
 constexpr int kHandshakeTimeoutMs = 30000;
+// A guest's connection request is a few dozen bytes; whoever sends more
+// without completing one is not a copy of this program.
+constexpr qint64 kGuestBytes = 1024;
 // One turn of the event loop reads at most this much, in slices, and hands
 // on at most this many events: a flood cannot freeze the window.
 constexpr qint64 kReadSlice = 512;
@@ -42,7 +45,7 @@ PeerConnection::PeerConnection(QObject* parent) : QObject(parent) {
   m_handshakeTimer.setSingleShot(true);
   m_handshakeTimer.setInterval(kHandshakeTimeoutMs);
   connect(&m_handshakeTimer, &QTimer::timeout, this, [this] {
-    // Nothing valid came in time: that connection goes, a server listens on.
+    // Nothing valid came in time: that connection goes.
     const bool client = m_role == NetRole::Client;
     Drop();
     if (client) ClientFailed();
@@ -65,6 +68,7 @@ PeerConnection::PeerConnection(QObject* parent) : QObject(parent) {
 }
 
 PeerConnection::~PeerConnection() {
+  CloseGuests();
   if (m_link) {
     m_link->disconnect(this);
     m_link->Abort();
@@ -175,8 +179,8 @@ void PeerConnection::ListenRelay(const QUrl& relay, const QUrlQuery& query) {
     link->deleteLater();
     HostRelayLost(QStringLiteral("closed"));
   });
-  // A guest came through the relay; it has the connection unless a direct
-  // one is in its handshake (then it waits its turn).
+  // A guest came through the relay: it joins the guests in their handshake
+  // (or waits while a connection that already sent its request is taken).
   connect(link, &RelayLink::Paired, this, &PeerConnection::TakeHeldRelay);
   link->Open(relay, query);
 }
@@ -212,6 +216,7 @@ void PeerConnection::Close() {
   m_fallbackRelay.clear();
   m_fallbackQuery.clear();
   CloseHostRelay();
+  CloseGuests();
   if (m_server) {
     m_server->close();
     m_server->deleteLater();
@@ -239,8 +244,113 @@ void PeerConnection::Accept() {
       continue;
     }
     KeepAlive(incoming);
-    Attach(new TcpLink(incoming, this), Way::Direct);
-    m_handshakeTimer.start();
+    AddGuest(new TcpLink(incoming, this), Way::Direct);
+  }
+}
+
+std::vector<std::unique_ptr<PeerConnection::Guest>>::iterator PeerConnection::FindGuest(ByteLink* link) {
+  return std::find_if(m_guests.begin(), m_guests.end(), [link](const auto& g) { return g->link == link; });
+}
+
+// A connection in its handshake. Strangers may hold a few of these at a
+// time, never the door: when they are all taken the oldest direct one goes,
+// so a flood of silent connections must be renewed faster than the real
+// guest sends its request to keep it out. The relay's guest came with the
+// code or the table and is not counted.
+void PeerConnection::AddGuest(ByteLink* link, Way way) {
+  if (way == Way::Direct) {
+    const auto direct =
+        std::count_if(m_guests.begin(), m_guests.end(), [](const auto& g) { return g->way == Way::Direct; });
+    if (direct >= kMaxGuestHandshakes) {
+      const auto oldest =
+          std::find_if(m_guests.begin(), m_guests.end(), [](const auto& g) { return g->way == Way::Direct; });
+      DropGuest((*oldest)->link);
+    }
+  }
+  auto guest = std::make_unique<Guest>();
+  guest->link = link;
+  guest->way = way;
+  guest->reader = std::make_unique<PeerReader>(NetRole::Server, m_worldRating.has_value());
+  guest->reader->SpeakAdditions(m_announce);
+  guest->deadline = new QTimer(link);
+  guest->deadline->setSingleShot(true);
+  connect(guest->deadline, &QTimer::timeout, this, [this, link] { DropGuest(link); });
+  // Read on the next turn of the loop, never inside the link's own signal.
+  const auto read = [this, link] {
+    QMetaObject::invokeMethod(
+        this,
+        [this, guard = QPointer<ByteLink>(link)] {
+          if (guard) ReadGuest(guard);
+        },
+        Qt::QueuedConnection);
+  };
+  connect(link, &ByteLink::ReadyRead, this, read);
+  connect(link, &ByteLink::Closed, this, [this, link] { DropGuest(link); });
+  guest->deadline->start(m_guestTimeoutMs);
+  m_guests.push_back(std::move(guest));
+  if (link->BytesAvailable() > 0) read();
+}
+
+// What a guest sent so far: the connection request makes it the client
+// (every other guest goes); anything else closes it at once.
+void PeerConnection::ReadGuest(ByteLink* link) {
+  const auto it = FindGuest(link);
+  if (it == m_guests.end()) return;
+  Guest& guest = **it;
+  std::vector<PeerEvent> events;
+  qint64 read = 0;
+  while (events.empty() && link->BytesAvailable() > 0 && read < kGuestBytes) {
+    const QByteArray bytes = link->Read(std::min<qint64>(kReadSlice, kGuestBytes - read));
+    if (bytes.isEmpty()) break;
+    read += bytes.size();
+    events = guest.reader->Feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    // The reader drops whatever cannot begin a request (another game,
+    // another version, noise): nothing held means nothing valid came.
+    if (events.empty() && guest.reader->Pending() == 0) break;
+  }
+  const bool request = !events.empty() && events.front().kind == PeerEventKind::HandshakeRequest;
+  if (!request) {
+    if (!events.empty() || guest.reader->Pending() == 0 || guest.reader->Pending() >= kGuestBytes) DropGuest(link);
+    // else: a request on its way; its deadline bounds the wait.
+    return;
+  }
+  // The first valid request wins.
+  std::unique_ptr<Guest> winner = std::move(*it);
+  m_guests.erase(it);
+  link->disconnect(this);
+  delete winner->deadline;
+  CloseGuests();
+  CloseHostRelay();
+  m_link = link;
+  m_through = winner->way;
+  m_reader = std::move(winner->reader);
+  m_events.assign(std::make_move_iterator(events.begin()), std::make_move_iterator(events.end()));
+  m_handshakeDone = false;
+  connect(link, &ByteLink::ReadyRead, this, &PeerConnection::ScheduleRead);
+  connect(link, &ByteLink::Closed, this, &PeerConnection::Lost);
+  ScheduleRead();
+}
+
+void PeerConnection::DropGuest(ByteLink* link) {
+  const auto it = FindGuest(link);
+  if (it == m_guests.end()) return;
+  const Way way = (*it)->way;
+  m_guests.erase(it);
+  link->disconnect(this);
+  link->Abort();
+  link->deleteLater();
+  // The relay's guest was not the one: the table or a new code waits again.
+  if (way == Way::Club) HostRelayLost(QStringLiteral("closed"));
+}
+
+void PeerConnection::CloseGuests() {
+  std::vector<std::unique_ptr<Guest>> guests;
+  guests.swap(m_guests);
+  for (const auto& guest : guests) {
+    if (!guest->link) continue;
+    guest->link->disconnect(this);
+    guest->link->Abort();
+    guest->link->deleteLater();
   }
 }
 
@@ -418,9 +528,7 @@ void PeerConnection::TakeHeldRelay() {
   RelayLink* link = m_hostRelay;
   m_hostRelay = nullptr;
   link->disconnect(this);
-  Attach(link, Way::Club);
-  m_handshakeTimer.start();
-  if (link->BytesAvailable() > 0) ScheduleRead();
+  AddGuest(link, Way::Club);
 }
 
 // A client's connection went before its handshake: through the relay when

@@ -2,14 +2,17 @@
 // One connection between two copies of the program, event-driven on the
 // window's thread: straight over TCP, or through the club's relay when the
 // copies cannot reach each other. The server listens for exactly one client
-// (further connections are closed at once) and may wait at the relay as
-// well; whichever way brings the handshake first wins and the other is
-// closed. The client connects to an address, or to the relay with a code or
-// a table, or first to the address and, when that fails within a few
-// seconds, to the relay. The client opens
-// with the connection request, the server answers; a connection that has
-// not sent a valid handshake within 30 seconds is dropped (a client's 30
-// seconds count from the moment it starts connecting). After the
+// and may wait at the relay as well. A table's address is public, so
+// strangers may knock: every connection that comes is a guest in its
+// handshake, each with its own short deadline, at most a few at a time
+// (the oldest gives way to the newest). A guest that sends anything but
+// the connection request, or nothing in time, is closed at once and holds
+// nobody up; the first valid request wins, whichever way it came, and
+// every other guest is closed. The client connects to an address, or to
+// the relay with a code or a table, or first to the address and, when that
+// fails within a few seconds, to the relay. The client opens with the
+// connection request, the server answers; a client that has no answer
+// within 30 seconds of starting to connect gives up. After the
 // handshake every message read becomes a PeerEvent for whoever plays the
 // game over this connection; anything the reader refuses, or more than
 // 64 KiB waiting, ends the connection as invalid.
@@ -33,6 +36,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "net/byte_link.h"
 #include "net/peer_protocol.h"
@@ -91,8 +95,13 @@ class PeerConnection : public QObject {
   // The way the connection goes (meaningful once connected).
   Way Through() const { return m_through; }
   const std::string& OpponentName() const { return m_opponentName; }
-  // How long a connection may take to send its handshake.
+  // How long a client may wait for its answer (connecting included).
   void SetHandshakeTimeout(int ms) { m_handshakeTimer.setInterval(ms); }
+  // How long a server's guest may take to send its request.
+  void SetGuestHandshakeTimeout(int ms) { m_guestTimeoutMs = ms; }
+  static constexpr int kGuestHandshakeMs = 10000;
+  // Guests in their handshake at one time (those through the relay aside).
+  static constexpr int kMaxGuestHandshakes = 8;
 
   // Both copies announced the protocol's additions in the handshake: this
   // copy sends a sign of life whenever nothing else went out for
@@ -138,6 +147,18 @@ class PeerConnection : public QObject {
 
  private:
   void Accept();
+  // A server's guest in its handshake.
+  struct Guest {
+    QPointer<ByteLink> link;
+    Way way = Way::Direct;
+    std::unique_ptr<PeerReader> reader;
+    QTimer* deadline = nullptr;  // owned by the link
+  };
+  void AddGuest(ByteLink* link, Way way);
+  void ReadGuest(ByteLink* link);
+  void DropGuest(ByteLink* link);
+  void CloseGuests();
+  std::vector<std::unique_ptr<Guest>>::iterator FindGuest(ByteLink* link);
   void Attach(ByteLink* link, Way way);
   void StartRelay(const QUrl& relay, const QUrlQuery& query);
   void DirectFailed();
@@ -181,6 +202,9 @@ class PeerConnection : public QObject {
   bool m_readScheduled = false;
   bool m_handshakeDone = false;
   bool m_taken = false;  // a server's game has its client: nobody else gets in
+  // The server's guests in their handshake, oldest first.
+  std::vector<std::unique_ptr<Guest>> m_guests;
+  int m_guestTimeoutMs = kGuestHandshakeMs;
   QTimer m_handshakeTimer;
   bool m_announce = true;
   bool m_peerAnnounced = false;
