@@ -29,7 +29,7 @@
 #include "files/history_logs.h"
 #include "files/saved_game.h"
 #include "files/text.h"
-#include "net/relay_link.h"
+#include "net/rendezvous.h"
 #include "words/qt_words.h"
 #include "words/words.h"
 
@@ -37,55 +37,60 @@ namespace quarnel::app {
 
 namespace bv = board_view;
 
-// The welcome dialog's view of the session's peer connection; the club
-// client gives the relay's address and the outside address.
+// The welcome dialog's view of the session's way to meet an opponent; the
+// club client gives the relay's address and the outside address.
 class PeerSetup : public dialogs::NetworkSetup {
  public:
-  PeerSetup(net::PeerConnection& connection, club::ClubClient& client) : m_connection(connection), m_client(client) {
-    QObject::connect(&connection, &net::PeerConnection::HandshakeDone, &connection, [this](const QString& name) {
+  PeerSetup(net::PeerConnection& connection, club::ClubClient& client)
+      : m_connection(connection), m_client(client), m_rendezvous(connection) {
+    QObject::connect(&m_rendezvous, &net::Rendezvous::Met, &m_rendezvous, [this](const QString& name) {
       if (handshakeDone) handshakeDone(name);
     });
-    QObject::connect(&connection, &net::PeerConnection::ConnectFailed, &connection, [this] {
+    QObject::connect(&m_rendezvous, &net::Rendezvous::Failed, &m_rendezvous, [this] {
       if (connectFailed) connectFailed();
     });
-    QObject::connect(&connection, &net::PeerConnection::RelayCode, &connection, [this](const QString& code) {
+    // A code given, or ("") let go by the relay (its time ran out, the club
+    // went): the port still waits either way.
+    QObject::connect(&m_rendezvous, &net::Rendezvous::CodeChanged, &m_rendezvous, [this](const QString& code) {
       if (codeGiven) codeGiven(code);
-    });
-    // The relay let the code go (its time ran out, the club went): no code
-    // is shown any more; the port still waits.
-    QObject::connect(&connection, &net::PeerConnection::RelayFailed, &connection, [this] {
-      if (codeGiven) codeGiven(QString());
     });
   }
   dialogs::ListenResult Listen(quint16 port, const QString& ownName) override {
-    if (m_connection.Listen(port, ownName.toStdString())) {
-      // A guest who cannot reach this machine may come through the club
-      // with the code the relay gives; without a club, only the port waits.
-      const QUrl relay = m_client.ServiceUrl(QStringLiteral("/relay"), true);
-      if (relay.isValid()) {
-        m_connection.ListenRelay(relay, net::RelayLink::HostByCode());
-      }
-      return dialogs::ListenResult::Listening;
+    m_rendezvous.SetRelay(Relay());
+    switch (m_rendezvous.HostGame(port, ownName.toStdString())) {
+      case net::Rendezvous::HostResult::Listening:
+        return dialogs::ListenResult::Listening;
+      case net::Rendezvous::HostResult::PortInUse:
+        return dialogs::ListenResult::PortInUse;
+      case net::Rendezvous::HostResult::Refused:
+        break;
     }
-    return m_connection.ListenError() == QAbstractSocket::AddressInUseError ? dialogs::ListenResult::PortInUse
-                                                                            : dialogs::ListenResult::Refused;
+    return dialogs::ListenResult::Refused;
   }
   void Connect(const QString& address, quint16 port, const QString& ownName) override {
-    m_connection.Connect(address, port, ownName.toStdString());
+    m_rendezvous.SetRelay(Relay());
+    m_rendezvous.JoinAddress(address, port, ownName.toStdString());
   }
   void ConnectByCode(const QString& code, const QString& ownName) override {
-    m_connection.ConnectRelay(m_client.ServiceUrl(QStringLiteral("/relay"), true), net::RelayLink::GuestByCode(code),
-                              ownName.toStdString());
+    m_rendezvous.SetRelay(Relay());
+    m_rendezvous.JoinCode(code, ownName.toStdString());
   }
   void AskOutsideAddress(std::function<void(const QString&, const QString&)> done) override {
     const QString hint = m_client.ServiceUrl(QStringLiteral("/")).toString();
     m_client.FetchOutsideAddress([done = std::move(done), hint](const QString& address) { done(address, hint); });
   }
-  void Stop() override { m_connection.Close(); }
+  void Stop() override {
+    m_rendezvous.Stop();
+    m_connection.Close();
+  }
 
  private:
+  // The club in use now: the player may have chosen another since the last game.
+  QUrl Relay() const { return m_client.ServiceUrl(QStringLiteral("/relay"), true); }
+
   net::PeerConnection& m_connection;
   club::ClubClient& m_client;
+  net::Rendezvous m_rendezvous;
 };
 
 namespace {
@@ -308,7 +313,7 @@ void GameSession::StartNetworkGame(game::Mode mode) {
   settings.peerAddress = welcome.LastAddress();
   settings.peerPort = welcome.LastPort();
   if (!confirmed || !m_connection.Connected()) {
-    m_connection.Close();
+    m_setup->Stop();
     return;
   }
   m_way = m_connection.Through();

@@ -16,7 +16,6 @@
 namespace quarnel::net {
 
 namespace {
-constexpr int kHandshakeTimeoutMs = 30000;
 // One turn of the event loop reads at most this much, in slices, and hands
 // on at most this many events: a flood cannot freeze the window.
 constexpr qint64 kReadSlice = 512;
