@@ -19,6 +19,7 @@
 #include "club/account.h"
 #include "club/club_client.h"
 #include "club/outbox_sender.h"
+#include "club_wire/invite_link.h"
 #include "dialogs/form_info.h"
 #include "dialogs/form_link.h"
 #include "dialogs/form_pw.h"
@@ -36,6 +37,26 @@
 namespace quarnel::app {
 
 namespace bv = board_view;
+
+// The link to the game with `code` at the club whose address is `club`:
+// quarnel:// for a club reached over HTTPS, quarnel+http:// for plain HTTP;
+// nothing for a club the link could not name.
+std::optional<club::InviteLink> InviteLinkAt(const QUrl& club, const QString& code) {
+  if (!club.isValid() || club.host().isEmpty()) return std::nullopt;
+  club::InviteLink link;
+  if (club.scheme() == QStringLiteral("http")) {
+    link.secure = false;
+  } else if (club.scheme() != QStringLiteral("https")) {
+    return std::nullopt;
+  }
+  link.host = club.host().toLower().toStdString();
+  if (club.port() > 0) link.port = club.port();
+  link.code = code.toStdString();
+  // Only what reads back as a link is offered.
+  const club::InviteRead read = club::ReadInviteLink(club::InviteLinkText(link));
+  if (!read.link) return std::nullopt;
+  return read.link;
+}
 
 // The welcome dialog's view of the session's way to meet an opponent; the
 // club client gives the relay's address and the outside address.
@@ -78,6 +99,10 @@ class PeerSetup : public dialogs::NetworkSetup {
   void AskOutsideAddress(std::function<void(const QString&, const QString&)> done) override {
     const QString hint = m_client.ServiceUrl(QStringLiteral("/")).toString();
     m_client.FetchOutsideAddress([done = std::move(done), hint](const QString& address) { done(address, hint); });
+  }
+  QString InviteLink(const QString& code) const override {
+    const std::optional<club::InviteLink> link = InviteLinkAt(m_client.ServiceUrl(QStringLiteral("/")), code);
+    return link ? QString::fromStdString(club::InviteLinkText(*link)) : QString();
   }
   void Stop() override {
     m_rendezvous.Stop();
