@@ -44,6 +44,12 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
                                                "instead of the player's data folder."),
                                 QStringLiteral("DIR"));
   parser.addOption(data);
+  const QCommandLineOption clubOption(QStringLiteral("club"),
+                                      QStringLiteral("Use the club at ADDRESS for this run (club.example.org, "
+                                                     "club.example.org:8443, http://10.0.0.5:8080); a club "
+                                                     "named without http:// is reached over HTTPS."),
+                                      QStringLiteral("ADDRESS"));
+  parser.addOption(clubOption);
 
   CommandLine result;
   const QString program = arguments.isEmpty() ? QStringLiteral("quarnel") : arguments.first().section('/', -1);
@@ -70,15 +76,30 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     result.text = parser.helpText();
     // Before the application exists the parser does not know the name.
     result.text.replace(QStringLiteral("<executable_name>"), program);
-  } else if (parser.isSet(version)) {
+    return result;
+  }
+  if (parser.isSet(version)) {
     result.action = CommandLine::Action::Version;
     result.text = QCoreApplication::applicationName() + ' ' + QCoreApplication::applicationVersion() + '\n';
-  } else if (parser.isSet(data)) {
+    return result;
+  }
+  if (parser.isSet(data)) {
     result.dataFolder = parser.value(data);
     if (result.dataFolder.isEmpty()) {
       result.action = CommandLine::Action::Error;
       result.text = QStringLiteral("--data needs a folder.");
+      return result;
     }
+  }
+  if (parser.isSet(clubOption)) {
+    const club::ClubAddressReading reading = club::ReadClubAddress(parser.value(clubOption).toStdString());
+    if (!reading.address) {
+      result.action = CommandLine::Action::Error;
+      const std::string_view why = club::ClubAddressFaultText(reading.fault);
+      result.text = QStringLiteral("--club: ") + QString::fromUtf8(why.data(), static_cast<qsizetype>(why.size()));
+      return result;
+    }
+    result.club = reading.address;
   }
   return result;
 }

@@ -120,6 +120,7 @@ int main(int argc, char* argv[]) {
   // The program's data and its club outlive the window that shows them.
   quarnel::app::ProgramState state(dataFolder, quarnel::app::InstalledFolders(QCoreApplication::applicationDirPath()));
   quarnel::app::ClubSession club(state);
+  if (line.club) club.UseClubForRun(*line.club);
   LoadEndgames(state.PackFolders());
   if (localPort != 0) club.Client().SetLocalService(&localClub);
   quarnel::app::TForm1 form(state, club);
