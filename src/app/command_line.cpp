@@ -4,6 +4,8 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+#include "club_wire/invite_link.h"
+
 namespace quarnel::app {
 
 namespace {
@@ -50,6 +52,11 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
                                                      "named without http:// is reached over HTTPS."),
                                       QStringLiteral("ADDRESS"));
   parser.addOption(clubOption);
+  parser.addPositionalArgument(QStringLiteral("LINK"),
+                               QStringLiteral("An invite link to join (quarnel://HOST/play/CODE, "
+                                              "quarnel://HOST/table/NICK, quarnel+http://...); a copy "
+                                              "already running takes it."),
+                               QStringLiteral("[LINK]"));
 
   CommandLine result;
   const QString program = arguments.isEmpty() ? QStringLiteral("quarnel") : arguments.first().section('/', -1);
@@ -65,7 +72,12 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     result.text = error + QStringLiteral("\nTry '") + program + QStringLiteral(" --help' for the options.");
     return result;
   }
-  if (!parser.positionalArguments().isEmpty()) {
+  // One word that begins like an invite link is the game to join; whether
+  // it is a good link is for the program to say in the player's words.
+  const QStringList words = parser.positionalArguments();
+  if (words.size() == 1 && club::LooksLikeInviteLink(words.first().toStdString())) {
+    result.inviteLink = words.first().trimmed();
+  } else if (!words.isEmpty()) {
     result.action = CommandLine::Action::Error;
     result.strayArgument = true;
     result.text = QStringLiteral("Unexpected argument: ") + parser.positionalArguments().first();

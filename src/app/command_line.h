@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The program's command line: --help, --version, --data DIR and --club
-// ADDRESS. Parsed
+// The program's command line: --help, --version, --data DIR, --club
+// ADDRESS and an invite link. Parsed
 // before the window exists, so that --help and --version answer without a
 // desktop.
 #pragma once
@@ -19,6 +19,9 @@ struct CommandLine {
   QString dataFolder;  // --data, empty for the default
   // --club: the club this run uses instead of the one chosen in the options.
   std::optional<club::ClubAddress> club;
+  // An invite link to join, as given (checked by the program, which says
+  // what is wrong with it in the player's words).
+  QString inviteLink;
   QString text;  // the help text, the version line or the error message
   QStringList unknownOptions;
   bool strayArgument = false;  // a word that is no option, perhaps a toolkit option's value

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/game_session.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStringList>
@@ -11,6 +12,7 @@
 #include "app/club_reports.h"
 #include "app/club_session.h"
 #include "app/game_screen_view.h"
+#include "app/invite_links.h"
 #include "app/program_state.h"
 #include "app/program_windows.h"
 #include "board_view/asset_store.h"
@@ -19,7 +21,6 @@
 #include "club/account.h"
 #include "club/club_client.h"
 #include "club/outbox_sender.h"
-#include "club_wire/invite_link.h"
 #include "dialogs/form_info.h"
 #include "dialogs/form_link.h"
 #include "dialogs/form_pw.h"
@@ -27,6 +28,7 @@
 #include "dialogs/form_table.h"
 #include "dialogs/form_tour.h"
 #include "dialogs/network_setup.h"
+#include "dialogs/welcome_checks.h"
 #include "files/history_logs.h"
 #include "files/saved_game.h"
 #include "files/text.h"
@@ -37,26 +39,6 @@
 namespace quarnel::app {
 
 namespace bv = board_view;
-
-// The link to the game with `code` at the club whose address is `club`:
-// quarnel:// for a club reached over HTTPS, quarnel+http:// for plain HTTP;
-// nothing for a club the link could not name.
-std::optional<club::InviteLink> InviteLinkAt(const QUrl& club, const QString& code) {
-  if (!club.isValid() || club.host().isEmpty()) return std::nullopt;
-  club::InviteLink link;
-  if (club.scheme() == QStringLiteral("http")) {
-    link.secure = false;
-  } else if (club.scheme() != QStringLiteral("https")) {
-    return std::nullopt;
-  }
-  link.host = club.host().toLower().toStdString();
-  if (club.port() > 0) link.port = club.port();
-  link.code = code.toStdString();
-  // Only what reads back as a link is offered.
-  const club::InviteRead read = club::ReadInviteLink(club::InviteLinkText(link));
-  if (!read.link) return std::nullopt;
-  return read.link;
-}
 
 // The welcome dialog's view of the session's way to meet an opponent; the
 // club client gives the relay's address and the outside address.
@@ -293,6 +275,65 @@ void GameSession::RecordClubRatedCycle(bool cycleComplete, int cycleScore) {
     m_state.ShowMessage(QString::fromStdString(Word(words::Entry::YourPlace) + ": " + std::to_string(*place)),
                         QString::fromStdString(Word(words::Entry::YourScore) + ": " + std::to_string(cycleScore)));
   });
+}
+
+// --- invite links ------------------------------------------------------------------
+
+// A link to another club asks before the club changes; a link is never
+// followed in the middle of a game.
+void GameSession::JoinByLink(const club::InviteLink& link) {
+  if (m_controller.GameActive() || QApplication::activeModalWidget()) {
+    m_state.ShowMessage(quarnel::Word(words::Entry::LinkNeedsGameEnd));
+    return;
+  }
+  const club::ClubAddress target = LinkClub(link);
+  const std::optional<club::ClubAddress> inUse = ClubAt(m_clubSession.Client().ServiceUrl(QStringLiteral("/")));
+  if (inUse && *inUse == target) {
+    AskToJoin(link);
+    return;
+  }
+  const QString there = QString::fromStdString(target.Shown());
+  const QString here = inUse ? QString::fromStdString(inUse->Shown()) : QStringLiteral("-");
+  AskAboutLink(quarnel::Word(words::Entry::LinkOtherClub).arg(there, here), [this, link, target] {
+    UseClubOfLink(m_clubSession, target);
+    AskToJoin(link);
+  });
+}
+
+void GameSession::AskToJoin(const club::InviteLink& link) {
+  // The club as the player knows it: its address until it names itself.
+  const QString club = QString::fromStdString(LinkClub(link).Shown());
+  if (link.kind == club::InviteKind::Play) {
+    const QString code = QString::fromStdString(dialogs::GroupedGameCode(link.code));
+    AskAboutLink(quarnel::Word(words::Entry::JoinCodeAt).arg(code, club), [this, code] {
+      Welcome().SetJoinCode(code);
+      StartGame(GameKind::SingleNetwork);
+    });
+    return;
+  }
+  // A table is sat at in the world tournament's window, with the account
+  // the player has there.
+  const QString nick = QString::fromStdString(link.nick);
+  AskAboutLink(quarnel::Word(words::Entry::JoinTableAt).arg(nick, club), [this, nick] {
+    m_state.ShowMessage(quarnel::Word(words::Entry::LinkTableInTournament).arg(nick));
+    StartWorldTournament();
+  });
+}
+
+void GameSession::AskAboutLink(const QString& text, std::function<void()> yes) {
+  if (m_linkQuestion) m_linkQuestion->close();
+  auto* box = new QMessageBox(QMessageBox::Question, quarnel::Word(words::Entry::GameTitle), text,
+                              QMessageBox::Yes | QMessageBox::No, m_screen.DialogParent());
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setDefaultButton(QMessageBox::Yes);
+  m_linkQuestion = box;
+  QObject::connect(box, &QMessageBox::finished, box, [this, box, yes = std::move(yes)](int answer) {
+    if (answer != QMessageBox::Yes) return;
+    // The box is gone before the game's own windows open.
+    QTimer::singleShot(0, m_screen.DialogParent(), yes);
+    (void)box;
+  });
+  box->open();
 }
 
 dialogs::TFormPw& GameSession::Welcome() {
