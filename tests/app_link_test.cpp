@@ -8,9 +8,12 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
 #include <QLocalSocket>
 #include <QMessageBox>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -216,7 +219,7 @@ struct LinkDriver {
         questions << box->text();
         QAbstractButton* answer = box->button(answers.empty() ? QMessageBox::No : answers.front());
         if (!answers.empty()) answers.erase(answers.begin());
-        QTest::mouseClick(answer, Qt::LeftButton);
+        answer->click();
         return;
       }
       auto* pw = qobject_cast<dialogs::TFormPw*>(QApplication::activeModalWidget());

@@ -510,10 +510,10 @@ TEST_F(NetDialogTest, TheCodeLineOffersItsInviteLink) {
       ASSERT_TRUE(m_form.CButton4->isVisible());
       EXPECT_GT(m_form.height(), before) << "the row of the link is added below";
       EXPECT_EQ(m_form.CButton4->text(), Word(words::Entry::CopyInviteLink));
+      for (const std::string& misfit : quarnel::testing::Misfits(&m_form)) ADD_FAILURE() << misfit;
       QGuiApplication::clipboard()->clear();
       PointAndClick(m_form.CButton4);
       EXPECT_EQ(QGuiApplication::clipboard()->text(), "quarnel://club.example.org/play/0429170000000001");
-      for (const std::string& misfit : quarnel::testing::Misfits(&m_form)) ADD_FAILURE() << misfit;
       m_net.codeGiven(QString());
       EXPECT_FALSE(m_form.CButton4->isVisible());
       EXPECT_EQ(m_form.height(), before);

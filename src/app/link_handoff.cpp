@@ -40,14 +40,10 @@ bool LinkHandoff::Listening() const { return m_server && m_server->isListening()
 
 bool LinkHandoff::Listen(const QString& path) {
   delete m_server;
-  m_server = new QLocalServer(this);
-  m_server->setSocketOptions(QLocalServer::UserAccessOption);
-  m_server->setMaxPendingConnections(kMaxClients);
-  connect(m_server, &QLocalServer::newConnection, this, &LinkHandoff::Accept);
-  if (m_server->listen(path)) return true;
-  if (m_server->serverError() != QAbstractSocket::AddressInUseError) return false;
-  // Someone's socket is there: another copy that answers keeps it; one
-  // left behind by a copy that ended goes.
+  m_server = nullptr;
+  // Someone's socket may be there: another copy that answers keeps it; one
+  // left behind by a copy that ended goes. (The server made with access
+  // options would replace a live socket's file without a word.)
   {
     QLocalSocket probe;
     probe.connectToServer(path);
@@ -57,6 +53,10 @@ bool LinkHandoff::Listen(const QString& path) {
     }
   }
   QLocalServer::removeServer(path);
+  m_server = new QLocalServer(this);
+  m_server->setSocketOptions(QLocalServer::UserAccessOption);
+  m_server->setMaxPendingConnections(kMaxClients);
+  connect(m_server, &QLocalServer::newConnection, this, &LinkHandoff::Accept);
   return m_server->listen(path);
 }
 
