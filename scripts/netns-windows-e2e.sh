@@ -219,13 +219,10 @@ shot 1 host-game
 shot 2 guest-game
 finish
 
-# A leg each way on the default board: cell (row, col) of the twelve-wide
-# grid has its top left at the board's origin plus (col-3, row-3) cells.
-board_x=${QUARNEL_E2E_BOARD_X:-0} board_y=${QUARNEL_E2E_BOARD_Y:-0} cell=${QUARNEL_E2E_CELL:-0}
-if [ "$cell" = 0 ]; then
-  echo "Two-network windows test: the windows met through the club; the legs are not driven (board geometry unknown)"
-  exit 0
-fi
+# A leg each way on the default board, the window at the screen's corner:
+# cell (row, col) of the twelve-wide grid (the playing rows and columns are
+# 3 to 10) has its top left at the board's origin plus (col-3, row-3) cells.
+board_x=${QUARNEL_E2E_BOARD_X:-290} board_y=${QUARNEL_E2E_BOARD_Y:-110} cell=${QUARNEL_E2E_CELL:-40}
 centre() { echo "$((board_x + ($3 - 3) * cell + cell / 2)) $((board_y + ($2 - 3) * cell + cell / 2))"; }
 drag() {  # HOME FROM-ROW FROM-COL TO-ROW TO-COL
   local from to
@@ -233,15 +230,21 @@ drag() {  # HOME FROM-ROW FROM-COL TO-ROW TO-COL
   # shellcheck disable=SC2086
   x "$1" mousemove $from mousedown 1 sleep 0.2 mousemove $to sleep 0.2 mouseup 1
 }
-before_to=$(pixel 2 $(centre 2 6 9)) before_from=$(pixel 2 $(centre 2 5 10))
-drag 1 8 3 7 4
 changed() { [ "$(pixel "$1" $(centre "$1" "$2" "$3"))" != "$4" ]; }  # HOME ROW COL BEFORE
+# The host moves first; each board shows the other's leg turned by half a
+# turn (row and column become 13 minus themselves).
+before_to=$(pixel 2 $(centre 2 6 9)) before_from=$(pixel 2 $(centre 2 5 10))
+[ -n "$before_to" ] && [ -n "$before_from" ] || { fail "the guest's board cannot be read"; finish; }
+drag 1 8 3 7 4
 wait_for 10 changed 2 6 9 "$before_to" || fail "the host's leg did not show on the guest's board"
-[ "$(pixel 2 $(centre 2 5 10))" != "$before_from" ] || fail "the guest's board still shows the host's man where it was"
+changed 2 5 10 "$before_from" || fail "the guest's board still shows the host's man where it was"
+shot 1 host-after-own-leg
 shot 2 guest-after-host-leg
-before_to=$(pixel 1 $(centre 1 6 9))
+before_to=$(pixel 1 $(centre 1 6 7)) before_from=$(pixel 1 $(centre 1 5 8))
 drag 2 8 5 7 6
-wait_for 10 changed 1 6 9 "$before_to" || fail "the guest's leg did not show on the host's board"
+wait_for 10 changed 1 6 7 "$before_to" || fail "the guest's leg did not show on the host's board"
+changed 1 5 8 "$before_from" || fail "the host's board still shows the guest's man where it was"
+shot 2 guest-after-own-leg
 shot 1 host-after-guest-leg
 finish
 echo "Two-network windows test passed: two windows in homes that cannot reach each other met by an invite link through the club and played a leg each way"
