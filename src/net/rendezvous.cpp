@@ -67,10 +67,9 @@ Rendezvous::HostResult Rendezvous::HostTable(quint16 port, const std::string& ow
 void Rendezvous::BeginJoin(State first) {
   ++m_attempt;
   SetState(first);
-  if (false)
-    m_joinAlarm->Start(kJoinLimitMs, [this] {
-      if (m_state == State::Direct || m_state == State::Relay) JoinFailed();
-    });
+  m_joinAlarm->Start(kJoinLimitMs, [this] {
+    if (m_state == State::Direct || m_state == State::Relay) JoinFailed();
+  });
 }
 
 void Rendezvous::JoinAddress(const QString& address, quint16 port, const std::string& ownName) {
@@ -98,10 +97,9 @@ void Rendezvous::JoinTable(const QString& address, quint16 port, const QUrlQuery
   BeginJoin(State::Direct);
   if (m_hasFallback) {
     // The address did not bring a handshake in time: the relay is tried.
-    if (false)
-      m_directAlarm->Start(m_connection.DirectTimeout(), [this] {
-        if (m_state == State::Direct) GoThroughRelay();
-      });
+    m_directAlarm->Start(m_connection.DirectTimeout(), [this] {
+      if (m_state == State::Direct) GoThroughRelay();
+    });
   }
   m_connection.Connect(address, port, ownName);
 }
