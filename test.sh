@@ -35,6 +35,11 @@ scripts/club-two-instances.sh build
 # through the club's relay (as root where namespaces are allowed; skipped
 # with a message elsewhere).
 scripts/netns-relay-e2e.sh build
+# Two real program windows under Xvfb in the same two homes, each with
+# --club naming the club: a game by code, joined by its invite link through
+# `quarnel LINK`, a leg each way checked on the other's board (screenshots
+# in build/netns-windows; skipped with a message where something is missing).
+scripts/netns-windows-e2e.sh build
 # The club's web pages in Debian's chromium, headless: every page in four
 # languages through the DOM, no console message, every internal link,
 # screenshots in build/web-pages (skipped with a message without chromium).

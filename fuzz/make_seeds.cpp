@@ -451,6 +451,14 @@ void RelayControlSeeds(const fs::path& dir) {
   Write(dir / "elsewhere", "ELSEWHERE wss://club2.example.org:8443/relay");
 }
 
+// Invite links of both kinds and both schemes, as the program writes them.
+void InviteLinkSeeds(const fs::path& dir) {
+  Write(dir / "play", "quarnel://club.example.org/play/4821093755612208");
+  Write(dir / "play_http", "quarnel+http://10.0.0.5:8080/play/4821%200937%205561%202208");
+  Write(dir / "table", "quarnel://[::1]:8443/table/Ann");
+  Write(dir / "table_cyrillic", "quarnel+http://localhost/table/%D0%90%D0%BD%D1%8F");
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: quarnel_fuzz_seeds OUTPUT_FOLDER\n");
@@ -470,6 +478,7 @@ int main(int argc, char** argv) {
       {"outbox_fuzz", OutboxSeeds},
       {"egdb_fuzz", EndgameSeeds},
       {"relay_control_fuzz", RelayControlSeeds},
+      {"invite_link_fuzz", InviteLinkSeeds},
   };
   for (const auto& [target, write] : seeds) {
     const fs::path dir = fs::path(argv[1]) / target;

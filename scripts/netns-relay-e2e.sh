@@ -185,7 +185,7 @@ check_game() {
 }
 
 # A single network game by code: the host in home1 waits with the code the
-# relay gives, the guest in home2 types it.
+# relay gives, the guest in home2 follows its invite link.
 start_peer "$home1" codehost --club "$url1" --mode code --role host --name Anna
 code=""
 for _ in $(seq 150); do
@@ -195,7 +195,10 @@ for _ in $(seq 150); do
   sleep 0.1
 done
 if [[ "$code" =~ ^[0-9]{16}$ ]]; then
-  start_peer "$home2" codeguest --club "$url2" --mode code --role guest --name Boris --code "$code"
+  # The guest follows the invite link the host's copy makes of its code.
+  invite=$(line codehost LINK)
+  [[ "$invite" == "quarnel+http://$club_addr1:$club_port/play/$code" ]] || fail "the host's invite link is '$invite'"
+  start_peer "$home2" codeguest --club "$url2" --mode code --role guest --name Boris --code "$invite"
   wait_peer codeguest
   wait_peer codehost
   check_game codehost codeguest

@@ -18,8 +18,10 @@ QUARNEL_PACKAGES=(
 
 # Wanted by ./test.sh only, for the fuzz targets (clang and its libFuzzer
 # runtime), the club service's two-instance test (haproxy) and the browser
-# test of the club's web pages (chromium); everything else works without them.
-QUARNEL_OPTIONAL_PACKAGES=(clang libclang-rt-14-dev haproxy chromium)
+# test of the club's web pages (chromium) and the two windows in two
+# networks (xvfb, xdotool, imagemagick, python3-tk for the clipboard);
+# everything else works without them.
+QUARNEL_OPTIONAL_PACKAGES=(clang libclang-rt-14-dev haproxy chromium xvfb xdotool imagemagick python3-tk)
 
 # quarnel_install_missing [PACKAGE...]: installs those of the packages (by
 # default QUARNEL_PACKAGES) that are missing.

@@ -113,6 +113,38 @@ TEST(CommandLine, OptionsAreReadAndMistakesRefused) {
   }
 }
 
+// --club names the club for one run, as a person types it; a wrong address
+// is refused with its reason before anything starts.
+TEST(CommandLine, ClubNamesTheClubForOneRunOrIsRefusedWithItsReason) {
+  struct Case {
+    QStringList arguments;
+    CommandLine::Action action;
+    std::string base;
+    QString textHas;
+  };
+  const Case cases[] = {
+      {{"quarnel"}, CommandLine::Action::Run, "", ""},
+      {{"quarnel", "--club", "club.example.org"}, CommandLine::Action::Run, "https://club.example.org", ""},
+      {{"quarnel", "--club=http://10.0.0.5:8080", "--data", "d"}, CommandLine::Action::Run, "http://10.0.0.5:8080", ""},
+      {{"quarnel", "--data", "d", "--club", "[::1]:8443"}, CommandLine::Action::Run, "https://[::1]:8443", ""},
+      {{"quarnel", "--club"}, CommandLine::Action::Error, "", "Missing value after '--club'"},
+      {{"quarnel", "--club", ""}, CommandLine::Action::Error, "", "--club: no club address was given."},
+      {{"quarnel", "--club", "ftp://club.example.org"},
+       CommandLine::Action::Error,
+       "",
+       "--club: a club address starts"},
+      {{"quarnel", "--club", "club.example.org:99999"}, CommandLine::Action::Error, "", "port must be a number"},
+      {{"quarnel", "--help"}, CommandLine::Action::Help, "", "--club <ADDRESS>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.join(' ').toStdString());
+    const CommandLine line = quarnel::app::ParseCommandLine(c.arguments);
+    EXPECT_EQ(line.action, c.action);
+    EXPECT_EQ(line.club ? line.club->Base() : std::string(), c.base);
+    EXPECT_TRUE(line.text.contains(c.textHas)) << line.text.toStdString();
+  }
+}
+
 // Before the application exists, the toolkit's own options look unknown: they
 // and their values are left for it to take, anything else is refused at once.
 TEST(CommandLine, OnlyTheToolkitsOwnOptionsWaitForTheToolkit) {

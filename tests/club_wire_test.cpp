@@ -11,6 +11,7 @@
 #include <string>
 
 #include "club/account.h"
+#include "club_wire/club_address.h"
 #include "club_wire/operations.h"
 #include "club_wire/wire.h"
 #include "files/cipher.h"
@@ -310,6 +311,93 @@ TEST(ClubDirectory, KeysAndTheirValues) {
   EXPECT_EQ(*e2.account.Plain(), "http://127.0.0.1:8080/account");
   EXPECT_FALSE(hostile.storedRecords);
   EXPECT_EQ(DirectoryValue("StatPath=abc", "StatPath"), std::nullopt);  // unterminated
+}
+
+// What a player types for a club: the base it names, or why it is refused.
+TEST(ClubAddressReading, WhatAPersonTypesNamesOneBaseOrIsRefusedWithItsReason) {
+  struct Case {
+    std::string typed;
+    std::string base;  // empty: refused
+    ClubAddressFault fault = ClubAddressFault::None;
+  };
+  const Case cases[] = {
+      {"club.example.org", "https://club.example.org"},
+      {"  Club.Example.ORG/ ", "https://club.example.org"},
+      {"club.example.org.", "https://club.example.org"},
+      {"https://club.example.org", "https://club.example.org"},
+      {"HTTPS://club.example.org:443", "https://club.example.org"},
+      {"club.example.org:8443", "https://club.example.org:8443"},
+      {"http://10.0.0.5:8080", "http://10.0.0.5:8080"},
+      {"http://club.example.org:80/", "http://club.example.org"},
+      {"10.0.0.5", "https://10.0.0.5"},
+      {"localhost:8080", "https://localhost:8080"},
+      {"[::1]:8443", "https://[::1]:8443"},
+      {"http://[2001:DB8::7]", "http://[2001:db8::7]"},
+      {"", "", ClubAddressFault::Empty},
+      {"   ", "", ClubAddressFault::Empty},
+      {std::string(301, 'a'), "", ClubAddressFault::TooLong},
+      {"ftp://club.example.org", "", ClubAddressFault::Scheme},
+      {"quarnel://club.example.org/play/1234", "", ClubAddressFault::Scheme},
+      {"ws://club.example.org", "", ClubAddressFault::Scheme},
+      {"ann:secret@club.example.org", "", ClubAddressFault::UserInfo},
+      {"https://", "", ClubAddressFault::Host},
+      {"club..example.org", "", ClubAddressFault::Host},
+      {"-club.example.org", "", ClubAddressFault::Host},
+      {"club_example.org", "", ClubAddressFault::Host},
+      {"клуб.рф", "", ClubAddressFault::Host},
+      {"999.1.1.1", "", ClubAddressFault::Host},
+      {"::1", "", ClubAddressFault::Host},
+      {"2001:db8::7:8443", "", ClubAddressFault::Host},
+      {"[::1", "", ClubAddressFault::Host},
+      {"[not-v6]:80", "", ClubAddressFault::Host},
+      {"[fe80::1%eth0]", "", ClubAddressFault::Host},
+      {"[::1]x", "", ClubAddressFault::Host},
+      {"club.example.org two", "", ClubAddressFault::Host},
+      {"club.example.org:", "", ClubAddressFault::Port},
+      {"club.example.org:0", "", ClubAddressFault::Port},
+      {"club.example.org:65536", "", ClubAddressFault::Port},
+      {"club.example.org:+80", "", ClubAddressFault::Port},
+      {"club.example.org:000443", "", ClubAddressFault::Port},
+      {"club.example.org/account", "", ClubAddressFault::Path},
+      {"club.example.org?x=1", "", ClubAddressFault::Path},
+      {"club.example.org//", "", ClubAddressFault::Path},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const ClubAddressReading reading = ReadClubAddress(c.typed);
+    if (c.base.empty()) {
+      EXPECT_FALSE(reading.address);
+      EXPECT_EQ(reading.fault, c.fault);
+      EXPECT_FALSE(ClubAddressFaultText(reading.fault).empty());
+    } else {
+      ASSERT_TRUE(reading.address);
+      EXPECT_EQ(reading.fault, ClubAddressFault::None);
+      EXPECT_EQ(reading.address->Base(), c.base);
+      // The base reads back as the same club.
+      EXPECT_EQ(ReadClubAddress(reading.address->Base()).address, reading.address);
+    }
+  }
+}
+
+// Every service address comes from the club's one base, and the address
+// each one names leads back to that club.
+TEST(ClubAddressReading, EveryServiceAddressComesFromTheClubsBase) {
+  const ClubAddress club = *ReadClubAddress("[::1]:8443").address;
+  const Endpoints e = ClubEndpoints(club);
+  EXPECT_EQ(*e.account.Plain(), "https://[::1]:8443/account");
+  EXPECT_EQ(*e.records.Plain(), "https://[::1]:8443/records");
+  EXPECT_EQ(*e.stats.Plain(), "https://[::1]:8443/stats");
+  EXPECT_EQ(*e.photoDownload.Plain(), "https://[::1]:8443/photos/");
+  EXPECT_EQ(*e.photoUpload.Plain(), "https://[::1]:8443/photos/upload");
+  EXPECT_EQ(*e.directory.Plain(), "https://[::1]:8443/directory");
+  for (const ProtectedAddress* a : {&e.account, &e.records, &e.stats, &e.photoDownload, &e.directory})
+    EXPECT_EQ(ClubOf(*a), club);
+  EXPECT_EQ(ClubOf(BuiltInEndpoints({}, {}).account)->Base(), "http://127.0.0.1:8080");
+
+  // A chosen club's directory without an account path keeps the club's own.
+  Endpoints chosen = ClubEndpoints(club);
+  ApplyDirectory(chosen, "CTGamesPause", &e.account);
+  EXPECT_EQ(*chosen.account.Plain(), "https://[::1]:8443/account");
 }
 
 }  // namespace

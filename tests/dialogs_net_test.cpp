@@ -5,7 +5,9 @@
 // while waiting, a client's failed connection, and this machine's addresses.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
@@ -65,7 +67,11 @@ struct FakeNetwork : NetworkSetup {
     QTimer::singleShot(0, [done = std::move(done), this] { done(outsideAddress, "http://club.example/"); });
   }
   void Stop() override { ++stops; }
+  QString InviteLink(const QString& code) const override {
+    return club.isEmpty() ? QString() : "quarnel://" + club + "/play/" + code;
+  }
 
+  QString club;  // the club in use, none when empty
   QString outsideAddress;
   std::vector<Call> calls;
   int stops = 0;
@@ -480,6 +486,60 @@ TEST_F(NetDialogTest, TheServerShowsTheGameCodeTheRelayGave) {
     EXPECT_TRUE(m_form.GameCode().isEmpty());
     EXPECT_FALSE(m_form.Label4->isVisible());
   }
+}
+
+// The code the relay gave goes to the clipboard as an invite link at the
+// club in use; without a club there is no link to offer, and a code that
+// is no longer good takes its link with it.
+TEST_F(NetDialogTest, TheCodeLineOffersItsInviteLink) {
+  m_form.SetLastPlayerName("Anna");
+  m_form.SetLastPort("5000");
+  for (const QString& club : {QString("club.example.org"), QString()}) {
+    SCOPED_TRACE(club.toStdString());
+    m_net.club = club;
+    ShowNetwork();
+    EXPECT_FALSE(m_form.CButton4->isVisible());
+    PointAndClick(m_form.CButton1);
+    ASSERT_TRUE(m_net.codeGiven);
+    const int before = m_form.height();
+    m_net.codeGiven("0429170000000001");
+    if (club.isEmpty()) {
+      EXPECT_FALSE(m_form.CButton4->isVisible());
+      EXPECT_TRUE(m_form.InviteLink().isEmpty());
+    } else {
+      ASSERT_TRUE(m_form.CButton4->isVisible());
+      EXPECT_GT(m_form.height(), before) << "the row of the link is added below";
+      EXPECT_EQ(m_form.CButton4->text(), Word(words::Entry::CopyInviteLink));
+      for (const std::string& misfit : quarnel::testing::Misfits(&m_form)) ADD_FAILURE() << misfit;
+      QGuiApplication::clipboard()->clear();
+      PointAndClick(m_form.CButton4);
+      EXPECT_EQ(QGuiApplication::clipboard()->text(), "quarnel://club.example.org/play/0429170000000001");
+      m_net.codeGiven(QString());
+      EXPECT_FALSE(m_form.CButton4->isVisible());
+      EXPECT_EQ(m_form.height(), before);
+    }
+    m_form.reject();
+  }
+}
+
+// An invite link opened fills the join in: the client's role and the code
+// in groups; the player's Ok joins by the code.
+TEST_F(NetDialogTest, AnInviteLinkFillsTheJoinIn) {
+  m_form.SetLastPlayerName("Anna");
+  m_form.SetLastAddress("10.0.0.2");
+  m_form.SetJoinCode("4821093755612208");
+  ShowNetwork();
+  EXPECT_TRUE(m_form.RadioClient->isChecked());
+  EXPECT_EQ(m_form.Edit2->text(), "4821 0937 5561 2208");
+  PointAndClick(m_form.CButton1);
+  ASSERT_EQ(m_net.calls.size(), 1u) << m_form.Label4->text().toStdString();
+  EXPECT_EQ(m_net.calls[0].what, "code");
+  EXPECT_EQ(m_net.calls[0].address, "4821093755612208");
+  EXPECT_EQ(m_form.LastAddress(), "10.0.0.2") << "a code from a link is not remembered as an address";
+  m_form.reject();
+  // The next show is as the player left it, not the link's.
+  ShowNetwork();
+  EXPECT_NE(m_form.Edit2->text(), "4821 0937 5561 2208");
 }
 
 // The other copy may answer before Listen returns.

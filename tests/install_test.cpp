@@ -194,6 +194,15 @@ TEST(Install, APrefixHoldsEverythingAndTheProgramStartsFromItOnAnEmptyDataFolder
     EXPECT_TRUE(text.contains(QByteArray("<release version=\"") + QUARNEL_VERSION + "\""));
     EXPECT_TRUE(text.contains("<project_license>GPL-3.0-or-later</project_license>"));
   }
+  // The desktop entry opens invite links of both schemes in the program,
+  // the link handed on as one argument.
+  {
+    QFile entry(Q(p / "share/applications/org.quarnel.Quarnel.desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = entry.readAll().split('\n');
+    EXPECT_TRUE(lines.contains("Exec=quarnel %u"));
+    EXPECT_TRUE(lines.contains("MimeType=x-scheme-handler/quarnel;x-scheme-handler/quarnel+http;"));
+  }
   // The club service goes with the program, so its club works out of the box.
   EXPECT_TRUE(QFileInfo(Q(p / "bin/quarnel-club")).isExecutable());
   for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {

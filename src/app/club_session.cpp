@@ -31,10 +31,27 @@ ClubSession::ClubSession(ProgramState& state, QObject* parent)
 // The outbox and the account go before the client they send through.
 ClubSession::~ClubSession() = default;
 
+void ClubSession::UseClubForRun(const club::ClubAddress& address) {
+  m_chosen = address;
+  m_client->endpoints() = club::ClubEndpoints(address);
+  m_account->SetFolder(ClubFolder().toStdString());
+}
+
+QString ClubSession::ClubFolder() const {
+  if (!m_chosen) return m_state.DataFolder();
+  // One folder name per scheme, host and port, of characters any file
+  // system takes (an IPv6 address's colons become underscores).
+  QString name = QString::fromStdString((m_chosen->secure ? "https_" : "http_") + m_chosen->host + "_" +
+                                        std::to_string(m_chosen->port));
+  for (QChar& c : name)
+    if (!c.isLetterOrNumber() && c != '.' && c != '-' && c != '_') c = '_';
+  return QDir(m_state.DataFolder()).filePath(QStringLiteral("Clubs/") + name);
+}
+
 void ClubSession::SettingsRead(bool directoryDue) {
   // The World Top Ten goes to the address the file keeps until the
-  // directory names another.
-  m_client->endpoints().records = {m_state.Settings().RecordsService, files::CipherKey::Addresses};
+  // directory names another; a chosen club's addresses are its own.
+  if (!m_chosen) m_client->endpoints().records = {m_state.Settings().RecordsService, files::CipherKey::Addresses};
   if (directoryDue) FetchDirectory();
 }
 
@@ -50,6 +67,14 @@ void ClubSession::FetchDirectory() {
     const auto loginAfterwards = qScopeGuard([this] {
       if (m_autoLoginDue) AutoLogin();
     });
+    if (m_chosen) {
+      // A chosen club's directory renames its addresses for this run only.
+      const club::ProtectedAddress account = club::ClubEndpoints(*m_chosen).account;
+      m_directory = club::ApplyDirectory(m_client->endpoints(), text, &account);
+      if (m_startReportDue) SendStartReport();
+      if (m_outbox) m_outbox->SendWaiting();
+      return;
+    }
     m_directory = club::ApplyDirectory(m_client->endpoints(), text);
     files::Settings& settings = m_state.Settings();
     bool changed = false;
@@ -106,7 +131,9 @@ void ClubSession::ReportGameStatistics(const std::array<int, 12>& counters) {
 // The outbox of results lives in the data folder; what it could not read
 // stays beside it and the player hears where.
 void ClubSession::OpenOutbox() {
-  m_outbox = std::make_unique<club::Outbox>(*m_client, m_state.DataFile(club::kOutboxFileName).toStdString());
+  QDir().mkpath(ClubFolder());
+  m_outbox =
+      std::make_unique<club::Outbox>(*m_client, QDir(ClubFolder()).filePath(club::kOutboxFileName).toStdString());
   m_account->SetOutbox(m_outbox.get());
   connect(m_outbox.get(), &club::Outbox::WaitingChanged, this, [this] { emit OutboxChanged(); });
   // A result the club refused for good is not kept: the player hears which

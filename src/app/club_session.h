@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+#include "club_wire/club_address.h"
 #include "club_wire/operations.h"
 #include "dialogs/world_top_ten.h"
 
@@ -42,6 +43,18 @@ class ClubSession : public QObject {
   const club::DirectoryOutcome& Directory() const { return m_directory; }
   // The results waiting for the club (made by Start; null before).
   club::Outbox* Outbox() { return m_outbox.get(); }
+
+  // The club this run uses instead of the built-in one (`quarnel --club`):
+  // every service address comes from its base, the directory's answer is
+  // not written to the settings, and the stored login and the waiting
+  // results are the ones kept for that club. Called before SettingsRead.
+  void UseClubForRun(const club::ClubAddress& address);
+  // The club in use when it is not the built-in one on this computer.
+  const std::optional<club::ClubAddress>& ChosenClub() const { return m_chosen; }
+  // The folder of what is kept per club (the stored login, the photos, the
+  // waiting results): the data folder for the built-in club, a folder of
+  // its own under "Clubs" for any other.
+  QString ClubFolder() const;
 
   // The settings have just been read: the World Top Ten goes to the
   // address they keep, and the directory is asked when it is due.
@@ -81,6 +94,7 @@ class ClubSession : public QObject {
   std::unique_ptr<club::Account> m_account;
   std::unique_ptr<club::Outbox> m_outbox;
   club::DirectoryOutcome m_directory;
+  std::optional<club::ClubAddress> m_chosen;
   dialogs::ClubAccountSource m_accountSource;
   bool m_directoryPending = false;
   bool m_startReportDue = false;

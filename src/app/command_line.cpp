@@ -4,6 +4,8 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+#include "club_wire/invite_link.h"
+
 namespace quarnel::app {
 
 namespace {
@@ -44,6 +46,17 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
                                                "instead of the player's data folder."),
                                 QStringLiteral("DIR"));
   parser.addOption(data);
+  const QCommandLineOption clubOption(QStringLiteral("club"),
+                                      QStringLiteral("Use the club at ADDRESS for this run (club.example.org, "
+                                                     "club.example.org:8443, http://10.0.0.5:8080); a club "
+                                                     "named without http:// is reached over HTTPS."),
+                                      QStringLiteral("ADDRESS"));
+  parser.addOption(clubOption);
+  parser.addPositionalArgument(QStringLiteral("LINK"),
+                               QStringLiteral("An invite link to join (quarnel://HOST/play/CODE, "
+                                              "quarnel://HOST/table/NICK, quarnel+http://...); a copy "
+                                              "already running takes it."),
+                               QStringLiteral("[LINK]"));
 
   CommandLine result;
   const QString program = arguments.isEmpty() ? QStringLiteral("quarnel") : arguments.first().section('/', -1);
@@ -59,7 +72,12 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     result.text = error + QStringLiteral("\nTry '") + program + QStringLiteral(" --help' for the options.");
     return result;
   }
-  if (!parser.positionalArguments().isEmpty()) {
+  // One word that begins like an invite link is the game to join; whether
+  // it is a good link is for the program to say in the player's words.
+  const QStringList words = parser.positionalArguments();
+  if (words.size() == 1 && club::LooksLikeInviteLink(words.first().toStdString())) {
+    result.inviteLink = words.first().trimmed();
+  } else if (!words.isEmpty()) {
     result.action = CommandLine::Action::Error;
     result.strayArgument = true;
     result.text = QStringLiteral("Unexpected argument: ") + parser.positionalArguments().first();
@@ -70,15 +88,30 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     result.text = parser.helpText();
     // Before the application exists the parser does not know the name.
     result.text.replace(QStringLiteral("<executable_name>"), program);
-  } else if (parser.isSet(version)) {
+    return result;
+  }
+  if (parser.isSet(version)) {
     result.action = CommandLine::Action::Version;
     result.text = QCoreApplication::applicationName() + ' ' + QCoreApplication::applicationVersion() + '\n';
-  } else if (parser.isSet(data)) {
+    return result;
+  }
+  if (parser.isSet(data)) {
     result.dataFolder = parser.value(data);
     if (result.dataFolder.isEmpty()) {
       result.action = CommandLine::Action::Error;
       result.text = QStringLiteral("--data needs a folder.");
+      return result;
     }
+  }
+  if (parser.isSet(clubOption)) {
+    const club::ClubAddressReading reading = club::ReadClubAddress(parser.value(clubOption).toStdString());
+    if (!reading.address) {
+      result.action = CommandLine::Action::Error;
+      const std::string_view why = club::ClubAddressFaultText(reading.fault);
+      result.text = QStringLiteral("--club: ") + QString::fromUtf8(why.data(), static_cast<qsizetype>(why.size()));
+      return result;
+    }
+    result.club = reading.address;
   }
   return result;
 }

@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The program's command line: --help, --version and --data DIR. Parsed
+// The program's command line: --help, --version, --data DIR, --club
+// ADDRESS and an invite link. Parsed
 // before the window exists, so that --help and --version answer without a
 // desktop.
 #pragma once
 
 #include <QString>
 #include <QStringList>
+#include <optional>
+
+#include "club_wire/club_address.h"
 
 namespace quarnel::app {
 
@@ -13,7 +17,12 @@ struct CommandLine {
   enum class Action { Run, Help, Version, Error };
   Action action = Action::Run;
   QString dataFolder;  // --data, empty for the default
-  QString text;        // the help text, the version line or the error message
+  // --club: the club this run uses instead of the one chosen in the options.
+  std::optional<club::ClubAddress> club;
+  // An invite link to join, as given (checked by the program, which says
+  // what is wrong with it in the player's words).
+  QString inviteLink;
+  QString text;  // the help text, the version line or the error message
   QStringList unknownOptions;
   bool strayArgument = false;  // a word that is no option, perhaps a toolkit option's value
 };

@@ -7,6 +7,8 @@
 
 #include <QPoint>
 
+#include "club_wire/invite_link.h"
+
 namespace quarnel::app {
 
 class GamePort {
@@ -18,6 +20,9 @@ class GamePort {
   virtual void StartGame(GameKind kind) = 0;
   // The tournament icon: the world tournament window, then its game.
   virtual void StartWorldTournament() = 0;
+  // An invite link opened (`quarnel LINK`, or handed on by another start):
+  // the player is asked, then joins its game.
+  virtual void JoinByLink(const club::InviteLink& link) { (void)link; }
   virtual void Surrender() = 0;
   virtual void Draw() = 0;
   virtual void SaveGame() = 0;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/game_session.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStringList>
@@ -11,6 +12,7 @@
 #include "app/club_reports.h"
 #include "app/club_session.h"
 #include "app/game_screen_view.h"
+#include "app/invite_links.h"
 #include "app/program_state.h"
 #include "app/program_windows.h"
 #include "board_view/asset_store.h"
@@ -26,10 +28,11 @@
 #include "dialogs/form_table.h"
 #include "dialogs/form_tour.h"
 #include "dialogs/network_setup.h"
+#include "dialogs/welcome_checks.h"
 #include "files/history_logs.h"
 #include "files/saved_game.h"
 #include "files/text.h"
-#include "net/relay_link.h"
+#include "net/rendezvous.h"
 #include "words/qt_words.h"
 #include "words/words.h"
 
@@ -37,55 +40,64 @@ namespace quarnel::app {
 
 namespace bv = board_view;
 
-// The welcome dialog's view of the session's peer connection; the club
-// client gives the relay's address and the outside address.
+// The welcome dialog's view of the session's way to meet an opponent; the
+// club client gives the relay's address and the outside address.
 class PeerSetup : public dialogs::NetworkSetup {
  public:
-  PeerSetup(net::PeerConnection& connection, club::ClubClient& client) : m_connection(connection), m_client(client) {
-    QObject::connect(&connection, &net::PeerConnection::HandshakeDone, &connection, [this](const QString& name) {
+  PeerSetup(net::PeerConnection& connection, club::ClubClient& client)
+      : m_connection(connection), m_client(client), m_rendezvous(connection) {
+    QObject::connect(&m_rendezvous, &net::Rendezvous::Met, &m_rendezvous, [this](const QString& name) {
       if (handshakeDone) handshakeDone(name);
     });
-    QObject::connect(&connection, &net::PeerConnection::ConnectFailed, &connection, [this] {
+    QObject::connect(&m_rendezvous, &net::Rendezvous::Failed, &m_rendezvous, [this] {
       if (connectFailed) connectFailed();
     });
-    QObject::connect(&connection, &net::PeerConnection::RelayCode, &connection, [this](const QString& code) {
+    // A code given, or ("") let go by the relay (its time ran out, the club
+    // went): the port still waits either way.
+    QObject::connect(&m_rendezvous, &net::Rendezvous::CodeChanged, &m_rendezvous, [this](const QString& code) {
       if (codeGiven) codeGiven(code);
-    });
-    // The relay let the code go (its time ran out, the club went): no code
-    // is shown any more; the port still waits.
-    QObject::connect(&connection, &net::PeerConnection::RelayFailed, &connection, [this] {
-      if (codeGiven) codeGiven(QString());
     });
   }
   dialogs::ListenResult Listen(quint16 port, const QString& ownName) override {
-    if (m_connection.Listen(port, ownName.toStdString())) {
-      // A guest who cannot reach this machine may come through the club
-      // with the code the relay gives; without a club, only the port waits.
-      const QUrl relay = m_client.ServiceUrl(QStringLiteral("/relay"), true);
-      if (relay.isValid()) {
-        m_connection.ListenRelay(relay, net::RelayLink::HostByCode());
-      }
-      return dialogs::ListenResult::Listening;
+    m_rendezvous.SetRelay(Relay());
+    switch (m_rendezvous.HostGame(port, ownName.toStdString())) {
+      case net::Rendezvous::HostResult::Listening:
+        return dialogs::ListenResult::Listening;
+      case net::Rendezvous::HostResult::PortInUse:
+        return dialogs::ListenResult::PortInUse;
+      case net::Rendezvous::HostResult::Refused:
+        break;
     }
-    return m_connection.ListenError() == QAbstractSocket::AddressInUseError ? dialogs::ListenResult::PortInUse
-                                                                            : dialogs::ListenResult::Refused;
+    return dialogs::ListenResult::Refused;
   }
   void Connect(const QString& address, quint16 port, const QString& ownName) override {
-    m_connection.Connect(address, port, ownName.toStdString());
+    m_rendezvous.SetRelay(Relay());
+    m_rendezvous.JoinAddress(address, port, ownName.toStdString());
   }
   void ConnectByCode(const QString& code, const QString& ownName) override {
-    m_connection.ConnectRelay(m_client.ServiceUrl(QStringLiteral("/relay"), true), net::RelayLink::GuestByCode(code),
-                              ownName.toStdString());
+    m_rendezvous.SetRelay(Relay());
+    m_rendezvous.JoinCode(code, ownName.toStdString());
   }
   void AskOutsideAddress(std::function<void(const QString&, const QString&)> done) override {
     const QString hint = m_client.ServiceUrl(QStringLiteral("/")).toString();
     m_client.FetchOutsideAddress([done = std::move(done), hint](const QString& address) { done(address, hint); });
   }
-  void Stop() override { m_connection.Close(); }
+  QString InviteLink(const QString& code) const override {
+    const std::optional<club::InviteLink> link = InviteLinkAt(m_client.ServiceUrl(QStringLiteral("/")), code);
+    return link ? QString::fromStdString(club::InviteLinkText(*link)) : QString();
+  }
+  void Stop() override {
+    m_rendezvous.Stop();
+    m_connection.Close();
+  }
 
  private:
+  // The club in use now: the player may have chosen another since the last game.
+  QUrl Relay() const { return m_client.ServiceUrl(QStringLiteral("/relay"), true); }
+
   net::PeerConnection& m_connection;
   club::ClubClient& m_client;
+  net::Rendezvous m_rendezvous;
 };
 
 namespace {
@@ -265,6 +277,65 @@ void GameSession::RecordClubRatedCycle(bool cycleComplete, int cycleScore) {
   });
 }
 
+// --- invite links ------------------------------------------------------------------
+
+// A link to another club asks before the club changes; a link is never
+// followed in the middle of a game.
+void GameSession::JoinByLink(const club::InviteLink& link) {
+  if (m_controller.GameActive() || QApplication::activeModalWidget()) {
+    m_state.ShowMessage(quarnel::Word(words::Entry::LinkNeedsGameEnd));
+    return;
+  }
+  const club::ClubAddress target = LinkClub(link);
+  const std::optional<club::ClubAddress> inUse = ClubAt(m_clubSession.Client().ServiceUrl(QStringLiteral("/")));
+  if (inUse && *inUse == target) {
+    AskToJoin(link);
+    return;
+  }
+  const QString there = QString::fromStdString(target.Shown());
+  const QString here = inUse ? QString::fromStdString(inUse->Shown()) : QStringLiteral("-");
+  AskAboutLink(quarnel::Word(words::Entry::LinkOtherClub).arg(there, here), [this, link, target] {
+    UseClubOfLink(m_clubSession, target);
+    AskToJoin(link);
+  });
+}
+
+void GameSession::AskToJoin(const club::InviteLink& link) {
+  // The club as the player knows it: its address until it names itself.
+  const QString club = QString::fromStdString(LinkClub(link).Shown());
+  if (link.kind == club::InviteKind::Play) {
+    const QString code = QString::fromStdString(dialogs::GroupedGameCode(link.code));
+    AskAboutLink(quarnel::Word(words::Entry::JoinCodeAt).arg(code, club), [this, code] {
+      Welcome().SetJoinCode(code);
+      StartGame(GameKind::SingleNetwork);
+    });
+    return;
+  }
+  // A table is sat at in the world tournament's window, with the account
+  // the player has there.
+  const QString nick = QString::fromStdString(link.nick);
+  AskAboutLink(quarnel::Word(words::Entry::JoinTableAt).arg(nick, club), [this, nick] {
+    m_state.ShowMessage(quarnel::Word(words::Entry::LinkTableInTournament).arg(nick));
+    StartWorldTournament();
+  });
+}
+
+void GameSession::AskAboutLink(const QString& text, std::function<void()> yes) {
+  if (m_linkQuestion) m_linkQuestion->close();
+  auto* box = new QMessageBox(QMessageBox::Question, quarnel::Word(words::Entry::GameTitle), text,
+                              QMessageBox::Yes | QMessageBox::No, m_screen.DialogParent());
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setDefaultButton(QMessageBox::Yes);
+  m_linkQuestion = box;
+  QObject::connect(box, &QMessageBox::finished, box, [this, box, yes = std::move(yes)](int answer) {
+    if (answer != QMessageBox::Yes) return;
+    // The box is gone before the game's own windows open.
+    QTimer::singleShot(0, m_screen.DialogParent(), yes);
+    (void)box;
+  });
+  box->open();
+}
+
 dialogs::TFormPw& GameSession::Welcome() {
   if (!m_welcome) {
     m_welcome = std::make_unique<dialogs::TFormPw>(*m_club, m_screen.DialogParent());
@@ -308,7 +379,7 @@ void GameSession::StartNetworkGame(game::Mode mode) {
   settings.peerAddress = welcome.LastAddress();
   settings.peerPort = welcome.LastPort();
   if (!confirmed || !m_connection.Connected()) {
-    m_connection.Close();
+    m_setup->Stop();
     return;
   }
   m_way = m_connection.Through();

@@ -7,8 +7,11 @@
 // allowed is the controller's to say; the session only follows the pointer.
 #pragma once
 
+#include <QMessageBox>
 #include <QPoint>
+#include <QPointer>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "app/game_port.h"
@@ -65,6 +68,9 @@ class GameSession : public GamePort, public game::GameView {
   // GamePort
   void StartGame(GameKind kind) override;
   void StartWorldTournament() override;
+  void JoinByLink(const club::InviteLink& link) override;
+  // The question an invite link asks, while it is open (tests answer it).
+  QMessageBox* LinkQuestion() const { return m_linkQuestion; }
   // The world tournament game being played (its ratings), and whether the
   // service took its last result report (tests).
   const std::optional<dialogs::WorldGame>& CurrentWorldGame() const { return m_worldGame; }
@@ -143,6 +149,9 @@ class GameSession : public GamePort, public game::GameView {
 
  private:
   dialogs::TFormPw& Welcome();
+  void AskToJoin(const club::InviteLink& link);
+  // Asks `text` without a loop of its own; `yes` runs after the box closed with Yes.
+  void AskAboutLink(const QString& text, std::function<void()> yes);
   void StartNetworkGame(game::Mode mode);
   void RecordNetworkResult(game::Result result);
   void RecordClubRatedCycle(bool cycleComplete, int cycleScore);
@@ -166,6 +175,7 @@ class GameSession : public GamePort, public game::GameView {
   std::unique_ptr<PeerSetup> m_setup;
   // The club's entry windows, made when a tournament is first chosen.
   std::unique_ptr<dialogs::TFormPw> m_welcome;
+  QPointer<QMessageBox> m_linkQuestion;
   std::unique_ptr<dialogs::TFormTable> m_members;
 
   std::optional<dialogs::WorldGame> m_worldGame;

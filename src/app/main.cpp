@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QTextStream>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "app/club_session.h"
 #include "app/command_line.h"
 #include "app/game_session.h"
+#include "app/invite_links.h"
+#include "app/link_handoff.h"
 #include "app/main_window.h"
 #include "app/program_paths.h"
 #include "app/program_state.h"
@@ -27,6 +30,9 @@
 namespace {
 
 using quarnel::app::CommandLine;
+
+// How long a new start waits for the running copy to take its link.
+constexpr int kHandOverMs = 3000;
 
 QStringList RawArguments(int argc, char* argv[]) {
   QStringList arguments;
@@ -91,6 +97,30 @@ int main(int argc, char* argv[]) {
   QGuiApplication::setDesktopFileName("org.quarnel.Quarnel");
   const CommandLine line = quarnel::app::ParseCommandLine(QCoreApplication::arguments());
   if (Answered(line, exitCode)) return exitCode;
+  // An invite link: a malformed one is refused with its reason; a good one
+  // goes to the copy of this player's that runs already, if there is one.
+  std::optional<quarnel::club::InviteLink> inviteLink;
+  if (!line.inviteLink.isEmpty()) {
+    const quarnel::club::InviteRead read = quarnel::club::ReadInviteLink(line.inviteLink.toStdString());
+    if (!read.link) {
+      const QString text = quarnel::Word(quarnel::app::InviteFaultEntry(read.fault));
+      QTextStream(stderr) << "quarnel: " << text << '\n';
+      QMessageBox::warning(nullptr, QStringLiteral("Quarnel"), text);
+      return quarnel::app::kExitUsage;
+    }
+    using quarnel::app::LinkHandoff;
+    switch (LinkHandoff::HandOver(LinkHandoff::SocketPath(), line.inviteLink, kHandOverMs)) {
+      case LinkHandoff::Handed::Taken:
+        return 0;
+      case LinkHandoff::Handed::Refused:
+        QTextStream(stderr) << "quarnel: "
+                            << quarnel::Word(quarnel::app::InviteFaultEntry(quarnel::club::InviteFault::None)) << '\n';
+        return 1;
+      case LinkHandoff::Handed::NobodyThere:
+        inviteLink = read.link;
+        break;
+    }
+  }
   const QString dataFolder =
       line.dataFolder.isEmpty() ? quarnel::app::DefaultDataFolder() : QDir(line.dataFolder).absolutePath();
   // One copy per data folder: a second one says so and stops before it
@@ -120,6 +150,7 @@ int main(int argc, char* argv[]) {
   // The program's data and its club outlive the window that shows them.
   quarnel::app::ProgramState state(dataFolder, quarnel::app::InstalledFolders(QCoreApplication::applicationDirPath()));
   quarnel::app::ClubSession club(state);
+  if (line.club) club.UseClubForRun(*line.club);
   LoadEndgames(state.PackFolders());
   if (localPort != 0) club.Client().SetLocalService(&localClub);
   quarnel::app::TForm1 form(state, club);
@@ -129,6 +160,11 @@ int main(int argc, char* argv[]) {
   // A missing or damaged history log ends the program after the message.
   QObject::connect(
       &form, &quarnel::app::TForm1::startupFailed, &app, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+  // Links opened later, by a browser or a chat program, come to this copy.
+  quarnel::app::LinkHandoff links;
+  if (!links.Listen()) QTextStream(stderr) << "quarnel: invite links cannot reach this copy\n";
+  QObject::connect(&links, &quarnel::app::LinkHandoff::LinkArrived, &form, &quarnel::app::TForm1::OpenInviteLink);
   form.show();
+  if (inviteLink) form.OpenInviteLink(*inviteLink);
   return QApplication::exec();
 }

@@ -189,7 +189,27 @@ bool TForm1::FirstPaint() {
   // background.
   m_state.WriteSettingsFile();
   m_club.Start();
+  if (m_pendingLink) {
+    QTimer::singleShot(0, this, [this] {
+      if (!m_pendingLink) return;
+      const club::InviteLink link = *m_pendingLink;
+      m_pendingLink.reset();
+      OpenInviteLink(link);
+    });
+  }
   return true;
+}
+
+void TForm1::OpenInviteLink(const club::InviteLink& link) {
+  if (!m_started || m_startupFailed) {
+    m_pendingLink = link;
+    return;
+  }
+  if (isMinimized()) showNormal();
+  raise();
+  activateWindow();
+  if (m_scene == Scene::Splash) EndSplash();
+  if (m_game) m_game->JoinByLink(link);
 }
 
 // --- closing -------------------------------------------------------------------

@@ -84,6 +84,9 @@ class TForm1 : public QMainWindow, public dialogs::OptionsTarget, public GameScr
 
   // Plugs the game in (not owned); null unplugs it.
   void SetGame(GamePort* game) { m_game = game; }
+  // An invite link to join: the window comes forward and the game asks the
+  // player; one opened before the start-up is done waits for it.
+  void OpenInviteLink(const club::InviteLink& link);
   // How short messages reach the player (the program state's); the
   // message window by default.
   using MessageFn = std::function<void(const QString& line1, const QString& line2)>;
@@ -451,6 +454,7 @@ class TForm1 : public QMainWindow, public dialogs::OptionsTarget, public GameScr
   ProgramState& m_state;
   ClubSession& m_club;
   GamePort* m_game = nullptr;
+  std::optional<club::InviteLink> m_pendingLink;
   std::unique_ptr<dialogs::TFormOpt> m_formOpt;
   std::unique_ptr<dialogs::TFormInfo> m_formInfo;
 

@@ -152,6 +152,9 @@ class Account : public QObject {
   // A rated game's start is being written to the service.
   bool RatedStartPending() const { return m_ratedStarting; }
 
+  // Another club is in use: its stored login and photos are kept in
+  // `folder`. Only while logged out.
+  void SetFolder(std::string folder) { m_dataFolder = std::move(folder); }
   std::string UserFilePath() const;
   std::string PhotoFolder() const;
   bool LocalFileExists() const;

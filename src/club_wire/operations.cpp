@@ -253,7 +253,8 @@ Endpoints BuiltInEndpoints(const std::string& storedRecords, const std::string& 
   return e;
 }
 
-DirectoryOutcome ApplyDirectory(Endpoints& e, const std::optional<std::string>& text) {
+DirectoryOutcome ApplyDirectory(Endpoints& e, const std::optional<std::string>& text,
+                                const ProtectedAddress* clubAccount) {
   DirectoryOutcome out;
   if (!text) return out;
   const DirectoryText d = ReadDirectory(*text);
@@ -273,7 +274,7 @@ DirectoryOutcome ApplyDirectory(Endpoints& e, const std::optional<std::string>& 
     e.stats = *stats;
     out.storedStats = stats->text;
   }
-  e.account = BuiltInEndpoints({}, {}).account;
+  e.account = clubAccount ? *clubAccount : BuiltInEndpoints({}, {}).account;
   if (const auto account = usable(d.accountPath)) e.account = *account;
   return out;
 }

@@ -104,6 +104,9 @@ struct DirectoryOutcome {
 };
 // Applies a fetched directory text (nothing: the fetch failed) to the
 // endpoints. A path that does not decipher to a web address is ignored.
-DirectoryOutcome ApplyDirectory(Endpoints& endpoints, const std::optional<std::string>& directoryText);
+// The account address goes back to `clubAccount` (the club in use's own;
+// null: the built-in one) unless the directory names another.
+DirectoryOutcome ApplyDirectory(Endpoints& endpoints, const std::optional<std::string>& directoryText,
+                                const ProtectedAddress* clubAccount = nullptr);
 
 }  // namespace quarnel::club

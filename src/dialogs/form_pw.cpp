@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dialogs/form_pw.h"
 
+#include <QClipboard>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +14,7 @@
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <QToolTip>
 #include <QValidator>
 #include <algorithm>
 
@@ -35,6 +38,7 @@ using board_view::FontFace;
 constexpr int kClientWidth = 520;
 constexpr int kTournamentHeight = 175;
 constexpr int kNetworkHeight = 240;
+constexpr int kLinkRowHeight = 36;
 constexpr int kComputerNameEntry = words::Entry::Computer;         // "Computer"
 constexpr int kServerClientEntry = words::Entry::ServerClient;     // "Server / Client"
 constexpr int kServerItemEntry = words::Entry::ServerCreatesGame;  // "The server creates game"
@@ -114,6 +118,9 @@ TFormPw::TFormPw(const game::ClubTournament& club, QWidget* parent) : ProgramDia
   CButton1 = new board_view::StyledButton(QStringLiteral("Ok"), this);
   CButton2 = new board_view::StyledButton(this);
   CButton3 = new board_view::StyledButton(this);
+  CButton4 = new board_view::StyledButton(this);
+  CButton4->setObjectName(QStringLiteral("CopyInviteLink"));
+  CButton4->hide();
   RadioGroup1 = new QGroupBox(this);
   RadioServer = new QRadioButton(RadioGroup1);
   RadioClient = new QRadioButton(RadioGroup1);
@@ -144,6 +151,8 @@ TFormPw::TFormPw(const game::ClubTournament& club, QWidget* parent) : ProgramDia
   RadioServer->setGeometry(6, 2, 240, 21);
   RadioClient->setGeometry(6, 24, 240, 21);
   CButton3->setGeometry(370, 190, 140, 35);
+  // Under the role, while the relay's code waits: the code as a link.
+  CButton4->setGeometry(115, kNetworkHeight + 2, 395, 30);
 
   auto* validator = new ClubTextValidator(this);
   for (QLineEdit* edit : {Edit1, Edit2, Edit3}) {
@@ -162,6 +171,7 @@ TFormPw::TFormPw(const game::ClubTournament& club, QWidget* parent) : ProgramDia
   connect(CButton1, &board_view::StyledButton::Activated, this, &TFormPw::Ok);
   connect(CButton2, &board_view::StyledButton::Activated, this, &TFormPw::Cancel);
   connect(CButton3, &board_view::StyledButton::Activated, this, &TFormPw::ShowAddresses);
+  connect(CButton4, &board_view::StyledButton::Activated, this, &TFormPw::CopyInviteLink);
   connect(Timer1, &QTimer::timeout, this, &TFormPw::Timer1Tick);
   SetClientSize(kClientWidth, kTournamentHeight);
 }
@@ -208,6 +218,7 @@ void TFormPw::PrepareCommon() {
   RadioClient->setText(Word(kClientItemEntry));
   CButton2->setText(Word(words::Entry::Cancel));
   CButton3->setText(Word(kMyAddressesEntry));
+  CButton4->setText(Word(words::Entry::CopyInviteLink));
   const QFont labelFont = FontByHeight(FontFace::Comic, 15);
   const QFont buttonFont = FontByHeight(FontFace::Comic, 20);
   const QFont smallFont = FontByHeight(FontFace::Comic, 14);
@@ -244,9 +255,13 @@ void TFormPw::PrepareCommon() {
     button->ApplyScheme(scheme);
     button->Disarm();
   }
-  CButton3->SetFonts(labelFont, labelFont);
-  CButton3->ApplyScheme(scheme);
-  CButton3->Disarm();
+  for (board_view::StyledButton* button : {CButton3, CButton4}) {
+    button->SetFonts(labelFont, labelFont);
+    button->ApplyScheme(scheme);
+    button->Disarm();
+  }
+  CButton4->hide();
+  m_inviteLink.clear();
   CButton1->setEnabled(true);
   RadioGroup1->setEnabled(true);
   Timer1->stop();
@@ -310,6 +325,21 @@ void TFormPw::PrepareNetwork() {
   Edit3->setText(Restorable(m_lastPort, IsPortText));
   SetClientSize(kClientWidth, kNetworkHeight);
   Edit1->setFocus();
+  // An invite link opened: its game is joined, the player only confirms.
+  if (!m_joinCode.isEmpty()) {
+    const std::string digits = GameCodeDigits(m_joinCode.toStdString());
+    m_joinCode.clear();
+    if (!digits.empty()) {
+      {
+        const QSignalBlocker server(RadioServer);
+        const QSignalBlocker client(RadioClient);
+        RadioClient->setChecked(true);
+      }
+      RoleChosen(kClientRole);
+      Edit2->setText(QString::fromStdString(GroupedGameCode(digits)));
+      if (!Edit1->text().trimmed().isEmpty()) CButton1->setFocus();
+    }
+  }
 }
 
 // The server needs no address: its field is emptied and disabled. The client
@@ -474,7 +504,24 @@ void TFormPw::ShowWaiting() {
 void TFormPw::OnCodeGiven(const QString& code) {
   if (!m_connecting || m_netRole != kServerRole || (!code.isEmpty() && !IsGameCode(code.toStdString()))) return;
   m_gameCode = QString::fromStdString(GroupedGameCode(GameCodeDigits(code.toStdString())));
+  m_inviteLink =
+      code.isEmpty() ? QString() : m_network->InviteLink(QString::fromStdString(GameCodeDigits(code.toStdString())));
+  ShowLinkRow(!m_inviteLink.isEmpty());
   ShowWaiting();
+}
+
+// The row of "Copy invite link" below the role, only while there is a link.
+void TFormPw::ShowLinkRow(bool shown) {
+  CButton4->setVisible(shown);
+  SetClientSize(kClientWidth, shown ? kNetworkHeight + kLinkRowHeight : kNetworkHeight);
+}
+
+void TFormPw::CopyInviteLink() {
+  if (m_inviteLink.isEmpty()) return;
+  QGuiApplication::clipboard()->setText(m_inviteLink);
+  CButton4->setToolTip(m_inviteLink);
+  QToolTip::showText(CButton4->mapToGlobal(QPoint(0, CButton4->height())), Word(words::Entry::InviteLinkCopied),
+                     CButton4);
 }
 
 void TFormPw::Refuse(const WelcomeVerdict& verdict) {
@@ -533,6 +580,8 @@ void TFormPw::StopWaiting() {
   Timer1->stop();
   m_network->Stop();
   m_gameCode.clear();
+  m_inviteLink.clear();
+  ShowLinkRow(false);
   CButton1->setEnabled(true);
   RadioGroup1->setEnabled(true);
   Label4->hide();

@@ -123,6 +123,12 @@ class TFormPw : public ProgramDialog {
   bool IsConnecting() const { return m_connecting; }
   // The game code the relay gave the waiting server (empty: none).
   const QString& GameCode() const { return m_gameCode; }
+  // The invite link "Copy invite link" puts in the clipboard (empty: none).
+  const QString& InviteLink() const { return m_inviteLink; }
+  // The next network show joins the game with `code` (an invite link
+  // opened): the client's role, the code in the address field; the player
+  // gives the name and confirms.
+  void SetJoinCode(const QString& code) { m_joinCode = code; }
   // Where "My IP-addresses" takes the local addresses from (tests give
   // their own); LocalIpv4Addresses unless set.
   void SetAddressSource(std::function<QStringList()> source) { m_addressSource = std::move(source); }
@@ -142,6 +148,7 @@ class TFormPw : public ProgramDialog {
   board_view::StyledButton* CButton1 = nullptr;  // "Ok"
   board_view::StyledButton* CButton2 = nullptr;  // "Cancel"
   board_view::StyledButton* CButton3 = nullptr;  // "My IP-addresses"
+  board_view::StyledButton* CButton4 = nullptr;  // "Copy invite link", beside the code line
   QTimer* Timer1 = nullptr;                      // watches a client's failed connection
   board_view::AnimatedPicture* RxGIFAn1 = nullptr;
 
@@ -170,6 +177,8 @@ class TFormPw : public ProgramDialog {
   void OnHandshakeDone(const QString& opponentName);
   void OnConnectFailed();
   void OnCodeGiven(const QString& code);
+  void ShowLinkRow(bool shown);
+  void CopyInviteLink();
   void ShowWaiting();
   void FillAddressFields(const QStringList& local, const QString& external, const QString& hint);
 
@@ -192,6 +201,8 @@ class TFormPw : public ProgramDialog {
   bool m_joinedByCode = false;  // the wait under way joined by a game code
   std::function<QStringList()> m_addressSource;
   QString m_gameCode;
+  QString m_inviteLink;
+  QString m_joinCode;        // an invite link's code for the next show
   int m_addressRequest = 0;  // answers of an earlier "My IP-addresses" are dropped
 };
 

@@ -144,11 +144,14 @@ TFTour::TFTour(club::ClubClient& client, net::PeerConnection& connection, files:
     m_lastPort = text;
     m_settings.peerPort = text.toStdString();
   });
-  connect(&m_connection, &net::PeerConnection::HandshakeDone, this, [this] { Connected(); });
-  connect(&m_connection, &net::PeerConnection::ConnectFailed, this, [this] { m_connectFailed = true; });
-  connect(&m_connection, &net::PeerConnection::RelayWaiting, this, [this] { m_relayDown.invalidate(); });
-  connect(&m_connection, &net::PeerConnection::RelayFailed, this, [this] {
-    if (m_relayed && !m_relayDown.isValid()) m_relayDown.start();
+  connect(&m_rendezvous, &net::Rendezvous::Met, this, [this] { Connected(); });
+  connect(&m_rendezvous, &net::Rendezvous::Failed, this, [this] { m_connectFailed = true; });
+  connect(&m_rendezvous, &net::Rendezvous::RelayHoldChanged, this, [this](bool holds) {
+    if (holds) {
+      m_relayDown.invalidate();
+    } else if (m_relayed && !m_relayDown.isValid()) {
+      m_relayDown.start();
+    }
   });
 }
 
@@ -358,51 +361,46 @@ void TFTour::SitAt(int place) {
   if (m_waiting || !m_registered || m_requests > 0) return;
   BeginRequest();
   QPointer<TFTour> self(this);
-  m_client.TourReadTables(
-      files::GameCode, [self, place, generation = m_generation](std::optional<club::List10<club::TNuvTable>> tables) {
-        if (!self || self->m_generation != generation) return;
-        self->EndRequest();
-        if (!tables) {
-          self->LabelInfo->setText(Word(kLostServer));
-          self->LabelInfo->show();
-          return;
-        }
-        const club::TNuvTable& t = (*tables)[static_cast<std::size_t>(place - 1)];
-        // The address and port were typed by another player: only a plain
-        // IPv4 address and a real port are connected to.
-        if (t.Nick == "#" || !IsTableAddress(t.Ip) || t.Port < 1 || t.Port > 65535) {
-          self->ShowTables(tables);
-          self->SetIdleControls(true);
-          self->m_message(Word(kTableGone), QString());
-          return;
-        }
-        self->m_role = Role::Client;
-        self->m_game.server = false;
-        self->m_game.opponentRating = RoundRating(t.Rating);
-        self->m_connectFailed = false;
-        self->m_connection.SetWorldTournament(self->m_game.account.Rating);
-        self->LabelInfo->setText(Word(kExpecting));
-        self->LabelInfo->show();
-        self->m_waiting = true;
-        self->SetIdleControls(false);
-        // The seat's wait has its Cancel on the table button too.
-        self->ButtonCreate->setText(Word(kCancel));
-        self->ButtonCreate->setEnabled(true);
-        // The table's address first; a host behind a router that nobody can
-        // reach is met through the club's relay instead.
-        const std::string ownName = files::FirstChars(self->m_game.account.Nick, kNameLength);
-        const QUrl relay = self->m_client.ServiceUrl(QStringLiteral("/relay"), true);
-        if (relay.isValid()) {
-          self->m_connection.ConnectOrRelay(
-              Q(t.Ip), static_cast<quint16>(t.Port), relay,
-              net::RelayLink::GuestAtTable(files::GameCode, Q(t.Nick), Q(self->m_game.account.Nick),
-                                           Q(self->m_game.account.Key)),
-              ownName);
-        } else {
-          self->m_connection.Connect(Q(t.Ip), static_cast<quint16>(t.Port), ownName);
-        }
-        self->Timer1->start();
-      });
+  m_client.TourReadTables(files::GameCode, [self, place, generation = m_generation](
+                                               std::optional<club::List10<club::TNuvTable>> tables) {
+    if (!self || self->m_generation != generation) return;
+    self->EndRequest();
+    if (!tables) {
+      self->LabelInfo->setText(Word(kLostServer));
+      self->LabelInfo->show();
+      return;
+    }
+    const club::TNuvTable& t = (*tables)[static_cast<std::size_t>(place - 1)];
+    // The address and port were typed by another player: only a plain
+    // IPv4 address and a real port are connected to.
+    if (t.Nick == "#" || !IsTableAddress(t.Ip) || t.Port < 1 || t.Port > 65535) {
+      self->ShowTables(tables);
+      self->SetIdleControls(true);
+      self->m_message(Word(kTableGone), QString());
+      return;
+    }
+    self->m_role = Role::Client;
+    self->m_game.server = false;
+    self->m_game.opponentRating = RoundRating(t.Rating);
+    self->m_connectFailed = false;
+    self->m_connection.SetWorldTournament(self->m_game.account.Rating);
+    self->LabelInfo->setText(Word(kExpecting));
+    self->LabelInfo->show();
+    self->m_waiting = true;
+    self->SetIdleControls(false);
+    // The seat's wait has its Cancel on the table button too.
+    self->ButtonCreate->setText(Word(kCancel));
+    self->ButtonCreate->setEnabled(true);
+    // The table's address first; a host behind a router that nobody can
+    // reach is met through the club's relay instead.
+    const std::string ownName = files::FirstChars(self->m_game.account.Nick, kNameLength);
+    self->m_rendezvous.SetRelay(self->m_client.ServiceUrl(QStringLiteral("/relay"), true));
+    self->m_rendezvous.JoinTable(Q(t.Ip), static_cast<quint16>(t.Port),
+                                 net::RelayLink::GuestAtTable(files::GameCode, Q(t.Nick), Q(self->m_game.account.Nick),
+                                                              Q(self->m_game.account.Key)),
+                                 ownName);
+    self->Timer1->start();
+  });
 }
 
 void TFTour::ConnectionFailedTick() {
@@ -414,6 +412,7 @@ void TFTour::ConnectionFailedTick() {
 // A client's wait ends: the connection goes, the window is idle again.
 void TFTour::LeaveSeat() {
   Timer1->stop();
+  m_rendezvous.Stop();
   m_connection.Close();
   m_connection.SetWorldTournament(std::nullopt);
   m_waiting = false;
@@ -467,25 +466,24 @@ void TFTour::TableCreated(bool created, quint16 port) {
     return;
   }
   m_connection.SetWorldTournament(a.Rating);
-  if (!m_connection.Listen(port, files::FirstChars(a.Nick, kNameLength))) {
+  // A guest who cannot reach this machine comes through the club's relay,
+  // which holds the table for them.
+  const QUrl relay = m_client.ServiceUrl(QStringLiteral("/relay"), true);
+  m_rendezvous.SetRelay(relay);
+  const auto hosting =
+      m_rendezvous.HostTable(port, files::FirstChars(a.Nick, kNameLength), files::GameCode, Q(a.Nick), Q(a.Key));
+  if (hosting != net::Rendezvous::HostResult::Listening) {
     // Nobody could reach a table on a port this machine cannot listen on.
     m_connection.SetWorldTournament(std::nullopt);
     m_client.TourRemoveTable(files::GameCode, a.Nick, a.Key, [](bool) {});
     constexpr int kPortInUse = words::Entry::PortInUse;
-    m_message(Word(m_connection.ListenError() == QAbstractSocket::AddressInUseError ? kPortInUse : kTableNotCreated),
-              QString());
+    m_message(Word(hosting == net::Rendezvous::HostResult::PortInUse ? kPortInUse : kTableNotCreated), QString());
     return;
   }
-  // A guest who cannot reach this machine comes through the club's relay,
-  // which holds the table for them.
-  const QUrl relay = m_client.ServiceUrl(QStringLiteral("/relay"), true);
-  m_relayed = relay.isValid();
+  m_relayed = m_rendezvous.HasRelay();
   m_relayDown.invalidate();
-  if (m_relayed) {
-    // Down until the relay says the table waits there.
-    m_relayDown.start();
-    m_connection.ListenRelay(relay, net::RelayLink::HostOfTable(files::GameCode, Q(a.Nick), Q(a.Key)));
-  }
+  // Down until the relay says the table waits there.
+  if (m_relayed) m_relayDown.start();
   m_role = Role::Server;
   m_game.server = true;
   m_waiting = true;
@@ -501,6 +499,7 @@ void TFTour::TableCreated(bool created, quint16 port) {
 // window is free at once, and a table left behind ends on the service.
 void TFTour::CancelTable() {
   TimerTable->stop();
+  m_rendezvous.Stop();
   m_connection.Close();
   m_connection.SetWorldTournament(std::nullopt);
   const club::TNuvTour& a = m_game.account;
@@ -555,7 +554,10 @@ void TFTour::done(int result) {
   m_requests = 0;
   TimerTable->stop();
   if (!m_startConfirmed) {
-    if (m_role != Role::None) m_connection.Close();
+    if (m_role != Role::None) {
+      m_rendezvous.Stop();
+      m_connection.Close();
+    }
   }
   if (m_role == Role::Server) {
     const club::TNuvTour& a = m_game.account;

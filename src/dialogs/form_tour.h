@@ -17,6 +17,7 @@
 #include "dialogs/tour_common.h"
 #include "dialogs/world_top_ten.h"
 #include "dialogs/world_tournament.h"
+#include "net/rendezvous.h"
 
 class QLineEdit;
 class QTableWidget;
@@ -141,6 +142,8 @@ class TFTour : public ProgramDialog {
 
   club::ClubClient& m_client;
   net::PeerConnection& m_connection;
+  // How the window meets its opponent over the connection: it only shows the state.
+  net::Rendezvous m_rendezvous{m_connection};
   files::Settings& m_settings;
   QString m_filePath;
   TourMessageFn m_message;

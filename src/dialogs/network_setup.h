@@ -34,6 +34,12 @@ class NetworkSetup {
   virtual void AskOutsideAddress(std::function<void(const QString& address, const QString& hint)> done) {
     done(QString(), QString());
   }
+  // The invite link to the game with `code` at the club in use, for the
+  // server's player to send; empty when there is no club to name.
+  virtual QString InviteLink(const QString& code) const {
+    (void)code;
+    return QString();
+  }
   // Gives up listening or connecting (Cancel, or the dialog closed).
   virtual void Stop() = 0;
 

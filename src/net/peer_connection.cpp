@@ -16,7 +16,6 @@
 namespace quarnel::net {
 
 namespace {
-constexpr int kHandshakeTimeoutMs = 30000;
 // A guest's connection request is a few dozen bytes; whoever sends more
 // without completing one is not a copy of this program.
 constexpr qint64 kGuestBytes = 1024;

@@ -79,6 +79,7 @@ class PeerConnection : public QObject {
   void ConnectOrRelay(const QString& address, quint16 port, const QUrl& relay, const QUrlQuery& query,
                       const std::string& ownName);
   void SetDirectTimeout(int ms) { m_directTimer.setInterval(ms); }
+  int DirectTimeout() const { return m_directTimer.interval(); }
   // Ends listening and the connection; the other copy sees it go.
   void Close();
 
@@ -126,6 +127,7 @@ class PeerConnection : public QObject {
   // The most that may wait unread before the connection counts as flooded.
   static constexpr qint64 kMaxWaiting = kMaxWaitingBytes;
   static constexpr int kDirectTimeoutMs = 5000;
+  static constexpr int kHandshakeTimeoutMs = 30000;
 
  signals:
   void HandshakeDone(const QString& opponentName);

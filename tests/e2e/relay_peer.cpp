@@ -6,11 +6,15 @@
 // saw, one fact a line, for the script to compare with the other copy's.
 //
 //   relay_peer --club URL --mode code  --role host  --name NAME
-//   relay_peer --club URL --mode code  --role guest --name NAME --code CODE
+//   relay_peer --club URL --mode code  --role guest --name NAME --code CODE|LINK
 //   relay_peer --club URL --mode table --role host|guest --name NICK [--port N]
 //   relay_peer --club URL --ratings    (the world tournament's Top Ten)
 //
-// Printed lines: "CODE <sixteen digits>" (the host of a game by code), "WAY
+// Both meet as the program does, through its rendezvous; a guest's CODE may
+// be an invite link to the game instead.
+//
+// Printed lines: "CODE <sixteen digits>" (the host of a game by code), "LINK
+// <invite link>" (the same game as a link to this club), "WAY
 // direct" or "WAY through the club", "OPPONENT <name>", "CONNECTED after
 // <ms> ms" (a guest, from its first attempt), "SENT legs <n>", "RECEIVED
 // legs <n>", "CHAT <line>" for each line the other copy sent, "RESULT
@@ -35,6 +39,7 @@
 
 #include "club/club_client.h"
 #include "club_endpoints.h"
+#include "club_wire/invite_link.h"
 #include "club_wire/operations.h"
 #include "dialogs/welcome_checks.h"
 #include "dialogs/world_tournament.h"
@@ -46,6 +51,7 @@
 #include "net/peer_connection.h"
 #include "net/relay_link.h"
 #include "net/remote_peer.h"
+#include "net/rendezvous.h"
 #include "rules/movegen.h"
 #include "scripted_legs.h"
 
@@ -97,12 +103,16 @@ class Peer : public QObject {
         m_code(std::move(code)),
         m_port(port),
         m_client(club::EndpointsAt(m_base)) {
-    connect(&m_connection, &net::PeerConnection::HandshakeDone, this, [this] { Connected(); });
-    connect(&m_connection, &net::PeerConnection::ConnectFailed, this, [] { Fail("could not connect"); });
-    connect(&m_connection, &net::PeerConnection::RelayCode, this,
-            [](const QString& given) { Say("CODE " + given.toStdString()); });
-    connect(&m_connection, &net::PeerConnection::RelayFailed, this,
-            [](const QString& why) { Fail("the relay refused the host: " + why.toStdString()); });
+    connect(&m_rendezvous, &net::Rendezvous::Met, this, [this] { Connected(); });
+    connect(&m_rendezvous, &net::Rendezvous::Failed, this, [] { Fail("could not connect"); });
+    connect(&m_rendezvous, &net::Rendezvous::CodeChanged, this, [this](const QString& given) {
+      if (given.isEmpty()) return;
+      Say("CODE " + given.toStdString());
+      Say("LINK " + InviteLink(given));
+    });
+    connect(&m_rendezvous, &net::Rendezvous::RelayHoldChanged, this, [](bool holds, const QString& why) {
+      if (!holds) Fail("the relay refused the host: " + why.toStdString());
+    });
     connect(&m_connection, &net::PeerConnection::EventReceived, this, [this](const net::PeerEvent& e) {
       if (e.kind == net::PeerEventKind::Leg) ++m_legsReceived;
     });
@@ -125,18 +135,35 @@ class Peer : public QObject {
   // The club's relay, at the service's own address.
   QUrl Relay() const { return m_client.ServiceUrl(QStringLiteral("/relay"), true); }
 
+  // The game by code as a link to this club.
+  std::string InviteLink(const QString& code) const {
+    const QUrl at(QString::fromStdString(m_base));
+    club::InviteLink link;
+    link.secure = at.scheme() == QStringLiteral("https");
+    link.host = at.host().toStdString();
+    if (at.port() > 0) link.port = at.port();
+    link.code = code.toStdString();
+    return club::InviteLinkText(link);
+  }
+
   // The welcome dialog: the host listens and waits at the relay for a
-  // code; the guest types the code.
+  // code; the guest types the code, or follows a link.
   void StartByCode() {
+    m_rendezvous.SetRelay(Relay());
     if (m_host) {
-      if (!m_connection.Listen(m_port, m_name)) Fail("cannot listen");
-      m_connection.ListenRelay(Relay(), net::RelayLink::HostByCode());
+      if (m_rendezvous.HostGame(m_port, m_name) != net::Rendezvous::HostResult::Listening) Fail("cannot listen");
+      return;
+    }
+    m_connecting.start();
+    if (club::LooksLikeInviteLink(m_code.toStdString())) {
+      const club::InviteRead read = club::ReadInviteLink(m_code.toStdString());
+      if (!read.link || read.link->kind != club::InviteKind::Play) Fail("the link is no game's link");
+      m_rendezvous.JoinLink(*read.link, m_name);
       return;
     }
     // The address field takes sixteen digits as a game code.
     if (!dialogs::IsGameCode(m_code.toStdString())) Fail("the code is not sixteen digits");
-    m_connecting.start();
-    m_connection.ConnectRelay(Relay(), net::RelayLink::GuestByCode(m_code), m_name);
+    m_rendezvous.JoinCode(QString::fromStdString(dialogs::GameCodeDigits(m_code.toStdString())), m_name);
   }
 
   // The tournament window: a new account, then a table (host) or a seat at
@@ -190,10 +217,11 @@ class Peer : public QObject {
       if (!created) Fail("the club refused the table");
       const club::TNuvTour& account = m_world.account;
       m_connection.SetWorldTournament(account.Rating);
-      if (!m_connection.Listen(m_port, files::FirstChars(account.Nick, 10))) Fail("cannot listen");
-      m_connection.ListenRelay(Relay(),
-                               net::RelayLink::HostOfTable(files::GameCode, QString::fromStdString(account.Nick),
-                                                           QString::fromStdString(account.Key)));
+      m_rendezvous.SetRelay(Relay());
+      if (m_rendezvous.HostTable(m_port, files::FirstChars(account.Nick, 10), files::GameCode,
+                                 QString::fromStdString(account.Nick),
+                                 QString::fromStdString(account.Key)) != net::Rendezvous::HostResult::Listening)
+        Fail("cannot listen");
       m_world.server = true;
     });
   }
@@ -220,8 +248,9 @@ class Peer : public QObject {
       const club::TNuvTour& a = m_world.account;
       m_connection.SetWorldTournament(a.Rating);
       m_connecting.start();
-      m_connection.ConnectOrRelay(
-          QString::fromStdString(open->Ip), static_cast<quint16>(open->Port), Relay(),
+      m_rendezvous.SetRelay(Relay());
+      m_rendezvous.JoinTable(
+          QString::fromStdString(open->Ip), static_cast<quint16>(open->Port),
           net::RelayLink::GuestAtTable(files::GameCode, QString::fromStdString(open->Nick),
                                        QString::fromStdString(a.Nick), QString::fromStdString(a.Key)),
           files::FirstChars(a.Nick, 10));
@@ -334,6 +363,7 @@ class Peer : public QObject {
   quint16 m_port;
   club::ClubClient m_client;
   net::PeerConnection m_connection;
+  net::Rendezvous m_rendezvous{m_connection};
   net::RemotePeer m_peer{m_connection};
   testing::RecordingView m_view;
   testing::FakeTime m_time;
