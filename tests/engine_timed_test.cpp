@@ -214,6 +214,44 @@ TEST(TimedSearchThroughTheGame, AnswersWithTheFirstLegOfItsTurnInRowsAndColumns)
   EXPECT_EQ(found.line[2][0].fromRow, 4);
 }
 
+// The game's searcher passes the clock it is given to the timed search: a
+// clock that jumps a minute a reading ends a search of a ten-second budget
+// after its first reading; on the wall clock it would run for ten seconds
+// (the node limit is only there so that a failure ends).
+TEST(TimedSearchThroughTheGame, MeasuresItsBudgetOnTheClockItIsGiven) {
+  engine::Searcher searcher;
+  std::int64_t now = 0;
+  searcher.SetTimedClock([&] { return now += 60'000; });
+  engine::SearchRequest r;
+  r.board = rules::Board::Start();
+  r.movable = rules::FindMovable(rules::kSide1, r.board);
+  r.timed = true;
+  r.timeMs = 10'000;
+  r.nodeLimit = 20'000'000;
+  const auto found = searcher.Run(r);
+  ASSERT_TRUE(found.hasMove);
+  EXPECT_LE(found.nodes, 2048u);
+}
+
+TEST(ThreadProcessorClock, CountsTheThreadsOwnWorkOnly) {
+  const auto start = strong::ThreadCpuMilliseconds();
+  // Another thread's work is not this thread's time.
+  std::atomic<std::uint64_t> sink{0};
+  std::thread busy([&] {
+    const auto begin = strong::ThreadCpuMilliseconds();
+    std::uint64_t x = 1;
+    while (strong::ThreadCpuMilliseconds() - begin < 30) x = x * 6364136223846793005ull + 1;
+    sink = x;
+  });
+  busy.join();
+  EXPECT_LT(strong::ThreadCpuMilliseconds() - start, 20);
+  // This thread's own work is.
+  std::uint64_t x = sink;
+  while (strong::ThreadCpuMilliseconds() - start < 30) x = x * 6364136223846793005ull + 1;
+  EXPECT_GE(strong::ThreadCpuMilliseconds() - start, 30);
+  EXPECT_NE(x, 0u);
+}
+
 TEST(EvalWeights, ParseTakesNamedWeightsAndRefusesTheRest) {
   struct Case {
     const char* text;

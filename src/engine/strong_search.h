@@ -34,6 +34,9 @@ constexpr int PliesToEnd(int score) { return score > 0 ? kWin - score : kWin + s
 // Milliseconds from any fixed point; tests give a clock of their own.
 using Clock = std::function<std::int64_t()>;
 std::int64_t SteadyMilliseconds();
+// The processor time the calling thread has used: a budget measured on it
+// does not shrink when other programs share the machine (matches use it).
+std::int64_t ThreadCpuMilliseconds();
 
 struct Request {
   BitPosition position;

@@ -26,7 +26,7 @@ constexpr Command kCommands[] = {
      "                           the timed search for the side to move: value, best turn and line in PDN squares",
      quarnel::cli::RunAnalyze},
     {"match",
-     "match A B [--openings FILE] [--games N] [--verbose] [--egdb FILE]\n"
+     "match A B [--openings FILE] [--games N] [--cpu] [--jobs N] [--verbose] [--egdb FILE]\n"
      "                           A against B from each opening with both colours (pro, level:N, timed:MS[:WEIGHTS])",
      quarnel::cli::RunMatch},
     {"ballots", "ballots [--ms N]         list the three-move openings with their values (the playable ones unmarked)",
