@@ -12,6 +12,7 @@ namespace {
 
 constexpr int kInfinity = kWin + 1;
 constexpr int kUpper = 1, kLower = 2, kExact = 3;
+constexpr int kAspiration = 40;  // hundredths of a man either side
 
 // Fixed keys, so that a table survives from one search to the next and
 // results are reproducible: a splitmix64 sequence from a constant seed.
@@ -175,6 +176,9 @@ int Searcher::Search(const BitPosition& p, int side, int depth, int alpha, int b
   // A single possible turn costs no depth: forced lines are followed out.
   const int childDepth = list.count == 1 ? depth : depth - 1;
   const int alphaIn = alpha;
+  const auto crowning = [&](const Turn& t) {
+    return std::popcount(t.after.kings[side]) > std::popcount(p.kings[side]);
+  };
   int bestScore = -kInfinity;
   int bestIndex = -1;
   for (int n = 0; n < list.count; ++n) {
@@ -191,7 +195,13 @@ int Searcher::Search(const BitPosition& p, int side, int depth, int alpha, int b
     if (n == 0) {
       score = -Search(t.after, 3 - side, childDepth, -beta, -alpha, ply + 1, kingShuffle);
     } else {
-      score = -Search(t.after, 3 - side, childDepth, -alpha - 1, -alpha, ply + 1, kingShuffle);
+      // A late quiet turn that neither the table, a killer nor the history
+      // recommends is first searched a ply shallower; only if it then looks
+      // better than the best so far is it searched in full.
+      const bool late = n >= 3 && depth >= 3 && !movable.captureDue && scores[n] < (1 << 27) && !crowning(t);
+      score = late ? -Search(t.after, 3 - side, childDepth - 1, -alpha - 1, -alpha, ply + 1, kingShuffle) : alpha + 1;
+      if (score > alpha && !m_abort)
+        score = -Search(t.after, 3 - side, childDepth, -alpha - 1, -alpha, ply + 1, kingShuffle);
       if (score > alpha && score < beta && !m_abort)
         score = -Search(t.after, 3 - side, childDepth, -beta, -alpha, ply + 1, kingShuffle);
     }
@@ -287,7 +297,14 @@ Result Searcher::Run(const Request& request, const std::atomic<bool>* stop) {
       const bool kingShuffle = !t.capture && (root.kings[side] & Bit(t.From()));
       int score;
       if (n == 0) {
-        score = -Search(t.after, 3 - side, childDepth, -kInfinity, kInfinity, 1, kingShuffle);
+        // The first turn in a window around the last iteration's value; only
+        // a value outside it costs a second, full search.
+        const bool narrow = depth >= 4 && !IsWinScore(result.score) && std::abs(result.score) < kKnownWin / 2;
+        const int lo = narrow ? result.score - kAspiration : -kInfinity;
+        const int hi = narrow ? result.score + kAspiration : kInfinity;
+        score = -Search(t.after, 3 - side, childDepth, -hi, -lo, 1, kingShuffle);
+        if ((score <= lo || score >= hi) && narrow && !m_abort)
+          score = -Search(t.after, 3 - side, childDepth, -kInfinity, kInfinity, 1, kingShuffle);
       } else {
         score = -Search(t.after, 3 - side, childDepth, -alpha - 1, -alpha, 1, kingShuffle);
         if (score > alpha && !m_abort)
