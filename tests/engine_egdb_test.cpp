@@ -228,6 +228,7 @@ TEST(EndgameBuilder, ADamagedFileIsSolvedAgainAndReplaced) {
       std::ofstream out(path, std::ios::binary | std::ios::trunc);
       out << bad;
     }
+    egdb::SetShared(nullptr);
     egdb::Builder builder(dir.path().string(), 3);
     builder.Start();
     ASSERT_TRUE(builder.WaitUntilDone(std::chrono::seconds(60)));
@@ -243,6 +244,18 @@ TEST(EndgameBuilder, ADamagedFileIsSolvedAgainAndReplaced) {
 
 // Five pieces take minutes: a stop must end the work at once, leave no file
 // and publish nothing.
+TEST(EndgameBuilder, ADatabaseInUseThatKnowsAsMuchIsNotSolvedAgain) {
+  const SharedDatabaseKept kept;
+  egdb::SetShared(egdb::Database::Build(3));
+  quarnel::testing::TempDir dir;
+  egdb::Builder builder(dir.path().string(), 3);
+  builder.Start();
+  ASSERT_TRUE(builder.WaitUntilDone(std::chrono::seconds(60)));
+  EXPECT_EQ(builder.CurrentState(), egdb::Builder::State::Ready);
+  EXPECT_FALSE(builder.Built());
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
 TEST(EndgameBuilder, AStopEndsALongBuildAtOnceAndLeavesNothing) {
   const SharedDatabaseKept kept;
   quarnel::testing::TempDir dir;

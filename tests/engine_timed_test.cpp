@@ -4,6 +4,7 @@
 // it stops when told to or when its clock says so.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <set>
 #include <thread>
@@ -91,6 +92,38 @@ TEST(TimedSearch, WinsThreeKingsAgainstOneAndSeesTheLossFromTheOtherSide) {
   other.nodeLimit = 3'000'000;
   const auto lost = searcher.Run(other);
   EXPECT_TRUE(strong::IsWinScore(lost.score) && lost.score < 0) << lost.score;
+}
+
+// A position the game has already seen counts as a draw when a line of king
+// moves comes back to it: three kings against one, with every king move but
+// one (not the best) leading back to the game's past, take that one, and
+// with all of them in the past the value is a draw.
+TEST(TimedSearch, AReturnToAPositionOfTheGameIsADraw) {
+  const auto board =
+      Picture({"........", "........", "...X....", "....X...", ".....X..", "........", "........", "....O..."});
+  strong::Searcher searcher(16);
+  auto r = RequestFor(board, 1);
+  r.maxDepth = 5;
+  const auto free = searcher.Run(r);
+  ASSERT_TRUE(free.hasMove);
+  ASSERT_GT(free.score, 100);
+
+  strong::TurnList turns;
+  strong::GenerateTurns(r.position, 1, turns);
+  ASSERT_GT(turns.count, 2);
+  const auto other = std::find_if(turns.turns.begin(), turns.turns.begin() + turns.count, [&](const strong::Turn& t) {
+    return t.From() != free.best.From() || t.To() != free.best.To();
+  });
+  for (int i = 0; i < turns.count; ++i)
+    if (&turns.turns[i] != &*other) r.earlier.push_back(strong::Searcher::Key(turns.turns[i].after, 2));
+  searcher.Clear();
+  const auto steered = searcher.Run(r);
+  EXPECT_EQ(steered.best.From(), other->From());
+  EXPECT_EQ(steered.best.To(), other->To());
+
+  r.earlier.push_back(strong::Searcher::Key(other->after, 2));
+  searcher.Clear();
+  EXPECT_EQ(searcher.Run(r).score, 0);
 }
 
 // Side 1 gives a man on (6,5): whichever side-2 man takes it opens a double

@@ -13,6 +13,7 @@
 
 #include "app/club_session.h"
 #include "app/command_line.h"
+#include "app/endgames_status.h"
 #include "app/game_session.h"
 #include "app/main_window.h"
 #include "app/program_paths.h"
@@ -75,6 +76,8 @@ void LoadEndgames(const QStringList& folders) {
   }).detach();
 }
 
+constexpr int kEndgamePieces = 5;
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -121,11 +124,16 @@ int main(int argc, char* argv[]) {
   quarnel::app::ProgramState state(dataFolder, quarnel::app::InstalledFolders(QCoreApplication::applicationDirPath()));
   quarnel::app::ClubSession club(state);
   LoadEndgames(state.PackFolders());
+  // The five-piece endgames are solved once, on the first master game,
+  // hint or review, and read from then on; the exit stops a build at once.
+  quarnel::engine::egdb::Builder endgames(quarnel::app::EndgamesFolder().toStdString(), kEndgamePieces);
   if (localPort != 0) club.Client().SetLocalService(&localClub);
   quarnel::app::TForm1 form(state, club);
   // The game plays in the window for as long as the window lives.
   quarnel::app::GameSession session(form, form, state, club);
   form.SetGame(&session);
+  session.SetEndgamesNeeded([&endgames] { endgames.Start(); });
+  form.SetEndgamesSource([&endgames] { return quarnel::app::EndgamesStatus(endgames); });
   // A missing or damaged history log ends the program after the message.
   QObject::connect(
       &form, &quarnel::app::TForm1::startupFailed, &app, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);

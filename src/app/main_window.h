@@ -26,6 +26,7 @@
 #include "app/program_windows.h"
 #include "board_view/layout.h"
 #include "board_view/rendering.h"
+#include "dialogs/form_opt.h"
 #include "dialogs/options_target.h"
 #include "dialogs/world_top_ten.h"
 #include "rules/board.h"
@@ -84,6 +85,8 @@ class TForm1 : public QMainWindow, public dialogs::OptionsTarget, public GameScr
 
   // Plugs the game in (not owned); null unplugs it.
   void SetGame(GamePort* game) { m_game = game; }
+  // What the options dialog shows of the endgame databases; nothing unless set.
+  void SetEndgamesSource(dialogs::TFormOpt::EndgamesSource source);
   // How short messages reach the player (the program state's); the
   // message window by default.
   using MessageFn = std::function<void(const QString& line1, const QString& line2)>;
@@ -452,6 +455,7 @@ class TForm1 : public QMainWindow, public dialogs::OptionsTarget, public GameScr
   ClubSession& m_club;
   GamePort* m_game = nullptr;
   std::unique_ptr<dialogs::TFormOpt> m_formOpt;
+  dialogs::TFormOpt::EndgamesSource m_endgames;
   std::unique_ptr<dialogs::TFormInfo> m_formInfo;
 
   ClientArea* m_client = nullptr;

@@ -531,6 +531,12 @@ void Builder::Work() {
     const auto current = Shared();
     if (!current || current->MaxPieces() < db->MaxPieces()) SetShared(std::move(db));
   };
+  // A database found with the program may know as much already.
+  if (const auto current = Shared(); current && current->MaxPieces() >= m_pieces) {
+    m_progress = 100;
+    finish(State::Ready, {});
+    return;
+  }
   const std::string path = Path();
   std::string why;
   std::error_code ec;

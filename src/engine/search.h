@@ -47,6 +47,10 @@ struct SearchRequest {
   std::uint64_t nodeLimit = 0;   // 0: none
   bool quickWhenForced = false;  // a single possible turn is answered at once
   strong::EvalWeights weights;
+  // The boards earlier in the game with the same side to move, since the
+  // last man moved or piece was taken: the timed search counts a return to
+  // one as a draw.
+  std::vector<rules::Board> earlier;
 };
 
 struct SearchResult {

@@ -142,6 +142,9 @@ int Searcher::Search(const BitPosition& p, int side, int depth, int alpha, int b
   // A king shuffle back to a position already on this line is a draw.
   for (int back = ply - 2; back >= 0 && m_pathReversible[back + 1] && m_pathReversible[back + 2]; back -= 2)
     if (m_pathKeys[back] == key) return 0;
+  // So is one back to a position the game has already seen.
+  m_pathQuiet[ply] = reversible && m_pathQuiet[ply - 1];
+  if (m_pathQuiet[ply] && std::find(m_earlier.begin(), m_earlier.end(), key) != m_earlier.end()) return 0;
 
   if (m_db && ply > 0 && p.Count() <= m_db->MaxPieces()) {
     if (const auto known = m_db->Probe(p, side)) {
@@ -282,6 +285,8 @@ Result Searcher::Run(const Request& request, const std::atomic<bool>* stop) {
   const std::uint64_t rootKey = Key(root, side);
   m_pathKeys[0] = rootKey;
   m_pathReversible[0] = false;
+  m_pathQuiet[0] = true;
+  m_earlier = request.earlier;
 
   std::vector<int> order(rootList.count);
   for (int i = 0; i < rootList.count; ++i) order[i] = i;

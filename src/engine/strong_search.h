@@ -47,6 +47,10 @@ struct Request {
   int maxDepth = 0;              // 0: as deep as time allows (up to kMaxPly)
   std::uint64_t nodeLimit = 0;   // 0: none
   bool quickWhenForced = false;  // one legal turn: answer after the first iteration
+  // Keys of the positions earlier in the game since the last man moved or
+  // piece was taken: a line that comes back to one of them is a draw, so a
+  // winning side makes progress instead of going round.
+  std::vector<std::uint64_t> earlier;
 };
 
 struct Result {
@@ -112,6 +116,8 @@ class Searcher {
   std::vector<TurnList> m_lists;  // one per ply, so deep lines need no stack
   std::uint64_t m_pathKeys[kMaxPly + 2] = {};
   bool m_pathReversible[kMaxPly + 2] = {};
+  bool m_pathQuiet[kMaxPly + 2] = {};  // nothing but king moves since the root
+  std::vector<std::uint64_t> m_earlier;
   std::uint16_t m_killers[kMaxPly + 2][2] = {};
   int m_history[3][64][64] = {};
 

@@ -39,6 +39,7 @@ SearchResult Searcher::RunTimed(const SearchRequest& request, const ProgressFn& 
   r.maxDepth = request.maxDepth;
   r.nodeLimit = request.nodeLimit;
   r.quickWhenForced = request.quickWhenForced;
+  for (const auto& board : request.earlier) r.earlier.push_back(strong::Searcher::Key(FromBoard(board), r.side));
   if (progress) progress(0);
   const strong::Result found = m_timed->Run(r, stop);
   if (progress) progress(100);

@@ -61,9 +61,14 @@ std::optional<rules::Position> PositionFromArg(const std::optional<std::string>&
 
 // The timed search for the side to move in `pos`, on its own terms (the
 // side-1 search on the turned board for side 2).
+// `earlier`: the real boards with the same side to move since the last man
+// moved or piece was taken.
 engine::SearchResult TimedSearch(engine::Searcher& searcher, const rules::Position& pos, std::int64_t ms, int depth,
-                                 const engine::strong::EvalWeights& weights, const std::atomic<bool>* stop = nullptr) {
+                                 const engine::strong::EvalWeights& weights, const std::atomic<bool>* stop = nullptr,
+                                 const std::vector<rules::Board>& earlier = {}) {
   engine::SearchRequest r = game::SearchFor(pos, 7);
+  for (const auto& board : earlier)
+    r.earlier.push_back(pos.sideToMove == rules::kSide2 ? game::SwappedSides(board) : board);
   r.timed = true;
   r.timeMs = ms;
   r.maxDepth = depth;
@@ -215,9 +220,9 @@ class MatchPlayer {
 
   // The whole turn this player makes in `pos`, with the processor time it
   // took counted; empty when it has none.
-  std::vector<rules::Move> Turn(const rules::Position& start) {
+  std::vector<rules::Move> Turn(const rules::Position& start, const std::vector<rules::Board>& earlier) {
     const auto before = CpuMicroseconds();
-    auto legs = Choose(start);
+    auto legs = Choose(start, earlier);
     cpuMicroseconds += CpuMicroseconds() - before;
     ++turns;
     return legs;
@@ -233,9 +238,9 @@ class MatchPlayer {
     return static_cast<std::int64_t>(t.tv_sec) * 1'000'000 + t.tv_nsec / 1000;
   }
 
-  std::vector<rules::Move> Choose(const rules::Position& start) {
+  std::vector<rules::Move> Choose(const rules::Position& start, const std::vector<rules::Board>& earlier) {
     if (m_setting.timed) {
-      const auto r = TimedSearch(m_searcher, start, m_setting.ms, 0, m_setting.weights);
+      const auto r = TimedSearch(m_searcher, start, m_setting.ms, 0, m_setting.weights, nullptr, earlier);
       if (!r.hasMove) return {};
       return RealLine(start, r).front();
     }
@@ -265,13 +270,15 @@ int PlayGame(const rules::Position& opening, MatchPlayer& black, MatchPlayer& wh
   rules::Position pos = opening;
   std::map<std::pair<decltype(pos.board.cells), int>, int> seen;
   int quiet = 0;
+  std::vector<rules::Board> reversible[3];  // each side's boards since the last man move or capture
   for (plies = 0; plies < 400; ++plies) {
     if (!rules::FindMovable(pos.sideToMove, pos.board).map.Count()) return pos.sideToMove == kBlack ? -1 : 1;
     if (++seen[{pos.board.cells, pos.sideToMove}] >= 3) return 0;  // the same position a third time
     if (quiet >= 100) return 0;                                    // fifty moves a side of kings only
     MatchPlayer& mover = pos.sideToMove == kBlack ? black : white;
     const int side = pos.sideToMove;
-    const auto legs = mover.Turn(pos);
+    const auto legs = mover.Turn(pos, reversible[side]);
+    reversible[side].push_back(pos.board);
     if (legs.empty()) return side == kBlack ? -1 : 1;
     const auto before = pos.board;
     for (const auto& leg : legs) {
@@ -284,6 +291,7 @@ int PlayGame(const rules::Position& opening, MatchPlayer& black, MatchPlayer& wh
     moves += SquaresText(legs) + " ";
     const bool manMoved = before.at(legs[0].fromRow, legs[0].fromCol) <= rules::Man2;
     quiet = legs[0].IsJump() || manMoved ? 0 : quiet + 1;
+    if (quiet == 0) reversible[1].clear(), reversible[2].clear();
   }
   return 0;
 }
