@@ -36,6 +36,14 @@ constexpr Keys kKeys = [] {
   return k;
 }();
 
+bool SameMaterial(const BitPosition& a, const BitPosition& b) {
+  for (int side = 1; side <= 2; ++side)
+    if (std::popcount(a.men[side]) != std::popcount(b.men[side]) ||
+        std::popcount(a.kings[side]) != std::popcount(b.kings[side]))
+      return false;
+  return true;
+}
+
 std::uint16_t Packed(int from, int to) { return static_cast<std::uint16_t>(from << 8 | to); }
 
 // Win scores are stored relative to the node, not the root.
@@ -146,7 +154,10 @@ int Searcher::Search(const BitPosition& p, int side, int depth, int alpha, int b
   m_pathQuiet[ply] = reversible && m_pathQuiet[ply - 1];
   if (m_pathQuiet[ply] && std::find(m_earlier.begin(), m_earlier.end(), key) != m_earlier.end()) return 0;
 
-  if (m_db && ply > 0 && p.Count() <= m_db->MaxPieces()) {
+  // Within the database: from a root it knows, only a change of material
+  // (a capture, a crowning) is looked up, so that the search still sees the
+  // way to that change rather than a flat "won" everywhere.
+  if (m_db && ply > 0 && p.Count() <= m_db->MaxPieces() && !(m_rootKnown && SameMaterial(p, m_root))) {
     if (const auto known = m_db->Probe(p, side)) {
       if (*known == egdb::Wdl::Draw) return 0;
       const int progress = std::clamp(Evaluate(p, side, m_weights), -3000, 3000);
@@ -287,6 +298,8 @@ Result Searcher::Run(const Request& request, const std::atomic<bool>* stop) {
   m_pathReversible[0] = false;
   m_pathQuiet[0] = true;
   m_earlier = request.earlier;
+  m_root = root;
+  m_rootKnown = m_db && root.Count() <= m_db->MaxPieces();
 
   std::vector<int> order(rootList.count);
   for (int i = 0; i < rootList.count; ++i) order[i] = i;
@@ -343,6 +356,15 @@ Result Searcher::Run(const Request& request, const std::atomic<bool>* stop) {
     // An iteration takes a few times longer than the one before: do not
     // start one that cannot end in time.
     if (m_deadline && m_clock() - start > request.timeMs * 2 / 5) break;
+  }
+  // The database's verdict on the root stands over the search's estimate;
+  // the search only found the way.
+  if (m_rootKnown && !IsWinScore(result.score)) {
+    if (const auto known = m_db->Probe(root, side)) {
+      if (*known == egdb::Wdl::Win) result.score = kKnownWin + std::clamp(result.score, 0, 3000);
+      if (*known == egdb::Wdl::Loss) result.score = -kKnownWin + std::clamp(result.score, -3000, 0);
+      if (*known == egdb::Wdl::Draw) result.score = 0;
+    }
   }
   result.nodes = m_nodes;
   result.stopped = stop && stop->load();

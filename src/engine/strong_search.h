@@ -118,6 +118,8 @@ class Searcher {
   bool m_pathReversible[kMaxPly + 2] = {};
   bool m_pathQuiet[kMaxPly + 2] = {};  // nothing but king moves since the root
   std::vector<std::uint64_t> m_earlier;
+  BitPosition m_root;
+  bool m_rootKnown = false;  // the database holds the root's material
   std::uint16_t m_killers[kMaxPly + 2][2] = {};
   int m_history[3][64][64] = {};
 
