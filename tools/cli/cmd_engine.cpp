@@ -106,6 +106,7 @@ bool UseEndgames(const std::string& path, std::string& error) {
 
 struct Options {
   std::optional<std::string> position;
+  bool cpuClock = false;  // the budget in the thread's processor time
   std::int64_t ms = 1000;
   int depth = 0;
   engine::strong::EvalWeights weights;
@@ -133,6 +134,8 @@ bool ReadOptions(const Args& args, Options& o, std::string& error) {
         o.ms = *n;
       else
         o.depth = static_cast<int>(*n);
+    } else if (a == "--cpu") {
+      o.cpuClock = true;
     } else if (!o.position && a.rfind("--", 0) != 0) {
       o.position = a;
     } else {
@@ -144,8 +147,8 @@ bool ReadOptions(const Args& args, Options& o, std::string& error) {
 
 }  // namespace
 
-// analyze [FEN|FILE.orn] [--ms N] [--depth N] [--weights W]: the timed
-// search's value, depth, speed, best turn and line.
+// analyze [FEN|FILE.orn] [--ms N] [--cpu] [--depth N] [--weights W]: the
+// timed search's value, depth, speed, best turn and line.
 int RunAnalyze(const Args& args) {
   Options o;
   std::string error;
@@ -153,9 +156,14 @@ int RunAnalyze(const Args& args) {
   const auto pos = PositionFromArg(o.position);
   if (!pos) return kExitBadInput;
   engine::Searcher searcher;
+  if (o.cpuClock) searcher.SetTimedClock(engine::strong::ThreadCpuMilliseconds);
   const auto start = std::chrono::steady_clock::now();
+  const auto cpuStart = engine::strong::ThreadCpuMilliseconds();
   const auto r = TimedSearch(searcher, *pos, o.ms, o.depth, o.weights);
-  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  const double wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  const double cpuMs = static_cast<double>(engine::strong::ThreadCpuMilliseconds() - cpuStart);
+  // Speed by the clock the budget was measured on.
+  const double ms = o.cpuClock ? cpuMs : wallMs;
   std::printf("fen %s\n", files::PdnFen(pos->board, pos->sideToMove, kBlack).c_str());
   if (!r.hasMove) {
     std::printf("value no move: the side to move has lost\n");
@@ -166,8 +174,8 @@ int RunAnalyze(const Args& args) {
   std::printf("best %s\n", SquaresText(line.front()).c_str());
   std::printf("line");
   for (const auto& turn : line) std::printf(" %s", SquaresText(turn).c_str());
-  std::printf("\ndepth %d\nturns %d\nnodes %" PRIu64 "\nms %.0f\nknodes/s %.0f\n", r.depth, r.legalTurns, r.nodes, ms,
-              r.nodes / std::max(ms, 1.0));
+  std::printf("\ndepth %d\nturns %d\nnodes %" PRIu64 "\nms %.0f\ncpu ms %.0f\nknodes/s %.0f\n", r.depth, r.legalTurns,
+              r.nodes, wallMs, cpuMs, r.nodes / std::max(ms, 1.0));
   return kExitOk;
 }
 

@@ -22,7 +22,7 @@ constexpr Command kCommands[] = {
      "                           the computer's choice for side 1 to move",
      quarnel::cli::RunSearch},
     {"analyze",
-     "analyze [FEN|FILE.orn] [--ms N] [--depth N] [--weights W] [--egdb FILE]\n"
+     "analyze [FEN|FILE.orn] [--ms N] [--cpu] [--depth N] [--weights W] [--egdb FILE]\n"
      "                           the timed search for the side to move: value, best turn and line in PDN squares",
      quarnel::cli::RunAnalyze},
     {"match",
