@@ -68,7 +68,9 @@ void LoadEndgames(const QStringList& folders) {
       if (!QFileInfo::exists(QString::fromStdString(path))) continue;
       std::string error;
       if (auto db = quarnel::engine::egdb::Database::Load(path, error)) {
-        quarnel::engine::egdb::SetShared(std::move(db));
+        // The endgames made at first use may already know more.
+        const auto current = quarnel::engine::egdb::Shared();
+        if (!current || current->MaxPieces() < db->MaxPieces()) quarnel::engine::egdb::SetShared(std::move(db));
         return;
       }
       std::fprintf(stderr, "quarnel: %s: %s\n", path.c_str(), error.c_str());
