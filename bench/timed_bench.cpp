@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The timed search of the master level: nodes per second and the depth it
 // completes in one second, from the start and from each benchmark position.
+// The second is the searching thread's processor time, so that the figures
+// do not fall when other programs share the machine.
 #include <benchmark/benchmark.h>
 
 #include "bench/suite.h"
 #include "engine/search.h"
+#include "engine/strong_search.h"
 #include "rules/picture.h"
 
 namespace {
@@ -21,6 +24,7 @@ void BM_TimedSecond(benchmark::State& state) {
   engine::SearchResult result;
   for (auto _ : state) {
     engine::Searcher searcher;  // a fresh table: the first search of a game
+    searcher.SetTimedClock(engine::strong::ThreadCpuMilliseconds);
     result = searcher.Run(request);
   }
   state.SetLabel(entry.name);
@@ -31,7 +35,6 @@ void BM_TimedSecond(benchmark::State& state) {
 BENCHMARK(BM_TimedSecond)
     ->DenseRange(0, static_cast<int>(std::size(bench::kSuite)) - 1)
     ->Iterations(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 
+#include "app/endgames_status.h"
 #include "app/game_session.h"
 #include "app_fixture.h"
 #include "board_view/controls/picture_box.h"
@@ -22,6 +23,7 @@
 #include "question_answerer.h"
 #include "rules/notation.h"
 #include "rules/play.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -201,6 +203,31 @@ TEST(SingleGame, ANewLevelAppliesFromTheComputersNextSearch) {
     if (m.game.GameResult() != game::Result::InPlay) GTEST_SKIP() << "the game ended early";
     EXPECT_EQ(m.session.Computer().ItMax(), turn == 2 ? 9 : 7) << "turn " << turn;
   }
+}
+
+// The endgame databases are asked for when the master is to play, not for
+// the classic levels; what the options then say follows their making.
+TEST(SingleGame, TheMasterAsksForTheEndgamesAndTheOptionsTellHowFarTheyAre) {
+  Match m;
+  int asked = 0;
+  m.session.SetEndgamesNeeded([&asked] { ++asked; });
+  m.session.SyncOptions();
+  EXPECT_EQ(asked, 0);
+  m.p.state.Settings().masterLevel = true;
+  m.session.SyncOptions();
+  EXPECT_EQ(asked, 1);
+
+  const auto kept = engine::egdb::Shared();
+  engine::egdb::SetShared(nullptr);
+  quarnel::testing::TempDir dir;
+  engine::egdb::Builder builder(dir.path().string(), 3);
+  EXPECT_EQ(app::EndgamesStatus(builder).text, "Endgames: built at the master's first game");
+  EXPECT_TRUE(app::EndgamesStatus(builder).hint.contains(QString::fromStdString(dir.path().string())));
+  m.session.SetEndgamesNeeded([&builder] { builder.Start(); });
+  m.session.SyncOptions();
+  ASSERT_TRUE(builder.WaitUntilDone(std::chrono::seconds(60)));
+  EXPECT_EQ(app::EndgamesStatus(builder).text, "Endgames: ready, up to 3 pieces");
+  engine::egdb::SetShared(kept);
 }
 
 }  // namespace

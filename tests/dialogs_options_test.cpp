@@ -35,6 +35,7 @@
 #include "dialogs/form_opt.h"
 #include "dialogs/options_model.h"
 #include "qt_environment.h"
+#include "words/qt_words.h"
 #include "words/words.h"
 
 namespace {
@@ -610,6 +611,50 @@ TEST_F(OptionsDialogTest, LanguageSwitchRelabelsAtOnce) {
   EXPECT_EQ(form.LabelFHod->text(), "The first course:");
   EXPECT_EQ(form.windowTitle(), "Setup");
   EXPECT_EQ(form.RxGIFAn2->ResourceName(), "GFEng");
+}
+
+// The endgame databases' line: hidden unless the program gives a source,
+// then read from it at each opening, twice a second while open (a build's
+// progress moves without a click) and at once in a new language.
+TEST_F(OptionsDialogTest, TheEndgamesLineFollowsItsSourceWhileOpen) {
+  TFormOpt& form = Open();
+  EXPECT_FALSE(form.LabelEndgames->isVisible());
+
+  int percent = 10;
+  form.SetEndgamesSource([&percent] {
+    return TFormOpt::EndgamesStatus{quarnel::Word(800).arg(percent), QStringLiteral("hint %1").arg(percent)};
+  });
+  EXPECT_TRUE(form.LabelEndgames->isVisible());
+  EXPECT_EQ(form.LabelEndgames->text(), "Endgames: building, 10 % (not ready yet)");
+  EXPECT_EQ(form.LabelEndgames->toolTip(), "hint 10");
+  percent = 55;
+  QTRY_COMPARE_WITH_TIMEOUT(form.LabelEndgames->text(), QString("Endgames: building, 55 % (not ready yet)"), 5000);
+
+  QTest::keyClick(form.ComboBoxLang, Qt::Key_Down);
+  EXPECT_EQ(form.LabelEndgames->text(), Word(800, words::LanguageRussian).arg(55));
+
+  QTest::keyClick(&form, Qt::Key_Escape);
+  percent = 70;
+  Open();
+  EXPECT_EQ(form.LabelEndgames->text(), Word(800, words::LanguageRussian).arg(70));
+}
+
+// Every state's words fit the line in every language, in the dialog's font.
+TEST_F(OptionsDialogTest, TheEndgamesWordsFitTheirLine) {
+  TFormOpt& form = Open();
+  form.SetEndgamesSource([] { return TFormOpt::EndgamesStatus{}; });
+  for (int language = 0; language < words::LanguageCount; ++language) {
+    settings.language = language;
+    words::ProgramWords().SetLanguage(language);
+    form.ApplyLanguage();
+    const QFontMetrics metrics(form.LabelEndgames->font());
+    for (int entry = 800; entry <= 803; ++entry) {
+      const QString text = Word(entry, language).arg(100);
+      const QRect needed = metrics.boundingRect(QRect(0, 0, form.LabelEndgames->width(), 1000), Qt::TextWordWrap, text);
+      EXPECT_LE(needed.height(), form.LabelEndgames->height()) << entry << " " << text.toStdString();
+      EXPECT_LE(needed.width(), form.LabelEndgames->width()) << entry << " " << text.toStdString();
+    }
+  }
 }
 
 // A dialog opened with French in the settings comes up in French.

@@ -4,6 +4,8 @@
 // refused, and the timed search uses what they know.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <random>
 
 #include "engine/egdb.h"
@@ -173,6 +175,98 @@ TEST(EndgameDatabase, TheTimedSearchPlaysAWonEndingAsWonAtOnce) {
   r.maxDepth = 2;
   const auto found = searcher.Run(r);
   EXPECT_GE(found.score, engine::strong::kKnownWin) << "the database's win, seen two plies deep";
+}
+
+// The shared database as it was before a test that publishes one, restored
+// after it so that the other tests see what they expect.
+class SharedDatabaseKept {
+ public:
+  SharedDatabaseKept() : m_kept(egdb::Shared()) { egdb::SetShared(nullptr); }
+  ~SharedDatabaseKept() { egdb::SetShared(m_kept); }
+
+ private:
+  std::shared_ptr<const egdb::Database> m_kept;
+};
+
+TEST(EndgameBuilder, SolvesInTheBackgroundWritesTheFileAndAFollowingStartReadsIt) {
+  const SharedDatabaseKept kept;
+  quarnel::testing::TempDir dir;
+  const std::string folder = (dir.path() / "endgames" / "nested").string();  // made by the builder
+  {
+    egdb::Builder builder(folder, 3);
+    EXPECT_EQ(builder.CurrentState(), egdb::Builder::State::Idle);
+    builder.Start();
+    ASSERT_TRUE(builder.WaitUntilDone(std::chrono::seconds(60)));
+    EXPECT_EQ(builder.CurrentState(), egdb::Builder::State::Ready) << builder.Error();
+    EXPECT_TRUE(builder.Built());
+    EXPECT_EQ(builder.Progress(), 100);
+    ASSERT_TRUE(egdb::Shared());
+    EXPECT_EQ(egdb::Shared()->Bytes(), Small().Bytes());
+  }
+  std::string error;
+  const auto onDisk = egdb::Database::Load(dir.File("endgames/nested/" + egdb::FileName(3)), error);
+  ASSERT_TRUE(onDisk) << error;
+  EXPECT_EQ(onDisk->Bytes(), Small().Bytes());
+
+  egdb::SetShared(nullptr);
+  egdb::Builder again(folder, 3);
+  again.Start();
+  ASSERT_TRUE(again.WaitUntilDone(std::chrono::seconds(60)));
+  EXPECT_EQ(again.CurrentState(), egdb::Builder::State::Ready);
+  EXPECT_FALSE(again.Built()) << "read, not solved again";
+  ASSERT_TRUE(egdb::Shared());
+  EXPECT_EQ(egdb::Shared()->MaxPieces(), 3);
+}
+
+TEST(EndgameBuilder, ADamagedFileIsSolvedAgainAndReplaced) {
+  const SharedDatabaseKept kept;
+  quarnel::testing::TempDir dir;
+  const std::string path = dir.File(egdb::FileName(3));
+  const std::string good = Small().Bytes();
+  for (const std::string& bad : {good.substr(0, good.size() / 2), std::string("QEGDB1\r\n garbage")}) {
+    {
+      std::ofstream out(path, std::ios::binary | std::ios::trunc);
+      out << bad;
+    }
+    egdb::SetShared(nullptr);
+    egdb::Builder builder(dir.path().string(), 3);
+    builder.Start();
+    ASSERT_TRUE(builder.WaitUntilDone(std::chrono::seconds(60)));
+    EXPECT_EQ(builder.CurrentState(), egdb::Builder::State::Ready) << builder.Error();
+    EXPECT_TRUE(builder.Built());
+    std::string error;
+    const auto replaced = egdb::Database::Load(path, error);
+    ASSERT_TRUE(replaced) << error;
+    EXPECT_EQ(replaced->Bytes(), good);
+    EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+  }
+}
+
+// Five pieces take minutes: a stop must end the work at once, leave no file
+// and publish nothing.
+TEST(EndgameBuilder, ADatabaseInUseThatKnowsAsMuchIsNotSolvedAgain) {
+  const SharedDatabaseKept kept;
+  egdb::SetShared(egdb::Database::Build(3));
+  quarnel::testing::TempDir dir;
+  egdb::Builder builder(dir.path().string(), 3);
+  builder.Start();
+  ASSERT_TRUE(builder.WaitUntilDone(std::chrono::seconds(60)));
+  EXPECT_EQ(builder.CurrentState(), egdb::Builder::State::Ready);
+  EXPECT_FALSE(builder.Built());
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST(EndgameBuilder, AStopEndsALongBuildAtOnceAndLeavesNothing) {
+  const SharedDatabaseKept kept;
+  quarnel::testing::TempDir dir;
+  egdb::Builder builder(dir.path().string(), 5);
+  builder.Start();
+  EXPECT_FALSE(builder.WaitUntilDone(std::chrono::milliseconds(50)));
+  EXPECT_EQ(builder.CurrentState(), egdb::Builder::State::Working);
+  builder.Stop();
+  EXPECT_NE(builder.CurrentState(), egdb::Builder::State::Ready);
+  EXPECT_FALSE(egdb::Shared());
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 }  // namespace

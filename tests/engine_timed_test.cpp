@@ -4,6 +4,7 @@
 // it stops when told to or when its clock says so.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <set>
 #include <thread>
@@ -93,6 +94,38 @@ TEST(TimedSearch, WinsThreeKingsAgainstOneAndSeesTheLossFromTheOtherSide) {
   EXPECT_TRUE(strong::IsWinScore(lost.score) && lost.score < 0) << lost.score;
 }
 
+// A position the game has already seen counts as a draw when a line of king
+// moves comes back to it: three kings against one, with every king move but
+// one (not the best) leading back to the game's past, take that one, and
+// with all of them in the past the value is a draw.
+TEST(TimedSearch, AReturnToAPositionOfTheGameIsADraw) {
+  const auto board =
+      Picture({"........", "........", "...X....", "....X...", ".....X..", "........", "........", "....O..."});
+  strong::Searcher searcher(16);
+  auto r = RequestFor(board, 1);
+  r.maxDepth = 5;
+  const auto free = searcher.Run(r);
+  ASSERT_TRUE(free.hasMove);
+  ASSERT_GT(free.score, 100);
+
+  strong::TurnList turns;
+  strong::GenerateTurns(r.position, 1, turns);
+  ASSERT_GT(turns.count, 2);
+  const auto other = std::find_if(turns.turns.begin(), turns.turns.begin() + turns.count, [&](const strong::Turn& t) {
+    return t.From() != free.best.From() || t.To() != free.best.To();
+  });
+  for (int i = 0; i < turns.count; ++i)
+    if (&turns.turns[i] != &*other) r.earlier.push_back(strong::Searcher::Key(turns.turns[i].after, 2));
+  searcher.Clear();
+  const auto steered = searcher.Run(r);
+  EXPECT_EQ(steered.best.From(), other->From());
+  EXPECT_EQ(steered.best.To(), other->To());
+
+  r.earlier.push_back(strong::Searcher::Key(other->after, 2));
+  searcher.Clear();
+  EXPECT_EQ(searcher.Run(r).score, 0);
+}
+
 // Side 1 gives a man on (6,5): whichever side-2 man takes it opens a double
 // jump for one of the men on row 4, two for one.
 TEST(TimedSearch, FindsTheShot) {
@@ -122,8 +155,11 @@ TEST(TimedSearch, TableHoldsTheRootAnswerAndARepeatedSearchAgrees) {
   EXPECT_EQ(probe.bound, 3);
   EXPECT_EQ(probe.score, first.score);
 
+  // Late quiet turns are searched shallower first, and which turns come late
+  // follows the order the kept table gives: the second search may prune a
+  // little differently, never by more than a few hundredths of a man.
   const auto again = searcher.Run(r);
-  EXPECT_EQ(again.score, first.score);
+  EXPECT_NEAR(again.score, first.score, 5);
   EXPECT_LT(again.nodes, first.nodes) << "the kept table shortens the second search";
 
   // Every turn of the line is legal from the position before it.
@@ -212,6 +248,44 @@ TEST(TimedSearchThroughTheGame, AnswersWithTheFirstLegOfItsTurnInRowsAndColumns)
   ASSERT_GE(found.line.size(), 3u);
   EXPECT_EQ(found.line[2].size(), 2u);
   EXPECT_EQ(found.line[2][0].fromRow, 4);
+}
+
+// The game's searcher passes the clock it is given to the timed search: a
+// clock that jumps a minute a reading ends a search of a ten-second budget
+// after its first reading; on the wall clock it would run for ten seconds
+// (the node limit is only there so that a failure ends).
+TEST(TimedSearchThroughTheGame, MeasuresItsBudgetOnTheClockItIsGiven) {
+  engine::Searcher searcher;
+  std::int64_t now = 0;
+  searcher.SetTimedClock([&] { return now += 60'000; });
+  engine::SearchRequest r;
+  r.board = rules::Board::Start();
+  r.movable = rules::FindMovable(rules::kSide1, r.board);
+  r.timed = true;
+  r.timeMs = 10'000;
+  r.nodeLimit = 20'000'000;
+  const auto found = searcher.Run(r);
+  ASSERT_TRUE(found.hasMove);
+  EXPECT_LE(found.nodes, 2048u);
+}
+
+TEST(ThreadProcessorClock, CountsTheThreadsOwnWorkOnly) {
+  const auto start = strong::ThreadCpuMilliseconds();
+  // Another thread's work is not this thread's time.
+  std::atomic<std::uint64_t> sink{0};
+  std::thread busy([&] {
+    const auto begin = strong::ThreadCpuMilliseconds();
+    std::uint64_t x = 1;
+    while (strong::ThreadCpuMilliseconds() - begin < 30) x = x * 6364136223846793005ull + 1;
+    sink = x;
+  });
+  busy.join();
+  EXPECT_LT(strong::ThreadCpuMilliseconds() - start, 20);
+  // This thread's own work is.
+  std::uint64_t x = sink;
+  while (strong::ThreadCpuMilliseconds() - start < 30) x = x * 6364136223846793005ull + 1;
+  EXPECT_GE(strong::ThreadCpuMilliseconds() - start, 30);
+  EXPECT_NE(x, 0u);
 }
 
 TEST(EvalWeights, ParseTakesNamedWeightsAndRefusesTheRest) {

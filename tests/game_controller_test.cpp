@@ -731,6 +731,53 @@ TEST(ComputerOpponent, TheEndgameTableComesWithFivePiecesAndAFixedSeedRepeats) {
   EXPECT_EQ(other.requests.back().seed, search.requests.front().seed);
 }
 
+// The master is told the boards of its earlier turns since the last man
+// moved or piece was taken, so that it does not go round in a won ending;
+// the classic levels are told nothing, and a new game forgets them.
+TEST(ComputerOpponent, TheMasterKnowsItsEarlierBoardsSinceTheLastManMoved) {
+  ScriptedComputer search;
+  game::ComputerOpponent computer(search, 7);
+  computer.SetMaster(true, 1000);
+  computer.GameStarted(game::Mode::Single);
+  const auto board = [](std::array<const char*, 8> rows) { return BoardFromRows(rows); };
+  const rules::Board a =
+      board({"........", "X.......", "........", "....x...", "........", "........", "...O....", "........"});
+  const rules::Board b =
+      board({"........", "........", ".X......", "....x...", "........", "........", "........", "....O..."});
+  const rules::Board c =
+      board({".X......", "........", "........", "....x...", "........", "........", "...O....", "........"});
+  const rules::Board d =
+      board({".X......", "........", "........", "........", ".....x..", "........", "...O....", "........"});
+  const rules::Board e =
+      board({"........", "X.......", "........", "........", ".....x..", "........", "........", "....O..."});
+  struct Step {
+    rules::Board board;
+    std::vector<rules::Board> told;
+  };
+  const Step steps[] = {{a, {}}, {b, {a}}, {c, {a, b}}, {d, {}}, {e, {d}}};
+  for (const auto& step : steps) {
+    game::TurnRequest t;
+    t.board = step.board;
+    t.movable = rules::FindMovable(rules::kSide1, step.board);
+    computer.YourTurn(t);
+    ASSERT_TRUE(search.requests.back().timed);
+    const auto& told = search.requests.back().earlier;
+    ASSERT_EQ(told.size(), step.told.size());
+    for (std::size_t i = 0; i < told.size(); ++i) EXPECT_EQ(told[i].cells, step.told[i].cells) << i;
+  }
+  computer.GameStarted(game::Mode::Single);
+  game::TurnRequest t;
+  t.board = b;
+  t.movable = rules::FindMovable(rules::kSide1, b);
+  computer.YourTurn(t);
+  EXPECT_TRUE(search.requests.back().earlier.empty());
+
+  computer.SetMaster(false, 1000);
+  t.board = c;
+  computer.YourTurn(t);
+  EXPECT_TRUE(search.requests.back().earlier.empty());
+}
+
 // Answers every search with one whole turn as its line.
 struct LineComputer : game::ComputerPlayer {
   std::vector<engine::SearchRequest> requests;

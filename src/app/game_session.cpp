@@ -195,6 +195,7 @@ void GameSession::SyncOptions() {
   o.firstCourse = game::SideOf(s.firstCourse);
   m_computer.SetLevel(s.level);
   m_computer.SetMaster(s.masterLevel, std::int64_t{s.moveSeconds} * 1000);
+  if (s.masterLevel && m_endgamesNeeded) m_endgamesNeeded();
   o.sound = s.sound;
   o.voice = s.voice && !m_windows.VoiceLocked();
   m_windows.Sounds().SetSoundOn(o.sound);

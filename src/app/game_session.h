@@ -64,6 +64,9 @@ class GameSession : public GamePort, public game::GameView {
   bool StartClubRatedGame();
   // Copies the options the game reads from the window's settings.
   void SyncOptions();
+  // Called whenever the timed search is about to be used (a master game, a
+  // hint, a review): the program makes its endgame databases then.
+  void SetEndgamesNeeded(std::function<void()> needed) { m_endgamesNeeded = std::move(needed); }
 
   // GamePort
   void StartGame(GameKind kind) override;
@@ -194,6 +197,7 @@ class GameSession : public GamePort, public game::GameView {
   std::optional<files::PdnGame> m_reviewedPdn;
   // Answers of the club that arrive after the session is gone find it expired.
   std::shared_ptr<int> m_life = std::make_shared<int>(0);
+  std::function<void()> m_endgamesNeeded;
 };
 
 }  // namespace quarnel::app

@@ -65,7 +65,9 @@ void GameSession::TakeBack() {
 }
 
 void GameSession::Hint() {
-  if (m_controller.CanHint()) m_controller.Hint();
+  if (!m_controller.CanHint()) return;
+  if (m_endgamesNeeded) m_endgamesNeeded();
+  m_controller.Hint();
 }
 
 GamePort::Extras GameSession::ExtrasAvailable() const {
@@ -180,6 +182,7 @@ bool GameSession::OpenPdnFile(const QString& path, const std::function<int(const
 
 void GameSession::Review() {
   if (!ExtrasAvailable().review) return;
+  if (m_endgamesNeeded) m_endgamesNeeded();
   m_reviewedPdn.reset();
   m_screen.ShowHint(std::nullopt);
   m_review.Open(m_controller.Record());

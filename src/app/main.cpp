@@ -14,6 +14,7 @@
 
 #include "app/club_session.h"
 #include "app/command_line.h"
+#include "app/endgames_status.h"
 #include "app/game_session.h"
 #include "app/invite_links.h"
 #include "app/link_handoff.h"
@@ -73,13 +74,17 @@ void LoadEndgames(const QStringList& folders) {
       if (!QFileInfo::exists(QString::fromStdString(path))) continue;
       std::string error;
       if (auto db = quarnel::engine::egdb::Database::Load(path, error)) {
-        quarnel::engine::egdb::SetShared(std::move(db));
+        // The endgames made at first use may already know more.
+        const auto current = quarnel::engine::egdb::Shared();
+        if (!current || current->MaxPieces() < db->MaxPieces()) quarnel::engine::egdb::SetShared(std::move(db));
         return;
       }
       std::fprintf(stderr, "quarnel: %s: %s\n", path.c_str(), error.c_str());
     }
   }).detach();
 }
+
+constexpr int kEndgamePieces = 5;
 
 }  // namespace
 
@@ -152,11 +157,16 @@ int main(int argc, char* argv[]) {
   quarnel::app::ClubSession club(state);
   if (line.club) club.UseClubForRun(*line.club);
   LoadEndgames(state.PackFolders());
+  // The five-piece endgames are solved once, on the first master game,
+  // hint or review, and read from then on; the exit stops a build at once.
+  quarnel::engine::egdb::Builder endgames(quarnel::app::EndgamesFolder().toStdString(), kEndgamePieces);
   if (localPort != 0) club.Client().SetLocalService(&localClub);
   quarnel::app::TForm1 form(state, club);
   // The game plays in the window for as long as the window lives.
   quarnel::app::GameSession session(form, form, state, club);
   form.SetGame(&session);
+  session.SetEndgamesNeeded([&endgames] { endgames.Start(); });
+  form.SetEndgamesSource([&endgames] { return quarnel::app::EndgamesStatus(endgames); });
   // A missing or damaged history log ends the program after the message.
   QObject::connect(
       &form, &quarnel::app::TForm1::startupFailed, &app, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);

@@ -123,8 +123,16 @@ void TForm1::MOptionsClick() { OpenOptions(GameShown()); }
 
 void TForm1::RxGIFAnOptionsClick() { OpenOptions(false); }
 
+void TForm1::SetEndgamesSource(dialogs::TFormOpt::EndgamesSource source) {
+  m_endgames = std::move(source);
+  if (m_formOpt) m_formOpt->SetEndgamesSource(m_endgames);
+}
+
 void TForm1::OpenOptions(bool gameShown) {
-  if (!m_formOpt) m_formOpt = std::make_unique<dialogs::TFormOpt>(m_state.Settings(), *this, this);
+  if (!m_formOpt) {
+    m_formOpt = std::make_unique<dialogs::TFormOpt>(m_state.Settings(), *this, this);
+    if (m_endgames) m_formOpt->SetEndgamesSource(m_endgames);
+  }
   const int theme = m_renderer.Theme();
   m_formOpt->Execute({gameShown, m_scene == Scene::Menu, !m_voiceLocked});
   // A new board is laid out once the dialog has closed.

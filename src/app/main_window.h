@@ -26,6 +26,7 @@
 #include "app/program_windows.h"
 #include "board_view/layout.h"
 #include "board_view/rendering.h"
+#include "dialogs/form_opt.h"
 #include "dialogs/options_target.h"
 #include "dialogs/world_top_ten.h"
 #include "rules/board.h"
@@ -87,6 +88,8 @@ class TForm1 : public QMainWindow, public dialogs::OptionsTarget, public GameScr
   // An invite link to join: the window comes forward and the game asks the
   // player; one opened before the start-up is done waits for it.
   void OpenInviteLink(const club::InviteLink& link);
+  // What the options dialog shows of the endgame databases; nothing unless set.
+  void SetEndgamesSource(dialogs::TFormOpt::EndgamesSource source);
   // How short messages reach the player (the program state's); the
   // message window by default.
   using MessageFn = std::function<void(const QString& line1, const QString& line2)>;
@@ -456,6 +459,7 @@ class TForm1 : public QMainWindow, public dialogs::OptionsTarget, public GameScr
   GamePort* m_game = nullptr;
   std::optional<club::InviteLink> m_pendingLink;
   std::unique_ptr<dialogs::TFormOpt> m_formOpt;
+  dialogs::TFormOpt::EndgamesSource m_endgames;
   std::unique_ptr<dialogs::TFormInfo> m_formInfo;
 
   ClientArea* m_client = nullptr;

@@ -17,6 +17,12 @@ namespace quarnel::app {
 
 QString DefaultDataFolder() { return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation); }
 
+QString EndgamesFolder() {
+  const QString named = qEnvironmentVariable("QUARNEL_ENDGAMES_FOLDER");
+  if (!named.isEmpty()) return QDir(named).absolutePath();
+  return QDir(DefaultDataFolder()).filePath(QStringLiteral("endgames"));
+}
+
 DataFolderLock::DataFolderLock(const QString& folder) {
   QDir().mkpath(folder);
   const QByteArray path = QFile::encodeName(folder);

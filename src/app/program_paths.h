@@ -15,6 +15,11 @@ namespace quarnel::app {
 // The player's data folder when the command line names none.
 QString DefaultDataFolder();
 
+// Where the master's endgame databases are solved and kept: one folder for
+// every copy the player runs, whatever data folder it uses
+// (QUARNEL_ENDGAMES_FOLDER names another).
+QString EndgamesFolder();
+
 // The folders searched for the packs and the help pages, in order: the
 // executable's folder, then the installed data folder beside it.
 QStringList InstalledFolders(const QString& executableFolder);

@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QRadioButton>
 #include <QShowEvent>
+#include <QTimer>
 
 #include "board_view/color_scheme.h"
 #include "board_view/controls/animated_picture.h"
@@ -29,6 +30,7 @@ namespace bv = quarnel::board_view;
 constexpr int kListFontHeight = 16;
 constexpr int kButtonFontHeight = 24;
 constexpr int kLabelHeight = 16;
+constexpr int kSmallFontHeight = 12;
 constexpr int kBoardListLines = 24;
 constexpr int kPreviewSize = 40;
 // The check boxes and the middle column are wider than the captions need
@@ -146,6 +148,14 @@ void TFormOpt::CreateControls() {
 
   CButton1 = new bv::StyledButton(QStringLiteral("Ok"), this);
   CButton1->setGeometry(190, 240, 171, 31);
+  LabelEndgames = new QLabel(this);
+  LabelEndgames->setGeometry(190, 211, kMiddleWidth, 28);
+  LabelEndgames->setWordWrap(true);
+  LabelEndgames->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+  LabelEndgames->hide();
+  m_endgamesTimer = new QTimer(this);
+  m_endgamesTimer->setInterval(500);
+  connect(m_endgamesTimer, &QTimer::timeout, this, &TFormOpt::RefreshEndgames);
 
   connect(ComboBoxFHod, &QComboBox::activated, this, &TFormOpt::ComboBoxFHodChange);
   connect(ComboBoxItMax, &QComboBox::activated, this, &TFormOpt::ComboBoxItMaxChange);
@@ -183,7 +193,26 @@ void TFormOpt::Execute(const OptionsContext& context) {
   exec();
 }
 
+void TFormOpt::SetEndgamesSource(EndgamesSource source) {
+  m_endgames = std::move(source);
+  RefreshEndgames();
+}
+
+void TFormOpt::RefreshEndgames() {
+  if (!m_endgames) {
+    LabelEndgames->hide();
+    m_endgamesTimer->stop();
+    return;
+  }
+  const EndgamesStatus status = m_endgames();
+  if (LabelEndgames->text() != status.text) LabelEndgames->setText(status.text);
+  LabelEndgames->setToolTip(status.hint);
+  LabelEndgames->show();
+}
+
 void TFormOpt::showEvent(QShowEvent* event) {
+  RefreshEndgames();
+  if (m_endgames) m_endgamesTimer->start();
   FormShow();
   if (m_initialise) {
     m_initialise = false;
@@ -215,6 +244,7 @@ void TFormOpt::ApplyFonts() {
                                                     LabelShowTime, LabelCheck, LabelLang, CheckBoxDiagonal}) {
     w->setFont(plain);
   }
+  LabelEndgames->setFont(bv::FontByHeight(bv::FontFace::Comic, kSmallFontHeight, false, false, m_charset));
   const QFont buttonFont = bv::FontByHeight(bv::FontFace::Comic, kButtonFontHeight);
   CButton1->SetFonts(buttonFont, buttonFont);
 }
@@ -344,13 +374,14 @@ void TFormOpt::ApplyLanguage() {
   SetTexts(ComboBoxLang, {Word(words::Entry::EnglishLanguage), Word(words::Entry::RussianLanguage),
                           Word(words::Entry::GermanLanguage), Word(words::Entry::FrenchLanguage)});
   ComboBoxLang->setCurrentIndex(words::EffectiveLanguage(s.language));
+  RefreshEndgames();
 }
 
 void TFormOpt::ApplyColorScheme() {
   const bv::ColorScheme& scheme = bv::ActiveColorScheme();
   const QColor text = bv::ToQColor(scheme.dialogText);
   for (QLabel* l : {LabelFHod, LabelItMax, LabelTema, LabelSound, LabelVoice, LabelRain, LabelShowTime, LabelBoard,
-                    LabelCheck, LabelLang}) {
+                    LabelCheck, LabelLang, LabelEndgames}) {
     SetTextColour(l, text);
   }
   const QColor back = bv::ToQColor(scheme.inputBack);
@@ -451,6 +482,7 @@ void TFormOpt::ComboBoxLangChange(int item) {
 // --- closing -----------------------------------------------------------------------
 
 void TFormOpt::done(int result) {
+  m_endgamesTimer->stop();
   for (bv::AnimatedPicture* picture : {RxGIFAn1, RxGIFAn2}) {
     picture->Stop();
     picture->Clear();

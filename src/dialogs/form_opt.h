@@ -20,6 +20,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QRadioButton;
+class QTimer;
 
 namespace quarnel::board_view {
 class AnimatedPicture;
@@ -56,6 +57,16 @@ class TFormOpt : public ProgramDialog {
   using PictureSource = std::function<QImage(const QString& name)>;
   void SetPictureSource(PictureSource source);
 
+  // What the options say of the master's endgame databases (the words and
+  // the hint), asked again twice a second while the dialog is up; none by
+  // default, and then the line is hidden.
+  struct EndgamesStatus {
+    QString text;
+    QString hint;
+  };
+  using EndgamesSource = std::function<EndgamesStatus()>;
+  void SetEndgamesSource(EndgamesSource source);
+
   const OptionsModel& Model() const { return m_model; }
   // The character set last given to the fonts (204 or 238).
   int FontCharsetInUse() const { return m_charset; }
@@ -90,6 +101,8 @@ class TFormOpt : public ProgramDialog {
   board_view::AnimatedPicture* RxGIFAn2 = nullptr;  // the flag of the language
   board_view::AnimatedPicture* RxGIFAn1 = nullptr;  // the options picture, nods on every change
   board_view::StyledButton* CButton1 = nullptr;
+  // Below the piece previews: the state of the endgame databases.
+  QLabel* LabelEndgames = nullptr;
 
  public slots:
   void ComboBoxFHodChange(int item);
@@ -120,9 +133,12 @@ class TFormOpt : public ProgramDialog {
   void SetLevelHint();
   void LoadFlag();
   void Nod();
+  void RefreshEndgames();
 
   OptionsModel m_model;
   PictureSource m_pictures;
+  EndgamesSource m_endgames;
+  QTimer* m_endgamesTimer = nullptr;
   QButtonGroup* m_pieceButtons = nullptr;
   bool m_initialise = false;
   int m_charset = kEastEuropeCharset;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -204,21 +205,26 @@ namespace {
 // The analysis of one material and its mirror (the other side to move).
 class PairSolver {
  public:
-  PairSolver(const std::vector<Material>& pair, const std::function<std::optional<Wdl>(const BitPosition&)>& solved)
-      : m_pair(pair), m_solved(solved) {
+  PairSolver(const std::vector<Material>& pair, const std::function<std::optional<Wdl>(const BitPosition&)>& solved,
+             const std::atomic<bool>* stop)
+      : m_pair(pair), m_solved(solved), m_stop(stop) {
     for (const auto& m : pair) {
       m_state.emplace_back(TableSize(m), 0);
       m_remaining.emplace_back(TableSize(m), 0);
     }
   }
 
-  void Run() {
-    for (std::size_t t = 0; t < m_pair.size(); ++t) FirstPass(t);
-    while (!m_queue.empty()) {
+  // False when stopped.
+  bool Run() {
+    for (std::size_t t = 0; t < m_pair.size(); ++t)
+      if (!FirstPass(t)) return false;
+    for (std::uint64_t n = 0; !m_queue.empty(); ++n) {
+      if ((n & 0xFFFF) == 0 && Stopped()) return false;
       const auto [t, index] = m_queue.front();
       m_queue.pop_front();
       Propagate(t, index);
     }
+    return true;
   }
 
   // 0 draw, 1 win, 2 loss, 3 invalid.
@@ -244,10 +250,13 @@ class PairSolver {
     m_queue.emplace_back(t, index);
   }
 
-  void FirstPass(std::size_t t) {
+  bool Stopped() const { return m_stop && m_stop->load(std::memory_order_relaxed); }
+
+  bool FirstPass(std::size_t t) {
     const Material& m = m_pair[t];
     strong::TurnList turns;
     for (std::uint64_t index = 0; index < TableSize(m); ++index) {
+      if ((index & 0xFFFF) == 0 && Stopped()) return false;
       BitPosition p;
       if (!PositionOf(index, m, p)) {
         m_state[t][index] = kBad;
@@ -288,6 +297,7 @@ class PairSolver {
         if (drawChild) m_state[t][index] = kDrawChild;
       }
     }
+    return true;
   }
 
   // The positions one quiet turn before `index`, each told what it leads to.
@@ -328,6 +338,7 @@ class PairSolver {
 
   std::vector<Material> m_pair;
   const std::function<std::optional<Wdl>(const BitPosition&)>& m_solved;
+  const std::atomic<bool>* m_stop;
   std::vector<std::vector<std::uint8_t>> m_state;
   std::vector<std::vector<std::uint8_t>> m_remaining;
   std::deque<std::pair<std::size_t, std::uint64_t>> m_queue;
@@ -335,7 +346,8 @@ class PairSolver {
 
 }  // namespace
 
-std::unique_ptr<Database> Database::Build(int maxPieces, const std::function<void(int)>& progress) {
+std::unique_ptr<Database> Database::Build(int maxPieces, const std::function<void(int)>& progress,
+                                          const std::atomic<bool>* stop) {
   auto db = std::make_unique<Database>();
   db->m_maxPieces = std::clamp(maxPieces, 2, kMaxSupported);
   const auto materials = Materials(db->m_maxPieces);
@@ -348,8 +360,8 @@ std::unique_ptr<Database> Database::Build(int maxPieces, const std::function<voi
     if (db->Find(m)) continue;
     std::vector<Material> pair{m};
     if (!(Swapped(m) == m)) pair.push_back(Swapped(m));
-    PairSolver solver(pair, solved);
-    solver.Run();
+    PairSolver solver(pair, solved, stop);
+    if (!solver.Run()) return nullptr;
     for (std::size_t t = 0; t < pair.size(); ++t) {
       Table table;
       table.material = pair[t];
@@ -477,6 +489,83 @@ bool Database::Save(const std::string& path, std::string& error) const {
     return false;
   }
   return true;
+}
+
+Builder::Builder(std::string folder, int pieces)
+    : m_folder(std::move(folder)), m_pieces(std::clamp(pieces, 2, kMaxSupported)) {}
+
+Builder::~Builder() { Stop(); }
+
+std::string Builder::Path() const { return (std::filesystem::path(m_folder) / FileName(m_pieces)).string(); }
+
+std::string Builder::Error() const {
+  const std::lock_guard lock(m_mutex);
+  return m_error;
+}
+
+void Builder::Start() {
+  const std::lock_guard lock(m_mutex);
+  if (m_worker.joinable() || m_state.load() != State::Idle) return;
+  m_state = State::Working;
+  m_worker = std::thread([this] { Work(); });
+}
+
+void Builder::Stop() {
+  m_stop = true;
+  if (m_worker.joinable()) m_worker.join();
+}
+
+bool Builder::WaitUntilDone(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(m_mutex);
+  return m_done.wait_for(lock, timeout, [this] { return m_state.load() != State::Working; });
+}
+
+void Builder::Work() {
+  const auto finish = [this](State state, std::string error) {
+    const std::lock_guard lock(m_mutex);
+    m_error = std::move(error);
+    m_state = state;
+    m_done.notify_all();
+  };
+  const auto publish = [this](std::unique_ptr<Database> db) {
+    const auto current = Shared();
+    if (!current || current->MaxPieces() < db->MaxPieces()) SetShared(std::move(db));
+  };
+  // A database found with the program may know as much already.
+  if (const auto current = Shared(); current && current->MaxPieces() >= m_pieces) {
+    m_progress = 100;
+    finish(State::Ready, {});
+    return;
+  }
+  const std::string path = Path();
+  std::string why;
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec)) {
+    if (auto db = Database::Load(path, why); db && db->MaxPieces() == m_pieces) {
+      publish(std::move(db));
+      m_progress = 100;
+      finish(State::Ready, {});
+      return;
+    }
+    // A damaged or foreign file is solved again and replaced below.
+  }
+  auto db = Database::Build(
+      m_pieces, [this](int percent) { m_progress = percent; }, &m_stop);
+  if (!db) {
+    finish(State::Idle, {});  // stopped: nothing written
+    return;
+  }
+  m_built = true;
+  std::string error;
+  std::filesystem::create_directories(m_folder, ec);
+  if (ec)
+    error = "cannot make the folder " + m_folder + ": " + ec.message();
+  else
+    db->Save(path, error);
+  // Even a database that could not be kept plays this session.
+  publish(std::move(db));
+  m_progress = 100;
+  finish(error.empty() ? State::Ready : State::Failed, error);
 }
 
 }  // namespace quarnel::engine::egdb

@@ -47,6 +47,10 @@ struct SearchRequest {
   std::uint64_t nodeLimit = 0;   // 0: none
   bool quickWhenForced = false;  // a single possible turn is answered at once
   strong::EvalWeights weights;
+  // The boards earlier in the game with the same side to move, since the
+  // last man moved or piece was taken: the timed search counts a return to
+  // one as a draw.
+  std::vector<rules::Board> earlier;
 };
 
 struct SearchResult {
@@ -86,6 +90,10 @@ class Searcher {
   SearchResult Run(const SearchRequest& request, const ProgressFn& progress = {},
                    const std::atomic<bool>* stop = nullptr);
 
+  // The clock the timed search's budget is measured on (milliseconds from
+  // any fixed point); the wall clock unless set.
+  void SetTimedClock(std::function<std::int64_t()> clock) { m_timedClock = std::move(clock); }
+
   const PositionCache& MaxCache() const { return m_maxCache; }
   const PositionCache& MinCache() const { return m_minCache; }
 
@@ -112,6 +120,7 @@ class Searcher {
   // The timed search, made at its first use: its table is large.
   std::unique_ptr<strong::Searcher> m_timed;
   std::shared_ptr<const egdb::Database> m_database;  // held while a search uses it
+  std::function<std::int64_t()> m_timedClock;
 };
 
 }  // namespace quarnel::engine

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/strong_eval.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdlib>
@@ -68,15 +69,15 @@ int SideTerms(const BitPosition& p, int side, int pieces, const EvalWeights& w) 
   v += w.kingCentre * std::popcount(p.kings[side] & ~kEdge);
   const int tempoScale = 1 + (24 - pieces) / 6;
   const Bits opponents = p.Pieces(other);
+  // A man never counts for more than half of what crowning adds, or the
+  // search would keep it from the crowning row.
+  const int manBonusLimit = std::max(0, (w.king - w.man) / 2);
   for (Bits men = p.men[side]; men; men &= men - 1) {
     const int sq = std::countr_zero(men);
     const int advanced = side == 1 ? RowIndex(sq) : 7 - RowIndex(sq);
-    v += w.tempo * tempoScale * advanced;
-    if (!(kCone[side][sq] & opponents)) {
-      const int toGo = 7 - advanced;
-      const int bonus = w.runaway - 5 * toGo;
-      if (bonus > 0) v += bonus;
-    }
+    int bonus = w.tempo * tempoScale * advanced;
+    if (!(kCone[side][sq] & opponents)) bonus += std::max(0, w.runaway - 5 * (7 - advanced));
+    v += std::min(bonus, manBonusLimit);
   }
   return v;
 }

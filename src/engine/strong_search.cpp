@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <ctime>
 
 namespace quarnel::engine::strong {
 
@@ -11,6 +12,7 @@ namespace {
 
 constexpr int kInfinity = kWin + 1;
 constexpr int kUpper = 1, kLower = 2, kExact = 3;
+constexpr int kAspiration = 40;  // hundredths of a man either side
 
 // Fixed keys, so that a table survives from one search to the next and
 // results are reproducible: a splitmix64 sequence from a constant seed.
@@ -34,6 +36,14 @@ constexpr Keys kKeys = [] {
   return k;
 }();
 
+bool SameMaterial(const BitPosition& a, const BitPosition& b) {
+  for (int side = 1; side <= 2; ++side)
+    if (std::popcount(a.men[side]) != std::popcount(b.men[side]) ||
+        std::popcount(a.kings[side]) != std::popcount(b.kings[side]))
+      return false;
+  return true;
+}
+
 std::uint16_t Packed(int from, int to) { return static_cast<std::uint16_t>(from << 8 | to); }
 
 // Win scores are stored relative to the node, not the root.
@@ -47,6 +57,12 @@ int FromTable(int score, int ply) {
 std::int64_t SteadyMilliseconds() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
+}
+
+std::int64_t ThreadCpuMilliseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<std::int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1'000'000;
 }
 
 Searcher::Searcher(int tableBits)
@@ -134,8 +150,14 @@ int Searcher::Search(const BitPosition& p, int side, int depth, int alpha, int b
   // A king shuffle back to a position already on this line is a draw.
   for (int back = ply - 2; back >= 0 && m_pathReversible[back + 1] && m_pathReversible[back + 2]; back -= 2)
     if (m_pathKeys[back] == key) return 0;
+  // So is one back to a position the game has already seen.
+  m_pathQuiet[ply] = reversible && m_pathQuiet[ply - 1];
+  if (m_pathQuiet[ply] && std::find(m_earlier.begin(), m_earlier.end(), key) != m_earlier.end()) return 0;
 
-  if (m_db && ply > 0 && p.Count() <= m_db->MaxPieces()) {
+  // Within the database: from a root it knows, only a change of material
+  // (a capture, a crowning) is looked up, so that the search still sees the
+  // way to that change rather than a flat "won" everywhere.
+  if (m_db && ply > 0 && p.Count() <= m_db->MaxPieces() && !(m_rootKnown && SameMaterial(p, m_root))) {
     if (const auto known = m_db->Probe(p, side)) {
       if (*known == egdb::Wdl::Draw) return 0;
       const int progress = std::clamp(Evaluate(p, side, m_weights), -3000, 3000);
@@ -168,6 +190,9 @@ int Searcher::Search(const BitPosition& p, int side, int depth, int alpha, int b
   // A single possible turn costs no depth: forced lines are followed out.
   const int childDepth = list.count == 1 ? depth : depth - 1;
   const int alphaIn = alpha;
+  const auto crowning = [&](const Turn& t) {
+    return std::popcount(t.after.kings[side]) > std::popcount(p.kings[side]);
+  };
   int bestScore = -kInfinity;
   int bestIndex = -1;
   for (int n = 0; n < list.count; ++n) {
@@ -184,7 +209,13 @@ int Searcher::Search(const BitPosition& p, int side, int depth, int alpha, int b
     if (n == 0) {
       score = -Search(t.after, 3 - side, childDepth, -beta, -alpha, ply + 1, kingShuffle);
     } else {
-      score = -Search(t.after, 3 - side, childDepth, -alpha - 1, -alpha, ply + 1, kingShuffle);
+      // A late quiet turn that neither the table, a killer nor the history
+      // recommends is first searched a ply shallower; only if it then looks
+      // better than the best so far is it searched in full.
+      const bool late = n >= 3 && depth >= 3 && !movable.captureDue && scores[n] < (1 << 27) && !crowning(t);
+      score = late ? -Search(t.after, 3 - side, childDepth - 1, -alpha - 1, -alpha, ply + 1, kingShuffle) : alpha + 1;
+      if (score > alpha && !m_abort)
+        score = -Search(t.after, 3 - side, childDepth, -alpha - 1, -alpha, ply + 1, kingShuffle);
       if (score > alpha && score < beta && !m_abort)
         score = -Search(t.after, 3 - side, childDepth, -beta, -alpha, ply + 1, kingShuffle);
     }
@@ -265,6 +296,10 @@ Result Searcher::Run(const Request& request, const std::atomic<bool>* stop) {
   const std::uint64_t rootKey = Key(root, side);
   m_pathKeys[0] = rootKey;
   m_pathReversible[0] = false;
+  m_pathQuiet[0] = true;
+  m_earlier = request.earlier;
+  m_root = root;
+  m_rootKnown = m_db && root.Count() <= m_db->MaxPieces();
 
   std::vector<int> order(rootList.count);
   for (int i = 0; i < rootList.count; ++i) order[i] = i;
@@ -280,7 +315,14 @@ Result Searcher::Run(const Request& request, const std::atomic<bool>* stop) {
       const bool kingShuffle = !t.capture && (root.kings[side] & Bit(t.From()));
       int score;
       if (n == 0) {
-        score = -Search(t.after, 3 - side, childDepth, -kInfinity, kInfinity, 1, kingShuffle);
+        // The first turn in a window around the last iteration's value; only
+        // a value outside it costs a second, full search.
+        const bool narrow = depth >= 4 && !IsWinScore(result.score) && std::abs(result.score) < kKnownWin / 2;
+        const int lo = narrow ? result.score - kAspiration : -kInfinity;
+        const int hi = narrow ? result.score + kAspiration : kInfinity;
+        score = -Search(t.after, 3 - side, childDepth, -hi, -lo, 1, kingShuffle);
+        if ((score <= lo || score >= hi) && narrow && !m_abort)
+          score = -Search(t.after, 3 - side, childDepth, -kInfinity, kInfinity, 1, kingShuffle);
       } else {
         score = -Search(t.after, 3 - side, childDepth, -alpha - 1, -alpha, 1, kingShuffle);
         if (score > alpha && !m_abort)
@@ -314,6 +356,15 @@ Result Searcher::Run(const Request& request, const std::atomic<bool>* stop) {
     // An iteration takes a few times longer than the one before: do not
     // start one that cannot end in time.
     if (m_deadline && m_clock() - start > request.timeMs * 2 / 5) break;
+  }
+  // The database's verdict on the root stands over the search's estimate;
+  // the search only found the way.
+  if (m_rootKnown && !IsWinScore(result.score)) {
+    if (const auto known = m_db->Probe(root, side)) {
+      if (*known == egdb::Wdl::Win) result.score = kKnownWin + std::clamp(result.score, 0, 3000);
+      if (*known == egdb::Wdl::Loss) result.score = -kKnownWin + std::clamp(result.score, -3000, 0);
+      if (*known == egdb::Wdl::Draw) result.score = 0;
+    }
   }
   result.nodes = m_nodes;
   result.stopped = stop && stop->load();

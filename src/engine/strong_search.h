@@ -34,6 +34,9 @@ constexpr int PliesToEnd(int score) { return score > 0 ? kWin - score : kWin + s
 // Milliseconds from any fixed point; tests give a clock of their own.
 using Clock = std::function<std::int64_t()>;
 std::int64_t SteadyMilliseconds();
+// The processor time the calling thread has used: a budget measured on it
+// does not shrink when other programs share the machine (matches use it).
+std::int64_t ThreadCpuMilliseconds();
 
 struct Request {
   BitPosition position;
@@ -44,6 +47,10 @@ struct Request {
   int maxDepth = 0;              // 0: as deep as time allows (up to kMaxPly)
   std::uint64_t nodeLimit = 0;   // 0: none
   bool quickWhenForced = false;  // one legal turn: answer after the first iteration
+  // Keys of the positions earlier in the game since the last man moved or
+  // piece was taken: a line that comes back to one of them is a draw, so a
+  // winning side makes progress instead of going round.
+  std::vector<std::uint64_t> earlier;
 };
 
 struct Result {
@@ -109,6 +116,10 @@ class Searcher {
   std::vector<TurnList> m_lists;  // one per ply, so deep lines need no stack
   std::uint64_t m_pathKeys[kMaxPly + 2] = {};
   bool m_pathReversible[kMaxPly + 2] = {};
+  bool m_pathQuiet[kMaxPly + 2] = {};  // nothing but king moves since the root
+  std::vector<std::uint64_t> m_earlier;
+  BitPosition m_root;
+  bool m_rootKnown = false;  // the database holds the root's material
   std::uint16_t m_killers[kMaxPly + 2][2] = {};
   int m_history[3][64][64] = {};
 

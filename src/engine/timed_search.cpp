@@ -26,6 +26,7 @@ std::vector<rules::Move> LegsOf(const strong::Turn& t) {
 SearchResult Searcher::RunTimed(const SearchRequest& request, const ProgressFn& progress,
                                 const std::atomic<bool>* stop) {
   if (!m_timed) m_timed = std::make_unique<strong::Searcher>();
+  m_timed->SetClock(m_timedClock ? m_timedClock : strong::Clock(strong::SteadyMilliseconds));
   m_timed->SetWeights(request.weights);
   m_database = egdb::Shared();
   m_timed->SetDatabase(m_database.get());
@@ -38,6 +39,7 @@ SearchResult Searcher::RunTimed(const SearchRequest& request, const ProgressFn& 
   r.maxDepth = request.maxDepth;
   r.nodeLimit = request.nodeLimit;
   r.quickWhenForced = request.quickWhenForced;
+  for (const auto& board : request.earlier) r.earlier.push_back(strong::Searcher::Key(FromBoard(board), r.side));
   if (progress) progress(0);
   const strong::Result found = m_timed->Run(r, stop);
   if (progress) progress(100);

@@ -24,9 +24,25 @@ int ComputerOpponent::ChooseItMax(Mode mode, int moveNumber, bool savedGameLoade
 void ComputerOpponent::GameStarted(Mode) {
   m_search.Cancel();
   m_plannedLegs.clear();
+  m_earlier.clear();
   m_itMax = 7;
   m_endgameMode = false;
 }
+
+namespace {
+
+// Only kings moved from `before` to `after`: the same men, the same count.
+bool OnlyKingsMoved(const rules::Board& before, const rules::Board& after) {
+  if (rules::CountPieces(before) != rules::CountPieces(after)) return false;
+  for (int r = rules::kFirstRow; r <= rules::kLastRow; ++r)
+    for (int c = rules::kFirstRow; c <= rules::kLastRow; ++c) {
+      const auto a = before.at(r, c), b = after.at(r, c);
+      if ((a == rules::Man1 || a == rules::Man2 || b == rules::Man1 || b == rules::Man2) && a != b) return false;
+    }
+  return true;
+}
+
+}  // namespace
 
 void ComputerOpponent::YourTurn(const TurnRequest& t) {
   // The rest of a capture the timed search has already chosen, when the
@@ -43,6 +59,9 @@ void ComputerOpponent::YourTurn(const TurnRequest& t) {
   // Material is judged once per turn, on the position the turn starts from.
   if (!t.continuingCapture && rules::CountPieces(t.board) <= 5) m_endgameMode = true;
   m_itMax = ChooseItMax(t.mode, t.moveNumber, t.savedGameLoaded, m_level);
+  if (!t.continuingCapture) {
+    if (!m_earlier.empty() && !OnlyKingsMoved(m_earlier.back(), t.board)) m_earlier.clear();
+  }
   engine::SearchRequest request;
   request.board = t.board;
   request.movable = t.movable;
@@ -54,7 +73,9 @@ void ComputerOpponent::YourTurn(const TurnRequest& t) {
     request.timed = true;
     request.timeMs = m_moveMs;
     request.quickWhenForced = true;
+    if (!t.continuingCapture) request.earlier = m_earlier;
   }
+  if (!t.continuingCapture) m_earlier.push_back(t.board);
   m_search.Think(
       request,
       [this](int percent) {

@@ -55,6 +55,9 @@ class ComputerOpponent : public Opponent {
   // The timed search finds a whole turn; the legs after its first are played
   // from here when the controller asks for them, without a second search.
   std::vector<rules::Move> m_plannedLegs;
+  // The boards of the computer's earlier turns since the last man moved or
+  // piece was taken: the master does not go round in a won ending.
+  std::vector<rules::Board> m_earlier;
 };
 
 }  // namespace quarnel::game

@@ -4,14 +4,18 @@
 // and the list of three-move openings itself. Positions are read and moves
 // written in PDN: Black (who moves first) is side 1, squares 1..12 at the
 // start.
+#include <atomic>
 #include <chrono>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "cli.h"
 #include "engine/egdb.h"
@@ -57,9 +61,14 @@ std::optional<rules::Position> PositionFromArg(const std::optional<std::string>&
 
 // The timed search for the side to move in `pos`, on its own terms (the
 // side-1 search on the turned board for side 2).
+// `earlier`: the real boards with the same side to move since the last man
+// moved or piece was taken.
 engine::SearchResult TimedSearch(engine::Searcher& searcher, const rules::Position& pos, std::int64_t ms, int depth,
-                                 const engine::strong::EvalWeights& weights, const std::atomic<bool>* stop = nullptr) {
+                                 const engine::strong::EvalWeights& weights, const std::atomic<bool>* stop = nullptr,
+                                 const std::vector<rules::Board>& earlier = {}) {
   engine::SearchRequest r = game::SearchFor(pos, 7);
+  for (const auto& board : earlier)
+    r.earlier.push_back(pos.sideToMove == rules::kSide2 ? game::SwappedSides(board) : board);
   r.timed = true;
   r.timeMs = ms;
   r.maxDepth = depth;
@@ -97,6 +106,7 @@ bool UseEndgames(const std::string& path, std::string& error) {
 
 struct Options {
   std::optional<std::string> position;
+  bool cpuClock = false;  // the budget in the thread's processor time
   std::int64_t ms = 1000;
   int depth = 0;
   engine::strong::EvalWeights weights;
@@ -124,6 +134,8 @@ bool ReadOptions(const Args& args, Options& o, std::string& error) {
         o.ms = *n;
       else
         o.depth = static_cast<int>(*n);
+    } else if (a == "--cpu") {
+      o.cpuClock = true;
     } else if (!o.position && a.rfind("--", 0) != 0) {
       o.position = a;
     } else {
@@ -135,8 +147,8 @@ bool ReadOptions(const Args& args, Options& o, std::string& error) {
 
 }  // namespace
 
-// analyze [FEN|FILE.orn] [--ms N] [--depth N] [--weights W]: the timed
-// search's value, depth, speed, best turn and line.
+// analyze [FEN|FILE.orn] [--ms N] [--cpu] [--depth N] [--weights W]: the
+// timed search's value, depth, speed, best turn and line.
 int RunAnalyze(const Args& args) {
   Options o;
   std::string error;
@@ -144,9 +156,14 @@ int RunAnalyze(const Args& args) {
   const auto pos = PositionFromArg(o.position);
   if (!pos) return kExitBadInput;
   engine::Searcher searcher;
+  if (o.cpuClock) searcher.SetTimedClock(engine::strong::ThreadCpuMilliseconds);
   const auto start = std::chrono::steady_clock::now();
+  const auto cpuStart = engine::strong::ThreadCpuMilliseconds();
   const auto r = TimedSearch(searcher, *pos, o.ms, o.depth, o.weights);
-  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  const double wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  const double cpuMs = static_cast<double>(engine::strong::ThreadCpuMilliseconds() - cpuStart);
+  // Speed by the clock the budget was measured on.
+  const double ms = o.cpuClock ? cpuMs : wallMs;
   std::printf("fen %s\n", files::PdnFen(pos->board, pos->sideToMove, kBlack).c_str());
   if (!r.hasMove) {
     std::printf("value no move: the side to move has lost\n");
@@ -157,8 +174,8 @@ int RunAnalyze(const Args& args) {
   std::printf("best %s\n", SquaresText(line.front()).c_str());
   std::printf("line");
   for (const auto& turn : line) std::printf(" %s", SquaresText(turn).c_str());
-  std::printf("\ndepth %d\nturns %d\nnodes %" PRIu64 "\nms %.0f\nknodes/s %.0f\n", r.depth, r.legalTurns, r.nodes, ms,
-              r.nodes / std::max(ms, 1.0));
+  std::printf("\ndepth %d\nturns %d\nnodes %" PRIu64 "\nms %.0f\ncpu ms %.0f\nknodes/s %.0f\n", r.depth, r.legalTurns,
+              r.nodes, wallMs, cpuMs, r.nodes / std::max(ms, 1.0));
   return kExitOk;
 }
 
@@ -203,12 +220,35 @@ std::optional<PlayerSetting> ParsePlayer(const std::string& text) {
 
 class MatchPlayer {
  public:
-  MatchPlayer(const PlayerSetting& setting, std::uint64_t seed) : m_setting(setting), m_seed(seed) {}
+  // `cpuClock`: the timed search's budget is the thread's processor time,
+  // not the wall clock, so that a busy machine does not starve it.
+  MatchPlayer(const PlayerSetting& setting, std::uint64_t seed, bool cpuClock) : m_setting(setting), m_seed(seed) {
+    if (cpuClock) m_searcher.SetTimedClock(engine::strong::ThreadCpuMilliseconds);
+  }
 
-  // The whole turn this player makes in `pos`; empty when it has none.
-  std::vector<rules::Move> Turn(const rules::Position& start) {
+  // The whole turn this player makes in `pos`, with the processor time it
+  // took counted; empty when it has none.
+  std::vector<rules::Move> Turn(const rules::Position& start, const std::vector<rules::Board>& earlier) {
+    const auto before = CpuMicroseconds();
+    auto legs = Choose(start, earlier);
+    cpuMicroseconds += CpuMicroseconds() - before;
+    ++turns;
+    return legs;
+  }
+
+  std::int64_t cpuMicroseconds = 0;
+  int turns = 0;
+
+ private:
+  static std::int64_t CpuMicroseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000 + t.tv_nsec / 1000;
+  }
+
+  std::vector<rules::Move> Choose(const rules::Position& start, const std::vector<rules::Board>& earlier) {
     if (m_setting.timed) {
-      const auto r = TimedSearch(m_searcher, start, m_setting.ms, 0, m_setting.weights);
+      const auto r = TimedSearch(m_searcher, start, m_setting.ms, 0, m_setting.weights, nullptr, earlier);
       if (!r.hasMove) return {};
       return RealLine(start, r).front();
     }
@@ -227,7 +267,6 @@ class MatchPlayer {
     }
   }
 
- private:
   PlayerSetting m_setting;
   std::uint64_t m_seed;
   bool m_endgame = false;
@@ -239,13 +278,15 @@ int PlayGame(const rules::Position& opening, MatchPlayer& black, MatchPlayer& wh
   rules::Position pos = opening;
   std::map<std::pair<decltype(pos.board.cells), int>, int> seen;
   int quiet = 0;
+  std::vector<rules::Board> reversible[3];  // each side's boards since the last man move or capture
   for (plies = 0; plies < 400; ++plies) {
     if (!rules::FindMovable(pos.sideToMove, pos.board).map.Count()) return pos.sideToMove == kBlack ? -1 : 1;
     if (++seen[{pos.board.cells, pos.sideToMove}] >= 3) return 0;  // the same position a third time
     if (quiet >= 100) return 0;                                    // fifty moves a side of kings only
     MatchPlayer& mover = pos.sideToMove == kBlack ? black : white;
     const int side = pos.sideToMove;
-    const auto legs = mover.Turn(pos);
+    const auto legs = mover.Turn(pos, reversible[side]);
+    reversible[side].push_back(pos.board);
     if (legs.empty()) return side == kBlack ? -1 : 1;
     const auto before = pos.board;
     for (const auto& leg : legs) {
@@ -258,6 +299,7 @@ int PlayGame(const rules::Position& opening, MatchPlayer& black, MatchPlayer& wh
     moves += SquaresText(legs) + " ";
     const bool manMoved = before.at(legs[0].fromRow, legs[0].fromCol) <= rules::Man2;
     quiet = legs[0].IsJump() || manMoved ? 0 : quiet + 1;
+    if (quiet == 0) reversible[1].clear(), reversible[2].clear();
   }
   return 0;
 }
@@ -332,19 +374,23 @@ std::optional<std::vector<rules::Position>> ReadOpenings(const std::string& path
 
 }  // namespace
 
-// match A B [--openings FILE] [--games N] [--pgn]: A and B play each opening
-// with both colours; prints the score of A with its 95 % error bar.
+// match A B [--openings FILE] [--games N] [--cpu] [--jobs N] [--verbose]:
+// A and B play each opening with both colours; prints the score of A with
+// its 95 % error bar and the processor time each side used a turn.
 int RunMatch(const Args& args) {
   const char* usage =
-      "usage: quarnel-cli match A B [--openings FILE] [--games N] [--verbose] [--egdb FILE]\n"
+      "usage: quarnel-cli match A B [--openings FILE] [--games N] [--cpu] [--jobs N] [--verbose] [--egdb FILE]\n"
       "  players: pro (the strongest classic level), level:N (the classic search to depth N),\n"
-      "           timed:MS[:WEIGHTS] (the timed search with MS milliseconds a turn)";
+      "           timed:MS[:WEIGHTS] (the timed search with MS milliseconds a turn)\n"
+      "  --cpu: the timed players' milliseconds are their thread's processor time, not the wall clock\n"
+      "  --jobs N: N games at once, one thread each";
   if (args.size() < 2) return Fail(usage);
   const auto a = ParsePlayer(args[0]), b = ParsePlayer(args[1]);
   if (!a || !b) return Fail(usage);
   std::string openingsPath = QUARNEL_BALLOTS_FILE;
   long games = 0;
-  bool verbose = false;
+  long jobs = 1;
+  bool verbose = false, cpuClock = false;
   for (std::size_t i = 2; i < args.size(); ++i) {
     if (args[i] == "--openings" && i + 1 < args.size()) {
       openingsPath = args[++i];
@@ -352,6 +398,12 @@ int RunMatch(const Args& args) {
       const auto n = ParseNumber(args[++i], 1, 100000);
       if (!n) return Fail("match: --games takes a whole number");
       games = *n;
+    } else if (args[i] == "--jobs" && i + 1 < args.size()) {
+      const auto n = ParseNumber(args[++i], 1, 64);
+      if (!n) return Fail("match: --jobs takes a whole number from 1 to 64");
+      jobs = *n;
+    } else if (args[i] == "--cpu") {
+      cpuClock = true;
     } else if (args[i] == "--verbose") {
       verbose = true;
     } else if (args[i] == "--egdb" && i + 1 < args.size()) {
@@ -365,25 +417,43 @@ int RunMatch(const Args& args) {
   if (!openings || openings->empty()) return Fail("match: no openings in '" + openingsPath + "'");
   if (games == 0) games = static_cast<long>(openings->size()) * 2;
 
+  std::mutex mutex;  // guards everything below and stdout
   int wins = 0, draws = 0, losses = 0;
-  for (long g = 0; g < games; ++g) {
-    const auto& opening = (*openings)[static_cast<std::size_t>(g / 2) % openings->size()];
-    MatchPlayer pa(*a, 1000 + static_cast<std::uint64_t>(g)), pb(*b, 5000 + static_cast<std::uint64_t>(g));
-    const bool aBlack = g % 2 == 0;
-    int plies = 0;
-    std::string moves;
-    const int r = aBlack ? PlayGame(opening, pa, pb, plies, moves) : PlayGame(opening, pb, pa, plies, moves);
-    const int forA = aBlack ? r : -r;
-    (forA > 0 ? wins : forA < 0 ? losses : draws)++;
-    std::printf("game %ld opening %zu %s as %s: %s in %d plies\n", g + 1,
-                static_cast<std::size_t>(g / 2) % openings->size() + 1, a->name.c_str(), aBlack ? "Black" : "White",
-                forA > 0   ? "win"
-                : forA < 0 ? "loss"
-                           : "draw",
-                plies);
-    if (verbose) std::printf("  %s\n", moves.c_str());
-    std::fflush(stdout);
-  }
+  std::int64_t cpuA = 0, cpuB = 0;
+  long turnsA = 0, turnsB = 0;
+  std::atomic<long> next{0};
+  const auto work = [&] {
+    for (long g = next++; g < games; g = next++) {
+      const std::size_t openingIndex = static_cast<std::size_t>(g / 2) % openings->size();
+      const auto& opening = (*openings)[openingIndex];
+      MatchPlayer pa(*a, 1000 + static_cast<std::uint64_t>(g), cpuClock),
+          pb(*b, 5000 + static_cast<std::uint64_t>(g), cpuClock);
+      const bool aBlack = g % 2 == 0;
+      int plies = 0;
+      std::string moves;
+      const int r = aBlack ? PlayGame(opening, pa, pb, plies, moves) : PlayGame(opening, pb, pa, plies, moves);
+      const int forA = aBlack ? r : -r;
+      const std::lock_guard lock(mutex);
+      (forA > 0 ? wins : forA < 0 ? losses : draws)++;
+      cpuA += pa.cpuMicroseconds;
+      cpuB += pb.cpuMicroseconds;
+      turnsA += pa.turns;
+      turnsB += pb.turns;
+      std::printf("game %ld opening %zu %s as %s: %s in %d plies\n", g + 1, openingIndex + 1, a->name.c_str(),
+                  aBlack ? "Black" : "White",
+                  forA > 0   ? "win"
+                  : forA < 0 ? "loss"
+                             : "draw",
+                  plies);
+      if (verbose) std::printf("  %s\n", moves.c_str());
+      std::fflush(stdout);
+    }
+  };
+  std::vector<std::thread> threads;
+  for (long j = 1; j < std::min(jobs, games); ++j) threads.emplace_back(work);
+  work();
+  for (auto& t : threads) t.join();
+
   const double n = wins + draws + losses;
   const double score = (wins + 0.5 * draws) / n;
   const double variance =
@@ -393,6 +463,9 @@ int RunMatch(const Args& args) {
     s = std::clamp(s, 0.001, 0.999);
     return -400.0 * std::log10(1.0 / s - 1.0);
   };
+  std::printf("processor time a turn: %s %.1f ms over %ld turns, %s %.1f ms over %ld turns\n", a->name.c_str(),
+              turnsA ? cpuA / 1000.0 / turnsA : 0.0, turnsA, b->name.c_str(), turnsB ? cpuB / 1000.0 / turnsB : 0.0,
+              turnsB);
   std::printf("%s vs %s: +%d =%d -%d of %.0f, score %.1f %% +- %.1f %% (95 %%), Elo %+.0f [%+.0f, %+.0f]\n",
               a->name.c_str(), b->name.c_str(), wins, draws, losses, n, 100 * score, 100 * margin, elo(score),
               elo(score - margin), elo(score + margin));

@@ -22,11 +22,11 @@ constexpr Command kCommands[] = {
      "                           the computer's choice for side 1 to move",
      quarnel::cli::RunSearch},
     {"analyze",
-     "analyze [FEN|FILE.orn] [--ms N] [--depth N] [--weights W] [--egdb FILE]\n"
+     "analyze [FEN|FILE.orn] [--ms N] [--cpu] [--depth N] [--weights W] [--egdb FILE]\n"
      "                           the timed search for the side to move: value, best turn and line in PDN squares",
      quarnel::cli::RunAnalyze},
     {"match",
-     "match A B [--openings FILE] [--games N] [--verbose] [--egdb FILE]\n"
+     "match A B [--openings FILE] [--games N] [--cpu] [--jobs N] [--verbose] [--egdb FILE]\n"
      "                           A against B from each opening with both colours (pro, level:N, timed:MS[:WEIGHTS])",
      quarnel::cli::RunMatch},
     {"ballots", "ballots [--ms N]         list the three-move openings with their values (the playable ones unmarked)",

@@ -5,8 +5,11 @@
 # GAMES games of the three-move openings at MS milliseconds a turn, and a
 # change that scores at least KEEP percent is kept. Every match line is
 # appended to tools/openings/tuning.txt, the record of what was tried.
+# MS is processor time of the searching thread, so that other work on the
+# machine changes nothing but how long the tuning takes; JOBS games (default:
+# one per processor) run at once, at the lowest priority.
 #
-#   tools/openings/tune.sh [CLI] [MS] [GAMES] [KEEP] [WEIGHT...]
+#   [JOBS=N] tools/openings/tune.sh [CLI] [MS] [GAMES] [KEEP] [WEIGHT...]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 cli="${1:-$here/../../build/bin/quarnel-cli}"
@@ -17,6 +20,7 @@ shift $(( $# < 4 ? $# : 4 ))
 weights=("$@")
 [ ${#weights[@]} -eq 0 ] && weights=(king tradeDown backRank runaway tempo mobility centre kingCentre doubleCorner chase)
 log="$here/tuning.txt"
+jobs="${JOBS:-$(nproc)}"
 current=""  # changes kept so far, as name=value pairs
 
 value_of() {  # the current value of weight $1
@@ -34,8 +38,8 @@ for w in "${weights[@]}"; do
   step=$(( base / 4 > 1 ? base / 4 : 1 ))
   for v in $(( base + step )) $(( base - step )); do
     trial="${current:+$current,}$w=$v"
-    line="$(nice -n 10 "$cli" match "timed:$ms:$trial" "timed:$ms:${current:-man=100}" --games "$games" | tail -1)"
-    echo "$(date -u +%F) $ms ms, $games games: $line" | tee -a "$log"
+    line="$(nice -n 19 "$cli" match "timed:$ms:$trial" "timed:$ms:${current:-man=100}" --games "$games" --cpu --jobs "$jobs" | tail -1)"
+    echo "$(date -u +%F) $ms ms of processor time, $games games: $line" | tee -a "$log"
     score="$(printf '%s' "$line" | sed -n 's/.*score \([0-9.]*\) %.*/\1/p')"
     if awk -v s="$score" -v k="$keep" 'BEGIN { exit !(s >= k) }'; then
       current="$trial"
