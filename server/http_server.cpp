@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "club_wire/wire.h"
 #include "files/text.h"
 #include "server/worker_pool.h"
 
@@ -281,6 +282,10 @@ void ClubHttpServer::AcceptWebSockets() {
   }
 }
 
+void ClubHttpServer::SetIdentity(std::string_view name, std::string_view description) {
+  m_identityLines = club::DirectoryIdentityLines(name, description);
+}
+
 bool ClubHttpServer::Listen(const QHostAddress& address, quint16 port, std::optional<QSslConfiguration> tls,
                             QString* error) {
   m_tls = tls.has_value();
@@ -418,6 +423,7 @@ bool ClubHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket
     if (get) {
       job.kind = ClubRequest::Kind::Directory;
       job.name = base.toStdString();
+      job.body = m_identityLines;
     } else {
       job.immediate = Reply{405, "", false};
     }

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "club/club_check.h"
 #include "club/local_service.h"
 #include "files/constants.h"
 #include "files/text.h"
@@ -28,7 +29,9 @@ std::optional<std::string> AsText(const std::optional<QByteArray>& body) {
 
 }  // namespace
 
-ClubClient::ClubClient(Endpoints endpoints, QObject* parent) : QObject(parent), m_endpoints(std::move(endpoints)) {}
+ClubClient::ClubClient(Endpoints endpoints, QObject* parent) : QObject(parent), m_endpoints(std::move(endpoints)) {
+  TrustExtraCertificates();
+}
 
 ClubClient::~ClubClient() {
   for (QNetworkReply* reply : m_replies) {
