@@ -92,6 +92,11 @@ class ClubHttpServer : public QAbstractHttpServer {
   // The club's name and one line about it (UTF-8, checked by the caller),
   // named in the service directory.
   void SetIdentity(std::string_view name, std::string_view description);
+  // The secret shared with the program that started this service (32
+  // bytes): the directory asked with "?proof=NONCE" answers
+  // HMAC-SHA256(secret, NONCE), so the program knows the service on its
+  // local address is the one it started, before it sends a password.
+  void SetOwnerSecret(QByteArray secret) { m_ownerSecret = std::move(secret); }
   quint16 Port() const { return m_port; }
   // The WebSocket relay at /relay on the same port.
   Relay& Relaying() { return *m_relay; }
@@ -125,6 +130,7 @@ class ClubHttpServer : public QAbstractHttpServer {
   bool m_trustProxy;
   QString m_publicUrl;
   std::string m_identityLines;
+  QByteArray m_ownerSecret;
   quint16 m_port = 0;
   bool m_tls = false;
   ConnectionLimits m_limits;

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+#include "club_wire/owner_secret.h"
 #include "server/backup.h"
 #include "server/database.h"
 #include "server/handlers.h"
@@ -158,7 +159,12 @@ int main(int argc, char** argv) {
       QStringLiteral("One line about the club, in its service directory and on its web pages (at most 300 "
                      "characters)."),
       QStringLiteral("TEXT"));
-  parser.addOptions({webPort, clubName, clubDescription});
+  const QCommandLineOption ownerSecret(
+      QStringLiteral("owner-secret"),
+      QStringLiteral("A file of 64 hexadecimal digits, readable by this user alone, whose secret the service proves "
+                     "it holds when its directory is asked with ?proof=NONCE (the program's local club)."),
+      QStringLiteral("FILE"));
+  parser.addOptions({webPort, clubName, clubDescription, ownerSecret});
   parser.process(app);
 
   QHostAddress listenAddress;
@@ -263,6 +269,12 @@ int main(int argc, char** argv) {
   if (about.size() > 300) return Fail(QStringLiteral("--club-description may have at most 300 characters"));
   quarnel::server::ClubHttpServer server(pool, rateLimit, parser.isSet(trustProxy), parser.value(publicUrl));
   server.SetIdentity(name.toStdString(), about.toStdString());
+  if (parser.isSet(ownerSecret)) {
+    std::string secretError;
+    const auto secret = quarnel::club::ReadOwnerSecret(parser.value(ownerSecret).toStdString(), secretError);
+    if (!secret) return Fail(QStringLiteral("--owner-secret: ") + QString::fromStdString(secretError));
+    server.SetOwnerSecret(QByteArray(secret->data(), static_cast<qsizetype>(secret->size())));
+  }
   server.SetLimits(limits);
   server.Relaying().SetLimits(relayLimits);
   QString error;

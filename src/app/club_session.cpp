@@ -26,7 +26,14 @@ ClubSession::ClubSession(ProgramState& state, QObject* parent)
       m_state(state),
       m_client(std::make_unique<club::ClubClient>(
           club::BuiltInEndpoints(state.Settings().RecordsService, state.Settings().StatsService))),
-      m_account(std::make_unique<club::Account>(*m_client, state.DataFolder().toStdString())) {}
+      m_account(std::make_unique<club::Account>(*m_client, state.DataFolder().toStdString())) {
+  // Something else held the local address: the player hears that their
+  // club now runs on a port of its own.
+  connect(m_client.get(), &club::ClubClient::LocalAddressTaken, this, [this](const QUrl& from, const QUrl& to) {
+    if (!m_closing)
+      m_state.ShowMessage(Word(words::Entry::ClubLocalAddressTaken).arg(from.authority(), QString::number(to.port())));
+  });
+}
 
 // The outbox and the account go before the client they send through.
 ClubSession::~ClubSession() = default;
