@@ -41,6 +41,7 @@ ClubSession::~ClubSession() = default;
 void ClubSession::UseClubForRun(const club::ClubAddress& address) {
   m_runClub = true;
   m_chosen = address;
+  m_client->SetLocalInUse(false);
   m_client->endpoints() = club::ClubEndpoints(address);
   m_account->SetFolder(ClubFolder().toStdString());
 }
@@ -63,6 +64,7 @@ void ClubSession::SwitchTo(const std::optional<club::ClubAddress>& address) {
   // still on their way from there change nothing.
   if (m_account->LoggedIn()) m_account->SignOut();
   m_chosen = address;
+  m_client->SetLocalInUse(!address);
   ++m_clubGeneration;
   m_client->endpoints() =
       address ? club::ClubEndpoints(*address)
@@ -100,13 +102,17 @@ void ClubSession::SettingsRead(bool directoryDue) {
   if (!m_runClub && !base.empty()) {
     if (const auto chosen = club::ReadClubAddress(base).address) {
       m_chosen = chosen;
+      m_client->SetLocalInUse(false);
       m_client->endpoints() = club::ClubEndpoints(*chosen);
       m_account->SetFolder(ClubFolder().toStdString());
     }
   }
   // The World Top Ten goes to the address the file keeps until the
   // directory names another; a chosen club's addresses are its own.
-  if (!m_chosen) m_client->endpoints().records = {m_state.Settings().RecordsService, files::CipherKey::Addresses};
+  if (!m_chosen) {
+    m_client->endpoints().records = {m_state.Settings().RecordsService, files::CipherKey::Addresses};
+    m_client->AimAtLocal();
+  }
   // A chosen club is asked for its name whatever the settings hold.
   if (directoryDue || m_chosen) FetchDirectory();
 }

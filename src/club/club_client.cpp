@@ -69,7 +69,7 @@ void ClubClient::Track(QNetworkReply* reply, Done<std::optional<QByteArray>> don
     if (reply->error() != QNetworkReply::NoError || status != 200) {
       m_refused = reply->error() == QNetworkReply::ConnectionRefusedError;
       // The service ended (idle): whoever answers next must prove again.
-      if (m_refused && m_local && m_local->Serves(reply->url())) {
+      if (m_refused && Local() && m_local->Serves(reply->url())) {
         m_local->SetProven(false);
         m_local->Start();
       }
@@ -89,7 +89,7 @@ void ClubClient::Track(QNetworkReply* reply, Done<std::optional<QByteArray>> don
 }
 
 bool ClubClient::HeldForLocal(const QUrl& url, std::function<void(bool)> resend) {
-  if (!m_local || !m_local->NeedsProof() || !m_local->Serves(url)) return false;
+  if (!Local() || !m_local->NeedsProof() || !m_local->Serves(url)) return false;
   m_heldForLocal.push_back(std::move(resend));
   if (!m_proving) ProveLocal(0);
   return true;
@@ -179,7 +179,7 @@ void ClubClient::FollowLocal(const QUrl& from, const QUrl& to) {
 }
 
 void ClubClient::AimAtLocal() {
-  if (!m_local) return;
+  if (!Local()) return;
   const std::string_view builtIn = files::deployment::kAccountServiceAddress;
   QUrl from(QString::fromUtf8(builtIn.data(), static_cast<qsizetype>(builtIn.size())));
   from.setPath(QString());
@@ -204,7 +204,7 @@ void ClubClient::Post(const ClubRequest& request, Done<std::optional<std::string
   // Nothing listened at the local club's address: the service is started
   // and the request goes again a little later, a few times.
   auto textDone = [this, request, attempt, url, done = std::move(done)](std::optional<QByteArray> body) {
-    if (!body && m_refused && attempt < kLocalRetries && m_local && m_local->Serves(url) && m_local->Start()) {
+    if (!body && m_refused && attempt < kLocalRetries && Local() && m_local->Serves(url) && m_local->Start()) {
       QTimer::singleShot(300 << attempt, this, [this, request, attempt, done] { Post(request, done, attempt + 1); });
       return;
     }

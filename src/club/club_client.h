@@ -115,7 +115,10 @@ class ClubClient : public QObject {
   }
   // Points the built-in local addresses at the local service's port.
   void AimAtLocal();
-  LocalService* Local() const { return m_local; }
+  // The local service only while the club in use is the club on this
+  // computer: an address the player chose is never proved, moved or started.
+  LocalService* Local() const { return m_localInUse ? m_local : nullptr; }
+  void SetLocalInUse(bool inUse) { m_localInUse = inUse; }
   // How often a request refused at the local address goes again while the
   // service starts (after 0.3, 0.6, 1.2 and 2.4 seconds).
   static constexpr int kLocalRetries = 4;
@@ -158,6 +161,7 @@ class ClubClient : public QObject {
   LocalService* m_local = nullptr;
   bool m_refused = false;  // the reply failing right now found nobody listening
   bool m_proving = false;
+  bool m_localInUse = true;
   std::vector<std::function<void(bool)>> m_heldForLocal;
 };
 
