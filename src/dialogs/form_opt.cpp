@@ -154,13 +154,13 @@ void TFormOpt::CreateControls() {
   RadioClubLocal = new QRadioButton(this);
   RadioClubLocal->setGeometry(5, 314, 215, 22);
   RadioClubOther = new QRadioButton(this);
-  RadioClubOther->setGeometry(222, 314, 112, 22);
+  RadioClubOther->setGeometry(222, 314, 122, 22);
   EditClub = new QLineEdit(this);
-  EditClub->setGeometry(336, 314, 150, 22);
+  EditClub->setGeometry(346, 314, 132, 22);
   EditClub->setMaxLength(static_cast<int>(club::kMaxClubAddressBytes));
   EditClub->setPlaceholderText(QStringLiteral("club.example.org"));
   ButtonCheckClub = new QPushButton(this);
-  ButtonCheckClub->setGeometry(490, 313, 78, 24);
+  ButtonCheckClub->setGeometry(482, 313, 86, 24);
   ButtonCheckClub->setCursor(Qt::PointingHandCursor);
   LabelClubAnswer = label(5, 337, 563);
   LabelClubAnswer->setWordWrap(false);
