@@ -63,7 +63,7 @@ Reply ClubHandlers::Handle(const ClubRequest& request) {
     case ClubRequest::Kind::DownloadPhoto:
       return DownloadPhoto(request.name);
     case ClubRequest::Kind::Directory:
-      return Directory(request.name);
+      return Directory(request.name, request.body);
     case ClubRequest::Kind::Relay: {
       Reply r = relay_store::Step(m_resources, request.relay);
       m_db.FinishAll();
@@ -160,9 +160,9 @@ Reply ClubHandlers::DownloadPhoto(std::string_view fileName) {
   return Run(Operation::DownloadPhoto, Input{none, {}, {}, fileName});
 }
 
-Reply ClubHandlers::Directory(std::string_view baseUrl) {
+Reply ClubHandlers::Directory(std::string_view baseUrl, std::string_view extraLines) {
   const FormFields none;
-  return Run(Operation::Directory, Input{none, {}, {}, baseUrl});
+  return Run(Operation::Directory, Input{none, {}, extraLines, baseUrl});
 }
 
 bool ClubHandlers::SeedRecords(int gid, long long count) { return records::SeedRecords(m_resources, gid, count); }

@@ -30,8 +30,9 @@ struct ClubRequest {
   std::string body;
   std::string contentType;
   std::string name;  // the photo's file name, or the directory's base address
-  Reply immediate;   // Kind::Immediate: the answer, known without the database
-  RelayStep relay;   // Kind::Relay
+  // Kind::Directory: the body holds the lines naming the club.
+  Reply immediate;  // Kind::Immediate: the answer, known without the database
+  RelayStep relay;  // Kind::Relay
   // Kind::Read: a read of its own on a reading worker (the web pages), which
   // never writes.
   std::function<Reply(Resources&)> read;
@@ -57,7 +58,8 @@ class ClubHandlers {
   Reply DownloadPhoto(std::string_view fileName);
   // The service directory naming this service's paths under `baseUrl`
   // (such as http://127.0.0.1:8080), each protected as the program keeps it.
-  Reply Directory(std::string_view baseUrl);
+  // `extraLines` (the club's name and description) follow the paths.
+  Reply Directory(std::string_view baseUrl, std::string_view extraLines = {});
 
   // Fills list `gid` with `count` made-up records of the players Seed1 to
   // Seed999 of Omsk, for load tests of a grown club. False when a statement

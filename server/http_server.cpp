@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "server/http_server.h"
 
+#include <sodium.h>
 #include <sys/resource.h>
 
 #include <QDateTime>
@@ -11,10 +12,12 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
+#include <QUrlQuery>
 #include <QWebSocket>
 #include <algorithm>
 #include <limits>
 
+#include "club_wire/wire.h"
 #include "files/text.h"
 #include "server/worker_pool.h"
 
@@ -281,6 +284,10 @@ void ClubHttpServer::AcceptWebSockets() {
   }
 }
 
+void ClubHttpServer::SetIdentity(std::string_view name, std::string_view description) {
+  m_identityLines = club::DirectoryIdentityLines(name, description);
+}
+
 bool ClubHttpServer::Listen(const QHostAddress& address, quint16 port, std::optional<QSslConfiguration> tls,
                             QString* error) {
   m_tls = tls.has_value();
@@ -418,6 +425,19 @@ bool ClubHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket
     if (get) {
       job.kind = ClubRequest::Kind::Directory;
       job.name = base.toStdString();
+      job.body = m_identityLines;
+      // The owner's proof, for a nonce of at most 128 hexadecimal digits.
+      const QString nonce = QUrlQuery(request.url()).queryItemValue(QStringLiteral("proof"));
+      static const QRegularExpression hexPattern(QStringLiteral("^[0-9a-f]{16,128}$"));
+      if (m_ownerSecret.size() == crypto_auth_hmacsha256_KEYBYTES && hexPattern.match(nonce).hasMatch()) {
+        const QByteArray message = nonce.toLatin1();
+        unsigned char mac[crypto_auth_hmacsha256_BYTES];
+        crypto_auth_hmacsha256(mac, reinterpret_cast<const unsigned char*>(message.constData()),
+                               static_cast<unsigned long long>(message.size()),
+                               reinterpret_cast<const unsigned char*>(m_ownerSecret.constData()));
+        job.body +=
+            "Proof=" + QByteArray(reinterpret_cast<const char*>(mac), sizeof mac).toHex().toStdString() + "#\r\n";
+      }
     } else {
       job.immediate = Reply{405, "", false};
     }

@@ -89,6 +89,14 @@ class ClubHttpServer : public QAbstractHttpServer {
   // (or, without one, the address listened on) as its own.
   bool Listen(const QHostAddress& address, quint16 port, std::optional<QSslConfiguration> tls, QString* error);
   void SetLimits(const ConnectionLimits& limits) { m_limits = limits; }
+  // The club's name and one line about it (UTF-8, checked by the caller),
+  // named in the service directory.
+  void SetIdentity(std::string_view name, std::string_view description);
+  // The secret shared with the program that started this service (32
+  // bytes): the directory asked with "?proof=NONCE" answers
+  // HMAC-SHA256(secret, NONCE), so the program knows the service on its
+  // local address is the one it started, before it sends a password.
+  void SetOwnerSecret(QByteArray secret) { m_ownerSecret = std::move(secret); }
   quint16 Port() const { return m_port; }
   // The WebSocket relay at /relay on the same port.
   Relay& Relaying() { return *m_relay; }
@@ -121,6 +129,8 @@ class ClubHttpServer : public QAbstractHttpServer {
   RateLimiter m_limiter;
   bool m_trustProxy;
   QString m_publicUrl;
+  std::string m_identityLines;
+  QByteArray m_ownerSecret;
   quint16 m_port = 0;
   bool m_tls = false;
   ConnectionLimits m_limits;

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+#include "club_wire/owner_secret.h"
 #include "server/backup.h"
 #include "server/database.h"
 #include "server/handlers.h"
@@ -150,12 +151,20 @@ int main(int argc, char** argv) {
       QStringLiteral("Serve the club's web pages on this port too (off unless given; 0 lets the system choose)."),
       QStringLiteral("N"));
   const QCommandLineOption clubName(QStringLiteral("club-name"),
-                                    QStringLiteral("The club's name on its web pages (at most 80 characters)."),
+                                    QStringLiteral("The club's name, in its service directory and on its web "
+                                                   "pages (at most 80 characters)."),
                                     QStringLiteral("TEXT"));
   const QCommandLineOption clubDescription(
       QStringLiteral("club-description"),
-      QStringLiteral("One line about the club on its web pages (at most 300 characters)."), QStringLiteral("TEXT"));
-  parser.addOptions({webPort, clubName, clubDescription});
+      QStringLiteral("One line about the club, in its service directory and on its web pages (at most 300 "
+                     "characters)."),
+      QStringLiteral("TEXT"));
+  const QCommandLineOption ownerSecret(
+      QStringLiteral("owner-secret"),
+      QStringLiteral("A file of 64 hexadecimal digits, readable by this user alone, whose secret the service proves "
+                     "it holds when its directory is asked with ?proof=NONCE (the program's local club)."),
+      QStringLiteral("FILE"));
+  parser.addOptions({webPort, clubName, clubDescription, ownerSecret});
   parser.process(app);
 
   QHostAddress listenAddress;
@@ -254,7 +263,18 @@ int main(int argc, char** argv) {
   relayLimits.perAddress = static_cast<int>(*perAddressValue);
   relayLimits.total = static_cast<int>(*totalValue);
   relayLimits.pairedIdleMs = static_cast<int>(*idleValue * 1000);
+  // The club names itself in its directory whether or not it has pages.
+  const QString name = parser.value(clubName).simplified(), about = parser.value(clubDescription).simplified();
+  if (name.size() > 80) return Fail(QStringLiteral("--club-name may have at most 80 characters"));
+  if (about.size() > 300) return Fail(QStringLiteral("--club-description may have at most 300 characters"));
   quarnel::server::ClubHttpServer server(pool, rateLimit, parser.isSet(trustProxy), parser.value(publicUrl));
+  server.SetIdentity(name.toStdString(), about.toStdString());
+  if (parser.isSet(ownerSecret)) {
+    std::string secretError;
+    const auto secret = quarnel::club::ReadOwnerSecret(parser.value(ownerSecret).toStdString(), secretError);
+    if (!secret) return Fail(QStringLiteral("--owner-secret: ") + QString::fromStdString(secretError));
+    server.SetOwnerSecret(QByteArray(secret->data(), static_cast<qsizetype>(secret->size())));
+  }
   server.SetLimits(limits);
   server.Relaying().SetLimits(relayLimits);
   QString error;
@@ -266,9 +286,6 @@ int main(int argc, char** argv) {
   if (parser.isSet(webPort)) {
     const uint webPortNumber = parser.value(webPort).toUInt(&ok);
     if (!ok || webPortNumber > 65535) return Fail(QStringLiteral("--web-port must be a number from 0 to 65535"));
-    const QString name = parser.value(clubName).simplified(), about = parser.value(clubDescription).simplified();
-    if (name.size() > 80) return Fail(QStringLiteral("--club-name may have at most 80 characters"));
-    if (about.size() > 300) return Fail(QStringLiteral("--club-description may have at most 300 characters"));
     quarnel::server::web::Site site;
     site.name = name.toStdString();
     site.description = about.toStdString();

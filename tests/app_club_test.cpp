@@ -101,7 +101,7 @@ TEST(ClubAtStartUp, DirectoryNamesTheAddressesTheProgramUsesAndKeeps) {
 
   // Both addresses are in the file at once, enciphered, in lines 14 and 19.
   const std::vector<std::string> lines = Lines(folder.Dir().Read("Quarnel.cfg"));
-  ASSERT_EQ(lines.size(), 21u);
+  ASSERT_EQ(lines.size(), 23u);
   EXPECT_EQ(lines[13], files::StoredAddress(base + "/records"));
   EXPECT_EQ(lines[18], files::StoredAddress(base + "/stats"));
   EXPECT_EQ(files::ReadSettings(folder.File("Quarnel.cfg")).settings.nickname, "Ann");

@@ -24,7 +24,7 @@ class CannedHttp : public QObject {
           paths << QString::fromLatin1(m_request.split(' ').value(1));
           m_request.clear();
           if (silent) return;
-          s->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain; charset=utf-8\r\nConnection: close\r\n");
+          s->write("HTTP/1.1 " + status + "\r\nContent-Type: text/plain; charset=utf-8\r\nConnection: close\r\n");
           s->write("Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
           s->disconnectFromHost();
         });
@@ -34,6 +34,7 @@ class CannedHttp : public QObject {
   quint16 Port() const { return m_server.serverPort(); }
 
   QByteArray body;
+  QByteArray status = "200 OK";
   bool silent = false;
   QStringList paths;
 

@@ -7,13 +7,19 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <csignal>
+#include <filesystem>
 
+#include "canned_http.h"
 #include "club/club_client.h"
 #include "club/local_service.h"
 #include "club_endpoints.h"
+#include "club_wire/owner_secret.h"
 #include "files/cipher.h"
 #include "temp_dir.h"
 
@@ -65,6 +71,7 @@ TEST(LocalClub, TwoCopiesShareOneSelfStartedServiceThatEndsWhenIdle) {
   setup.database = QString::fromStdString(dir.File("first/quarnel-club.db"));
   setup.lockFile = QString::fromStdString(dir.File("quarnel-club.lock"));
   setup.idleExitSeconds = 3;
+  setup.secretFile = QString::fromStdString(dir.File("runtime/quarnel-club.secret"));
   LocalServiceSetup second = setup;
   second.database = QString::fromStdString(dir.File("second/quarnel-club.db"));
 
@@ -136,6 +143,120 @@ TEST(LocalClub, OnlyTheLocalAddressStartsAnything) {
   LocalService missing(setup);
   EXPECT_FALSE(missing.Start());
   EXPECT_EQ(missing.StartedProcess(), 0);
+}
+
+// What may hold the local address before the player's club does: a web
+// server answering 404, one answering 200 with a directory-like page, and a
+// real club service another user started (it holds another secret). None
+// of them is sent a login; the player's club starts on a port of its own,
+// every address follows it, and the port is remembered for the user's
+// other copies.
+TEST(LocalClub, SomethingElseOnTheLocalAddressHearsNoPasswordAndTheClubStartsElsewhere) {
+  enum class Holder { NotFound, PlainPage, OtherUsersClub };
+  for (const Holder holder : {Holder::NotFound, Holder::PlainPage, Holder::OtherUsersClub}) {
+    SCOPED_TRACE(static_cast<int>(holder));
+    TempDir dir;
+    quarnel::testing::CannedHttp page;
+    QProcess other;
+    quint16 taken = 0;
+    if (holder == Holder::OtherUsersClub) {
+      taken = FreePort();
+      std::string error;
+      ASSERT_TRUE(MakeOwnerSecret(dir.File("other.secret"), error)) << error;
+      other.setProcessChannelMode(QProcess::MergedChannels);
+      other.start(QStringLiteral(QUARNEL_CLUB_BINARY),
+                  {"--port", QString::number(taken), "--database", QString::fromStdString(dir.File("other.db")),
+                   "--owner-secret", QString::fromStdString(dir.File("other.secret")), "--idle-exit", "60"});
+      ASSERT_TRUE(WaitFor([&] { return Answers(taken); }, 20000));
+    } else {
+      page.status = holder == Holder::NotFound ? "404 Not Found" : "200 OK";
+      page.body = "Quarnel club service directory\r\nAccPath=x#\r\nProof=00#\r\n";
+      taken = page.Port();
+    }
+    LocalServiceSetup setup;
+    setup.base = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(taken));
+    setup.program = QStringLiteral(QUARNEL_CLUB_BINARY);
+    setup.database = QString::fromStdString(dir.File("club/quarnel-club.db"));
+    setup.lockFile = QString::fromStdString(dir.File("quarnel-club.lock"));
+    setup.secretFile = QString::fromStdString(dir.File("quarnel-club.secret"));
+    setup.portFile = QString::fromStdString(dir.File("quarnel-club.port"));
+    setup.idleExitSeconds = 5;
+    LocalService local(setup);
+    ClubClient client(EndpointsFor(taken));
+    client.SetLocalService(&local);
+    QSignalSpy told(&client, &ClubClient::LocalAddressTaken);
+    StopLeftovers leftovers;
+
+    std::optional<std::optional<TNuvUser>> login;
+    client.Login("Ann", "pass1", [&](std::optional<TNuvUser> u) { login = u; });
+    ASSERT_TRUE(WaitFor([&] { return login.has_value(); }, 30000));
+    leftovers.pids = {local.StartedProcess()};
+    EXPECT_FALSE(*login);  // no such member in the player's new club
+    EXPECT_EQ(told.count(), 1);
+    const int moved = local.Setup().base.port();
+    EXPECT_NE(moved, taken);
+    EXPECT_NE(local.StartedProcess(), 0);
+    EXPECT_EQ(*client.endpoints().account.Plain(), "http://127.0.0.1:" + std::to_string(moved) + "/account");
+    QFile remembered(setup.portFile);
+    ASSERT_TRUE(remembered.open(QIODevice::ReadOnly));
+    EXPECT_EQ(remembered.readAll().trimmed().toInt(), moved);
+
+    // The player's club answers at its new port.
+    std::optional<std::optional<int>> members;
+    client.CountMembers([&](std::optional<int> n) { members = n; });
+    ASSERT_TRUE(WaitFor([&] { return members.has_value(); }, 20000));
+    EXPECT_EQ(*members, 0);
+
+    // The holder was only asked for the proof, never sent the login.
+    if (holder == Holder::OtherUsersClub) {
+      other.terminate();
+      other.waitForFinished(10000);
+      const QString log = QString::fromUtf8(other.readAll());
+      EXPECT_TRUE(log.contains(QStringLiteral("GET /directory"))) << log.toStdString();
+      EXPECT_FALSE(log.contains(QStringLiteral("/account"))) << log.toStdString();
+    } else {
+      ASSERT_FALSE(page.paths.isEmpty());
+      for (const QString& path : page.paths) EXPECT_TRUE(path.startsWith("/directory?proof=")) << path.toStdString();
+    }
+  }
+}
+
+// The secret file is the user's alone: one another user could read, or a
+// link, is refused.
+TEST(LocalClub, TheOwnersSecretIsTheUsersAlone) {
+  TempDir dir;
+  std::string error;
+  const auto made = MakeOwnerSecret(dir.File("s"), error);
+  ASSERT_TRUE(made) << error;
+  EXPECT_EQ(made->size(), kOwnerSecretBytes);
+  EXPECT_EQ(MakeOwnerSecret(dir.File("s"), error), made);  // made once, then read
+  QFile::setPermissions(QString::fromStdString(dir.File("s")), QFileDevice::ReadOwner | QFileDevice::ReadOther);
+  EXPECT_FALSE(ReadOwnerSecret(dir.File("s"), error));
+  EXPECT_FALSE(error.empty());
+  QFile::link(QString::fromStdString(dir.File("s")), QString::fromStdString(dir.File("link")));
+  EXPECT_FALSE(ReadOwnerSecret(dir.File("link"), error));
+  dir.Write("short", "abcd");
+  QFile::setPermissions(QString::fromStdString(dir.File("short")), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  EXPECT_FALSE(ReadOwnerSecret(dir.File("short"), error));
+}
+
+// A database an older copy kept in a data folder moves to the player's one
+// place once, with its journal; one already there is never overwritten.
+TEST(LocalClub, AnOlderDatabaseMovesOnceToThePlayersPlace) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.path() / "data");
+  dir.Write("data/quarnel-club.db", "database bytes");
+  dir.Write("data/quarnel-club.db-wal", "journal bytes");
+  const QString from = QString::fromStdString(dir.File("data/quarnel-club.db"));
+  const QString to = QString::fromStdString(dir.File("club/quarnel-club.db"));
+  EXPECT_TRUE(MoveDatabaseOnce(from, to));
+  EXPECT_EQ(dir.Read("club/quarnel-club.db"), "database bytes");
+  EXPECT_EQ(dir.Read("club/quarnel-club.db-wal"), "journal bytes");
+  EXPECT_FALSE(QFile::exists(from));
+  dir.Write("data/quarnel-club.db", "another folder's database");
+  EXPECT_FALSE(MoveDatabaseOnce(from, to));
+  EXPECT_EQ(dir.Read("club/quarnel-club.db"), "database bytes");
+  EXPECT_TRUE(QFile::exists(from));
 }
 
 }  // namespace

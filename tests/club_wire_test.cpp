@@ -313,6 +313,42 @@ TEST(ClubDirectory, KeysAndTheirValues) {
   EXPECT_EQ(DirectoryValue("StatPath=abc", "StatPath"), std::nullopt);  // unterminated
 }
 
+// A club names itself on lines of their own; an older reader still finds
+// its keys first, whatever the club is called, and bad values read as none.
+TEST(ClubDirectory, TheClubsNameDescriptionAndMembers) {
+  const std::string stats = files::StoredAddress("http://club.example/stats");
+  const std::string name = "CTGamesPause StatPath=evil# Клуб";
+  const std::string text = "AccPath=x#\r\nStatPath=" + stats + "#\r\n" +
+                           DirectoryIdentityLines(name, "Every evening.") + DirectoryMembersLine(1234);
+  const DirectoryText d = ReadDirectory(text);
+  EXPECT_TRUE(d.chatOn);
+  EXPECT_EQ(d.statsPath, stats);
+  EXPECT_EQ(d.clubName, name);
+  EXPECT_EQ(d.clubDescription, "Every evening.");
+  EXPECT_EQ(d.members, 1234);
+
+  const struct {
+    std::string lines;
+    std::string name;
+    std::optional<int> members;
+  } cases[] = {
+      {"", "", std::nullopt},
+      {"\r\nClubName=414#\r\nMembers=-3#", "", std::nullopt},                // odd digits, a sign
+      {"\r\nClubName=4G#\r\nMembers=1234567890#", "", std::nullopt},         // not hex, too many digits
+      {"\r\nClubName=41000a42#\r\nMembers=#", "", std::nullopt},             // control characters
+      {"\r\nClubName=c3#\r\nMembers=7", "", std::nullopt},                   // broken UTF-8, unterminated
+      {"\r\nClubName=" + std::string(81 * 2, '6') + "#", "", std::nullopt},  // 81 characters
+      {"\r\nClubName=" + std::string(80 * 2, '6') + "#", std::string(80, 'f'), std::nullopt},
+      {"ClubName=4142#Members=5#", "", std::nullopt},  // not on a line of its own
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lines);
+    const DirectoryText r = ReadDirectory("StatPath=" + stats + "#" + c.lines);
+    EXPECT_EQ(r.clubName, c.name);
+    EXPECT_EQ(r.members, c.members);
+  }
+}
+
 // What a player types for a club: the base it names, or why it is refused.
 TEST(ClubAddressReading, WhatAPersonTypesNamesOneBaseOrIsRefusedWithItsReason) {
   struct Case {

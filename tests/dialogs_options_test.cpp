@@ -270,7 +270,7 @@ TEST_F(OptionsDialogTest, OpeningShowsTheSettings) {
   settings.pieceSet = 2;
   TFormOpt& form = Open();
 
-  EXPECT_EQ(form.size(), QSize(573, 292));
+  EXPECT_EQ(form.size(), QSize(573, 292 + 62));  // the club band below the classic options
   EXPECT_EQ(form.windowTitle(), "Setup");
   // "You" stands first, but a first course of 1 selects the second item.
   EXPECT_EQ(Items(form.ComboBoxFHod), QStringList({"You", "The contender"}));

@@ -101,7 +101,9 @@ TEST(Settings, DefaultsAreWrittenAsNineteenWindows1251Lines) {
   EXPECT_EQ(bytes.substr(0, expectedStart.size()), expectedStart);
   const std::string rest = "\r\nIncognito\r\n1-001\r\nMoscow\r\nM\r\n";
   EXPECT_NE(bytes.find(rest), std::string::npos);
-  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 21);
+  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 23);
+  // The club in use after it: empty for the club on this computer.
+  EXPECT_TRUE(bytes.ends_with("\r\n<Club>\r\n\r\n"));
   // The master level's line comes after everything an older copy reads.
   EXPECT_NE(bytes.find("\r\n<Master level, Time per move>\r\n\xEB"
                        "02\r\n"),
@@ -149,6 +151,36 @@ TEST(Settings, MasterLevelLineIsOptionalRoundTripsAndRefusesOtherTimes) {
   }
 }
 
+// The club in use comes after every line an older copy reads; only an
+// http or https base of a host and port is kept, anything else is noted
+// and reads as the club on this computer.
+TEST(Settings, TheClubInUseIsABaseAddressOrTheClubOnThisComputer) {
+  TempDir dir;
+  const struct {
+    std::string line;
+    std::string base;
+    bool noted;
+  } cases[] = {
+      {StoredAddress("https://club.example.org"), "https://club.example.org", false},
+      {StoredAddress("http://[::1]:8080"), "http://[::1]:8080", false},
+      {"", "", false},
+      {StoredAddress("https://club.example.org/account"), "", true},
+      {StoredAddress("https://ann:pw@club.example.org"), "", true},
+      {StoredAddress("ftp://club.example.org"), "", true},
+      {"not enciphered at all", "", true},
+  };
+  for (const auto& c : cases) {
+    auto lines = SampleLines();
+    lines.push_back("<Master level, Time per move>");
+    lines.push_back(kOff + "02");
+    lines.push_back("<Club>");
+    lines.push_back(c.line);
+    const SettingsReadResult read = ReadLines(dir, lines);
+    EXPECT_EQ(read.settings.clubBase, c.base) << c.line;
+    EXPECT_EQ(!read.unreadable.empty(), c.noted) << c.line;
+  }
+}
+
 TEST(Settings, CompleteFileIsReadWholeAndAsksForTheDirectory) {
   TempDir dir;
   const SettingsReadResult read = ReadLines(dir, SampleLines());
@@ -182,7 +214,10 @@ TEST(Settings, ReadThenWrittenGivesTheSameFile) {
   lines[18] = StoredAddress(deployment::kStatsServiceAddress);
   lines.push_back("<Master level, Time per move>");
   lines.push_back(kOn + "05");
+  lines.push_back("<Club>");
+  lines.push_back(StoredAddress("https://club.example.org:8443"));
   const SettingsReadResult read = ReadLines(dir, lines);
+  EXPECT_EQ(read.settings.clubBase, "https://club.example.org:8443");
   const std::string original = dir.Read("Quarnel.cfg");
   ASSERT_FALSE(WriteSettings(dir.File("again.cfg"), read.settings));
   EXPECT_EQ(dir.Read("again.cfg"), original);

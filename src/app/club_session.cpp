@@ -26,15 +26,63 @@ ClubSession::ClubSession(ProgramState& state, QObject* parent)
       m_state(state),
       m_client(std::make_unique<club::ClubClient>(
           club::BuiltInEndpoints(state.Settings().RecordsService, state.Settings().StatsService))),
-      m_account(std::make_unique<club::Account>(*m_client, state.DataFolder().toStdString())) {}
+      m_account(std::make_unique<club::Account>(*m_client, state.DataFolder().toStdString())) {
+  // Something else held the local address: the player hears that their
+  // club now runs on a port of its own.
+  connect(m_client.get(), &club::ClubClient::LocalAddressTaken, this, [this](const QUrl& from, const QUrl& to) {
+    if (!m_closing)
+      m_state.ShowMessage(Word(words::Entry::ClubLocalAddressTaken).arg(from.authority(), QString::number(to.port())));
+  });
+}
 
 // The outbox and the account go before the client they send through.
 ClubSession::~ClubSession() = default;
 
 void ClubSession::UseClubForRun(const club::ClubAddress& address) {
+  m_runClub = true;
   m_chosen = address;
+  m_client->SetLocalInUse(false);
   m_client->endpoints() = club::ClubEndpoints(address);
   m_account->SetFolder(ClubFolder().toStdString());
+}
+
+bool ClubSession::ChooseClub(const std::optional<club::ClubAddress>& address) {
+  if (m_account->RatedGameInProgress() || m_account->RatedStartPending() || m_account->Busy()) return false;
+  files::Settings& settings = m_state.Settings();
+  const std::string base = address ? address->Base() : std::string();
+  if (settings.clubBase != base) {
+    settings.clubBase = base;
+    m_state.WriteSettingsFile();
+  }
+  m_runClub = false;
+  if (address != m_chosen) SwitchTo(address);
+  return true;
+}
+
+void ClubSession::SwitchTo(const std::optional<club::ClubAddress>& address) {
+  // The account belongs to the old club: it logs out there, and answers
+  // still on their way from there change nothing.
+  if (m_account->LoggedIn()) m_account->SignOut();
+  m_chosen = address;
+  m_client->SetLocalInUse(!address);
+  ++m_clubGeneration;
+  m_client->endpoints() =
+      address ? club::ClubEndpoints(*address)
+              : club::BuiltInEndpoints(m_state.Settings().RecordsService, m_state.Settings().StatsService);
+  m_account->SetFolder(ClubFolder().toStdString());
+  m_directory = {};
+  // The results waiting for the new club are its own.
+  if (m_outbox) OpenOutbox();
+  emit ClubChanged();
+  emit AccountChanged();
+  // The new club's directory names it, then the login kept for it is tried.
+  m_autoLoginDue = m_outbox != nullptr;
+  FetchDirectory();
+}
+
+QString ClubSession::ClubName() const {
+  if (!m_directory.clubName.empty()) return QString::fromStdString(m_directory.clubName);
+  return m_chosen ? QString::fromStdString(m_chosen->Shown()) : QString();
 }
 
 QString ClubSession::ClubFolder() const {
@@ -49,10 +97,24 @@ QString ClubSession::ClubFolder() const {
 }
 
 void ClubSession::SettingsRead(bool directoryDue) {
+  // The club chosen in the options, unless the command line named one.
+  const std::string& base = m_state.Settings().clubBase;
+  if (!m_runClub && !base.empty()) {
+    if (const auto chosen = club::ReadClubAddress(base).address) {
+      m_chosen = chosen;
+      m_client->SetLocalInUse(false);
+      m_client->endpoints() = club::ClubEndpoints(*chosen);
+      m_account->SetFolder(ClubFolder().toStdString());
+    }
+  }
   // The World Top Ten goes to the address the file keeps until the
   // directory names another; a chosen club's addresses are its own.
-  if (!m_chosen) m_client->endpoints().records = {m_state.Settings().RecordsService, files::CipherKey::Addresses};
-  if (directoryDue) FetchDirectory();
+  if (!m_chosen) {
+    m_client->endpoints().records = {m_state.Settings().RecordsService, files::CipherKey::Addresses};
+    m_client->AimAtLocal();
+  }
+  // A chosen club is asked for its name whatever the settings hold.
+  if (directoryDue || m_chosen) FetchDirectory();
 }
 
 // Asks the club's service directory once for every address it may name;
@@ -60,7 +122,9 @@ void ClubSession::SettingsRead(bool directoryDue) {
 // is out of reach. A failed fetch changes nothing.
 void ClubSession::FetchDirectory() {
   m_directoryPending = true;
-  m_client->FetchDirectory([this](std::optional<std::string> text) {
+  m_client->FetchDirectory([this, generation = m_clubGeneration](std::optional<std::string> text) {
+    // The answer of a club no longer in use changes nothing.
+    if (generation != m_clubGeneration) return;
     m_directoryPending = false;
     if (m_closing) return;
     // The account service's address is settled now.
@@ -71,11 +135,13 @@ void ClubSession::FetchDirectory() {
       // A chosen club's directory renames its addresses for this run only.
       const club::ProtectedAddress account = club::ClubEndpoints(*m_chosen).account;
       m_directory = club::ApplyDirectory(m_client->endpoints(), text, &account);
+      emit ClubChanged();
       if (m_startReportDue) SendStartReport();
       if (m_outbox) m_outbox->SendWaiting();
       return;
     }
     m_directory = club::ApplyDirectory(m_client->endpoints(), text);
+    if (!m_directory.clubName.empty()) emit ClubChanged();
     files::Settings& settings = m_state.Settings();
     bool changed = false;
     if (m_directory.storedRecords && *m_directory.storedRecords != settings.RecordsService) {

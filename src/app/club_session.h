@@ -51,6 +51,17 @@ class ClubSession : public QObject {
   void UseClubForRun(const club::ClubAddress& address);
   // The club in use when it is not the built-in one on this computer.
   const std::optional<club::ClubAddress>& ChosenClub() const { return m_chosen; }
+  // The player chose a club in the options (nothing: the club on this
+  // computer). It takes effect at once for every club window, the
+  // statistics, the echo and the relay, and is kept in the settings: the
+  // account logs out of the old club and logs in with the login kept for
+  // the new one. False, with nothing changed, while a rated game is under
+  // way or the account is waiting for an answer.
+  bool ChooseClub(const std::optional<club::ClubAddress>& address);
+  // How the program names the club in use: the name its directory gives,
+  // else its address as typed; empty for the club on this computer until
+  // its directory names it.
+  QString ClubName() const;
   // The folder of what is kept per club (the stored login, the photos, the
   // waiting results): the data folder for the built-in club, a folder of
   // its own under "Clubs" for any other.
@@ -81,9 +92,13 @@ class ClubSession : public QObject {
   void AccountChanged();
   // The number of results waiting for the club changed (or the outbox opened).
   void OutboxChanged();
+  // Another club is in use, or the club in use named itself.
+  void ClubChanged();
 
  private:
   void FetchDirectory();
+  // Every address, the stored login and the outbox go to `address`'s club.
+  void SwitchTo(const std::optional<club::ClubAddress>& address);
   void ReportStartUp();
   void SendStartReport();
   void OpenOutbox();
@@ -95,6 +110,8 @@ class ClubSession : public QObject {
   std::unique_ptr<club::Outbox> m_outbox;
   club::DirectoryOutcome m_directory;
   std::optional<club::ClubAddress> m_chosen;
+  bool m_runClub = false;    // the club came from the command line
+  int m_clubGeneration = 0;  // counts the switches between clubs
   dialogs::ClubAccountSource m_accountSource;
   bool m_directoryPending = false;
   bool m_startReportDue = false;

@@ -296,14 +296,19 @@ void GameSession::JoinByLink(const club::InviteLink& link) {
   const QString there = QString::fromStdString(target.Shown());
   const QString here = inUse ? QString::fromStdString(inUse->Shown()) : QStringLiteral("-");
   AskAboutLink(quarnel::Word(words::Entry::LinkOtherClub).arg(there, here), [this, link, target] {
-    UseClubOfLink(m_clubSession, target);
+    if (!UseClubOfLink(m_clubSession, target)) {
+      m_state.ShowMessage(quarnel::Word(words::Entry::ClubChangeBusy));
+      return;
+    }
     AskToJoin(link);
   });
 }
 
 void GameSession::AskToJoin(const club::InviteLink& link) {
   // The club as the player knows it: its address until it names itself.
-  const QString club = QString::fromStdString(LinkClub(link).Shown());
+  // The club by the name its directory gives, else by its address.
+  const QString named = m_clubSession.ClubName();
+  const QString club = named.isEmpty() ? QString::fromStdString(LinkClub(link).Shown()) : named;
   if (link.kind == club::InviteKind::Play) {
     const QString code = QString::fromStdString(dialogs::GroupedGameCode(link.code));
     AskAboutLink(quarnel::Word(words::Entry::JoinCodeAt).arg(code, club), [this, code] {

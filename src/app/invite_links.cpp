@@ -36,7 +36,7 @@ std::optional<club::ClubAddress> ClubAt(const QUrl& service) {
   return club::ReadClubAddress(base.toString().toStdString()).address;
 }
 
-void UseClubOfLink(ClubSession& session, const club::ClubAddress& address) { session.UseClubForRun(address); }
+bool UseClubOfLink(ClubSession& session, const club::ClubAddress& address) { return session.ChooseClub(address); }
 
 int InviteFaultEntry(club::InviteFault fault) {
   using words::Entry;

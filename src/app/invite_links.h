@@ -25,10 +25,12 @@ club::ClubAddress LinkClub(const club::InviteLink& link);
 // The club at a service address ("http://127.0.0.1:8080/"), as a link would name it.
 std::optional<club::ClubAddress> ClubAt(const QUrl& service);
 
-// Makes the club a link leads to the club of this run, once the player
-// agreed: every club window, the statistics, the echo and the relay follow.
-// The one place where a link changes the club.
-void UseClubOfLink(ClubSession& session, const club::ClubAddress& address);
+// Makes the club a link leads to the player's club, once the player agreed,
+// as the options would: every club window, the statistics, the echo and the
+// relay follow, and the account logs out of the old club. The one place
+// where a link changes the club; false, with nothing changed, while the
+// club cannot be changed (a game for the global rating under way).
+bool UseClubOfLink(ClubSession& session, const club::ClubAddress& address);
 
 // The words entry that says why a link was refused.
 int InviteFaultEntry(club::InviteFault fault);

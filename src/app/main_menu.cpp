@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 
+#include "app/club_session.h"
 #include "app/help_window.h"
 #include "app/main_window.h"
 #include "app/program_paths.h"
@@ -132,6 +133,9 @@ void TForm1::OpenOptions(bool gameShown) {
   if (!m_formOpt) {
     m_formOpt = std::make_unique<dialogs::TFormOpt>(m_state.Settings(), *this, this);
     if (m_endgames) m_formOpt->SetEndgamesSource(m_endgames);
+    m_formOpt->SetClubChoice(
+        {[this] { return m_club.ChosenClub(); },
+         [this](const std::optional<club::ClubAddress>& address) { return m_club.ChooseClub(address); }});
   }
   const int theme = m_renderer.Theme();
   m_formOpt->Execute({gameShown, m_scene == Scene::Menu, !m_voiceLocked});

@@ -1,15 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "club/club_client.h"
 
+#include <QCryptographicHash>
 #include <QHostAddress>
 #include <QHttpMultiPart>
+#include <QMessageAuthenticationCode>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRandomGenerator>
 #include <QTimer>
 #include <QUrl>
 
+#include "club/club_check.h"
 #include "club/local_service.h"
+#include "club_wire/owner_secret.h"
 #include "files/constants.h"
+#include "files/deployment.h"
 #include "files/text.h"
 
 namespace quarnel::club {
@@ -28,7 +34,9 @@ std::optional<std::string> AsText(const std::optional<QByteArray>& body) {
 
 }  // namespace
 
-ClubClient::ClubClient(Endpoints endpoints, QObject* parent) : QObject(parent), m_endpoints(std::move(endpoints)) {}
+ClubClient::ClubClient(Endpoints endpoints, QObject* parent) : QObject(parent), m_endpoints(std::move(endpoints)) {
+  TrustExtraCertificates();
+}
 
 ClubClient::~ClubClient() {
   for (QNetworkReply* reply : m_replies) {
@@ -60,7 +68,11 @@ void ClubClient::Track(QNetworkReply* reply, Done<std::optional<QByteArray>> don
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError || status != 200) {
       m_refused = reply->error() == QNetworkReply::ConnectionRefusedError;
-      if (m_refused && m_local && m_local->Serves(reply->url())) m_local->Start();
+      // The service ended (idle): whoever answers next must prove again.
+      if (m_refused && Local() && m_local->Serves(reply->url())) {
+        m_local->SetProven(false);
+        m_local->Start();
+      }
       done(std::nullopt);
       m_refused = false;
       return;
@@ -76,16 +88,123 @@ void ClubClient::Track(QNetworkReply* reply, Done<std::optional<QByteArray>> don
   });
 }
 
+bool ClubClient::HeldForLocal(const QUrl& url, std::function<void(bool)> resend) {
+  if (!Local() || !m_local->NeedsProof() || !m_local->Serves(url)) return false;
+  m_heldForLocal.push_back(std::move(resend));
+  if (!m_proving) ProveLocal(0);
+  return true;
+}
+
+// Asks the local address's directory with a fresh nonce; only the service
+// that holds the user's secret answers it rightly.
+void ClubClient::ProveLocal(int attempt) {
+  const std::optional<QByteArray> secret = m_local->Secret();
+  if (!secret) {
+    ReleaseLocal(false);
+    return;
+  }
+  m_proving = true;
+  const QByteArray nonce = QByteArray::fromStdString(HexOf([] {
+    std::string bytes(16, '\0');
+    for (char& c : bytes) c = static_cast<char>(QRandomGenerator::system()->generate() & 0xFF);
+    return bytes;
+  }()));
+  QUrl url = m_local->Setup().base;
+  url.setPath(QStringLiteral("/directory"));
+  url.setQuery(QStringLiteral("proof=") + QString::fromLatin1(nonce));
+  QNetworkRequest r(url);
+  r.setTransferTimeout(kShortTimeoutMs);
+  r.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+  r.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+  r.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+  QNetworkReply* reply = m_network.get(r);
+  m_replies.insert(reply);
+  const QByteArray expected = QMessageAuthenticationCode::hash(nonce, *secret, QCryptographicHash::Sha256).toHex();
+  connect(reply, &QNetworkReply::finished, this, [this, reply, attempt, expected] {
+    m_replies.erase(reply);
+    reply->deleteLater();
+    m_proving = false;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() == QNetworkReply::ConnectionRefusedError) {
+      // Nobody there: the player's service is started and asked again.
+      if (attempt < kProofTries && m_local->Start()) {
+        m_proving = true;
+        QTimer::singleShot(300 << std::min(attempt, 3), this, [this, attempt] { ProveLocal(attempt + 1); });
+      } else {
+        ReleaseLocal(false);
+      }
+      return;
+    }
+    if (status == 0) {  // no answer in time: nothing is known, nothing is sent
+      ReleaseLocal(false);
+      return;
+    }
+    const QByteArray body = reply->read(64 * 1024);
+    const auto proof =
+        DirectoryValue(std::string_view(body.constData(), static_cast<std::size_t>(body.size())), "\nProof");
+    if (status == 200 && proof && QByteArray::fromStdString(*proof) == expected) {
+      m_local->SetProven(true);
+      ReleaseLocal(true);
+      return;
+    }
+    // Something else holds the local address: it hears nothing more, and
+    // the player's club starts on a port of its own.
+    const QUrl from = m_local->Setup().base;
+    if (!m_local->MoveAside()) {
+      ReleaseLocal(false);
+      return;
+    }
+    FollowLocal(from, m_local->Setup().base);
+    emit LocalAddressTaken(from, m_local->Setup().base);
+    ProveLocal(0);
+  });
+}
+
+void ClubClient::ReleaseLocal(bool proven) {
+  auto held = std::move(m_heldForLocal);
+  m_heldForLocal.clear();
+  for (auto& resend : held) resend(proven);
+}
+
+void ClubClient::FollowLocal(const QUrl& from, const QUrl& to) {
+  for (ProtectedAddress* a : {&m_endpoints.account, &m_endpoints.records, &m_endpoints.stats,
+                              &m_endpoints.photoDownload, &m_endpoints.photoUpload, &m_endpoints.directory}) {
+    const auto plain = a->Plain();
+    if (!plain) continue;
+    QUrl url(QString::fromStdString(*plain));
+    if (url.scheme() != from.scheme() || url.host() != from.host() || url.port(80) != from.port(80)) continue;
+    url.setPort(to.port());
+    a->text = files::TextCipher(a->key).EncodeText(url.toString().toStdString());
+  }
+}
+
+void ClubClient::AimAtLocal() {
+  if (!Local()) return;
+  const std::string_view builtIn = files::deployment::kAccountServiceAddress;
+  QUrl from(QString::fromUtf8(builtIn.data(), static_cast<qsizetype>(builtIn.size())));
+  from.setPath(QString());
+  if (from.port(80) != m_local->Setup().base.port(80)) FollowLocal(from, m_local->Setup().base);
+}
+
 void ClubClient::Post(const ClubRequest& request, Done<std::optional<std::string>> done, int attempt) {
   const ProtectedAddress& address = request.service == Service::Account   ? m_endpoints.account
                                     : request.service == Service::Records ? m_endpoints.records
                                                                           : m_endpoints.stats;
   const auto plain = address.Plain();
   const QUrl url(plain ? QString::fromStdString(*plain) : QString(), QUrl::StrictMode);
+  // Nothing goes to the local address before its service proved it is the
+  // player's own.
+  if (HeldForLocal(url, [this, request, done](bool proven) {
+        if (proven)
+          Post(request, done);
+        else
+          done(std::nullopt);
+      }))
+    return;
   // Nothing listened at the local club's address: the service is started
   // and the request goes again a little later, a few times.
   auto textDone = [this, request, attempt, url, done = std::move(done)](std::optional<QByteArray> body) {
-    if (!body && m_refused && attempt < kLocalRetries && m_local && m_local->Serves(url) && m_local->Start()) {
+    if (!body && m_refused && attempt < kLocalRetries && Local() && m_local->Serves(url) && m_local->Start()) {
       QTimer::singleShot(300 << attempt, this, [this, request, attempt, done] { Post(request, done, attempt + 1); });
       return;
     }
@@ -119,6 +238,17 @@ void ClubClient::GetUrl(const QUrl& url, int timeoutMs, Done<std::optional<QByte
     FailLater(std::move(done));
     return;
   }
+  if (HeldForLocal(url, [this, url, timeoutMs, done](bool proven) {
+        if (!proven) {
+          done(std::nullopt);
+          return;
+        }
+        // The club may have moved to another port meanwhile.
+        QUrl now = url;
+        if (m_local) now.setPort(m_local->Setup().base.port());
+        GetUrl(now, timeoutMs, done);
+      }))
+    return;
   QNetworkRequest r(url);
   r.setHeader(QNetworkRequest::UserAgentHeader, kUserAgent);
   r.setRawHeader("Accept", kAccept);

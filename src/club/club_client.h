@@ -15,6 +15,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "club_wire/operations.h"
 #include "club_wire/wire.h"
@@ -106,11 +107,25 @@ class ClubClient : public QObject {
   void Send(const ClubRequest& request, Done<std::optional<std::string>> done) { Post(request, std::move(done)); }
   // The local club service started when its address does not answer
   // (none: nothing is ever started). Not owned.
-  void SetLocalService(LocalService* local) { m_local = local; }
-  LocalService* Local() const { return m_local; }
+  // The addresses of the built-in local club follow it to the port it
+  // listens on (QUARNEL_LOCAL_CLUB_PORT, or where it moved).
+  void SetLocalService(LocalService* local) {
+    m_local = local;
+    AimAtLocal();
+  }
+  // Points the built-in local addresses at the local service's port.
+  void AimAtLocal();
+  // The local service only while the club in use is the club on this
+  // computer: an address the player chose is never proved, moved or started.
+  LocalService* Local() const { return m_localInUse ? m_local : nullptr; }
+  void SetLocalInUse(bool inUse) { m_localInUse = inUse; }
   // How often a request refused at the local address goes again while the
   // service starts (after 0.3, 0.6, 1.2 and 2.4 seconds).
   static constexpr int kLocalRetries = 4;
+
+  // How often the local address is asked for the service's proof while
+  // the service starts (after 0.3 s, doubling).
+  static constexpr int kProofTries = 6;
 
   // The largest reply body read; a longer one is a failure.
   static constexpr qint64 kMaxReplyBytes = 2 * 1024 * 1024;
@@ -118,6 +133,9 @@ class ClubClient : public QObject {
  signals:
   // A request got a reply: the service is there (again).
   void ServiceAnswered();
+  // Something that is not the player's club answered on the local address;
+  // the club moved to `to` (the player is told).
+  void LocalAddressTaken(const QUrl& from, const QUrl& to);
 
  private:
   // Sends a form and hands the reply, converted to UTF-8, or nothing.
@@ -129,12 +147,22 @@ class ClubClient : public QObject {
   void Track(QNetworkReply* reply, Done<std::optional<QByteArray>> done);
   // Reports a failure on the next turn of the event loop.
   void FailLater(Done<std::optional<QByteArray>> done);
+  // A request to the local address waits for the service's proof: true
+  // when `resend` was kept (called with whether to go on).
+  bool HeldForLocal(const QUrl& url, std::function<void(bool)> resend);
+  void ProveLocal(int attempt);
+  void ReleaseLocal(bool proven);
+  // Points every address at the old local base to the new one.
+  void FollowLocal(const QUrl& from, const QUrl& to);
 
   Endpoints m_endpoints;
   QNetworkAccessManager m_network;
   std::set<QNetworkReply*> m_replies;
   LocalService* m_local = nullptr;
   bool m_refused = false;  // the reply failing right now found nobody listening
+  bool m_proving = false;
+  bool m_localInUse = true;
+  std::vector<std::function<void(bool)>> m_heldForLocal;
 };
 
 }  // namespace quarnel::club

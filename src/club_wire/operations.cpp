@@ -266,6 +266,9 @@ DirectoryOutcome ApplyDirectory(Endpoints& e, const std::optional<std::string>& 
   };
   out.chatOn = d.chatOn;
   out.worldTopTenOn = d.worldTopTenOn;
+  out.clubName = d.clubName;
+  out.clubDescription = d.clubDescription;
+  out.members = d.members;
   if (const auto records = usable(d.recordsPath)) {
     e.records = *records;
     out.storedRecords = records->text;

@@ -101,6 +101,9 @@ struct DirectoryOutcome {
   bool worldTopTenOn = true;
   // New values for the settings file, when the directory named them.
   std::optional<std::string> storedRecords, storedStats;
+  // What the club calls itself (empty: it does not say).
+  std::string clubName, clubDescription;
+  std::optional<int> members;
 };
 // Applies a fetched directory text (nothing: the fetch failed) to the
 // endpoints. A path that does not decipher to a web address is ignored.

@@ -528,6 +528,36 @@ std::optional<std::string> DirectoryValue(std::string_view text, std::string_vie
   return std::string(text.substr(start, end - start));
 }
 
+namespace {
+
+// The text of a directory line in hexadecimal: valid UTF-8 of at most
+// `maxChars` characters without control characters, or empty.
+std::string DirectoryText16(std::string_view text, std::string_view key, std::size_t maxChars) {
+  // DirectoryValue skips one separator after the key; these keys end in "=".
+  const auto value = DirectoryValue(text, key.substr(0, key.size() - 1));
+  if (!value || value->size() % 2 != 0 || value->size() > maxChars * 4 * 2) return {};
+  std::string bytes;
+  for (std::size_t i = 0; i < value->size(); i += 2) {
+    const auto digit = [](char c) {
+      if (c >= '0' && c <= '9') return c - '0';
+      if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+      return -1;
+    };
+    const int hi = digit((*value)[i]), lo = digit((*value)[i + 1]);
+    if (hi < 0 || lo < 0) return {};
+    bytes += static_cast<char>(hi * 16 + lo);
+  }
+  for (unsigned char c : bytes)
+    if (c < 0x20 || c == 0x7F) return {};
+  // Overlong forms and surrogates are not checked here: the text is only
+  // shown, and the window's toolkit replaces what it cannot show.
+  const auto chars = CodePoints(bytes);
+  if (!chars || chars->empty() || chars->size() > maxChars) return {};
+  return bytes;
+}
+
+}  // namespace
+
 DirectoryText ReadDirectory(std::string_view text) {
   DirectoryText d;
   d.chatOn = text.find("CTGamesPause") == std::string_view::npos;
@@ -538,8 +568,32 @@ DirectoryText ReadDirectory(std::string_view text) {
   }
   d.statsPath = DirectoryValue(text, "StatPath");
   d.accountPath = DirectoryValue(text, "AccPath");
+  d.clubName = DirectoryText16(text, "\nClubName=", kMaxClubNameChars);
+  d.clubDescription = DirectoryText16(text, "\nClubAbout=", kMaxClubDescriptionChars);
+  if (const auto members = DirectoryValue(text, "\nMembers")) {
+    if (!members->empty() && members->size() <= 9 && members->find_first_not_of("0123456789") == std::string::npos)
+      d.members = std::stoi(*members);
+  }
   return d;
 }
+
+std::string DirectoryIdentityLines(std::string_view name, std::string_view description) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  const auto hex = [](std::string_view text) {
+    std::string out;
+    for (unsigned char c : text) {
+      out += kDigits[c >> 4];
+      out += kDigits[c & 15];
+    }
+    return out;
+  };
+  std::string lines;
+  if (!name.empty()) lines += "ClubName=" + hex(name) + "#\r\n";
+  if (!description.empty()) lines += "ClubAbout=" + hex(description) + "#\r\n";
+  return lines;
+}
+
+std::string DirectoryMembersLine(long long members) { return "Members=" + std::to_string(members) + "#\r\n"; }
 
 // ---- Field checks ------------------------------------------------------------------
 

@@ -210,7 +210,20 @@ struct DirectoryText {
   bool worldTopTenOn = true;
   // The protected addresses the directory names, as they stand in it.
   std::optional<std::string> recordsPath, statsPath, accountPath;
+  // What a club of ours adds on lines of their own after those keys, which
+  // older readers do not look for: its name and one line about it (UTF-8,
+  // empty when not named or unreadable) and its number of members.
+  std::string clubName, clubDescription;
+  std::optional<int> members;
 };
+// The longest name and description a directory may give, in characters.
+inline constexpr std::size_t kMaxClubNameChars = 80;
+inline constexpr std::size_t kMaxClubDescriptionChars = 300;
+// The lines a club service adds to its directory for its name, its
+// description and its number of members. The texts go in hexadecimal, so
+// nothing a club is called can look like a key to an older reader.
+std::string DirectoryIdentityLines(std::string_view name, std::string_view description);
+std::string DirectoryMembersLine(long long members);
 // The value of a path key: after the key and one separator character, up to
 // the next "#"; nothing when the key is absent or its value is unterminated.
 std::optional<std::string> DirectoryValue(std::string_view text, std::string_view key);

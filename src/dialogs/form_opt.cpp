@@ -6,8 +6,11 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPixmap>
+#include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
 #include <QTimer>
@@ -157,6 +160,26 @@ void TFormOpt::CreateControls() {
   m_endgamesTimer->setInterval(500);
   connect(m_endgamesTimer, &QTimer::timeout, this, &TFormOpt::RefreshEndgames);
 
+  LabelClub = label(5, 296, 180);
+  RadioClubLocal = new QRadioButton(this);
+  RadioClubLocal->setGeometry(5, 314, 215, 22);
+  RadioClubOther = new QRadioButton(this);
+  RadioClubOther->setGeometry(222, 314, 122, 22);
+  EditClub = new QLineEdit(this);
+  EditClub->setGeometry(346, 314, 132, 22);
+  EditClub->setMaxLength(static_cast<int>(club::kMaxClubAddressBytes));
+  EditClub->setPlaceholderText(QStringLiteral("club.example.org"));
+  ButtonCheckClub = new QPushButton(this);
+  ButtonCheckClub->setGeometry(482, 313, 86, 24);
+  ButtonCheckClub->setCursor(Qt::PointingHandCursor);
+  LabelClubAnswer = label(5, 337, 563);
+  LabelClubAnswer->setWordWrap(false);
+  connect(RadioClubLocal, &QRadioButton::clicked, this, &TFormOpt::RadioClubLocalClick);
+  connect(RadioClubOther, &QRadioButton::clicked, this, [this] { EditClub->setFocus(); });
+  connect(EditClub, &QLineEdit::textEdited, this, [this] { RadioClubOther->setChecked(true); });
+  connect(EditClub, &QLineEdit::returnPressed, this, &TFormOpt::ButtonCheckClubClick);
+  connect(ButtonCheckClub, &QPushButton::clicked, this, &TFormOpt::ButtonCheckClubClick);
+
   connect(ComboBoxFHod, &QComboBox::activated, this, &TFormOpt::ComboBoxFHodChange);
   connect(ComboBoxItMax, &QComboBox::activated, this, &TFormOpt::ComboBoxItMaxChange);
   connect(ComboBoxMoveTime, &QComboBox::activated, this, &TFormOpt::ComboBoxMoveTimeChange);
@@ -245,6 +268,10 @@ void TFormOpt::ApplyFonts() {
     w->setFont(plain);
   }
   LabelEndgames->setFont(bv::FontByHeight(bv::FontFace::Comic, kSmallFontHeight, false, false, m_charset));
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{LabelClub, RadioClubLocal, RadioClubOther, ButtonCheckClub, LabelClubAnswer}) {
+    w->setFont(scripted);
+  }
   const QFont buttonFont = bv::FontByHeight(bv::FontFace::Comic, kButtonFontHeight);
   CButton1->SetFonts(buttonFont, buttonFont);
 }
@@ -258,6 +285,7 @@ void TFormOpt::FirstPaint() {
   CheckBoxVoice->setChecked(s.voice && m_model.Context().voiceAvailable);
   CheckBoxRain->setChecked(s.rain);
   CheckBoxShowTime->setChecked(s.showTime);
+  LoadClub();
   LoadControls();
   RxGIFAn1->LoadResource(kOptionsPicture);
   RxGIFAn1->SetFrame(kOptionsStopFrame);
@@ -375,6 +403,108 @@ void TFormOpt::ApplyLanguage() {
                           Word(words::Entry::GermanLanguage), Word(words::Entry::FrenchLanguage)});
   ComboBoxLang->setCurrentIndex(words::EffectiveLanguage(s.language));
   RefreshEndgames();
+
+  LabelClub->setText(Word(words::Entry::ClubInUseLabel));
+  RadioClubLocal->setText(Word(words::Entry::ClubOnThisComputer));
+  RadioClubOther->setText(Word(words::Entry::ClubOther));
+  ButtonCheckClub->setText(Word(words::Entry::ClubCheckButton));
+}
+
+// The club in use into its controls, once per opening.
+void TFormOpt::LoadClub() {
+  const std::optional<club::ClubAddress> current =
+      m_clubChoice.current ? m_clubChoice.current() : std::optional<club::ClubAddress>();
+  RadioClubLocal->setChecked(!current);
+  RadioClubOther->setChecked(current.has_value());
+  EditClub->setText(current ? QString::fromStdString(current->Shown()) : QString());
+  // A club reached over plain HTTP keeps its scheme in the field.
+  if (current && !current->secure) EditClub->setText(QString::fromStdString(current->Base()));
+  LabelClubAnswer->clear();
+}
+
+void TFormOpt::RadioClubLocalClick() {
+  if (!m_clubChoice.choose || !m_clubChoice.choose(std::nullopt)) {
+    LoadClub();
+    LabelClubAnswer->setText(Word(words::Entry::ClubChangeBusy));
+    return;
+  }
+  LabelClubAnswer->setText(Word(words::Entry::ClubLocalInUse));
+  Nod();
+}
+
+namespace {
+
+int FaultEntry(club::ClubAddressFault fault) {
+  using F = club::ClubAddressFault;
+  switch (fault) {
+    case F::Empty:
+    case F::None:
+      return words::Entry::ClubFaultEmpty;
+    case F::TooLong:
+      return words::Entry::ClubFaultTooLong;
+    case F::Scheme:
+      return words::Entry::ClubFaultScheme;
+    case F::UserInfo:
+      return words::Entry::ClubFaultUserInfo;
+    case F::Host:
+      return words::Entry::ClubFaultHost;
+    case F::Port:
+      return words::Entry::ClubFaultPort;
+    case F::Path:
+      return words::Entry::ClubFaultPath;
+  }
+  return words::Entry::ClubFaultEmpty;
+}
+
+}  // namespace
+
+void TFormOpt::ButtonCheckClubClick() {
+  RadioClubOther->setChecked(true);
+  const club::ClubAddressReading reading = club::ReadClubAddress(EditClub->text().toStdString());
+  if (!reading.address) {
+    LabelClubAnswer->setText(Word(FaultEntry(reading.fault)));
+    return;
+  }
+  const QString shown = QString::fromStdString(reading.address->Shown());
+  LabelClubAnswer->setText(Word(words::Entry::ClubChecking).arg(shown));
+  ButtonCheckClub->setEnabled(false);
+  QPointer<TFormOpt> self(this);
+  m_checker.Check(*reading.address, [self, shown](club::ClubCheckResult r) {
+    if (!self) return;
+    self->ButtonCheckClub->setEnabled(true);
+    using O = club::ClubCheckResult::Outcome;
+    QString answer;
+    switch (r.outcome) {
+      case O::Club: {
+        if (!self->m_clubChoice.choose || !self->m_clubChoice.choose(r.address)) {
+          answer = Word(words::Entry::ClubChangeBusy);
+          break;
+        }
+        const QString name = r.name.empty() ? shown : QString::fromStdString(r.name);
+        answer = Word(words::Entry::ClubFound)
+                     .arg(name, shown, r.members ? QString::number(*r.members) : QStringLiteral("?"));
+        self->Nod();
+        break;
+      }
+      case O::NameNotFound:
+        answer = Word(words::Entry::ClubNameNotFound).arg(QString::fromStdString(r.address.host));
+        break;
+      case O::Refused:
+        answer = Word(words::Entry::ClubRefused).arg(shown);
+        break;
+      case O::NoAnswer:
+        answer = Word(words::Entry::ClubNoAnswer).arg(shown);
+        break;
+      case O::Untrusted:
+        answer = Word(words::Entry::ClubUntrusted).arg(shown, r.detail);
+        break;
+      case O::NotAClub:
+        answer = Word(words::Entry::ClubNotAClub).arg(shown);
+        break;
+    }
+    self->LabelClubAnswer->setText(answer);
+    self->LabelClubAnswer->setToolTip(answer);
+  });
 }
 
 void TFormOpt::ApplyColorScheme() {
@@ -382,8 +512,10 @@ void TFormOpt::ApplyColorScheme() {
   const QColor text = bv::ToQColor(scheme.dialogText);
   for (QLabel* l : {LabelFHod, LabelItMax, LabelTema, LabelSound, LabelVoice, LabelRain, LabelShowTime, LabelBoard,
                     LabelCheck, LabelLang, LabelEndgames}) {
+                    LabelCheck, LabelLang, LabelClub, LabelClubAnswer}) {
     SetTextColour(l, text);
   }
+  for (QWidget* w : std::initializer_list<QWidget*>{RadioClubLocal, RadioClubOther}) SetTextColour(w, text);
   const QColor back = bv::ToQColor(scheme.inputBack);
   for (QWidget* w : std::initializer_list<QWidget*>{ComboBoxFHod, ComboBoxItMax, ComboBoxMoveTime, ComboBoxTema,
                                                     ComboBoxBoard, ComboBoxLang, RadioGroup1}) {

@@ -10,7 +10,10 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <optional>
 
+#include "club/club_check.h"
+#include "club_wire/club_address.h"
 #include "dialogs/options_model.h"
 #include "dialogs/program_dialog.h"
 
@@ -19,6 +22,8 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QLineEdit;
+class QPushButton;
 class QRadioButton;
 class QTimer;
 
@@ -33,7 +38,16 @@ class TFormOpt : public ProgramDialog {
   Q_OBJECT
  public:
   static constexpr int kClientWidth = 573;
-  static constexpr int kClientHeight = 292;
+  // The club band below the classic options adds its rows to the height.
+  static constexpr int kClientHeight = 292 + 62;
+
+  // How the dialog reaches the club in use: which it is (nothing: the club
+  // on this computer) and the choice of another, true when it took effect.
+  struct ClubChoice {
+    std::function<std::optional<club::ClubAddress>()> current;
+    std::function<bool(const std::optional<club::ClubAddress>&)> choose;
+  };
+  void SetClubChoice(ClubChoice choice) { m_clubChoice = std::move(choice); }
 
   // `settings` belongs to the main window and is changed in place.
   TFormOpt(files::Settings& settings, OptionsTarget& target, QWidget* parent = nullptr);
@@ -103,6 +117,14 @@ class TFormOpt : public ProgramDialog {
   board_view::StyledButton* CButton1 = nullptr;
   // Below the piece previews: the state of the endgame databases.
   QLabel* LabelEndgames = nullptr;
+  // The club in use: the one on this computer, or another by its address,
+  // which "Check" asks and takes into use when a club answers there.
+  QLabel* LabelClub = nullptr;
+  QRadioButton* RadioClubLocal = nullptr;
+  QRadioButton* RadioClubOther = nullptr;
+  QLineEdit* EditClub = nullptr;
+  QPushButton* ButtonCheckClub = nullptr;
+  QLabel* LabelClubAnswer = nullptr;
 
  public slots:
   void ComboBoxFHodChange(int item);
@@ -117,6 +139,10 @@ class TFormOpt : public ProgramDialog {
   void ComboBoxBoardChange(int item);
   void RadioGroup1Click(int item);
   void ComboBoxLangChange(int item);
+  void RadioClubLocalClick();
+  // Reads the typed address, asks its directory and, when a club answers,
+  // takes it into use.
+  void ButtonCheckClubClick();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -135,7 +161,11 @@ class TFormOpt : public ProgramDialog {
   void Nod();
   void RefreshEndgames();
 
+  void LoadClub();
+
   OptionsModel m_model;
+  ClubChoice m_clubChoice;
+  club::ClubChecker m_checker;
   PictureSource m_pictures;
   EndgamesSource m_endgames;
   QTimer* m_endgamesTimer = nullptr;

@@ -38,6 +38,23 @@ std::optional<int> Digit(const std::optional<std::string>& ch) {
   return (*ch)[0] - '0';
 }
 
+// An http or https address of a host (and port) alone, in printable ASCII:
+// what the club choice keeps. The full reading of what a player types is
+// the club client's; this only keeps anything else out of the file.
+bool IsClubBase(std::string_view base) {
+  std::string_view rest = base;
+  if (rest.rfind("https://", 0) == 0)
+    rest.remove_prefix(8);
+  else if (rest.rfind("http://", 0) == 0)
+    rest.remove_prefix(7);
+  else
+    return false;
+  if (rest.empty() || rest.size() > 280) return false;
+  for (unsigned char c : rest)
+    if (c <= 0x20 || c >= 0x7F || c == '/' || c == '?' || c == '#' || c == '@' || c == '\\') return false;
+  return true;
+}
+
 // Reads the value that a line holds at one place, or keeps the default and
 // notes why.
 class LineReader {
@@ -156,6 +173,15 @@ SettingsReadResult ReadSettings(const std::string& path) {
       in.note(21, "time per move");
   }
 
+  // Lines 22 and 23 likewise.
+  if (in.has(23) && !in.text(23).empty()) {
+    const auto base = PlainAddress(in.text(23));
+    if (base && IsClubBase(*base))
+      s.clubBase = *base;
+    else
+      in.note(23, "club address");
+  }
+
   if (in.has(14)) {
     if (PlainAddress(in.text(14)) && !in.text(14).empty())
       s.RecordsService = in.text(14);
@@ -214,6 +240,8 @@ std::optional<FileError> WriteSettings(const std::string& path, const Settings& 
       OneLine(s.StatsService),
       "<Master level, Time per move>",
       std::string(s.masterLevel ? kOn : kOff) + TwoDigits(IsMoveSecondsChoice(s.moveSeconds) ? s.moveSeconds : 2),
+      "<Club>",
+      IsClubBase(s.clubBase) ? StoredAddress(s.clubBase) : std::string(),
   };
   return WriteTextLines(path, lines);
 }

@@ -58,6 +58,13 @@ struct Settings {
   bool masterLevel = false;
   int moveSeconds = 2;  // one of kMoveSecondsChoices
 
+  // Lines 22 and 23, after those: the club in use, chosen in the options.
+  // Empty for the club on this computer; otherwise the club's base address
+  // ("https://club.example.org:8443"), kept enciphered in the file like the
+  // other service addresses. The reader keeps only an http or https base
+  // without a path; anything else reads as the club on this computer.
+  std::string clubBase;
+
   bool operator==(const Settings&) const = default;
 };
 
@@ -83,7 +90,7 @@ struct SettingsReadResult {
 // the StatsService address comes from the service directory.
 SettingsReadResult ReadSettings(const std::string& path);
 
-// Writes all 21 lines, replacing the file. The old file survives a failed
+// Writes all 23 lines, replacing the file. The old file survives a failed
 // write; the error names the file.
 std::optional<FileError> WriteSettings(const std::string& path, const Settings& settings);
 
