@@ -305,7 +305,6 @@ void GameSession::JoinByLink(const club::InviteLink& link) {
 }
 
 void GameSession::AskToJoin(const club::InviteLink& link) {
-  // The club as the player knows it: its address until it names itself.
   // The club by the name its directory gives, else by its address.
   const QString named = m_clubSession.ClubName();
   const QString club = named.isEmpty() ? QString::fromStdString(LinkClub(link).Shown()) : named;
