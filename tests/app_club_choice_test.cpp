@@ -18,6 +18,7 @@
 #include "club/account.h"
 #include "club/club_client.h"
 #include "club_wire/club_address.h"
+#include "dialogs/form_acc1.h"
 #include "dialogs/form_opt.h"
 #include "files/settings.h"
 #include "local_club.h"
@@ -82,8 +83,18 @@ TEST(ClubChoice, SwitchingClubsWhileLoggedInLogsOutAndEachClubKeepsItsLogin) {
   ASSERT_TRUE(LogInNow(session.Account(), "Zoya", "pass66"));
   ASSERT_TRUE(session.Account().SaveLogin());
 
-  // Club B: the account logs out of A at once; every address is B's.
-  EXPECT_TRUE(o.Check(Base(b.Port())).contains(QStringLiteral(": 1 ")));
+  // Club B names itself: the Check answer and the account window say so.
+  b.Server().SetIdentity("Tver Evening Club", "Draughts after work");
+  const QString answerB = o.Check(Base(b.Port()));
+  EXPECT_TRUE(answerB.contains(QStringLiteral(": 1 "))) << answerB.toStdString();
+  EXPECT_TRUE(answerB.startsWith(QStringLiteral("Tver Evening Club"))) << answerB.toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return session.ClubName() == QStringLiteral("Tver Evening Club"); }, 10000));
+  {
+    dialogs::TFAcc1 window(session.Account(), false, &o.room.p.form);
+    window.SetClubName(session.ClubName());
+    EXPECT_EQ(window.windowTitle(), Word(words::Entry::ClubHeading) + QStringLiteral(" \u2014 Tver Evening Club"));
+  }
+  // The account logs out of A at once; every address is B's.
   EXPECT_EQ(session.Account().State(), AccountState::LoggedOut);
   EXPECT_EQ(*session.Client().endpoints().account.Plain(), Base(b.Port()) + "/account");
   EXPECT_EQ(*session.Client().endpoints().stats.Plain(), Base(b.Port()) + "/stats");

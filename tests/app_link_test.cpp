@@ -111,7 +111,8 @@ QByteArray Exchange(const QString& path, const QByteArray& message) {
   if (!QTest::qWaitFor([&] { return socket.state() == QLocalSocket::ConnectedState; }, kBound)) return "unconnected";
   socket.write(message);
   QByteArray reply;
-  QTest::qWaitFor(
+  // The reply is what came in time, whole or not: the caller judges it.
+  (void)QTest::qWaitFor(
       [&] {
         reply += socket.readAll();
         return reply.contains('\n') || socket.state() == QLocalSocket::UnconnectedState;
@@ -213,7 +214,7 @@ TEST(LinkHandoff, TheSocketIsTheUsersOwnInTheRuntimeFolder) {
 // Answers the link's question with `button` when it shows, and closes the
 // welcome dialog (after noting what it showed) when that opens.
 struct LinkDriver {
-  explicit LinkDriver(app::GameSession& session) : session(session) {
+  explicit LinkDriver(app::GameSession& game) : session(game) {
     QObject::connect(&timer, &QTimer::timeout, [this] {
       if (QMessageBox* box = this->session.LinkQuestion(); box && box->isVisible()) {
         questions << box->text();

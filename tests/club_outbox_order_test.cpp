@@ -271,7 +271,9 @@ TEST_F(OutboxOrder, StatisticsNeverCrowdAResultOutAndGoLast) {
   }
   Settle();
   for (std::size_t i = 0; i < m_club.requests.size(); ++i) {
-    if (i != resultAt) EXPECT_TRUE(m_club.requests[i].answered);
+    if (i != resultAt) {
+      EXPECT_TRUE(m_club.requests[i].answered);
+    }
   }
   const std::size_t sentBefore = m_club.requests.size();
   Settle();

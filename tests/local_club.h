@@ -33,6 +33,7 @@ class LocalClub {
   server::ClubHandlers& Handlers() { return m_handlers; }
   // Its relay (whose limits tests shorten).
   server::Relay& Relaying() { return m_server.Relaying(); }
+  server::ClubHttpServer& Server() { return m_server; }
 
  private:
   static server::DatabaseTarget Target(const TempDir& dir) {

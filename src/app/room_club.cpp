@@ -57,6 +57,7 @@ void TForm1::ShowOutboxLine() {
 void TForm1::OpenAccountWindow(bool fromMembers) {
   {
     dialogs::TFAcc1 window(m_club.Account(), fromMembers, this);
+    window.SetClubName(m_club.ClubName());
     window.Open();
   }
   ShowAccountIcon();

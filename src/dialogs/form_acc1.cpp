@@ -419,6 +419,11 @@ void TFAcc1::ChairmanRowPressed(int row) {
   }
 }
 
+void TFAcc1::SetClubName(const QString& name) {
+  setWindowTitle(name.isEmpty() ? Word(words::Entry::ClubHeading)
+                                : Word(words::Entry::ClubHeading) + QStringLiteral(" \u2014 ") + name);
+}
+
 void TFAcc1::Open() {
   if (!m_account.LoggedIn()) {
     club::TNuvUser& u = m_account.EditUser();

@@ -74,6 +74,9 @@ class TFAcc1 : public ProgramDialog {
   // switch on "Play global rating".
   TFAcc1(club::Account& account, bool fromMembers, QWidget* parent = nullptr);
 
+  // Names the club in the caption when its directory gave it a name (the
+  // heading keeps the club's own words); empty leaves the caption as it is.
+  void SetClubName(const QString& name);
   // Reads what the window shows from the service, then shows it modally.
   void Open();
   // Fills the controls from the account (after every operation).

@@ -511,8 +511,7 @@ void TFormOpt::ApplyColorScheme() {
   const bv::ColorScheme& scheme = bv::ActiveColorScheme();
   const QColor text = bv::ToQColor(scheme.dialogText);
   for (QLabel* l : {LabelFHod, LabelItMax, LabelTema, LabelSound, LabelVoice, LabelRain, LabelShowTime, LabelBoard,
-                    LabelCheck, LabelLang, LabelEndgames}) {
-                    LabelCheck, LabelLang, LabelClub, LabelClubAnswer}) {
+                    LabelCheck, LabelLang, LabelEndgames, LabelClub, LabelClubAnswer}) {
     SetTextColour(l, text);
   }
   for (QWidget* w : std::initializer_list<QWidget*>{RadioClubLocal, RadioClubOther}) SetTextColour(w, text);
