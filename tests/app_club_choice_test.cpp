@@ -89,6 +89,10 @@ TEST(ClubChoice, SwitchingClubsWhileLoggedInLogsOutAndEachClubKeepsItsLogin) {
   EXPECT_TRUE(answerB.contains(QStringLiteral(": 1 "))) << answerB.toStdString();
   EXPECT_TRUE(answerB.startsWith(QStringLiteral("Tver Evening Club"))) << answerB.toStdString();
   ASSERT_TRUE(QTest::qWaitFor([&] { return session.ClubName() == QStringLiteral("Tver Evening Club"); }, 10000));
+  // The room names the club in use.
+  ASSERT_NE(o.room.p.form.ClubLine(), nullptr);
+  EXPECT_TRUE(o.room.p.form.ClubLine()->isVisible());
+  EXPECT_EQ(o.room.p.form.ClubLine()->text(), Word(words::Entry::ClubLine).arg(QStringLiteral("Tver Evening Club")));
   {
     dialogs::TFAcc1 window(session.Account(), false, &o.room.p.form);
     window.SetClubName(session.ClubName());
@@ -119,6 +123,7 @@ TEST(ClubChoice, SwitchingClubsWhileLoggedInLogsOutAndEachClubKeepsItsLogin) {
   // The club on this computer, then back to A: logged in as Zoya again.
   QTest::mouseClick(o.options.RadioClubLocal, Qt::LeftButton);
   EXPECT_FALSE(session.ChosenClub());
+  EXPECT_EQ(o.room.p.form.ClubLine()->text(), Word(words::Entry::ClubLine).arg(Word(words::Entry::ClubOnThisComputer)));
   EXPECT_EQ(session.Account().State(), AccountState::LoggedOut);
   EXPECT_EQ(*session.Client().endpoints().account.Plain(), "http://127.0.0.1:8080/account");
   o.Check(Base(a.Port()));

@@ -74,6 +74,9 @@ TForm1::TForm1(ProgramState& state, ClubSession& club, QWidget* parent)
                                }});
   connect(&m_club, &ClubSession::AccountChanged, this, [this] { ShowAccountIcon(); });
   connect(&m_club, &ClubSession::OutboxChanged, this, [this] { ShowOutboxLine(); });
+  connect(&m_club, &ClubSession::ClubChanged, this, [this] {
+    if (m_clubLine) ShowClubLine(m_scene == Scene::Menu);
+  });
 
   m_client = new ClientArea(this);
   m_client->setFixedSize(kClientWidth, kClientHeight);

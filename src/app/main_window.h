@@ -175,6 +175,7 @@ class TForm1 : public QMainWindow, public dialogs::OptionsTarget, public GameScr
 
   // The quiet line that says how many results wait for the club.
   QLabel* OutboxLine() const { return m_outboxLine; }
+  QLabel* ClubLine() const { return m_clubLine; }
   // The help window (null until help was first asked for).
   HelpWindow* Help() const { return m_help; }
   // The windows and sounds the game uses (ProgramWindows).
@@ -445,6 +446,7 @@ class TForm1 : public QMainWindow, public dialogs::OptionsTarget, public GameScr
   void ClientPainted();
   void ClientPressed();
   void ShowOutboxLine();
+  void ShowClubLine(bool visible);
   void LoadPacksAndPictures();
   void HideGameScreen();
   void ApplyLayout();
@@ -471,6 +473,7 @@ class TForm1 : public QMainWindow, public dialogs::OptionsTarget, public GameScr
   board_view::GameScreenLayout m_layout;
 
   QLabel* m_outboxLine = nullptr;
+  QLabel* m_clubLine = nullptr;
   HelpWindow* m_help = nullptr;
   dialogs::TopTenList m_worldTopTenList = dialogs::TopTenList::Windows;
   bool m_started = false;

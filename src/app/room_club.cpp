@@ -54,6 +54,30 @@ void TForm1::ShowOutboxLine() {
   if (waiting > 0) m_outboxLine->raise();
 }
 
+// The club in use, named in the room's bottom right corner, so a player who
+// chose another club (or follows a link to one) sees where the account,
+// the lists and the tables are.
+void TForm1::ShowClubLine(bool visible) {
+  if (!m_clubLine) {
+    m_clubLine = new QLabel(m_client);
+    m_clubLine->setObjectName("LabelClub");
+    m_clubLine->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_clubLine->setAutoFillBackground(true);
+    QPalette palette = m_clubLine->palette();
+    palette.setColor(QPalette::Window, QColor(24, 24, 28));
+    palette.setColor(QPalette::WindowText, QColor(250, 250, 240));
+    m_clubLine->setPalette(palette);
+    m_clubLine->setContentsMargins(6, 0, 6, 0);
+  }
+  const QString name = m_club.ClubName();
+  m_clubLine->setText(Word(words::Entry::ClubLine).arg(name.isEmpty() ? Word(words::Entry::ClubOnThisComputer) : name));
+  m_clubLine->setMaximumWidth(kClientWidth / 2);
+  m_clubLine->adjustSize();
+  m_clubLine->move(kClientWidth - m_clubLine->width() - 8, kClientHeight - 20);
+  m_clubLine->setVisible(visible);
+  if (visible) m_clubLine->raise();
+}
+
 void TForm1::OpenAccountWindow(bool fromMembers) {
   {
     dialogs::TFAcc1 window(m_club.Account(), fromMembers, this);

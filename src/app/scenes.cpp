@@ -268,6 +268,7 @@ void TForm1::ShowLinkIcons(bool visible) {
     box->SetPicture(composed);
     box->setVisible(visible && !picture.isNull());
   }
+  ShowClubLine(visible);
 }
 
 void TForm1::ShowTitlePicture() {
