@@ -61,29 +61,8 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-in_ns() { local n="$1"; shift; ip netns exec "$n" "$@"; }
-
-for n in "$club" "$home1" "$home2"; do
-  ip netns add "$n"
-  namespaces+=("$n")
-  in_ns "$n" ip link set lo up
-done
-in_ns "$club" sysctl -q -w net.ipv4.ip_forward=0
-
-# home1 10.241.1.2 <-> club 10.241.1.1, home2 10.241.2.2 <-> club 10.241.2.1.
-club_addr1=10.241.1.1 home1_addr=10.241.1.2
-club_addr2=10.241.2.1 home2_addr=10.241.2.2
-link() {  # HOME NUMBER HOME-ADDRESS CLUB-ADDRESS
-  # "uplink" in the home, "homeN" in the club.
-  ip link add name uplink netns "$1" type veth peer name "home$2" netns "$club"
-  in_ns "$1" ip addr add "$3/24" dev uplink
-  in_ns "$1" ip link set uplink up
-  in_ns "$1" ip route add default via "$4"
-  in_ns "$club" ip addr add "$4/24" dev "home$2"
-  in_ns "$club" ip link set "home$2" up
-}
-link "$home1" 1 "$home1_addr" "$club_addr1"
-link "$home2" 2 "$home2_addr" "$club_addr2"
+. scripts/netns-homes.sh
+make_homes 10.241
 
 failures=0
 fail() {

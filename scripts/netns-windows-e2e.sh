@@ -54,7 +54,7 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-in_ns() { local n="$1"; shift; ip netns exec "$n" "$@"; }
+. scripts/netns-homes.sh
 # spawn LOG NAMESPACE COMMAND...: in the background, its pid kept for the
 # clean-up (the subshell becomes the command itself).
 spawn() {
@@ -63,24 +63,7 @@ spawn() {
   (exec ip netns exec "$n" "$@" >"$log" 2>&1) &
   pids+=($!)
 }
-for n in "$club" "$home1" "$home2"; do
-  ip netns add "$n"
-  namespaces+=("$n")
-  in_ns "$n" ip link set lo up
-done
-in_ns "$club" sysctl -q -w net.ipv4.ip_forward=0
-club_addr1=10.242.1.1 home1_addr=10.242.1.2
-club_addr2=10.242.2.1 home2_addr=10.242.2.2
-link() {  # HOME NUMBER HOME-ADDRESS CLUB-ADDRESS
-  ip link add name uplink netns "$1" type veth peer name "home$2" netns "$club"
-  in_ns "$1" ip addr add "$3/24" dev uplink
-  in_ns "$1" ip link set uplink up
-  in_ns "$1" ip route add default via "$4"
-  in_ns "$club" ip addr add "$4/24" dev "home$2"
-  in_ns "$club" ip link set "home$2" up
-}
-link "$home1" 1 "$home1_addr" "$club_addr1"
-link "$home2" 2 "$home2_addr" "$club_addr2"
+make_homes 10.242
 
 failures=0
 fail() {

@@ -16,6 +16,18 @@
 
 namespace quarnel::testing {
 
+// A member's fields as the club takes them: the nick and password given, the
+// rest a plain member of Tver.
+inline void Fill(club::TNuvUser& u, const std::string& nick, const std::string& pw) {
+  u.Nick = nick;
+  u.Pw = pw;
+  u.City = "Tver";
+  u.Country2 = "1-001";
+  u.Country1 = "Russia";
+  u.Sex = "W";
+  u.EMail = "a@b";
+}
+
 inline constexpr int kAccountAnswerMs = 20000;
 
 // Waits until the account has no request under way.

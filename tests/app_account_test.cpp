@@ -74,16 +74,6 @@ quint16 DeadPort() {
   return s.serverPort();
 }
 
-void Fill(club::TNuvUser& u, const std::string& nick, const std::string& pw) {
-  u.Nick = nick;
-  u.Pw = pw;
-  u.City = "Tver";
-  u.Country2 = "1-001";
-  u.Country1 = "Russia";
-  u.Sex = "W";
-  u.EMail = "a@b";
-}
-
 QByteArray Jpeg(int w, int h, QColor colour = QColor(90, 120, 200)) {
   QImage image(w, h, QImage::Format_RGB32);
   image.fill(colour);

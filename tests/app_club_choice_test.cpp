@@ -34,14 +34,7 @@ void CreateMember(quint16 port, const std::string& nick, const std::string& pw) 
   TempDir dir;
   club::ClubClient client(club::ClubEndpoints(*club::ReadClubAddress(Base(port)).address));
   club::Account account(client, dir.path().string());
-  club::TNuvUser& u = account.EditUser();
-  u.Nick = nick;
-  u.Pw = pw;
-  u.City = "Tver";
-  u.Country2 = "1-001";
-  u.Country1 = "Russia";
-  u.Sex = "W";
-  u.EMail = "a@b";
+  Fill(account.EditUser(), nick, pw);
   ASSERT_EQ(CreateNow(account, false, "01.02.2024"), club::RegisterResult::Created) << nick;
 }
 

@@ -29,22 +29,28 @@ namespace {
 constexpr int kWorldTopTenOffEntry =
     words::Entry::WorldTopTenUnavailable;  // "World Top Ten Tournament is temporarily unavailable!"
 
+// A quiet line of the room. It stands on every floor and theme: light text
+// on a dark band of its own rather than on whatever the floor's colour is
+// there; the mouse goes through it to the room.
+QLabel* RoomLine(QWidget* room, const char* name) {
+  auto* line = new QLabel(room);
+  line->setObjectName(name);
+  line->setAttribute(Qt::WA_TransparentForMouseEvents);
+  line->setAutoFillBackground(true);
+  QPalette palette = line->palette();
+  palette.setColor(QPalette::Window, QColor(24, 24, 28));
+  palette.setColor(QPalette::WindowText, QColor(250, 250, 240));
+  line->setPalette(palette);
+  line->setContentsMargins(6, 0, 6, 0);
+  return line;
+}
+
 }  // namespace
 
 void TForm1::ShowOutboxLine() {
   if (!m_outboxLine) {
-    m_outboxLine = new QLabel(m_client);
-    m_outboxLine->setObjectName("LabelOutbox");
+    m_outboxLine = RoomLine(m_client, "LabelOutbox");
     m_outboxLine->setGeometry(8, kClientHeight - 20, 420, 18);
-    m_outboxLine->setAttribute(Qt::WA_TransparentForMouseEvents);
-    // The line stands on every floor and theme: light text on a dark band
-    // of its own rather than on whatever the floor's colour is there.
-    m_outboxLine->setAutoFillBackground(true);
-    QPalette palette = m_outboxLine->palette();
-    palette.setColor(QPalette::Window, QColor(24, 24, 28));
-    palette.setColor(QPalette::WindowText, QColor(250, 250, 240));
-    m_outboxLine->setPalette(palette);
-    m_outboxLine->setContentsMargins(6, 0, 6, 0);
   }
   const club::Outbox* outbox = m_club.Outbox();
   const int waiting = outbox ? outbox->WaitingGameResults() : 0;
@@ -58,17 +64,7 @@ void TForm1::ShowOutboxLine() {
 // chose another club (or follows a link to one) sees where the account,
 // the lists and the tables are.
 void TForm1::ShowClubLine(bool visible) {
-  if (!m_clubLine) {
-    m_clubLine = new QLabel(m_client);
-    m_clubLine->setObjectName("LabelClub");
-    m_clubLine->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_clubLine->setAutoFillBackground(true);
-    QPalette palette = m_clubLine->palette();
-    palette.setColor(QPalette::Window, QColor(24, 24, 28));
-    palette.setColor(QPalette::WindowText, QColor(250, 250, 240));
-    m_clubLine->setPalette(palette);
-    m_clubLine->setContentsMargins(6, 0, 6, 0);
-  }
+  if (!m_clubLine) m_clubLine = RoomLine(m_client, "LabelClub");
   const QString name = m_club.ClubName();
   m_clubLine->setText(Word(words::Entry::ClubLine).arg(name.isEmpty() ? Word(words::Entry::ClubOnThisComputer) : name));
   m_clubLine->setMaximumWidth(kClientWidth / 2);
