@@ -3,7 +3,10 @@
 // nothing at the local address, one of them starts the service (the other
 // sees the lock and waits for it), both use the one service, and the
 // service ends by itself after its idle time.
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -13,6 +16,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 
 #include "canned_http.h"
@@ -146,28 +150,55 @@ TEST(LocalClub, OnlyTheLocalAddressStartsAnything) {
 }
 
 // What may hold the local address before the player's club does: a web
-// server answering 404, one answering 200 with a directory-like page, and a
-// real club service another user started (it holds another secret). None
-// of them is sent a login; the player's club starts on a port of its own,
-// every address follows it, and the port is remembered for the user's
-// other copies.
+// server answering 404, one answering 200 with a directory-like page, a
+// real club service with another secret, and (where the test runs as root)
+// one that another user of the machine started, as that user. None of them
+// is sent a login; the player's club starts on a port of its own, every
+// address follows it, and the port is remembered for the user's other
+// copies.
 TEST(LocalClub, SomethingElseOnTheLocalAddressHearsNoPasswordAndTheClubStartsElsewhere) {
-  enum class Holder { NotFound, PlainPage, OtherUsersClub };
-  for (const Holder holder : {Holder::NotFound, Holder::PlainPage, Holder::OtherUsersClub}) {
+  enum class Holder { NotFound, PlainPage, OtherSecretsClub, OtherUsersClub };
+  for (const Holder holder : {Holder::NotFound, Holder::PlainPage, Holder::OtherSecretsClub, Holder::OtherUsersClub}) {
     SCOPED_TRACE(static_cast<int>(holder));
     TempDir dir;
     quarnel::testing::CannedHttp page;
     QProcess other;
     quint16 taken = 0;
-    if (holder == Holder::OtherUsersClub) {
+    if (holder == Holder::OtherSecretsClub || holder == Holder::OtherUsersClub) {
       taken = FreePort();
+      QString program = QStringLiteral(QUARNEL_CLUB_BINARY);
+      QStringList prefix;
+      std::filesystem::path home = dir.path();
+      if (holder == Holder::OtherUsersClub) {
+        // The other user's service runs as "nobody", in a folder of its
+        // own, with a secret only that user can read.
+        const passwd* nobody = ::getpwnam("nobody");
+        if (::geteuid() != 0 || !nobody || !QFile::exists(QStringLiteral("/usr/bin/setpriv"))) {
+          std::printf("skipped: a second user's service needs root, the user nobody and setpriv\n");
+          continue;
+        }
+        home = dir.path() / "other";
+        std::filesystem::create_directory(home);
+        std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all |
+                                                     std::filesystem::perms::group_exec |
+                                                     std::filesystem::perms::others_exec);
+        ASSERT_EQ(::chown(home.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+        prefix = {QStringLiteral("--reuid=%1").arg(nobody->pw_uid), QStringLiteral("--regid=%1").arg(nobody->pw_gid),
+                  QStringLiteral("--clear-groups"), program};
+        program = QStringLiteral("/usr/bin/setpriv");
+      }
+      const std::string secret = (home / "other.secret").string();
       std::string error;
-      ASSERT_TRUE(MakeOwnerSecret(dir.File("other.secret"), error)) << error;
+      ASSERT_TRUE(MakeOwnerSecret(secret, error)) << error;
+      if (holder == Holder::OtherUsersClub) {
+        const passwd* nobody = ::getpwnam("nobody");
+        ASSERT_EQ(::chown(secret.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+      }
       other.setProcessChannelMode(QProcess::MergedChannels);
-      other.start(QStringLiteral(QUARNEL_CLUB_BINARY),
-                  {"--port", QString::number(taken), "--database", QString::fromStdString(dir.File("other.db")),
-                   "--owner-secret", QString::fromStdString(dir.File("other.secret")), "--idle-exit", "60"});
-      ASSERT_TRUE(WaitFor([&] { return Answers(taken); }, 20000));
+      other.start(program, prefix + QStringList{"--port", QString::number(taken), "--database",
+                                                QString::fromStdString((home / "other.db").string()), "--owner-secret",
+                                                QString::fromStdString(secret), "--idle-exit", "60"});
+      ASSERT_TRUE(WaitFor([&] { return Answers(taken); }, 20000)) << other.readAll().toStdString();
     } else {
       page.status = holder == Holder::NotFound ? "404 Not Found" : "200 OK";
       page.body = "Quarnel club service directory\r\nAccPath=x#\r\nProof=00#\r\n";
@@ -208,7 +239,7 @@ TEST(LocalClub, SomethingElseOnTheLocalAddressHearsNoPasswordAndTheClubStartsEls
     EXPECT_EQ(*members, 0);
 
     // The holder was only asked for the proof, never sent the login.
-    if (holder == Holder::OtherUsersClub) {
+    if (holder == Holder::OtherSecretsClub || holder == Holder::OtherUsersClub) {
       other.terminate();
       other.waitForFinished(10000);
       const QString log = QString::fromUtf8(other.readAll());
